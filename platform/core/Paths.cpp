@@ -14,6 +14,26 @@ char FoldAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// The length of the character at s[i] in a name that may be UTF-8 (the desktop's names) or
+// Shift-JIS (the game's): a whole well-formed UTF-8 sequence, else a Shift-JIS lead byte with
+// its trail byte, else one byte. The trail byte of a double-byte character may look like '\'
+// (0x5C, as in "ソ" or "表") or like an ASCII letter, and must be taken as neither.
+size_t UnitLength(std::string_view s, size_t i) {
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    if (c < 0x80) return 1;
+    const size_t utf8 = (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
+                        : (c >= 0xF0 && c <= 0xF4)                          ? 4
+                                                                            : 0;
+    if (utf8 != 0 && i + utf8 <= s.size()) {
+        bool ok = true;
+        for (size_t k = 1; k < utf8; ++k) ok = ok && (b(i + k) & 0xC0) == 0x80;
+        if (ok) return utf8;
+    }
+    const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    return lead && i + 1 < s.size() ? 2 : 1;
+}
+
 bool Exists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
@@ -41,8 +61,15 @@ bool FindIgnoringCase(const std::string& dir, const std::string& name, std::stri
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    for (size_t i = 0; i < a.size();) {
+        const size_t n = UnitLength(a, i);
+        if (n != UnitLength(b, i)) return false;
+        if (n == 1) {
+            if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+        } else if (a.substr(i, n) != b.substr(i, n)) {
+            return false;
+        }
+        i += n;
     }
     return true;
 }
@@ -50,8 +77,10 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 std::string ResolvePath(std::string_view gamePath) {
     if (gamePath.empty()) return {};
     std::string path(gamePath);
-    for (char& c : path) {
-        if (c == '\\') c = '/';
+    for (size_t i = 0; i < path.size();) {
+        const size_t n = UnitLength(path, i);
+        if (n == 1 && path[i] == '\\') path[i] = '/';
+        i += n;
     }
     const bool absolute = path.front() == '/';
     const bool trailing = path.back() == '/';
