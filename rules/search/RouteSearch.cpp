@@ -86,21 +86,25 @@ constexpr bool LaneOffsetsMatch() {
 }
 static_assert(LaneOffsetsMatch());
 
-// One cost level's expansion: walks the level's list from `u` and writes to `found` the lane of
-// every neighbour whose cost expanding it lowers (a cell may be listed more than once). Gives
-// the number written; `expanded` counts the cells walked.
+// One cost level's expansion: walks the level's two lists from `u` and `v` (either may be
+// empty) and writes to `found` the lane of every neighbour whose cost expanding it lowers (a
+// cell may be listed more than once). Gives the number written; `expanded` counts the cells
+// walked.
 int ExpandLevelPlain(const std::int16_t* below, const std::uint16_t* next, std::uint16_t u,
-                     std::int16_t level, std::uint16_t* found, int& expanded) {
+                     std::uint16_t v, std::int16_t level, std::uint16_t* found, int& expanded) {
     int count = 0;
-    do {
-        ++expanded;
-        for (const int offset : kLaneOffsets) {
-            const int n = u + offset;
-            found[count] = static_cast<std::uint16_t>(n);
-            count += level < below[n] ? 1 : 0;
+    int walked = 0;
+    for (std::uint16_t w : {u, v}) {
+        for (; w != kNoLane; w = next[w]) {
+            ++walked;
+            for (const int offset : kLaneOffsets) {
+                const int n = w + offset;
+                found[count] = static_cast<std::uint16_t>(n);
+                count += level < below[n] ? 1 : 0;
+            }
         }
-        u = next[u];
-    } while (u != kNoLane);
+    }
+    expanded = walked;
     return count;
 }
 
@@ -108,6 +112,7 @@ int ExpandLevelPlain(const std::int16_t* below, const std::uint16_t* next, std::
 // The same, eight lanes at once: lanes u-1 .. u+2, u+W-1, u+W, u-W, u-W+1 are read and compared
 // together and the passing lanes packed to the front by one shuffle. Lane u+2 is not a
 // neighbour and lane u is the cell itself (already claimed below this level); both are masked.
+// The two lists are walked side by side, so that the loads of their links overlap.
 // `found` needs room for eight entries past the last one listed.
 constexpr std::uint8_t kNeighbourLanes = 0b11110101;
 struct PackTable {
@@ -131,41 +136,54 @@ constexpr PackTable BuildPackTable() {
 }
 constexpr PackTable kPack = BuildPackTable();
 
+__attribute__((target("ssse3"), always_inline)) inline int ExpandCellSsse3(
+    const std::int16_t* below, std::uint16_t u, __m128i levels, __m128i offsets,
+    std::uint16_t* found, int count) {
+    std::int32_t lower;
+    std::int32_t upper;
+    std::memcpy(&lower, below + u + kLaneWidth - 1, sizeof lower);
+    std::memcpy(&upper, below + u - kLaneWidth, sizeof upper);
+    const __m128i row = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(below + u - 1));
+    const __m128i rows = _mm_unpacklo_epi32(_mm_cvtsi32_si128(lower), _mm_cvtsi32_si128(upper));
+    const __m128i values = _mm_unpacklo_epi64(row, rows);
+    const __m128i pass = _mm_cmpgt_epi16(values, levels);
+    const unsigned mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(pass, pass))) & kNeighbourLanes;
+    const __m128i lanes = _mm_add_epi16(_mm_set1_epi16(static_cast<std::int16_t>(u)), offsets);
+    const __m128i packed = _mm_shuffle_epi8(
+        lanes, _mm_load_si128(reinterpret_cast<const __m128i*>(kPack.shuffle[mask])));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(found + count), packed);
+    return count + kPack.count[mask];
+}
+
 __attribute__((target("ssse3"))) int ExpandLevelSsse3(const std::int16_t* below,
                                                       const std::uint16_t* next, std::uint16_t u,
-                                                      std::int16_t level, std::uint16_t* found,
-                                                      int& expanded) {
+                                                      std::uint16_t v, std::int16_t level,
+                                                      std::uint16_t* found, int& expanded) {
     const __m128i levels = _mm_set1_epi16(level);
     const __m128i offsets = _mm_setr_epi16(-1, 0, 1, 2, kLaneWidth - 1, kLaneWidth, -kLaneWidth,
                                            1 - kLaneWidth);
     int count = 0;
-    do {
-        ++expanded;
-        std::int32_t lower;
-        std::int32_t upper;
-        std::memcpy(&lower, below + u + kLaneWidth - 1, sizeof lower);
-        std::memcpy(&upper, below + u - kLaneWidth, sizeof upper);
-        const __m128i row = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(below + u - 1));
-        const __m128i rows =
-            _mm_unpacklo_epi32(_mm_cvtsi32_si128(lower), _mm_cvtsi32_si128(upper));
-        const __m128i values = _mm_unpacklo_epi64(row, rows);
-        const __m128i pass = _mm_cmpgt_epi16(values, levels);
-        const unsigned mask =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(pass, pass))) &
-            kNeighbourLanes;
-        const __m128i lanes = _mm_add_epi16(_mm_set1_epi16(static_cast<std::int16_t>(u)), offsets);
-        const __m128i packed = _mm_shuffle_epi8(
-            lanes, _mm_load_si128(reinterpret_cast<const __m128i*>(kPack.shuffle[mask])));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(found + count), packed);
-        count += kPack.count[mask];
+    int walked = 0;
+    while (u != kNoLane && v != kNoLane) {
+        walked += 2;
+        count = ExpandCellSsse3(below, u, levels, offsets, found, count);
+        count = ExpandCellSsse3(below, v, levels, offsets, found, count);
         u = next[u];
-    } while (u != kNoLane);
+        v = next[v];
+    }
+    if (u == kNoLane) u = v;
+    for (; u != kNoLane; u = next[u]) {
+        ++walked;
+        count = ExpandCellSsse3(below, u, levels, offsets, found, count);
+    }
+    expanded = walked;
     return count;
 }
 #endif
 
 using ExpandLevel = int (*)(const std::int16_t*, const std::uint16_t*, std::uint16_t,
-                            std::int16_t, std::uint16_t*, int&);
+                            std::uint16_t, std::int16_t, std::uint16_t*, int&);
 
 ExpandLevel ChooseExpandLevel() {
 #ifdef ZV_ROUTE_SSSE3
@@ -225,11 +243,11 @@ struct RouteSearch::Buffers {
     std::uint32_t state[kHexCount];
     std::uint16_t queue[kQueueSize];
     // The simulation's cheapest-first search on the lane grid: each cell's cost less its step,
-    // the buckets (by cost modulo 256, each a list through laneNext), troops' hexes (set only
+    // the buckets (by cost modulo 256, each two lists through laneNext), troops' hexes (set only
     // during a search) and the neighbours one level lists (up to six per cell).
     std::int16_t laneBelow[kLaneCells];
     std::uint16_t laneNext[kLaneCells];
-    std::uint16_t laneHead[256];
+    std::uint16_t laneHead[2][256];
     std::uint8_t laneTroop[kLaneCells];
     std::uint16_t found[kHexDirectionCount * kHexCount + 8];
     // The first-in-first-out troop search on the lane grid: each cell's cost less its step and
@@ -481,13 +499,18 @@ void RouteSearch::Relax(int startIndex, std::int16_t costLimit, Enter enter) {
 // reads: the neighbours that pass are listed without a branch, then claimed and queued (a cell
 // listed twice is claimed once). Writing each neighbour as it is looked at would make the next
 // cell of the level, which shares neighbours with it, wait for those writes. Step costs are
-// 1-254: buckets by cost modulo 256 never hold two costs at once.
+// 1-254: buckets by cost modulo 256 never hold two costs at once. Each bucket is two lists,
+// filled in turn and walked side by side.
+//
+// A troop's hex is reached but never passed through. No expansion lists it (it reads as a cell
+// that cannot be entered); its cost is the cheapest of its expanded neighbours' plus its step,
+// worked out where it is asked for: when it is a stop, and at the end.
 void RouteSearch::RelaxCheapestFirst(int startIndex, std::int16_t costLimit,
                                      const std::uint8_t* laneSteps, std::span<const int> stops) {
     Buffers& b = *buffers_;
     std::int16_t* below = b.laneBelow;
     std::uint16_t* next = b.laneNext;
-    std::uint16_t* head = b.laneHead;
+    std::uint16_t(&head)[2][256] = b.laneHead;
     std::uint16_t* found = b.found;
     constexpr std::int16_t kNever = INT16_MIN;
     static const ExpandLevel vectorExpandLevel = ChooseExpandLevel();
@@ -498,25 +521,46 @@ void RouteSearch::RelaxCheapestFirst(int startIndex, std::int16_t costLimit,
                                                 : static_cast<std::int16_t>(limit + 1 - laneSteps[p]);
     }
     const int startLane = LaneOf(startIndex);
+    for (const std::uint32_t m : troopMarks_) {
+        const int lane = LaneOf(static_cast<int>(m >> 8));
+        below[lane] = kNever;
+        b.laneTroop[lane] = 1;
+    }
     below[startLane] = kNever;
-    for (const std::uint32_t m : troopMarks_) b.laneTroop[LaneOf(static_cast<int>(m >> 8))] = 1;
-    std::fill(std::begin(b.laneHead), std::end(b.laneHead), kNoLane);
+    std::fill(&head[0][0], &head[0][0] + 2 * 256, kNoLane);
 
-    // The cost a cell holds, 0xFFFF while unreached.
+    // The cost a cell holds, 0xFFFF while unreached (and for troops' hexes).
     auto costOfLane = [&](int p) -> std::uint32_t {
         if (p == startLane) return 0;
         const int c = below[p] + laneSteps[p];
         return c >= 0 && c <= limit ? static_cast<std::uint32_t>(c) : kUnreachedCost;
     };
+    // The cost of a troop's hex from its neighbours cheaper than `before` (all expanded).
+    auto troopCost = [&](int p, int before) -> std::uint32_t {
+        const int step = laneSteps[p];
+        if (step == kCannotEnter) return kUnreachedCost;
+        std::uint32_t best = kUnreachedCost;
+        for (const int offset : kLaneOffsets) {
+            const std::uint32_t c = costOfLane(p + offset);
+            if (static_cast<int>(c) < before) best = std::min(best, c);
+        }
+        if (best == kUnreachedCost || static_cast<int>(best) + step > limit) return kUnreachedCost;
+        return best + static_cast<std::uint32_t>(step);
+    };
+    auto stopCost = [&](int p, int level) {
+        return b.laneTroop[p] != 0 && p != startLane ? troopCost(p, level) : costOfLane(p);
+    };
 
-    head[0] = static_cast<std::uint16_t>(startLane);
+    head[0][0] = static_cast<std::uint16_t>(startLane);
     next[startLane] = kNoLane;
     int waiting = 1;
     int level = 0;
     stopLevel_ = -1;
     while (waiting > 0) {
-        std::uint16_t u = head[level & 0xFF];
-        if (u == kNoLane) {
+        const int slot = level & 0xFF;
+        const std::uint16_t u = head[0][slot];
+        const std::uint16_t v = head[1][slot];
+        if ((u & v) == kNoLane) {
             // Nothing is ever queued above the limit.
             if (++level > costLimit) break;
             continue;
@@ -526,25 +570,27 @@ void RouteSearch::RelaxCheapestFirst(int startIndex, std::int16_t costLimit,
         if (!stops.empty()) {
             bool allFinal = true;
             for (const int stop : stops) {
-                allFinal = allFinal && costOfLane(LaneOf(stop)) <= static_cast<std::uint32_t>(level);
+                allFinal = allFinal &&
+                           stopCost(LaneOf(stop), level) <= static_cast<std::uint32_t>(level);
             }
             if (allFinal) {
                 stopLevel_ = level;
                 break;
             }
         }
-        head[level & 0xFF] = kNoLane;
+        head[0][slot] = kNoLane;
+        head[1][slot] = kNoLane;
         const auto levelValue = static_cast<std::int16_t>(level);
         int expanded = 0;
-        const int count = expandLevel(below, next, u, levelValue, found, expanded);
+        const int count = expandLevel(below, next, u, v, levelValue, found, expanded);
         waiting -= expanded;
         // Claims without a branch (which cell is listed twice cannot be predicted): every listed
         // cell takes the level, and the list keeps in place the cells claimed here for the first
-        // time, but for troops' hexes (reached, never passed through); then they are queued.
+        // time; then they are queued.
         int kept = 0;
         for (int i = 0; i < count; ++i) {
             const std::uint16_t n = found[i];
-            const int fresh = (below[n] > levelValue) & (b.laneTroop[n] == 0);
+            const int fresh = below[n] > levelValue ? 1 : 0;
             below[n] = levelValue;
             found[kept] = n;
             kept += fresh;
@@ -552,8 +598,9 @@ void RouteSearch::RelaxCheapestFirst(int startIndex, std::int16_t costLimit,
         for (int i = 0; i < kept; ++i) {
             const std::uint16_t n = found[i];
             const int bucket = (level + laneSteps[n]) & 0xFF;
-            next[n] = head[bucket];
-            head[bucket] = n;
+            std::uint16_t* list = head[i & 1];
+            next[n] = list[bucket];
+            list[bucket] = n;
         }
         waiting += kept;
     }
@@ -577,15 +624,19 @@ void RouteSearch::RelaxCheapestFirst(int startIndex, std::int16_t costLimit,
         }
     }
     // The start is expanded first, unless the search stopped before it; then it keeps the mark
-    // a troop gave it.
+    // a troop gave it. The troops' hexes keep their marks and take their costs from the cells
+    // expanded around them.
     const bool startExpanded = stopLevel_ != 0;
     state[startIndex] = generationBits;
     for (const std::uint32_t m : troopMarks_) {
         const int index = static_cast<int>(m >> 8);
-        b.laneTroop[LaneOf(index)] = 0;
-        if (index == startIndex && startExpanded) continue;
-        state[index] = generationBits | (m & 7) << 16 | (state[index] & 0xFFFF);
+        if (index == startIndex) {
+            if (!startExpanded) state[index] = generationBits | (m & 7) << 16;
+            continue;
+        }
+        state[index] = generationBits | (m & 7) << 16 | troopCost(LaneOf(index), queuedFrom);
     }
+    for (const std::uint32_t m : troopMarks_) b.laneTroop[LaneOf(static_cast<int>(m >> 8))] = 0;
 }
 
 // The cost of entering each cell for the search's costs and terrain on the lane grid (255 for
