@@ -88,33 +88,70 @@ static_assert(LaneOffsetsMatch());
 
 // One cost level's expansion: walks the level's two lists from `u` and `v` (either may be
 // empty) and writes to `found` the lane of every neighbour whose cost expanding it lowers (a
-// cell may be listed more than once). Gives the number written; `expanded` counts the cells
-// walked.
-int ExpandLevelPlain(const std::int16_t* below, const std::uint16_t* next, std::uint16_t u,
-                     std::uint16_t v, std::int16_t level, std::uint16_t* found, int& expanded) {
-    int count = 0;
-    int walked = 0;
+// cell may be listed more than once).
+struct Expansion {
+    int listed;  // entries written to `found`
+    int walked;  // cells expanded
+};
+Expansion ExpandLevelPlain(const std::int16_t* below, const std::uint16_t* next, std::uint16_t u,
+                           std::uint16_t v, std::int16_t level, std::uint16_t* found) {
+    Expansion e{0, 0};
     for (std::uint16_t w : {u, v}) {
         for (; w != kNoLane; w = next[w]) {
-            ++walked;
+            ++e.walked;
             for (const int offset : kLaneOffsets) {
                 const int n = w + offset;
-                found[count] = static_cast<std::uint16_t>(n);
-                count += level < below[n] ? 1 : 0;
+                found[e.listed] = static_cast<std::uint16_t>(n);
+                e.listed += level < below[n] ? 1 : 0;
             }
         }
     }
-    expanded = walked;
-    return count;
+    return e;
 }
 
 #ifdef ZV_ROUTE_SSSE3
 // The same, eight lanes at once: lanes u-1 .. u+2, u+W-1, u+W, u-W, u-W+1 are read and compared
-// together and the passing lanes packed to the front by one shuffle. Lane u+2 is not a
-// neighbour and lane u is the cell itself (already claimed below this level); both are masked.
-// The two lists are walked side by side, so that the loads of their links overlap.
-// `found` needs room for eight entries past the last one listed.
+// together, and the passing lanes are packed to the front. Lane u+2 is not a neighbour and lane
+// u is the cell itself (already claimed below this level); both are masked. The two lists are
+// walked side by side, so that the loads of their links overlap. `found` needs room for eight
+// entries past the last one listed.
 constexpr std::uint8_t kNeighbourLanes = 0b11110101;
+
+// The eight lanes around `u`, in the order above.
+__attribute__((target("ssse3"), always_inline)) inline __m128i LanesAround(const std::int16_t* below,
+                                                                          std::uint16_t u) {
+    std::int32_t lower;
+    std::int32_t upper;
+    std::memcpy(&lower, below + u + kLaneWidth - 1, sizeof lower);
+    std::memcpy(&upper, below + u - kLaneWidth, sizeof upper);
+    const __m128i row = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(below + u - 1));
+    const __m128i rows = _mm_unpacklo_epi32(_mm_cvtsi32_si128(lower), _mm_cvtsi32_si128(upper));
+    return _mm_unpacklo_epi64(row, rows);
+}
+
+// Walks both lists, two cells at a time while both last, with `cell(u, count)` giving the new
+// count after listing u's neighbours.
+template <typename Cell>
+__attribute__((always_inline)) inline Expansion WalkLists(const std::uint16_t* next, std::uint16_t u,
+                                                          std::uint16_t v, Cell cell) {
+    int count = 0;
+    int walked = 0;
+    while (u != kNoLane && v != kNoLane) {
+        walked += 2;
+        count = cell(u, count);
+        count = cell(v, count);
+        u = next[u];
+        v = next[v];
+    }
+    if (u == kNoLane) u = v;
+    for (; u != kNoLane; u = next[u]) {
+        ++walked;
+        count = cell(u, count);
+    }
+    return Expansion{count, walked};
+}
+
+// SSSE3: one shuffle from a table of the 256 masks packs the passing lanes.
 struct PackTable {
     alignas(16) std::uint8_t shuffle[256][16];
     std::uint8_t count[256];
@@ -136,62 +173,112 @@ constexpr PackTable BuildPackTable() {
 }
 constexpr PackTable kPack = BuildPackTable();
 
-__attribute__((target("ssse3"), always_inline)) inline int ExpandCellSsse3(
-    const std::int16_t* below, std::uint16_t u, __m128i levels, __m128i offsets,
-    std::uint16_t* found, int count) {
-    std::int32_t lower;
-    std::int32_t upper;
-    std::memcpy(&lower, below + u + kLaneWidth - 1, sizeof lower);
-    std::memcpy(&upper, below + u - kLaneWidth, sizeof upper);
-    const __m128i row = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(below + u - 1));
-    const __m128i rows = _mm_unpacklo_epi32(_mm_cvtsi32_si128(lower), _mm_cvtsi32_si128(upper));
-    const __m128i values = _mm_unpacklo_epi64(row, rows);
-    const __m128i pass = _mm_cmpgt_epi16(values, levels);
-    const unsigned mask =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(pass, pass))) & kNeighbourLanes;
-    const __m128i lanes = _mm_add_epi16(_mm_set1_epi16(static_cast<std::int16_t>(u)), offsets);
-    const __m128i packed = _mm_shuffle_epi8(
-        lanes, _mm_load_si128(reinterpret_cast<const __m128i*>(kPack.shuffle[mask])));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(found + count), packed);
-    return count + kPack.count[mask];
-}
-
-__attribute__((target("ssse3"))) int ExpandLevelSsse3(const std::int16_t* below,
-                                                      const std::uint16_t* next, std::uint16_t u,
-                                                      std::uint16_t v, std::int16_t level,
-                                                      std::uint16_t* found, int& expanded) {
+__attribute__((target("ssse3"))) Expansion ExpandLevelSsse3(const std::int16_t* below,
+                                                            const std::uint16_t* next,
+                                                            std::uint16_t u, std::uint16_t v,
+                                                            std::int16_t level,
+                                                            std::uint16_t* found) {
     const __m128i levels = _mm_set1_epi16(level);
     const __m128i offsets = _mm_setr_epi16(-1, 0, 1, 2, kLaneWidth - 1, kLaneWidth, -kLaneWidth,
                                            1 - kLaneWidth);
-    int count = 0;
-    int walked = 0;
-    while (u != kNoLane && v != kNoLane) {
-        walked += 2;
-        count = ExpandCellSsse3(below, u, levels, offsets, found, count);
-        count = ExpandCellSsse3(below, v, levels, offsets, found, count);
-        u = next[u];
-        v = next[v];
-    }
-    if (u == kNoLane) u = v;
-    for (; u != kNoLane; u = next[u]) {
-        ++walked;
-        count = ExpandCellSsse3(below, u, levels, offsets, found, count);
-    }
-    expanded = walked;
-    return count;
+    return WalkLists(next, u, v, [&](std::uint16_t w, int count) __attribute__((target("ssse3"))) {
+        const __m128i pass = _mm_cmpgt_epi16(LanesAround(below, w), levels);
+        const unsigned mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(pass, pass))) &
+            kNeighbourLanes;
+        const __m128i lanes =
+            _mm_add_epi16(_mm_set1_epi16(static_cast<std::int16_t>(w)), offsets);
+        const __m128i packed = _mm_shuffle_epi8(
+            lanes, _mm_load_si128(reinterpret_cast<const __m128i*>(kPack.shuffle[mask])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(found + count), packed);
+        return count + kPack.count[mask];
+    });
 }
+
+// AVX-512 (with VBMI2): the comparison gives the mask and one instruction packs the lanes.
+#define ZV_ROUTE_AVX512_TARGET "ssse3,popcnt,avx512f,avx512bw,avx512vl,avx512vbmi2"
+__attribute__((target(ZV_ROUTE_AVX512_TARGET))) Expansion ExpandLevelAvx512(
+    const std::int16_t* below, const std::uint16_t* next, std::uint16_t u, std::uint16_t v,
+    std::int16_t level, std::uint16_t* found) {
+    const __m128i levels = _mm_set1_epi16(level);
+    const __m128i offsets = _mm_setr_epi16(-1, 0, 1, 2, kLaneWidth - 1, kLaneWidth, -kLaneWidth,
+                                           1 - kLaneWidth);
+    return WalkLists(next, u, v, [&](std::uint16_t w, int count)
+                                     __attribute__((target(ZV_ROUTE_AVX512_TARGET))) {
+        const __mmask8 pass = _mm_mask_cmpgt_epi16_mask(kNeighbourLanes, LanesAround(below, w),
+                                                        levels);
+        const __m128i lanes =
+            _mm_add_epi16(_mm_set1_epi16(static_cast<std::int16_t>(w)), offsets);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(found + count),
+                         _mm_maskz_compress_epi16(pass, lanes));
+        return count + _mm_popcnt_u32(static_cast<unsigned>(pass));
+    });
+}
+#undef ZV_ROUTE_AVX512_TARGET
 #endif
 
-using ExpandLevel = int (*)(const std::int16_t*, const std::uint16_t*, std::uint16_t,
-                            std::uint16_t, std::int16_t, std::uint16_t*, int&);
+using ExpandLevel = Expansion (*)(const std::int16_t*, const std::uint16_t*, std::uint16_t,
+                                  std::uint16_t, std::int16_t, std::uint16_t*);
 
 ExpandLevel ChooseExpandLevel() {
 #ifdef ZV_ROUTE_SSSE3
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt")) {
+        return ExpandLevelAvx512;
+    }
     if (__builtin_cpu_supports("ssse3")) return ExpandLevelSsse3;
 #endif
     return ExpandLevelPlain;
 }
+
+// The lane grids' two passes over the whole map, each cell on its own: worth the wider vectors
+// where the processor has them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ZV_ROUTE_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ZV_ROUTE_WIDE_CLONES
+#endif
+
+// Each map cell's level below which a neighbour's expansion lowers its cost: limit + 1 less its
+// step, or far below zero when it cannot be entered. The border is left as it is (it never
+// changes: see Buffers).
+ZV_ROUTE_WIDE_CLONES void FillLevelsBelow(std::int16_t* below, const std::uint8_t* laneSteps,
+                                          std::int16_t limit) {
+    for (int y = 0; y < kMapSize; ++y) {
+        const int rowLane = LaneOf(CellIndex(0, y));
+        std::int16_t* rowBelow = below + rowLane;
+        const std::uint8_t* rowSteps = laneSteps + rowLane;
+        for (int x = 0; x < kMapSize; ++x) {
+            rowBelow[x] = rowSteps[x] == kCannotEnter
+                              ? std::int16_t{INT16_MIN}
+                              : static_cast<std::int16_t>(limit + 1 - rowSteps[x]);
+        }
+    }
+}
+
+// The cheapest-first search's grid as the readers see it: each cell's cost (its level below plus
+// its step) when it lies within the limit, mark 1 from `queuedFrom` on, 0 below it.
+ZV_ROUTE_WIDE_CLONES void WriteCheapestGrid(std::uint32_t* state, const std::int16_t* below,
+                                            const std::uint8_t* laneSteps, std::int16_t limit,
+                                            std::int16_t queuedFrom,
+                                            std::uint32_t generationBits) {
+    for (int y = 0; y < kMapSize; ++y) {
+        const int rowLane = LaneOf(CellIndex(0, y));
+        const std::int16_t* rowBelow = below + rowLane;
+        const std::uint8_t* rowSteps = laneSteps + rowLane;
+        std::uint32_t* out = state + CellIndex(0, y);
+        for (int x = 0; x < kMapSize; ++x) {
+            const auto c = static_cast<std::int16_t>(rowBelow[x] + rowSteps[x]);
+            const bool reached = c >= 0 && c <= limit;
+            const std::uint32_t mark =
+                reached && c >= queuedFrom ? std::uint32_t{kCellMarkQueued} << 16 : 0;
+            out[x] = generationBits | mark |
+                     (reached ? static_cast<std::uint16_t>(c) : kUnreachedCost);
+        }
+    }
+}
+#undef ZV_ROUTE_WIDE_CLONES
 
 // The trace's order: SW, W, NW, NE, E, SE on even rows; SE, E, NE, NW, W, SW on odd rows.
 constexpr int kTraceDx[2][kHexDirectionCount] = {{-1, -1, -1, 0, +1, 0}, {+1, +1, +1, 0, -1, 0}};
@@ -268,6 +355,7 @@ RouteSearch::RouteSearch(TableDirectory& tables, RouteInstance instance,
     std::memset(buffers_->roadTerrain, 0, sizeof buffers_->roadTerrain);
     std::memset(buffers_->state, 0, sizeof buffers_->state);
     std::memset(buffers_->laneTroop, 0, sizeof buffers_->laneTroop);
+    std::fill(std::begin(buffers_->laneBelow), std::end(buffers_->laneBelow), INT16_MIN);
     std::memset(buffers_->fifoQueued, 0, sizeof buffers_->fifoQueued);
     std::memset(costLookup_, kCannotEnter, sizeof costLookup_);
     std::memset(cellCostLookup_, kCannotEnter, sizeof cellCostLookup_);
@@ -516,10 +604,7 @@ void RouteSearch::RelaxCheapestFirst(int startIndex, std::int16_t costLimit,
     static const ExpandLevel vectorExpandLevel = ChooseExpandLevel();
     const ExpandLevel expandLevel = vectorInstructions_ ? vectorExpandLevel : ExpandLevelPlain;
     const int limit = costLimit < 0 ? 0 : costLimit;
-    for (int p = 0; p < kLaneCells; ++p) {
-        below[p] = laneSteps[p] == kCannotEnter ? kNever
-                                                : static_cast<std::int16_t>(limit + 1 - laneSteps[p]);
-    }
+    FillLevelsBelow(below, laneSteps, static_cast<std::int16_t>(limit));
     const int startLane = LaneOf(startIndex);
     for (const std::uint32_t m : troopMarks_) {
         const int lane = LaneOf(static_cast<int>(m >> 8));
@@ -581,26 +666,40 @@ void RouteSearch::RelaxCheapestFirst(int startIndex, std::int16_t costLimit,
         head[0][slot] = kNoLane;
         head[1][slot] = kNoLane;
         const auto levelValue = static_cast<std::int16_t>(level);
-        int expanded = 0;
-        const int count = expandLevel(below, next, u, v, levelValue, found, expanded);
-        waiting -= expanded;
+        const Expansion e = expandLevel(below, next, u, v, levelValue, found);
+        const int count = e.listed;
+        waiting -= e.walked;
         // Claims without a branch (which cell is listed twice cannot be predicted): every listed
         // cell takes the level, and the list keeps in place the cells claimed here for the first
         // time; then they are queued.
-        int kept = 0;
-        for (int i = 0; i < count; ++i) {
-            const std::uint16_t n = found[i];
-            const int fresh = below[n] > levelValue ? 1 : 0;
+        std::uint16_t* keep = found;
+        for (const std::uint16_t* f = found; f != found + count; ++f) {
+            const std::uint16_t n = *f;
+            const bool fresh = below[n] > levelValue;
             below[n] = levelValue;
-            found[kept] = n;
-            kept += fresh;
+            *keep = n;
+            keep += fresh;
         }
-        for (int i = 0; i < kept; ++i) {
-            const std::uint16_t n = found[i];
-            const int bucket = (level + laneSteps[n]) & 0xFF;
-            std::uint16_t* list = head[i & 1];
-            next[n] = list[bucket];
-            list[bucket] = n;
+        const int kept = static_cast<int>(keep - found);
+        // Cells are queued in turn to the bucket's two lists.
+        std::uint16_t* first = head[0];
+        std::uint16_t* second = head[1];
+        const std::uint16_t* f = found;
+        for (; f + 2 <= keep; f += 2) {
+            const std::uint16_t n = f[0];
+            const std::uint16_t m = f[1];
+            const int bn = (level + laneSteps[n]) & 0xFF;
+            const int bm = (level + laneSteps[m]) & 0xFF;
+            next[n] = first[bn];
+            first[bn] = n;
+            next[m] = second[bm];
+            second[bm] = m;
+        }
+        if (f != keep) {
+            const std::uint16_t n = *f;
+            const int bn = (level + laneSteps[n]) & 0xFF;
+            next[n] = first[bn];
+            first[bn] = n;
         }
         waiting += kept;
     }
@@ -610,19 +709,9 @@ void RouteSearch::RelaxCheapestFirst(int startIndex, std::int16_t costLimit,
     std::uint32_t* state = b.state;
     const std::uint32_t generationBits = generation_ << kGenerationShift;
     const int queuedFrom = stopLevel_ < 0 ? INT32_MAX : stopLevel_;
-    for (int y = 0; y < kMapSize; ++y) {
-        const int rowLane = LaneOf(CellIndex(0, y));
-        const std::int16_t* rowBelow = below + rowLane;
-        const std::uint8_t* rowSteps = laneSteps + rowLane;
-        std::uint32_t* out = state + CellIndex(0, y);
-        for (int x = 0; x < kMapSize; ++x) {
-            const int c = rowBelow[x] + rowSteps[x];
-            const bool reached = c >= 0 && c <= limit;
-            const std::uint32_t mark = reached && c >= queuedFrom ? kCellMarkQueued : kCellMarkNone;
-            out[x] = generationBits | mark << 16 |
-                     (reached ? static_cast<std::uint32_t>(c) : kUnreachedCost);
-        }
-    }
+    WriteCheapestGrid(state, below, laneSteps, static_cast<std::int16_t>(limit),
+                      static_cast<std::int16_t>(std::min(queuedFrom, int{INT16_MAX})),
+                      generationBits);
     // The start is expanded first, unless the search stopped before it; then it keeps the mark
     // a troop gave it. The troops' hexes keep their marks and take their costs from the cells
     // expanded around them.
