@@ -235,7 +235,7 @@ ExpandLevel ChooseExpandLevel() {
 // The lane grids' two passes over the whole map, each cell on its own: worth the wider vectors
 // where the processor has them.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define ZV_ROUTE_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#define ZV_ROUTE_WIDE_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define ZV_ROUTE_WIDE_CLONES
 #endif
@@ -327,20 +327,20 @@ bool KnownTo(GameContext& ctx, TroopCursor& troop, std::uint8_t c) {
 struct RouteSearch::Buffers {
     std::uint8_t terrain[kHexCount];
     std::uint8_t roadTerrain[kHexCount];
-    std::uint32_t state[kHexCount];
-    std::uint16_t queue[kQueueSize];
+    alignas(64) std::uint32_t state[kHexCount];
+    alignas(64) std::uint16_t queue[kQueueSize];
     // The simulation's cheapest-first search on the lane grid: each cell's cost less its step,
     // the buckets (by cost modulo 256, each two lists through laneNext), troops' hexes (set only
     // during a search) and the neighbours one level lists (up to six per cell).
-    std::int16_t laneBelow[kLaneCells];
-    std::uint16_t laneNext[kLaneCells];
-    std::uint16_t laneHead[2][256];
-    std::uint8_t laneTroop[kLaneCells];
-    std::uint16_t found[kHexDirectionCount * kHexCount + 8];
+    alignas(64) std::int16_t laneBelow[kLaneCells];
+    alignas(64) std::uint16_t laneNext[kLaneCells];
+    alignas(64) std::uint16_t laneHead[2][256];
+    alignas(64) std::uint8_t laneTroop[kLaneCells];
+    alignas(64) std::uint16_t found[kHexDirectionCount * kHexCount + 8];
     // The first-in-first-out troop search on the lane grid: each cell's cost less its step and
     // its mark (set only during a search).
-    std::int16_t fifoBelow[kLaneCells];
-    std::uint8_t fifoQueued[kLaneCells];
+    alignas(64) std::int16_t fifoBelow[kLaneCells];
+    alignas(64) std::uint8_t fifoQueued[kLaneCells];
     // The supply flood's view of the map, filled per flood.
     std::uint8_t supplyCost[kHexCount];
     std::uint8_t road[kHexCount];
