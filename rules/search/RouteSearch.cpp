@@ -220,16 +220,33 @@ __attribute__((target(ZV_ROUTE_AVX512_TARGET))) Expansion ExpandLevelAvx512(
 using ExpandLevel = Expansion (*)(const std::int16_t*, const std::uint16_t*, std::uint16_t,
                                   std::uint16_t, std::int16_t, std::uint16_t*);
 
-ExpandLevel ChooseExpandLevel() {
+// The expansion of a kind, or null where this build or processor lacks it.
+ExpandLevel ExpandLevelOf(RouteExpansion kind) {
+    switch (kind) {
+        case RouteExpansion::Plain:
+            return ExpandLevelPlain;
 #ifdef ZV_ROUTE_SSSE3
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-        __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt")) {
-        return ExpandLevelAvx512;
-    }
-    if (__builtin_cpu_supports("ssse3")) return ExpandLevelSsse3;
+        case RouteExpansion::Ssse3:
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("ssse3") ? ExpandLevelSsse3 : nullptr;
+        case RouteExpansion::Avx512:
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+                           __builtin_cpu_supports("avx512vbmi2") &&
+                           __builtin_cpu_supports("popcnt")
+                       ? ExpandLevelAvx512
+                       : nullptr;
 #endif
-    return ExpandLevelPlain;
+        default:
+            return nullptr;
+    }
+}
+
+RouteExpansion BestExpansion() {
+    for (const RouteExpansion kind : {RouteExpansion::Avx512, RouteExpansion::Ssse3}) {
+        if (ExpandLevelOf(kind) != nullptr) return kind;
+    }
+    return RouteExpansion::Plain;
 }
 
 // The lane grids' two passes over the whole map, each cell on its own: worth the wider vectors
@@ -356,6 +373,8 @@ RouteSearch::RouteSearch(TableDirectory& tables, RouteInstance instance,
     std::memset(buffers_->state, 0, sizeof buffers_->state);
     std::memset(buffers_->laneTroop, 0, sizeof buffers_->laneTroop);
     std::fill(std::begin(buffers_->laneBelow), std::end(buffers_->laneBelow), INT16_MIN);
+    static const RouteExpansion best = BestExpansion();
+    expansion_ = best;
     std::memset(buffers_->fifoQueued, 0, sizeof buffers_->fifoQueued);
     std::memset(costLookup_, kCannotEnter, sizeof costLookup_);
     std::memset(cellCostLookup_, kCannotEnter, sizeof cellCostLookup_);
@@ -363,6 +382,14 @@ RouteSearch::RouteSearch(TableDirectory& tables, RouteInstance instance,
 }
 
 RouteSearch::~RouteSearch() = default;
+
+bool RouteSearch::Supports(RouteExpansion kind) {
+    return ExpandLevelOf(kind) != nullptr;
+}
+
+void RouteSearch::SetExpansion(RouteExpansion kind) {
+    expansion_ = Supports(kind) ? kind : RouteExpansion::Plain;
+}
 
 int RouteSearch::GetStepLimit() const {
     return instance_ == RouteInstance::Simulation ? kSimRouteStepLimit : kMapRouteStepLimit;
@@ -601,8 +628,7 @@ void RouteSearch::RelaxCheapestFirst(int startIndex, std::int16_t costLimit,
     std::uint16_t(&head)[2][256] = b.laneHead;
     std::uint16_t* found = b.found;
     constexpr std::int16_t kNever = INT16_MIN;
-    static const ExpandLevel vectorExpandLevel = ChooseExpandLevel();
-    const ExpandLevel expandLevel = vectorInstructions_ ? vectorExpandLevel : ExpandLevelPlain;
+    const ExpandLevel expandLevel = ExpandLevelOf(expansion_);
     const int limit = costLimit < 0 ? 0 : costLimit;
     FillLevelsBelow(below, laneSteps, static_cast<std::int16_t>(limit));
     const int startLane = LaneOf(startIndex);

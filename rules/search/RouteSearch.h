@@ -82,6 +82,10 @@ inline constexpr int kMaxRouteSteps = kSimRouteStepLimit;
 // Simulation the clock step and every rule operation on the shadow tables.
 enum class RouteInstance : std::uint8_t { Map = 1, Context = 2, Simulation = 3 };
 
+// The instructions the simulation's search lists a level's neighbours with: plain code, SSSE3,
+// or AVX-512 with VBMI2.
+enum class RouteExpansion : std::uint8_t { Plain, Ssse3, Avx512 };
+
 // The parameters of an instance's current search.
 struct RouteRequest {
     std::uint32_t troop = kNoSearchTroop;  // 0xFFFF for the supply network and the class set-up
@@ -152,9 +156,10 @@ class RouteSearch {
                        std::span<const std::uint16_t> targets);
     // On (the default) ComputeRouteTo may stop early; off, it is ComputeArea.
     void SetRoutesCutShort(bool on) { cutRoutesShort_ = on; }
-    // On (the default) the search uses the processor's vector instructions where it has them;
-    // off, it keeps to plain code. Both give the same grid.
-    void SetVectorInstructions(bool on) { vectorInstructions_ = on; }
+    // The simulation's search expands with the best instructions the processor has, unless
+    // told otherwise; a kind the processor lacks means plain code. All give the same grid.
+    static bool Supports(RouteExpansion kind);
+    void SetExpansion(RouteExpansion kind);
     // On (the default) the first-in-first-out troop search of Map and Context runs on the lane
     // grid; off, on the plain grid. Both give the same grid.
     void SetFirstInFirstOutOnLanes(bool on) { fastFirstInFirstOut_ = on; }
@@ -273,7 +278,7 @@ class RouteSearch {
     std::vector<std::uint32_t> marks_;
     std::vector<int> stops_;
     bool cutRoutesShort_ = true;
-    bool vectorInstructions_ = true;
+    RouteExpansion expansion_ = RouteExpansion::Plain;
     bool fastFirstInFirstOut_ = true;
     // The cost level at which the last search stopped at its targets; -1 when it ran to its end.
     int stopLevel_ = -1;
