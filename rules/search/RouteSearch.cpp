@@ -220,26 +220,23 @@ __attribute__((target(ZV_ROUTE_AVX512_TARGET))) Expansion ExpandLevelAvx512(
 using ExpandLevel = Expansion (*)(const std::int16_t*, const std::uint16_t*, std::uint16_t,
                                   std::uint16_t, std::int16_t, std::uint16_t*);
 
-// The expansion of a kind, or null where this build or processor lacks it.
+// The expansion of each kind, null where this build or processor lacks it; the processor is
+// asked once.
 ExpandLevel ExpandLevelOf(RouteExpansion kind) {
-    switch (kind) {
-        case RouteExpansion::Plain:
-            return ExpandLevelPlain;
+    static const std::array<ExpandLevel, 3> kinds = [] {
+        std::array<ExpandLevel, 3> table{ExpandLevelPlain, nullptr, nullptr};
 #ifdef ZV_ROUTE_SSSE3
-        case RouteExpansion::Ssse3:
-            __builtin_cpu_init();
-            return __builtin_cpu_supports("ssse3") ? ExpandLevelSsse3 : nullptr;
-        case RouteExpansion::Avx512:
-            __builtin_cpu_init();
-            return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-                           __builtin_cpu_supports("avx512vbmi2") &&
-                           __builtin_cpu_supports("popcnt")
-                       ? ExpandLevelAvx512
-                       : nullptr;
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("ssse3")) table[1] = ExpandLevelSsse3;
+        if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+            __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt")) {
+            table[2] = ExpandLevelAvx512;
+        }
 #endif
-        default:
-            return nullptr;
-    }
+        return table;
+    }();
+    const auto index = static_cast<std::size_t>(kind);
+    return index < kinds.size() ? kinds[index] : nullptr;
 }
 
 RouteExpansion BestExpansion() {
@@ -346,7 +343,8 @@ struct RouteSearch::Buffers {
     std::uint8_t roadTerrain[kHexCount];
     alignas(64) std::uint32_t state[kHexCount];
     alignas(64) std::uint16_t queue[kQueueSize];
-    // The simulation's cheapest-first search on the lane grid: each cell's cost less its step,
+    // The simulation's cheapest-first search on the lane grid: each cell's cost less its step
+    // (the border is written once, when the search object is made, and never changes),
     // the buckets (by cost modulo 256, each two lists through laneNext), troops' hexes (set only
     // during a search) and the neighbours one level lists (up to six per cell).
     alignas(64) std::int16_t laneBelow[kLaneCells];
