@@ -1,12 +1,15 @@
-# zv_add_test(<target> LABEL <module> SOURCES <files...> LIBS <libs...> [NO_WHOLE])
+# zv_add_test(<target> LABEL <module> SOURCES <files...> LIBS <libs...> [NO_WHOLE]
+#             [WHOLE_EXCLUDE <gtest patterns...>])
 # One GoogleTest binary per module, registered with CTest under the module's label
 # so that `ctest -L <module>` runs one module's tests. NO_WHOLE: no whole-binary run (tests that
-# each start programs of their own, which share nothing in the test process).
+# each start programs of their own, which share nothing in the test process). WHOLE_EXCLUDE:
+# tests the whole-binary run leaves out, long ones that use nothing another test may leave
+# behind (each still runs on its own).
 function(zv_add_test target)
     if(NOT ZV_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "NO_WHOLE" "LABEL" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_WHOLE" "LABEL" "SOURCES;LIBS;WHOLE_EXCLUDE" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     if(ZV_SANITIZE)
@@ -25,7 +28,13 @@ function(zv_add_test target)
     if(ZV_TEST_WHOLE_BINARIES AND NOT ARG_NO_WHOLE)
         # Every test of the binary in one process, in their order: what one test leaves behind
         # (a cache, a registered class, a setting) meets the next.
-        add_test(NAME whole.${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+        set(filter)
+        if(ARG_WHOLE_EXCLUDE)
+            list(JOIN ARG_WHOLE_EXCLUDE ":" excluded)
+            set(filter "--gtest_filter=-${excluded}")
+        endif()
+        add_test(NAME whole.${target} COMMAND ${target} ${filter}
+                 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
         # Started before the short per-test runs, which then fill the cores around them.
         set_tests_properties(whole.${target} PROPERTIES LABELS "${ARG_LABEL};whole" COST 100
                              ENVIRONMENT "SDL_AUDIODRIVER=dummy")
