@@ -182,6 +182,33 @@ void RouteAreaSimulation(benchmark::State& state) {
 }
 BENCHMARK(RouteAreaSimulation)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 
+// The simulation's search with each kind of vector expansion (0 plain, 1 SSSE3, 2 AVX-512): all
+// give the same grid; a kind the processor lacks is skipped.
+void RouteAreaSimulationExpansion(benchmark::State& state) {
+    const auto kind = static_cast<RouteExpansion>(state.range(1));
+    if (!RouteSearch::Supports(kind)) {
+        state.SkipWithError("the processor lacks this kind of expansion");
+        return;
+    }
+    MapWorld world(static_cast<int>(state.range(0)));
+    if (!Ready(state, world)) return;
+    RouteSearch search(world.tables, RouteInstance::Simulation);
+    search.SetExpansion(kind);
+    ShadowGameContext ctx(world.tables);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const std::uint16_t t = world.troops[next];
+        const auto [x, y] = world.HexOf(t);
+        search.ComputeArea(ctx, t, x, y, nullptr, 0);
+        benchmark::DoNotOptimize(search.GetCellCost(0, 0));
+        next = (next + 1) % world.troops.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(RouteAreaSimulationExpansion)
+    ->ArgsProduct({{1, 2, 3, 4}, {0, 1, 2}})
+    ->Unit(benchmark::kMicrosecond);
+
 void RouteAreaMap(benchmark::State& state) {
     RouteArea(state, RouteInstance::Map);
 }

@@ -352,6 +352,7 @@ struct RouteSearch::Buffers {
     alignas(64) std::uint16_t laneHead[2][256];
     alignas(64) std::uint8_t laneTroop[kLaneCells];
     alignas(64) std::uint16_t found[kHexDirectionCount * kHexCount + 8];
+    alignas(64) std::uint8_t fresh[kHexDirectionCount * kHexCount + 8];
     // The first-in-first-out troop search on the lane grid: each cell's cost less its step and
     // its mark (set only during a search).
     alignas(64) std::int16_t fifoBelow[kLaneCells];
@@ -694,15 +695,20 @@ void RouteSearch::RelaxCheapestFirst(int startIndex, std::int16_t costLimit,
         const int count = e.listed;
         waiting -= e.walked;
         // Claims without a branch (which cell is listed twice cannot be predicted): every listed
-        // cell takes the level, and the list keeps in place the cells claimed here for the first
-        // time; then they are queued.
-        std::uint16_t* keep = found;
-        for (const std::uint16_t* f = found; f != found + count; ++f) {
-            const std::uint16_t n = *f;
-            const bool fresh = below[n] > levelValue;
+        // cell takes the level and notes whether it was claimed here for the first time; then the
+        // list keeps those in place, and they are queued. Two passes: where one pass kept the
+        // cells as it claimed them, each store into the list waited on the previous claim's
+        // reading, and the processor held the next reading back behind that store.
+        std::uint8_t* fresh = b.fresh;
+        for (int i = 0; i < count; ++i) {
+            const std::uint16_t n = found[i];
+            fresh[i] = below[n] > levelValue;
             below[n] = levelValue;
-            *keep = n;
-            keep += fresh;
+        }
+        std::uint16_t* keep = found;
+        for (int i = 0; i < count; ++i) {
+            *keep = found[i];
+            keep += fresh[i];
         }
         const int kept = static_cast<int>(keep - found);
         // Cells are queued in turn to the bucket's two lists.
