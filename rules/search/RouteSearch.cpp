@@ -109,6 +109,18 @@ Expansion ExpandLevelPlain(const std::int16_t* below, const std::uint16_t* next,
     return e;
 }
 
+// After a level's claims: keeps in place, in order, the listed cells whose `fresh` byte is 1;
+// returns how many. Lists and flags have room for 32 entries past `count`, which are read but
+// never kept.
+int KeepFreshPlain(std::uint16_t* found, const std::uint8_t* fresh, int count) {
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        found[kept] = found[i];
+        kept += fresh[i];
+    }
+    return kept;
+}
+
 #ifdef ZV_ROUTE_SSSE3
 // The same, eight lanes at once: lanes u-1 .. u+2, u+W-1, u+W, u-W, u-W+1 are read and compared
 // together, and the passing lanes are packed to the front. Lane u+2 is not a neighbour and lane
@@ -195,6 +207,26 @@ __attribute__((target("ssse3"))) Expansion ExpandLevelSsse3(const std::int16_t* 
     });
 }
 
+// Eight entries at a time, packed by the same table.
+__attribute__((target("ssse3"))) int KeepFreshSsse3(std::uint16_t* found,
+                                                    const std::uint8_t* fresh, int count) {
+    int kept = 0;
+    for (int i = 0; i < count; i += 8) {
+        const int left = count - i;
+        const unsigned valid = left >= 8 ? 0xFFu : (1u << left) - 1;
+        const __m128i flags = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(fresh + i));
+        const unsigned mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(flags, _mm_setzero_si128()))) &
+            valid;
+        const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(found + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(found + kept),
+                         _mm_shuffle_epi8(cells, _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                                     kPack.shuffle[mask]))));
+        kept += kPack.count[mask];
+    }
+    return kept;
+}
+
 // AVX-512 (with VBMI2): the comparison gives the mask and one instruction packs the lanes.
 #define ZV_ROUTE_AVX512_TARGET "ssse3,popcnt,avx512f,avx512bw,avx512vl,avx512vbmi2"
 __attribute__((target(ZV_ROUTE_AVX512_TARGET))) Expansion ExpandLevelAvx512(
@@ -214,34 +246,55 @@ __attribute__((target(ZV_ROUTE_AVX512_TARGET))) Expansion ExpandLevelAvx512(
         return count + _mm_popcnt_u32(static_cast<unsigned>(pass));
     });
 }
+// 32 entries at a time. The packed entries are written whole (a compressing store to memory is
+// slow on some processors): what lies past the kept ones has been read already.
+__attribute__((target(ZV_ROUTE_AVX512_TARGET))) int KeepFreshAvx512(std::uint16_t* found,
+                                                                   const std::uint8_t* fresh,
+                                                                   int count) {
+    int kept = 0;
+    for (int i = 0; i < count; i += 32) {
+        const int left = count - i;
+        const __mmask32 valid = left >= 32 ? ~__mmask32{0} : (__mmask32{1} << left) - 1;
+        const __m256i flags = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fresh + i));
+        const __mmask32 keep = _mm256_mask_test_epi8_mask(valid, flags, flags);
+        const __m512i cells = _mm512_loadu_si512(found + i);
+        _mm512_storeu_si512(found + kept, _mm512_maskz_compress_epi16(keep, cells));
+        kept += _mm_popcnt_u32(keep);
+    }
+    return kept;
+}
 #undef ZV_ROUTE_AVX512_TARGET
 #endif
 
-using ExpandLevel = Expansion (*)(const std::int16_t*, const std::uint16_t*, std::uint16_t,
-                                  std::uint16_t, std::int16_t, std::uint16_t*);
+// One kind's expansion of a level and keeping of its fresh claims.
+struct LevelKind {
+    Expansion (*expand)(const std::int16_t*, const std::uint16_t*, std::uint16_t, std::uint16_t,
+                        std::int16_t, std::uint16_t*) = nullptr;
+    int (*keepFresh)(std::uint16_t*, const std::uint8_t*, int) = nullptr;
+};
 
-// The expansion of each kind, null where this build or processor lacks it; the processor is
+// The functions of each kind, empty where this build or processor lacks it; the processor is
 // asked once.
-ExpandLevel ExpandLevelOf(RouteExpansion kind) {
-    static const std::array<ExpandLevel, 3> kinds = [] {
-        std::array<ExpandLevel, 3> table{ExpandLevelPlain, nullptr, nullptr};
+LevelKind LevelKindOf(RouteExpansion kind) {
+    static const std::array<LevelKind, 3> kinds = [] {
+        std::array<LevelKind, 3> table{LevelKind{ExpandLevelPlain, KeepFreshPlain}};
 #ifdef ZV_ROUTE_SSSE3
         __builtin_cpu_init();
-        if (__builtin_cpu_supports("ssse3")) table[1] = ExpandLevelSsse3;
+        if (__builtin_cpu_supports("ssse3")) table[1] = {ExpandLevelSsse3, KeepFreshSsse3};
         if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
             __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt")) {
-            table[2] = ExpandLevelAvx512;
+            table[2] = {ExpandLevelAvx512, KeepFreshAvx512};
         }
 #endif
         return table;
     }();
     const auto index = static_cast<std::size_t>(kind);
-    return index < kinds.size() ? kinds[index] : nullptr;
+    return index < kinds.size() ? kinds[index] : LevelKind{};
 }
 
 RouteExpansion BestExpansion() {
     for (const RouteExpansion kind : {RouteExpansion::Avx512, RouteExpansion::Ssse3}) {
-        if (ExpandLevelOf(kind) != nullptr) return kind;
+        if (LevelKindOf(kind).expand != nullptr) return kind;
     }
     return RouteExpansion::Plain;
 }
@@ -346,13 +399,15 @@ struct RouteSearch::Buffers {
     // The simulation's cheapest-first search on the lane grid: each cell's cost less its step
     // (the border is written once, when the search object is made, and never changes),
     // the buckets (by cost modulo 256, each two lists through laneNext), troops' hexes (set only
-    // during a search) and the neighbours one level lists (up to six per cell).
+    // during a search), the neighbours one level lists (up to six per cell) and whether each
+    // was claimed there for the first time (both with room for the 32 entries the vector passes
+    // read past the end).
     alignas(64) std::int16_t laneBelow[kLaneCells];
     alignas(64) std::uint16_t laneNext[kLaneCells];
     alignas(64) std::uint16_t laneHead[2][256];
     alignas(64) std::uint8_t laneTroop[kLaneCells];
-    alignas(64) std::uint16_t found[kHexDirectionCount * kHexCount + 8];
-    alignas(64) std::uint8_t fresh[kHexDirectionCount * kHexCount + 8];
+    alignas(64) std::uint16_t found[kHexDirectionCount * kHexCount + 32];
+    alignas(64) std::uint8_t fresh[kHexDirectionCount * kHexCount + 32];
     // The first-in-first-out troop search on the lane grid: each cell's cost less its step and
     // its mark (set only during a search).
     alignas(64) std::int16_t fifoBelow[kLaneCells];
@@ -383,7 +438,7 @@ RouteSearch::RouteSearch(TableDirectory& tables, RouteInstance instance,
 RouteSearch::~RouteSearch() = default;
 
 bool RouteSearch::Supports(RouteExpansion kind) {
-    return ExpandLevelOf(kind) != nullptr;
+    return LevelKindOf(kind).expand != nullptr;
 }
 
 void RouteSearch::SetExpansion(RouteExpansion kind) {
@@ -627,7 +682,7 @@ void RouteSearch::RelaxCheapestFirst(int startIndex, std::int16_t costLimit,
     std::uint16_t(&head)[2][256] = b.laneHead;
     std::uint16_t* found = b.found;
     constexpr std::int16_t kNever = INT16_MIN;
-    const ExpandLevel expandLevel = ExpandLevelOf(expansion_);
+    const LevelKind levelKind = LevelKindOf(expansion_);
     const int limit = costLimit < 0 ? 0 : costLimit;
     FillLevelsBelow(below, laneSteps, static_cast<std::int16_t>(limit));
     const int startLane = LaneOf(startIndex);
@@ -691,7 +746,7 @@ void RouteSearch::RelaxCheapestFirst(int startIndex, std::int16_t costLimit,
         head[0][slot] = kNoLane;
         head[1][slot] = kNoLane;
         const auto levelValue = static_cast<std::int16_t>(level);
-        const Expansion e = expandLevel(below, next, u, v, levelValue, found);
+        const Expansion e = levelKind.expand(below, next, u, v, levelValue, found);
         const int count = e.listed;
         waiting -= e.walked;
         // Claims without a branch (which cell is listed twice cannot be predicted): every listed
@@ -705,11 +760,7 @@ void RouteSearch::RelaxCheapestFirst(int startIndex, std::int16_t costLimit,
             fresh[i] = below[n] > levelValue;
             below[n] = levelValue;
         }
-        std::uint16_t* keep = found;
-        for (int i = 0; i < count; ++i) {
-            *keep = found[i];
-            keep += fresh[i];
-        }
+        std::uint16_t* keep = found + levelKind.keepFresh(found, fresh, count);
         const int kept = static_cast<int>(keep - found);
         // Cells are queued in turn to the bucket's two lists.
         std::uint16_t* first = head[0];
