@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Measures the game at rest under a virtual screen: processor use (share of one core) and resident
-# memory at the title, in a running single game and in that game paused by a modal dialog (the
-# save dialog), with the music off or on. Drives the real program with xdotool on a 1024x768
-# screen; the clicks follow the default window layout.
+# memory of the opening player's still picture, then of the game at the title, in a running single
+# game and in that game paused by a modal dialog (the save dialog), with the music off or on.
+# Drives the real program with xdotool on a 1024x768 screen; the clicks follow the default window
+# layout. With --shots DIR (and ImageMagick's import) each measured state is also kept as a
+# screenshot, to show that the clicks reached it.
 # Usage: scripts/rest-measure.sh [--game DIR] [--display :N] [--music on|off] [--seconds S]
+#                                [--shots DIR]
 # Environment passed on to the game: SDL_RENDER_DRIVER (e.g. software), SDL_AUDIODRIVER (dummy
 # gives a sound device on a machine without one, so that the synthesiser runs).
 set -euo pipefail
@@ -12,12 +15,14 @@ game="$root/build/game"
 display=":29"
 music=off
 seconds=20
+shots=""
 while (($#)); do
     case "$1" in
         --game) game="$2"; shift ;;
         --display) display="$2"; shift ;;
         --music) music="$2"; shift ;;
         --seconds) seconds="$2"; shift ;;
+        --shots) shots="$2"; shift ;;
         *) echo "unknown option $1" >&2; exit 2 ;;
     esac
     shift
@@ -55,39 +60,67 @@ else
     printf '[Environ]\nBGM=%s\n' "$bgm" >>"$ini"
 fi
 
-# Share of one core used by the process over the interval, and its resident memory.
+# Processor ticks of each thread of process $1, a line "name ticks" each.
+thread_ticks() {
+    local t
+    for t in /proc/"$1"/task/*; do
+        [[ -r $t/stat ]] || continue
+        printf '%s %s\n' "$(tr ' ' '_' <"$t/comm")" "$(awk '{print $14 + $15}' "$t/stat")"
+    done
+}
+
+# Share of one core used by process $2 (the game by default) over the interval, its resident
+# memory, and the threads that used any processor.
 measure() {
-    local what=$1 t0 t1 hz
+    local what=$1 pid=${2:-$gamepid} t0 t1 hz before after
     hz=$(getconf CLK_TCK)
-    t0=$(awk '{print $14 + $15}' "/proc/$gamepid/stat")
+    before=$(thread_ticks "$pid")
+    t0=$(awk '{print $14 + $15}' "/proc/$pid/stat")
     sleep "$seconds"
-    t1=$(awk '{print $14 + $15}' "/proc/$gamepid/stat")
+    t1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+    after=$(thread_ticks "$pid")
     printf '%-28s cpu %6s%%  rss %4d MB  (anon %d MB, files %d MB)\n' "$what" \
         "$(echo "scale=2; ($t1 - $t0) * 100 / $hz / $seconds" | bc)" \
-        $(($(awk '/^VmRSS/{print $2}' "/proc/$gamepid/status") / 1024)) \
-        $(($(awk '/^RssAnon/{print $2}' "/proc/$gamepid/status") / 1024)) \
-        $(($(awk '/^RssFile/{print $2}' "/proc/$gamepid/status") / 1024))
+        $(($(awk '/^VmRSS/{print $2}' "/proc/$pid/status") / 1024)) \
+        $(($(awk '/^RssAnon/{print $2}' "/proc/$pid/status") / 1024)) \
+        $(($(awk '/^RssFile/{print $2}' "/proc/$pid/status") / 1024))
+    # Threads are told apart by name; those of one name are added up.
+    join -a 2 -e 0 -o 0,1.2,2.2 <(awk '{a[$1]+=$2} END {for (k in a) print k, a[k]}' <<<"$before" | sort) \
+        <(awk '{a[$1]+=$2} END {for (k in a) print k, a[k]}' <<<"$after" | sort) |
+        awk -v hz="$hz" -v s="$seconds" '$3 > $2 {printf "    thread %-16s %6.2f%%\n", $1, ($3 - $2) * 100 / hz / s}'
+    if [[ -n $shots ]] && command -v import >/dev/null; then
+        import -window root "$shots/$(tr ' ,' '__' <<<"$what").png"
+    fi
 }
 click() {
     xdotool mousemove "$1" "$2" click 1
     sleep "${3:-1}"
 }
 
+[[ -n $shots ]] && mkdir -p "$shots"
 (cd "$game" && exec ./zv6 >"$work/zv6.log" 2>&1) &
 gamepid=$!
-sleep 6
+echo "music $music, renderer ${SDL_RENDER_DRIVER:-default}, audio ${SDL_AUDIODRIVER:-default}"
+# The opening's logo movie lasts a few seconds; then its last picture stays, with the title music
+# (the opening plays it whatever the game's setting).
+sleep 12
+opening=$(pgrep -n -f 'zv6open.ovl' || true)
+if [[ -n $opening ]]; then
+    measure "opening, still picture" "$opening"
+else
+    echo "the opening player is not running: not measured"
+fi
 xdotool key space  # ends the opening
 sleep 4
-echo "music $music, renderer ${SDL_RENDER_DRIVER:-default}, audio ${SDL_AUDIODRIVER:-default}"
 measure "title"
-click 385 404 3   # single play
-click 270 277     # the fourth map
-click 762 564 3   # next
-click 320 249     # the first corps
-click 762 564 3   # next
-click 448 223     # country 1 ...
-click 415 243     # ... led by the user
-click 762 564 6   # decided: deployment
+click 385 423 3   # single play
+click 260 297     # the fourth map
+click 762 584 3   # next
+click 320 250     # the first corps
+click 762 584 3   # next
+click 448 242     # country 1 ...
+click 415 262     # ... led by the user
+click 762 584 6   # decided: deployment
 click 787 538 3   # automatic deployment
 click 787 579 8   # start the game
 measure "game running"

@@ -82,6 +82,7 @@ struct Summary {
     std::uint64_t mean = 0;
     std::uint64_t p95 = 0;
     std::uint64_t worst = 0;
+    std::uint64_t worstMinute = 0;  // the first minute that took `worst`, from 1
 };
 
 Summary Summarise(std::vector<std::uint32_t> micros) {
@@ -90,6 +91,8 @@ Summary Summarise(std::vector<std::uint32_t> micros) {
     std::uint64_t sum = 0;
     for (std::uint32_t us : micros) sum += us;
     s.mean = sum / micros.size();
+    s.worstMinute =
+        static_cast<std::uint64_t>(std::max_element(micros.begin(), micros.end()) - micros.begin()) + 1;
     std::sort(micros.begin(), micros.end());
     s.p95 = micros[std::min(micros.size() - 1, micros.size() * 95 / 100)];
     s.worst = micros.back();
@@ -142,6 +145,12 @@ bool ParseRunArguments(const std::vector<std::string>& args, RunOptions& options
             options.replayCheck = true;
         } else if (a == "--reference-searches") {
             options.referenceSearches = true;
+        } else if (a == "--repeat" && hasValue) {
+            if (!ParseNumber(args[++i], 1, 20, number)) {
+                error = "--repeat takes a number of plays 1-20";
+                return false;
+            }
+            options.repeat = static_cast<int>(number);
         } else {
             error = "unknown or incomplete argument: " + a;
             return false;
@@ -154,14 +163,21 @@ bool ParseRunArguments(const std::vector<std::string>& args, RunOptions& options
     return true;
 }
 
-RunResult Run(const RunOptions& options) {
-    RunResult result;
+namespace {
+
+// One play of the game: its lines and outcome in `result`, each step's times in `times`.
+struct StepTimes {
+    std::vector<std::uint32_t> cpu;  // processor time of the stepping thread
+    std::vector<std::uint32_t> wall;
+};
+
+void PlayOnce(const RunOptions& options, RunResult& result, StepTimes& times) {
     auto host = std::make_unique<sim::HeadlessGame>();
     std::string error;
     if (!host->Load(options.programDir, options.map, error)) {
         result.exitCode = 3;
         result.errors.push_back("zvsim: " + error);
-        return result;
+        return;
     }
 
     // Replay worlds start from the host's tables before play and then only execute its journals.
@@ -187,8 +203,6 @@ RunResult Run(const RunOptions& options) {
         }
     }
 
-    std::vector<std::uint32_t> stepMicros;  // processor time of the stepping thread
-    std::vector<std::uint32_t> wallMicros;
     int lastDay = -1;
     const std::int64_t limit = options.minutes == kToTheEnd ? kLongestGameMinutes : options.minutes;
     for (std::int64_t step = 1; step <= limit; ++step) {
@@ -202,8 +216,8 @@ RunResult Run(const RunOptions& options) {
         host->Step();
         const std::uint64_t cpuTook = ThreadNanoseconds() - cpuBefore;
         const auto took = std::chrono::steady_clock::now() - before;
-        stepMicros.push_back(static_cast<std::uint32_t>(cpuTook / 1000u));
-        wallMicros.push_back(static_cast<std::uint32_t>(
+        times.cpu.push_back(static_cast<std::uint32_t>(cpuTook / 1000u));
+        times.wall.push_back(static_cast<std::uint32_t>(
             std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
         result.minutes = step;
 
@@ -221,17 +235,55 @@ RunResult Run(const RunOptions& options) {
         }
         if (result.exitCode != 0 || host->Outcome().over) break;
     }
-
-    const Summary cpu = Summarise(stepMicros);
-    const Summary wall = Summarise(wallMicros);
     result.outcome = host->Outcome().Text();
     result.hash = host->Tables().HashLiveTables();
+}
+
+// Each minute's least time over the plays: what the machine added to one play is gone unless
+// it hit the same minute in every play.
+void KeepLeast(std::vector<std::uint32_t>& least, const std::vector<std::uint32_t>& more) {
+    for (std::size_t i = 0; i < least.size() && i < more.size(); ++i) {
+        least[i] = std::min(least[i], more[i]);
+    }
+}
+
+}  // namespace
+
+RunResult Run(const RunOptions& options) {
+    RunResult result;
+    StepTimes times;
+    PlayOnce(options, result, times);
+    for (int again = 1; again < options.repeat && result.exitCode == 0; ++again) {
+        RunResult other;
+        StepTimes otherTimes;
+        PlayOnce(options, other, otherTimes);
+        if (other.exitCode != 0) {
+            result.exitCode = other.exitCode;
+            result.errors.insert(result.errors.end(), other.errors.begin(), other.errors.end());
+            break;
+        }
+        if (other.hash != result.hash || other.minutes != result.minutes) {
+            result.exitCode = 1;
+            result.errors.push_back("zvsim: the game played again went otherwise (play " +
+                                    std::to_string(again + 1) + " ended at minute " +
+                                    std::to_string(other.minutes) + " with hash " +
+                                    Hex64(other.hash) + ")");
+            break;
+        }
+        KeepLeast(times.cpu, otherTimes.cpu);
+        KeepLeast(times.wall, otherTimes.wall);
+    }
+    if (result.exitCode == 3) return result;
+
+    const Summary cpu = Summarise(times.cpu);
+    const Summary wall = Summarise(times.wall);
     result.lines.push_back(
         "minutes=" + std::to_string(result.minutes) + " outcome=" + result.outcome +
         " hash=" + Hex64(result.hash) + " step_mean_us=" + std::to_string(cpu.mean) +
         " step_p95_us=" + std::to_string(cpu.p95) + " step_worst_us=" + std::to_string(cpu.worst) +
         " wall_mean_us=" + std::to_string(wall.mean) + " wall_p95_us=" + std::to_string(wall.p95) +
-        " wall_worst_us=" + std::to_string(wall.worst));
+        " wall_worst_us=" + std::to_string(wall.worst) +
+        " step_worst_minute=" + std::to_string(cpu.worstMinute));
     return result;
 }
 

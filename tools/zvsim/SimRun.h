@@ -23,6 +23,9 @@ struct RunOptions {
     // Every route search of the step run in full as written: the same game, slower; a check
     // that the fast searches change no choice.
     bool referenceSearches = false;
+    // Plays of the same game (which must end alike); the step figures take each minute's least
+    // time over them, which leaves out what the machine added to a play now and then.
+    int repeat = 1;
 };
 
 struct RunResult {
@@ -35,7 +38,8 @@ struct RunResult {
 };
 
 // Parses "run --map FILE [--minutes N] [--seed S] [--computer-all] [--replay-check]
-// [--reference-searches] [--program-dir DIR]"; false with a message for anything else.
+// [--reference-searches] [--repeat N] [--program-dir DIR]"; false with a message for anything
+// else.
 bool ParseRunArguments(const std::vector<std::string>& args, RunOptions& options,
                        std::string& error);
 

@@ -1,14 +1,17 @@
 // zvsim: plays a map or saved game without windows, the computer playing every country.
 //
 //   zvsim run --map FILE [--minutes N] [--seed S] [--computer-all] [--replay-check]
-//             [--reference-searches] [--program-dir DIR]
+//             [--reference-searches] [--repeat N] [--program-dir DIR]
 //
 // FILE is a name in the program directory's MAP folder (SAVE for a name ending in ".ddg").
 // Without --minutes the game runs until it is decided or its day limit passes.
 //
 // One line per game day, then "minutes=N outcome=TEXT hash=HEX step_mean_us=N step_p95_us=N
-// step_worst_us=N wall_mean_us=N wall_p95_us=N wall_worst_us=N": the step_ figures are the
-// stepping thread's processor time, the wall_ figures include whatever else the machine ran.
+// step_worst_us=N wall_mean_us=N wall_p95_us=N wall_worst_us=N step_worst_minute=N": the step_
+// figures are the stepping thread's processor time, the wall_ figures include whatever else the
+// machine ran; step_worst_minute is the minute the worst step played (the same game run again
+// plays the same minutes, so a worst step at another minute each time is the machine's doing).
+// --repeat N plays the same game N times; each minute's figures are then its least over the plays.
 // Exit status: 0 done, 1 the replay check failed, 2 wrong command line,
 // 3 unreadable data, 12 out of memory.
 #include <cstdio>
@@ -48,9 +51,11 @@ int main(int argc, char** argv) {
                      "zvsim: %s\n"
                      "usage: zvsim run --map FILE [--minutes N] [--seed S] [--computer-all]\n"
                      "                 [--replay-check] [--reference-searches]\n"
-                     "                 [--program-dir DIR]\n"
+                     "                 [--repeat N] [--program-dir DIR]\n"
                      "FILE names a map in DIR/MAP (a .ddg name: a saved game in DIR/SAVE);\n"
-                     "without --minutes the game is played to its end or its day limit.\n",
+                     "without --minutes the game is played to its end or its day limit.\n"
+                     "--repeat N plays the game N times (1-20) and takes each minute's least\n"
+                     "step time.\n",
                      error.c_str());
         return 2;
     }

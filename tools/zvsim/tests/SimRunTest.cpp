@@ -35,14 +35,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{{"run", "--map", "M", "--minutes", "-5"}, false},
                       ArgumentCase{{"run", "--map", "M", "--minutes", "12x"}, false},
                       ArgumentCase{{"run", "--map", "M", "--seed", "4294967296"}, false},
-                      ArgumentCase{{"run", "--map", "M", "--fast"}, false}));
+                      ArgumentCase{{"run", "--map", "M", "--fast"}, false},
+                      ArgumentCase{{"run", "--map", "M", "--repeat", "20"}, true},
+                      ArgumentCase{{"run", "--map", "M", "--repeat", "0"}, false},
+                      ArgumentCase{{"run", "--map", "M", "--repeat", "21"}, false},
+                      ArgumentCase{{"run", "--map", "M", "--repeat"}, false}));
 
 TEST(ArgumentValueTest, ValuesReachTheOptions) {
     RunOptions options;
     std::string error;
     ASSERT_TRUE(ParseRunArguments({"run", "--map", "MAP00002.ddm", "--minutes", "90", "--seed",
-                                   "17", "--computer-all", "--replay-check"},
+                                   "17", "--computer-all", "--replay-check", "--repeat", "3"},
                                   options, error));
+    EXPECT_EQ(options.repeat, 3);
     EXPECT_EQ(options.map, "MAP00002.ddm");
     EXPECT_EQ(options.minutes, 90);
     EXPECT_EQ(options.seed, 17u);
@@ -53,6 +58,7 @@ TEST(ArgumentValueTest, ValuesReachTheOptions) {
     RunOptions plain;
     ASSERT_TRUE(ParseRunArguments({"run", "--map", "MAP00002.ddm"}, plain, error));
     EXPECT_EQ(plain.minutes, kToTheEnd);
+    EXPECT_EQ(plain.repeat, 1);
 }
 
 RunOptions Options(const std::string& map, int minutes) {
@@ -65,12 +71,13 @@ RunOptions Options(const std::string& map, int minutes) {
 }
 
 // "<prefix> hash=<16 hex digits> step_mean_us=N step_p95_us=N step_worst_us=N wall_mean_us=N
-// wall_p95_us=N wall_worst_us=N"
+// wall_p95_us=N wall_worst_us=N step_worst_minute=N"
 bool IsFinalLine(const std::string& line, const std::string& prefix) {
     if (line.rfind(prefix + " ", 0) != 0) return false;
     std::istringstream rest(line.substr(prefix.size() + 1));
     const char* keys[] = {"hash=",         "step_mean_us=", "step_p95_us=", "step_worst_us=",
-                          "wall_mean_us=", "wall_p95_us=",  "wall_worst_us="};
+                          "wall_mean_us=", "wall_p95_us=",  "wall_worst_us=",
+                          "step_worst_minute="};
     for (const char* key : keys) {
         std::string field;
         if (!(rest >> field) || field.rfind(key, 0) != 0) return false;
@@ -98,12 +105,33 @@ TEST(SimRunTest, SameSeedSameGameAndTheFinalLine) {
     EXPECT_TRUE(IsFinalLine(a.lines.back(), "minutes=60 outcome=running")) << a.lines.back();
     EXPECT_FALSE(
         IsFinalLine("minutes=60 outcome=running hash=12 step_mean_us=1 step_p95_us=1 "
-                    "step_worst_us=1 wall_mean_us=1 wall_p95_us=1 wall_worst_us=1",
+                    "step_worst_us=1 wall_mean_us=1 wall_p95_us=1 wall_worst_us=1 "
+                    "step_worst_minute=1",
                     "minutes=60 outcome=running"));
     EXPECT_FALSE(
         IsFinalLine("minutes=60 outcome=running hash=0123456789abcdef step_mean_us=1 "
-                    "step_p95_us=1 step_worst_us=1 wall_mean_us=1 wall_p95_us=1",
+                    "step_p95_us=1 step_worst_us=1 wall_mean_us=1 wall_p95_us=1 "
+                    "wall_worst_us=1",
                     "minutes=60 outcome=running"));
+}
+
+// Played again, the same game ends alike; the lines are the first play's, and the worst
+// minute is one of the game's.
+TEST(SimRunTest, RepeatedPlaysAgreeAndReportOneGame) {
+    const RunResult once = zvsim::Run(Options("MAP00002.ddm", 30));
+    RunOptions options = Options("MAP00002.ddm", 30);
+    options.repeat = 3;
+    const RunResult thrice = zvsim::Run(options);
+    ASSERT_EQ(thrice.exitCode, 0) << (thrice.errors.empty() ? "" : thrice.errors[0]);
+    EXPECT_EQ(thrice.hash, once.hash);
+    EXPECT_EQ(thrice.minutes, 30);
+    ASSERT_EQ(thrice.lines.size(), once.lines.size());
+    EXPECT_TRUE(IsFinalLine(thrice.lines.back(), "minutes=30 outcome=running"))
+        << thrice.lines.back();
+    const std::string& last = thrice.lines.back();
+    const int minute = std::stoi(last.substr(last.rfind('=') + 1));
+    EXPECT_GE(minute, 1);
+    EXPECT_LE(minute, 30);
 }
 
 TEST(SimRunTest, ReplayCheckPassesForTheGame) {
