@@ -27,7 +27,7 @@ while (($#)); do
     esac
     shift
 done
-for tool in Xvfb xdotool bc; do
+for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 2; }
 done
 [[ -x "$game/zv6" ]] || { echo "no $game/zv6: build first" >&2; exit 2; }
@@ -60,34 +60,33 @@ else
     printf '[Environ]\nBGM=%s\n' "$bgm" >>"$ini"
 fi
 
-# Processor ticks of each thread of process $1, a line "name ticks" each.
-thread_ticks() {
+# Processor time in nanoseconds of each thread of process $1 (the scheduler's own count, exact
+# where the tick count of /proc/PID/stat only samples), a line "name nanoseconds" each; threads
+# of one name are added up.
+thread_times() {
     local t
     for t in /proc/"$1"/task/*; do
-        [[ -r $t/stat ]] || continue
-        printf '%s %s\n' "$(tr ' ' '_' <"$t/comm")" "$(awk '{print $14 + $15}' "$t/stat")"
-    done
+        [[ -r $t/schedstat ]] || continue
+        printf '%s %s\n' "$(tr ' ' '_' <"$t/comm")" "$(cut -d' ' -f1 "$t/schedstat")"
+    done | awk '{a[$1] += $2} END {for (k in a) print k, a[k]}' | sort
 }
 
 # Share of one core used by process $2 (the game by default) over the interval, its resident
-# memory, and the threads that used any processor.
+# memory, and the threads that used any processor (a thread that ended meanwhile is not
+# counted).
 measure() {
-    local what=$1 pid=${2:-$gamepid} t0 t1 hz before after
-    hz=$(getconf CLK_TCK)
-    before=$(thread_ticks "$pid")
-    t0=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+    local what=$1 pid=${2:-$gamepid} before after
+    before=$(thread_times "$pid")
     sleep "$seconds"
-    t1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-    after=$(thread_ticks "$pid")
+    after=$(thread_times "$pid")
     printf '%-28s cpu %6s%%  rss %4d MB  (anon %d MB, files %d MB)\n' "$what" \
-        "$(echo "scale=2; ($t1 - $t0) * 100 / $hz / $seconds" | bc)" \
+        "$(join <(echo "$before") <(echo "$after") |
+            awk -v s="$seconds" '{d += $3 - $2} END {printf "%.2f", d / 1e7 / s}')" \
         $(($(awk '/^VmRSS/{print $2}' "/proc/$pid/status") / 1024)) \
         $(($(awk '/^RssAnon/{print $2}' "/proc/$pid/status") / 1024)) \
         $(($(awk '/^RssFile/{print $2}' "/proc/$pid/status") / 1024))
-    # Threads are told apart by name; those of one name are added up.
-    join -a 2 -e 0 -o 0,1.2,2.2 <(awk '{a[$1]+=$2} END {for (k in a) print k, a[k]}' <<<"$before" | sort) \
-        <(awk '{a[$1]+=$2} END {for (k in a) print k, a[k]}' <<<"$after" | sort) |
-        awk -v hz="$hz" -v s="$seconds" '$3 > $2 {printf "    thread %-16s %6.2f%%\n", $1, ($3 - $2) * 100 / hz / s}'
+    join -a 2 -e 0 -o 0,1.2,2.2 <(echo "$before") <(echo "$after") |
+        awk -v s="$seconds" '$3 - $2 > 1e5 {printf "    thread %-16s %6.2f%%\n", $1, ($3 - $2) / 1e7 / s}'
     if [[ -n $shots ]] && command -v import >/dev/null; then
         import -window root "$shots/$(tr ' ,' '__' <<<"$what").png"
     fi

@@ -59,12 +59,16 @@ void Mixer::RemoveVoice(int voice) {
 }
 
 void Mixer::Play(int voice, bool loop, bool fromStart) {
-    std::lock_guard lock(mutex_);
-    Voice* v = Find(voice);
-    if (!v) return;
-    if (fromStart || !v->playing) v->pos = 0;
-    v->loop = loop;
-    v->playing = v->frames > 0;
+    {
+        std::lock_guard lock(mutex_);
+        Voice* v = Find(voice);
+        if (!v) return;
+        if (fromStart || !v->playing) v->pos = 0;
+        v->loop = loop;
+        v->playing = v->frames > 0;
+        if (!v->playing) return;
+    }
+    Wake();
 }
 
 void Mixer::Stop(int voice) {
@@ -118,10 +122,21 @@ void Mixer::SetPan(int voice, int pan) {
 }
 
 void Mixer::AddStream(MixerStream* stream) {
-    std::lock_guard lock(mutex_);
-    if (stream && std::find(streams_.begin(), streams_.end(), stream) == streams_.end()) {
-        streams_.push_back(stream);
+    if (!stream) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (std::find(streams_.begin(), streams_.end(), stream) == streams_.end()) {
+            streams_.push_back(stream);
+        }
     }
+    Wake();
+}
+
+bool Mixer::Busy() const {
+    std::lock_guard lock(mutex_);
+    if (!streams_.empty()) return true;
+    return std::any_of(voices_.begin(), voices_.end(),
+                       [](const Voice& v) { return v.used && v.playing; });
 }
 
 void Mixer::RemoveStream(MixerStream* stream) {
@@ -129,13 +144,15 @@ void Mixer::RemoveStream(MixerStream* stream) {
     std::erase(streams_, stream);
 }
 
-void Mixer::Mix(int16_t* out, int frames) {
-    if (frames <= 0) return;
+bool Mixer::Mix(int16_t* out, int frames) {
+    if (frames <= 0) return false;
     std::lock_guard lock(mutex_);
     accumulator_.assign(std::size_t(frames) * 2, 0);
     int32_t* acc = accumulator_.data();
+    bool heard = !streams_.empty();
     for (Voice& v : voices_) {
         if (!v.used || !v.playing) continue;
+        heard = true;
         uint64_t step = (uint64_t(v.rate) << 32) / uint64_t(rate_);
         uint64_t end = uint64_t(v.frames) << 32;
         for (int i = 0; i < frames; ++i) {
@@ -165,6 +182,7 @@ void Mixer::Mix(int16_t* out, int frames) {
     for (std::size_t i = 0; i < accumulator_.size(); ++i) {
         out[i] = int16_t(std::clamp(acc[i], -32768, 32767));
     }
+    return heard;
 }
 
 }  // namespace zv::audio

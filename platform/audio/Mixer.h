@@ -6,6 +6,7 @@
 // calls Mix.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -58,8 +59,14 @@ class Mixer {
     void AddStream(MixerStream* stream);
     void RemoveStream(MixerStream* stream);
 
-    // Renders `frames` interleaved stereo frames.
-    void Mix(int16_t* out, int frames);
+    // Renders `frames` interleaved stereo frames; false when nothing was playing and no stream
+    // was added (the frames are silence).
+    bool Mix(int16_t* out, int frames);
+    // A voice is playing or a stream is added.
+    bool Busy() const;
+    // Called, without the mixer locked, whenever a voice starts playing or a stream is added:
+    // the output that feeds a device wakes it (set before the mixer is shared between threads).
+    void SetWakeHandler(std::function<void()> onWake) { onWake_ = std::move(onWake); }
 
   private:
     struct Voice {
@@ -81,6 +88,11 @@ class Mixer {
     const Voice* Find(int voice) const;
     static void UpdateGains(Voice& v);
 
+    void Wake() const {
+        if (onWake_) onWake_();
+    }
+
+    std::function<void()> onWake_;
     mutable std::mutex mutex_;
     int rate_;
     std::vector<Voice> voices_;

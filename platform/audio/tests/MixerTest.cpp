@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/Mixer.h"
@@ -148,6 +150,71 @@ TEST(AudioOutput, OpensTheDummyDeviceAndFallsBackToNull) {
     int v = silent->GetMixer().AddVoice(Constant16(1, 10, 22050));
     silent->GetMixer().Play(v, true, false);
     EXPECT_TRUE(silent->GetMixer().IsPlaying(v));  // state is kept though nothing is heard
+}
+
+// What the output's device follows: whether a mix was heard, whether anything is busy, and a
+// wake for every voice started and stream added (not for a voice that cannot play).
+TEST(Mixer, TellsWhenItIsBusyAndWakesItsOutput) {
+    struct Silence : MixerStream {
+        void MixInto(int32_t*, int, int) override {}
+    } stream;
+    Mixer m(1000);
+    int wakes = 0;
+    m.SetWakeHandler([&] { ++wakes; });
+    std::vector<int16_t> out(8);
+    EXPECT_FALSE(m.Mix(out.data(), 4));
+    EXPECT_FALSE(m.Busy());
+    const int v = m.AddVoice(Constant16(100, 3, 1000));
+    const int empty = m.AddVoice(Constant16(0, 0, 1000));
+    m.Play(empty, false, true);
+    EXPECT_EQ(wakes, 0);
+    m.Play(v, false, true);
+    EXPECT_EQ(wakes, 1);
+    EXPECT_TRUE(m.Busy());
+    EXPECT_TRUE(m.Mix(out.data(), 4));  // plays its three frames and ends
+    EXPECT_FALSE(m.Busy());
+    EXPECT_FALSE(m.Mix(out.data(), 4));
+    m.AddStream(&stream);
+    EXPECT_EQ(wakes, 2);
+    EXPECT_TRUE(m.Busy());
+    EXPECT_TRUE(m.Mix(out.data(), 4));
+    m.RemoveStream(&stream);
+    EXPECT_FALSE(m.Busy());
+}
+
+// At rest the device closes, so that its thread stops waking; a sound opens it again and is
+// played, and the state of the voices is kept across.
+TEST(AudioOutput, ClosesTheDeviceAtRestAndOpensItForTheNextSound) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    auto output = AudioOutput::Shared();
+    ASSERT_TRUE(output);
+    if (output->IsNull()) GTEST_SKIP() << "no dummy audio device: " << output->OpenError();
+    output->SetIdleClose(std::chrono::milliseconds(100));
+    auto waitFor = [](auto done) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    };
+    EXPECT_TRUE(waitFor([&] { return !output->DeviceOpen(); }));
+
+    Mixer& mixer = output->GetMixer();
+    const int v = mixer.AddVoice(Constant16(1000, 4410, 44100));  // a tenth of a second
+    mixer.Play(v, false, true);
+    EXPECT_TRUE(output->DeviceOpen());
+    EXPECT_TRUE(waitFor([&] { return !mixer.IsPlaying(v); })) << "the device plays it";
+    EXPECT_TRUE(waitFor([&] { return !output->DeviceOpen(); }));
+
+    // A looping voice keeps it open; stopped, the device closes again.
+    mixer.Play(v, true, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_TRUE(output->DeviceOpen());
+    EXPECT_TRUE(mixer.IsPlaying(v));
+    mixer.Stop(v);
+    EXPECT_TRUE(waitFor([&] { return !output->DeviceOpen(); }));
+    mixer.RemoveVoice(v);
+    output->SetIdleClose(std::chrono::seconds(5));
 }
 
 }  // namespace
