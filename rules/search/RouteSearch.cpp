@@ -246,6 +246,7 @@ __attribute__((target(ZV_ROUTE_AVX512_TARGET))) Expansion ExpandLevelAvx512(
         return count + _mm_popcnt_u32(static_cast<unsigned>(pass));
     });
 }
+
 // 32 entries at a time. The packed entries are written whole (a compressing store to memory is
 // slow on some processors): what lies past the kept ones has been read already.
 __attribute__((target(ZV_ROUTE_AVX512_TARGET))) int KeepFreshAvx512(std::uint16_t* found,
