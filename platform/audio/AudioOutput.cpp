@@ -77,9 +77,12 @@ bool AudioOutput::OpenDevice() {
 void AudioOutput::Wake() {
     std::lock_guard lock(deviceMutex_);
     if (device_ != 0) return;
-    if (!OpenDevice()) {
+    // Each sound tries again; a device that stays away is reported once, not for every sound.
+    const bool opened = OpenDevice();
+    if (!opened && !reopenFailed_) {
         std::fprintf(stderr, "zv6: the sound device did not open again (%s)\n", error_.c_str());
     }
+    reopenFailed_ = !opened;
 }
 
 void AudioOutput::CloseWhenIdle() {

@@ -65,6 +65,7 @@ class AudioOutput {
 
     mutable std::mutex deviceMutex_;  // device_, and opening and closing it
     uint32_t device_ = 0;
+    bool reopenFailed_ = false;  // the last try to open it again failed (and said so)
 
     // Counted by the audio thread alone while the device runs; reset while it is closed.
     int silentFrames_ = 0;
