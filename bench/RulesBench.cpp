@@ -9,6 +9,7 @@
 #include <boost/property_map/property_map.hpp>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -156,10 +157,18 @@ std::vector<TroopCase> BuildCases(MapWorld& world, RouteSearch& search, GameCont
 
 // ---- reachable areas
 
-void RouteArea(benchmark::State& state, RouteInstance instance) {
+// Each map's troops in turn on one instance; `kind` chooses the simulation's vector expansion
+// (none: the best the processor has).
+void RouteArea(benchmark::State& state, RouteInstance instance,
+               std::optional<RouteExpansion> kind = std::nullopt) {
+    if (kind && !RouteSearch::Supports(*kind)) {
+        state.SkipWithError("the processor lacks this kind of expansion");
+        return;
+    }
     MapWorld world(static_cast<int>(state.range(0)));
     if (!Ready(state, world)) return;
     RouteSearch search(world.tables, instance);
+    if (kind) search.SetExpansion(*kind);
     std::unique_ptr<GameContext> ctx;
     if (instance == RouteInstance::Simulation) {
         ctx = std::make_unique<ShadowGameContext>(world.tables);
@@ -185,25 +194,7 @@ BENCHMARK(RouteAreaSimulation)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 // The simulation's search with each kind of vector expansion (0 plain, 1 SSSE3, 2 AVX-512): all
 // give the same grid; a kind the processor lacks is skipped.
 void RouteAreaSimulationExpansion(benchmark::State& state) {
-    const auto kind = static_cast<RouteExpansion>(state.range(1));
-    if (!RouteSearch::Supports(kind)) {
-        state.SkipWithError("the processor lacks this kind of expansion");
-        return;
-    }
-    MapWorld world(static_cast<int>(state.range(0)));
-    if (!Ready(state, world)) return;
-    RouteSearch search(world.tables, RouteInstance::Simulation);
-    search.SetExpansion(kind);
-    ShadowGameContext ctx(world.tables);
-    std::size_t next = 0;
-    for (auto _ : state) {
-        const std::uint16_t t = world.troops[next];
-        const auto [x, y] = world.HexOf(t);
-        search.ComputeArea(ctx, t, x, y, nullptr, 0);
-        benchmark::DoNotOptimize(search.GetCellCost(0, 0));
-        next = (next + 1) % world.troops.size();
-    }
-    state.SetItemsProcessed(state.iterations());
+    RouteArea(state, RouteInstance::Simulation, static_cast<RouteExpansion>(state.range(1)));
 }
 BENCHMARK(RouteAreaSimulationExpansion)
     ->ArgsProduct({{1, 2, 3, 4}, {0, 1, 2}})

@@ -761,8 +761,8 @@ void RouteSearch::RelaxCheapestFirst(int startIndex, std::int16_t costLimit,
             fresh[i] = below[n] > levelValue;
             below[n] = levelValue;
         }
-        std::uint16_t* keep = found + levelKind.keepFresh(found, fresh, count);
-        const int kept = static_cast<int>(keep - found);
+        const int kept = levelKind.keepFresh(found, fresh, count);
+        const std::uint16_t* keep = found + kept;
         // Cells are queued in turn to the bucket's two lists.
         std::uint16_t* first = head[0];
         std::uint16_t* second = head[1];

@@ -1,12 +1,13 @@
 #include "tools/zvsim/SimRun.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
-#include <time.h>
 
 #include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
@@ -91,8 +92,9 @@ Summary Summarise(std::vector<std::uint32_t> micros) {
     std::uint64_t sum = 0;
     for (std::uint32_t us : micros) sum += us;
     s.mean = sum / micros.size();
-    s.worstMinute =
-        static_cast<std::uint64_t>(std::max_element(micros.begin(), micros.end()) - micros.begin()) + 1;
+    s.worstMinute = static_cast<std::uint64_t>(std::max_element(micros.begin(), micros.end()) -
+                                               micros.begin()) +
+                    1;
     std::sort(micros.begin(), micros.end());
     s.p95 = micros[std::min(micros.size() - 1, micros.size() * 95 / 100)];
     s.worst = micros.back();
