@@ -109,6 +109,52 @@ TEST_F(GameMapWindow, CloseAsksTheFrameRemovedLeadEndsTheSelectionDestroyKeepsTh
     }
 }
 
+// The map menu's choices go to the settings file ("Map" 0, 1, 3, 2 for the four styles) and come
+// back with the next game's map, to which the frame applies the stored display settings.
+TEST_F(GameMapWindow, MapMenuChoicesComeBackWithTheNextMap) {
+    struct View {
+        std::uint32_t kind, zoom;
+        int frame, supply, air, heli, ground, ship, captions;
+        bool operator==(const View&) const = default;
+    };
+    const auto viewOf = [](ui::Hwnd map) {
+        const MapViewContext* v = GetMapViewContext(map);
+        return View{v->GetDisplayKind(), v->GetZoomLevel(), v->GetHexFrame(),
+                    v->GetSupplyRoute(), v->GetAirRoute(),  v->GetHeliRoute(),
+                    v->GetGroundRoute(), v->GetShipRoute(), v->GetCaptionMode()};
+    };
+    const auto openMap = [&] {
+        const ui::Hwnd map = CreateRealViewWindow(frame, 0, 22, 700, 500);
+        shell::ApplyDisplaySettings();
+        return map;
+    };
+    struct Case {
+        int command;
+        int (*key)();
+        int stored;
+    } const cases[] = {
+        {40059, shell::GetMapOption, 1}, {40060, shell::GetMapOption, 3},
+        {40061, shell::GetMapOption, 2}, {40058, shell::GetMapOption, 0},
+        {40113, shell::GetMapSize, 1},   {40113, shell::GetMapSize, 0},
+        {40115, shell::GetMove, 1},      {40115, shell::GetMove, 0},
+        {40116, shell::GetTroop, 1},     {40116, shell::GetTroop, 2},
+        {40070, shell::GetSupply, 1},    {40070, shell::GetSupply, 0},
+        {40072, shell::GetMapFrame, 1},  {40072, shell::GetMapFrame, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const ui::Hwnd map = openMap();
+        ASSERT_TRUE(map);
+        ui::SendMessage(map, ui::WM_COMMAND, static_cast<ui::WParam>(c.command), 0);
+        EXPECT_EQ(c.key(), c.stored);
+        const View chosen = viewOf(map);
+        ui::DestroyWindow(map);
+        const ui::Hwnd next = openMap();
+        EXPECT_TRUE(viewOf(next) == chosen);
+        ui::DestroyWindow(next);
+    }
+}
+
 // Following a troop is offered for a troop the player may see: an ally's, or an enemy's the
 // player has spotted; never for a troop off the map, and never to a spectator.
 TEST_F(GameMapWindow, FollowingIsOfferedOnlyForTroopsThePlayerSees) {

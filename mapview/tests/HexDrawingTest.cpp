@@ -7,12 +7,15 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
 #include "framework/gui/GdiHelpers.h"
 #include "mapview/HexMapView.h"
 #include "mapview/tests/MapViewFixture.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasConstants.h"
 #include "rules/records/Bytes.h"
 #include "rules/records/RuleRecords.h"
 #include "rules/records/TroopRecord.h"
@@ -297,6 +300,73 @@ TEST_F(HexDrawing, CaptionsHideWhatThePlayerDoesNotKnow) {
     auto headed = MakeView(2, 0);
     headed->SetCaptionMode(4);
     EXPECT_EQ(strip(*headed, troops.tank0), none);
+}
+
+// The part of a troop's caption strip right of column x0, and the same part of a strip that holds
+// only the given lines of text (x, y, text) in country 0's colour, as a caption draws its text.
+struct CaptionLine {
+    int x, y;
+    const char* text;
+};
+std::uint64_t StripPart(fw::Dib* dib, int left, int top, int x0) {
+    fw::Dib part(180 - x0, 100, MapPalette());
+    fw::HvDIBitBltOpaque(&part, 0, 0, 180 - x0, 100, dib, left + x0, top);
+    return testing::PixelHash(part);
+}
+std::uint64_t TextStripPart(std::initializer_list<CaptionLine> lines, int x0) {
+    auto strip = fw::Dib::CreateBlank(180, 100, MapPalette());
+    std::memset(strip->GetBits(), 0, static_cast<std::size_t>(strip->GetRowBytes()) * 100);
+    ui::Canvas dc(strip->GetBitmapHandle(), ui::Point{0, 0}, ui::Rect{0, 0, 180, 100});
+    const ui::Font font = fw::CreateJapaneseFont(12, 1, 1);
+    const ui::Font old = dc.SelectFont(font);
+    dc.SetBkMode(ui::TRANSPARENT);
+    dc.SetTextColor(ui::Rgb(0, 160, 255));
+    for (const CaptionLine& l : lines) dc.TextOut(l.x, l.y, l.text, ui::TextEncoding::Utf8);
+    dc.SelectFont(old);
+    return StripPart(strip.get(), 0, 0, x0);
+}
+
+// What the captions say, read by their text: mode 4 the destination and the arrival day, hour and
+// minute of a troop on its way; mode 3 a row per formation slot with the unit's first name and
+// its machines and durability, the empty slots blank.
+TEST_F(HexDrawing, CaptionsSayTheArrivalAndTheMembers) {
+    rules::TroopCursor t(tables);
+    t.Select(troops.tank0);
+    t.SetStateFlags(t.GetStateFlags() | rules::kTroopSelectionMark);
+    auto view = MakeView(2, 0);
+    t.Select(troops.tank0);
+    t.SetOrderValue(95);              // travel time in minutes
+    t.SetInt342(2 * 1440 + 11 * 60);  // ordered on day 2 at 11:00
+    t.SetDestination(rules::MakeHexPosition(12, 7));
+    view->SetCaptionMode(4);
+    const int left = HexMapView::CaptionStripX(troops.tank0),
+              top = HexMapView::CaptionStripY(troops.tank0);
+    EXPECT_EQ(StripPart(view->CaptionCache(), left, top, 0),
+              TextStripPart({{0, 0, "最終目的座標(12, 7)"}, {0, 16, "到着時刻   2日12時35分"}}, 0));
+
+    // The tank's three members with machines and durability of their own.
+    for (int m = 0; m < 3; ++m) {
+        t.Select(troops.tank0);
+        t.GetRecord()->Member(m).SetStrength(static_cast<std::uint8_t>(1 + m));
+        t.GetRecord()->Member(m).SetDurability(static_cast<std::uint8_t>(15 + 10 * m));
+    }
+    view->SetCaptionMode(3);
+    // Left of column 20 the category icons: one for each of the three rows, none below.
+    for (int row = 0; row < 6; ++row) {
+        int inked = 0;
+        for (int y = 16 * row; y < 16 * row + 16; ++y)
+            for (int x = 0; x < 20; ++x)
+                inked += view->CaptionCache()->GetPixelAddress(left + x, top + y)[0] != 0;
+        EXPECT_EQ(inked > 0, row < 3) << "row " << row;
+    }
+    EXPECT_EQ(StripPart(view->CaptionCache(), left, top, 20),
+              TextStripPart({{20, 0, "鉄牙"},
+                             {68, 0, " 1機 耐 15"},
+                             {20, 16, "鉄牙"},
+                             {68, 16, " 2機 耐 25"},
+                             {20, 32, "鉄牙"},
+                             {68, 32, " 3機 耐 35"}},
+                            20));
 }
 
 // A route line takes the rows of the part already travelled up to the troop's hex and the rows

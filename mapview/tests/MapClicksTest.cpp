@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/WindowMessages.h"
 #include "mapview/MapViewContext.h"
 #include "mapview/MapViewWindows.h"
 #include "mapview/tests/MapViewFixture.h"
@@ -15,8 +14,10 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
+#include "rules/context/RuleHelpers.h"
 #include "rules/records/TroopRecord.h"
 #include "rules/troops/TroopQueries.h"
+#include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
 
 namespace zv::mapview {
@@ -422,6 +423,52 @@ TEST_F(MapClicks, ClicksNearTheCapitalAskForReinforcements) {
     EXPECT_EQ(host.reinforcements[1], std::make_pair(rules::MakeHexPosition(8, 4), 1));
     EXPECT_EQ(GetTroopSelection().count, 0);
     EXPECT_TRUE(Orders().empty());
+}
+
+// A click on one of the player's own supplied large cities, cities, airports or ports asks for
+// reinforcements there when a supplied capital of his lies within 5 hexes.
+TEST_F(MapClicks, ASuppliedSiteNearTheCapitalAsksForReinforcements) {
+    struct Case {
+        const char* what;
+        int kind, x, y;
+        bool supplied, capitalSupplied, asks;
+    } const cases[] = {
+        {"city 5 hexes away", 2, 8, 9, true, true, true},
+        {"airport 5 hexes away", 4, 8, 9, true, true, true},
+        {"city 6 hexes away", 2, 8, 10, true, true, false},
+        {"city not supplied", 2, 8, 9, false, true, false},
+        {"capital not supplied", 2, 8, 9, true, false, false},
+        {"town", 3, 8, 9, true, true, false},
+    };
+    rules::SiteCursor sites(tables);
+    std::uint16_t capital = 0xFFFF;
+    for (int s = 0; s < rules::kSiteCount && capital == 0xFFFF; ++s) {
+        if (sites.Select(s) && sites.GetKind() == 0 && sites.GetOwner() == 0)
+            capital = static_cast<std::uint16_t>(s);
+    }
+    ASSERT_NE(capital, 0xFFFF);
+    ASSERT_EQ(rules::HexDistance(8, 4, 8, 9), 5);
+    ASSERT_EQ(rules::HexDistance(8, 4, 8, 10), 6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint16_t site = sites.AddSite(c.kind, 0, rules::MakeHexPosition(c.x, c.y));
+        ASSERT_NE(site, 0xFFFF);
+        // The hexes learn of the site; the supply marks are the case's, not the network's.
+        rules::GameContext(tables, MapContextEnv()).RebuildHexOccupancy();
+        sites.Select(site);
+        sites.SetSupplied(c.supplied ? 1 : 0);
+        sites.Select(capital);
+        sites.SetSupplied(c.capitalSupplied ? 1 : 0);
+        host.reinforcements.clear();
+        Click(HexCentre(c.x, c.y));
+        if (c.asks) {
+            ASSERT_EQ(host.reinforcements.size(), 1u);
+            EXPECT_EQ(host.reinforcements[0], std::make_pair(rules::MakeHexPosition(c.x, c.y), 1));
+        } else {
+            EXPECT_TRUE(host.reinforcements.empty());
+        }
+        sites.ClearSite(site);
+    }
 }
 
 TEST_F(MapClicks, RightClickCancelsThenDragScrolls) {

@@ -119,6 +119,88 @@ TEST_F(MapDocument, OverviewShowsTerrainSitesTroopsAndFog) {
     testing::WriteDibPng(*view.Picture(), "mapview_overview_fog");
 }
 
+// Player 0's overview: a troop of his own or of an ally, or one he has identified, in its
+// country's colour; one he only sees in the unknown colour (column 4); any other not at all.
+TEST_F(MapDocument, TheOverviewColoursTroopsByWhatThePlayerKnows) {
+    GraspMapView view(tables);
+    view.SetScale(0);
+    view.Build(ui::Hwnd{});
+    fw::Dib symbols("unt_mini.bmp");
+    ASSERT_TRUE(symbols.HasBits());
+    rules::TroopCursor t(tables);
+    rules::CountryCursor countries(tables);
+    // The troop's cell of the picture, with the symbol of column `colour` over it (-1 none).
+    const auto cellWith = [&](std::uint16_t troop, int colour) {
+        t.Select(troop);
+        const std::uint16_t hex = t.GetHexValue();
+        int px = 0, py = 0;
+        view.CellOf(hex & 0xFF, hex >> 8, px, py);
+        fw::Dib cell(8, 8, MapPalette());
+        fw::HvDIBitBltOpaque(&cell, 0, 0, 8, 8, view.Picture(), px, py);
+        if (colour >= 0) fw::HvDIBitBlt(&cell, 0, 0, 8, 8, &symbols, 8 * colour, 0, 0);
+        return testing::PixelHash(cell);
+    };
+    struct Case {
+        const char* what;
+        std::uint16_t troop;
+        std::uint16_t seen;  // the troop's seen mask
+        bool allied;         // its country allied with the player's
+        int colour;          // symbol column; -1 none
+    } const cases[] = {
+        {"own", troops.tank0, 0x0000, false, 0},
+        {"identified enemy", troops.tank1, 0x0011, false, 1},
+        {"identified, not in sight now", troops.tank1, 0x0010, false, 1},
+        {"seen enemy", troops.tank1, 0x0001, false, 4},
+        {"unseen enemy", troops.tank1, 0x0000, false, -1},
+        {"unseen ally", troops.tank1, 0x0000, true, 1},
+        {"enemy seen by another country", troops.tank1, 0x0022, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.Select(c.troop);
+        const std::uint16_t flags = t.GetStateFlags();
+        const std::uint8_t country = t.GetCountry();
+        t.SetMask28(c.seen);
+        countries.Select(country);
+        countries.SetAllianceMask(
+            static_cast<std::uint8_t>((1u << country) | (c.allied ? 1u : 0u)));
+        // The cell without the troop, then the symbol the case expects over it.
+        t.SetStateFlags(0);
+        view.Compose(ui::Hwnd{});
+        const std::uint64_t expected = cellWith(c.troop, c.colour);
+        t.Select(c.troop);
+        t.SetStateFlags(flags);
+        view.Compose(ui::Hwnd{});
+        EXPECT_EQ(cellWith(c.troop, -1), expected);
+        countries.Select(country);
+        countries.SetAllianceMask(static_cast<std::uint8_t>(1u << country));
+    }
+}
+
+// By day the overview shows the day terrain, at night the night terrain.
+TEST_F(MapDocument, TheOverviewShowsTheDayOrTheNightPicture) {
+    GraspMapView view(tables);
+    view.SetScale(0);
+    view.Build(ui::Hwnd{});
+    // Hex (40, 40): land kind 0, nothing on it; a pixel of its own cell that no neighbour covers.
+    int px = 0, py = 0;
+    view.CellOf(40, 40, px, py);
+    fw::Dib day("HEX8DT.BMP"), night("HEX8DTN.BMP");
+    const std::uint8_t dayPixel = day.GetPixelAddress(4, 3)[0],
+                       nightPixel = night.GetPixelAddress(4, 3)[0];
+    ASSERT_NE(dayPixel, 0);
+    ASSERT_NE(nightPixel, 0);
+    ASSERT_NE(dayPixel, nightPixel);
+    rules::ScenarioHeaderCursor header(tables);
+    for (const auto& [daytime, pixel] :
+         {std::pair{1, dayPixel}, std::pair{0, nightPixel}, std::pair{1, dayPixel}}) {
+        header.SetDaytime(static_cast<std::uint8_t>(daytime));
+        view.Compose(ui::Hwnd{});
+        EXPECT_EQ(view.Picture()->GetPixelAddress(px + 4, py + 3)[0], pixel)
+            << "daytime " << daytime;
+    }
+}
+
 TEST_F(MapDocument, HqMiniatureCentresAndKeepsRowsEven) {
     HqMapView hq(tables);
     hq.Setup(ui::Hwnd{}, 0, 128, 128, 0, 1);

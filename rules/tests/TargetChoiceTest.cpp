@@ -188,6 +188,47 @@ TEST_F(TargetChoiceTest, AStepsMemoGivesTheChoicesOfAFreshLook) {
     EXPECT_EQ(orders.given[0].target, aboard);
 }
 
+// A tank (cannon range 3, no water for it) and an enemy out on the water: it fires on it from
+// the shore while its cannon reaches, and neither attacks nor approaches it from further off, where
+// it would chase it forever. The same enemy on land it goes for. Asked with and without the
+// memo of a clock step, which reads the move costs its own way.
+TEST_F(TargetChoiceTest, ATroopChasesNoTargetOnAHexItCannotEnterUnlessItsWeaponsReach) {
+    struct Case {
+        const char* what;
+        std::uint8_t landKind;
+        int distance;
+        std::uint8_t expectedKind;  // kOrderNone: no order
+    } const cases[] = {
+        {"on water within cannon range", 5, 3, kOrderAttack},
+        {"on water beyond it", 5, 4, kOrderNone},
+        {"on land beyond it", 0, 4, kOrderMove},
+    };
+    for (const bool withMemo : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.what << (withMemo ? ", memo" : ""));
+            ClearTroops();
+            HexCursor hexes(tables);
+            ASSERT_TRUE(hexes.SelectXY(MakeHexPosition(10 + c.distance, 10)));
+            hexes.SetLandKind(c.landKind);
+            const std::uint16_t a = AddTroop(0, 10, 10, {kTank});
+            const std::uint16_t b = AddTroop(1, 10 + c.distance, 10, {kRifles});
+            Sees(0, b);
+            TargetChoiceMemo memo;
+            memo.NewStep();
+            GameContext ctx(tables, Env());
+            const int result = ChooseTarget(ctx, a, 6, orders, withMemo ? &memo : nullptr);
+            if (c.expectedKind == kOrderNone) {
+                EXPECT_EQ(result, 0);
+                EXPECT_TRUE(orders.given.empty());
+                continue;
+            }
+            ASSERT_EQ(orders.given.size(), 1u);
+            EXPECT_EQ(orders.given[0].orderKind, c.expectedKind);
+            EXPECT_EQ(orders.given[0].target, b);
+        }
+    }
+}
+
 TEST_F(TargetChoiceTest, RateEnemyInRangeAnswers) {
     struct Case {
         const char* name;

@@ -76,7 +76,11 @@ void ShellGameEvents::DelayedDefeatDialog(std::uint8_t country) {
     Send(WindowKind::FrameWnd, WM_DELAYED_DEFEAT_DIALOG, country);
 }
 void ShellGameEvents::SaveGameCommand() { Post(WindowKind::FrameWnd, ui::WM_COMMAND, kCmdSaveGame); }
-void ShellGameEvents::DelayedReturnToTitle() { Send(WindowKind::FrameWnd, WM_DELAYED_RETURN_TO_TITLE); }
+// The player already confirmed the return when he asked for it: a non-zero lParam makes the
+// frame's 40118 go to the title without asking again.
+void ShellGameEvents::DelayedReturnToTitle() {
+    Send(WindowKind::FrameWnd, WM_DELAYED_RETURN_TO_TITLE, 0, 1);
+}
 void ShellGameEvents::ExitGame() { Post(WindowKind::FrameWnd, WM_EXIT_GAME); }
 void ShellGameEvents::AllianceProposal(std::uint8_t proposer, std::uint8_t addressee, std::uint16_t kind,
                                        const std::string& proposerName) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "rules/records/ForceCursor.h"
@@ -63,15 +64,64 @@ TEST_F(ClockStepTest, WithoutSpeedWindowEveryPacedCallSteps) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(CallsUntilStep(), 1);
 }
 
-TEST_F(ClockStepTest, BusyHoldsPacedCallsButNotUnpacedOnes) {
-    sim->SetBusyBit(kBusyNotStarted, 1);
-    const int before = StepsMade();
-    EXPECT_EQ(clock->RealTimeTick(1), 0);
-    EXPECT_EQ(StepsMade(), before);
-    EXPECT_TRUE(sim->OutgoingCommands().empty());
-    clock->RealTimeTick(0);
-    EXPECT_EQ(StepsMade(), before + 1);
+// A busy bit and a participant's wait (a dialog open on some participant's screen, with the busy
+// mask itself clear) each hold the paced step; an unpaced call runs all the same.
+TEST_F(ClockStepTest, BusyOrAWaitingParticipantHoldsPacedCallsButNotUnpacedOnes) {
+    struct Hold {
+        const char* what;
+        void (*set)(Simulation&, int on);
+    } const holds[] = {
+        {"busy bit", [](Simulation& s, int on) { s.SetBusyBit(kBusyNotStarted, on); }},
+        {"participant waiting", [](Simulation& s, int on) { s.SetPlayerWait(3, 0, on); }},
+    };
+    for (const Hold& h : holds) {
+        SCOPED_TRACE(h.what);
+        h.set(*sim, 1);
+        const int before = StepsMade();
+        EXPECT_EQ(clock->RealTimeTick(1), 0);
+        EXPECT_EQ(StepsMade(), before);
+        EXPECT_TRUE(sim->OutgoingCommands().empty());
+        clock->RealTimeTick(0);
+        EXPECT_EQ(StepsMade(), before + 1);
+        h.set(*sim, 0);
+        EXPECT_EQ(CallsUntilStep(), 1) << "released, the next paced call steps";
+    }
 }
+
+// An idle troop picks its own target when its country is in play and is led by the computer
+// (participation 1) or by a participant who left it to the computer (3); a troop of a country
+// played by a person (0) or not taking part (2) waits for orders.
+struct LeaderCase {
+    std::uint8_t participation;
+    bool picks;
+};
+
+class ClockStepLeaderTest : public ClockStepTest,
+                            public ::testing::WithParamInterface<LeaderCase> {};
+
+TEST_P(ClockStepLeaderTest, OnlyComputerLedCountriesPickTheirOwnTargets) {
+    // Country 1's troop stands beside one of country 0's.
+    map.AddTroop(0, 7, 8, {kInfantry});
+    const std::uint16_t troop = map.AddTroop(1, 8, 8, {kInfantry});
+    Country(1, rules::TableId::Country)[rules::CountryRecord::kParticipation] =
+        GetParam().participation;
+    Ready();
+    std::vector<CommandView> journal;
+    clock->SetJournalTap([&](std::span<const std::uint8_t> j) { journal = SplitCommands(j); });
+    clock->RealTimeTick(0);
+    bool picked = false;
+    for (const CommandView& v : journal) {
+        picked |= v.opcode == kCmdTroopOrder && v.U16(TroopOrderRecord::kTroop) == troop;
+    }
+    EXPECT_EQ(picked, GetParam().picks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Participation, ClockStepLeaderTest,
+                         ::testing::Values(LeaderCase{0, false}, LeaderCase{1, true},
+                                           LeaderCase{2, false}, LeaderCase{3, true}),
+                         [](const auto& c) {
+                             return "Code" + std::to_string(c.param.participation);
+                         });
 
 TEST_F(ClockStepTest, FirstStepOfDayZeroWritesDayOneThenTheNextMinute) {
     rules::ScenarioHeaderCursor shadowHeader(tables, rules::TableId::ShadowScenarioHeader);

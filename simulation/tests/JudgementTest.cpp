@@ -217,6 +217,18 @@ const JudgeCase kCases[] = {
      .result = 1,
      .winners = 0b0010,
      .losers = 0b0001},
+    // A port weighs as a city: a port and a town tie with a large city, and with equal losses
+    // and funds every camp loses. A lighter or heavier port would hand one camp the win.
+    {.name = "PortWeighsAsMuchAsACity",
+     .state = {1, 1, 0, 0},
+     .participation = {P, P, X, X},
+     .alliance = {0, 0, 0, 0},
+     .hq = 0b0011,
+     .dayLimitPassed = true,
+     .sites = {{1, 0}, {5, 1}, {3, 1}},
+     .result = 1,
+     .winners = 0,
+     .losers = 0b0011},
     {.name = "EqualSitesLossesDecide",
      .state = {1, 1, 0, 0},
      .participation = {P, P, X, X},

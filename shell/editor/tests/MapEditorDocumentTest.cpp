@@ -215,6 +215,37 @@ TEST_F(EditorDocument, UndoAndRedoAcrossEveryEditingCommand) {
     EXPECT_FALSE(FileExists(UndoFileName()));
 }
 
+// ﾌｧｲﾙ内部隊データ削除 asks first; confirmed, no troop record is left and no hex names a troop.
+TEST_F(EditorDocument, DeletingTheMapsTroopsLeavesNoneOnAnyHex) {
+    ASSERT_EQ(OpenMapDocument(frame, 0), 1);
+    const auto hexesWithTroops = [&] {
+        rules::GameContext ctx(tables);
+        int n = 0;
+        for (int y = 0; y < rules::kMapSize; ++y)
+            for (int x = 0; x < rules::kMapSize; ++x)
+                n += ctx.SelectHexInfoXY(x, y) && ctx.GetHexTroopIndex() != rules::kNoTroopIndex;
+        return n;
+    };
+    const auto troopsInUse = [&] {
+        rules::TroopCursor t(tables);
+        int n = 0;
+        for (std::uint16_t i = 0; i < rules::kTroopTableLimit; ++i)
+            n += t.Select(i) && t.GetRecord()->IsUsed();
+        return n;
+    };
+    const int before = hexesWithTroops();
+    ASSERT_GT(before, 0);
+    ASSERT_GT(troopsInUse(), 0);
+    answer = ui::IDNO;
+    ui::SendMessage(frame, ui::WM_COMMAND, kCmdDeleteMapTroops, 0);
+    EXPECT_EQ(messages.back(), "マップに登録してある部隊を削除します。よろしいですか");
+    EXPECT_EQ(hexesWithTroops(), before);
+    answer = ui::IDYES;
+    ui::SendMessage(frame, ui::WM_COMMAND, kCmdDeleteMapTroops, 0);
+    EXPECT_EQ(hexesWithTroops(), 0);
+    EXPECT_EQ(troopsInUse(), 0);
+}
+
 TEST_F(EditorDocument, SnapshotsArePerProcessAndGoWithTheDocument) {
     EXPECT_NE(UndoFileName(), "zvundo.tmp");
     EXPECT_NE(UndoFileName(), RedoFileName());

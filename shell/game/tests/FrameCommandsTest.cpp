@@ -173,6 +173,52 @@ TEST(FrameCommands, EnabledStateFollowsTheModeAndTheWindowsThatExist) {
     });
 }
 
+// The map styles and the troop captions are each one choice of a group: the chosen item is
+// checked and the others of its group not, whatever the map window answers. A window toggle's
+// item is checked exactly while its window shows.
+TEST(FrameCommands, CheckMarksFollowTheChoiceOfAGroupAndTheWindowsShown) {
+    ProgramRun run;
+    run.Run([&](ui::Hwnd frame) {
+        ASSERT_EQ(OpenMapDocument(frame, 1), 1);
+        const ui::Hmenu menu = ui::GetMenu(frame);
+        const auto checked = [&](int id) {
+            return (ui::GetMenuState(menu, static_cast<uint32_t>(id), ui::MF_BYCOMMAND) &
+                    ui::MF_CHECKED) != 0;
+        };
+        // A map window that takes every command and checks nothing itself.
+        ui::WindowClass wc;
+        wc.name = "FrameCommandSpy";
+        wc.proc = SpyProc;
+        ui::RegisterClass(wc);
+        const ui::Hwnd realMap = GetWindowOfKind(WindowKind::MapWnd);
+        const ui::Hwnd spyMap =
+            ui::CreateWindowEx(0, "FrameCommandSpy", "", ui::WS_CHILD | ui::WS_VISIBLE, 0, 0, 50,
+                               50, frame, 0, nullptr, nullptr);
+        SetWindowOfKind(WindowKind::MapWnd, spyMap);
+        const struct { int first, last; } groups[] = {{40058, 40061}, {40073, 40077}};
+        for (const auto& g : groups) {
+            for (int chosen : {g.last, g.first + 1, g.first}) {
+                ui::SendMessage(frame, ui::WM_COMMAND, static_cast<ui::WParam>(chosen), 0);
+                for (int id = g.first; id <= g.last; ++id)
+                    EXPECT_EQ(checked(id), id == chosen) << chosen << ": " << id;
+            }
+        }
+        SetWindowOfKind(WindowKind::MapWnd, realMap);
+        ui::DestroyWindow(spyMap);
+
+        // 兵器種類表 shows and hides its window; the mark goes with it.
+        const ui::Hwnd list = GetWindowOfKind(WindowKind::UnitKindListWnd);
+        ASSERT_TRUE(list);
+        ASSERT_FALSE(ui::IsWindowVisible(list));
+        for (const bool shown : {true, false, true}) {
+            ui::SendMessage(frame, ui::WM_COMMAND, 40019, 0);
+            EXPECT_EQ(ui::IsWindowVisible(list), shown);
+            EXPECT_EQ(checked(40019), shown);
+        }
+        ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
+    });
+}
+
 TEST(FrameCommands, HelpOpensThePageWithTheDesktopsProgram) {
     ProgramRun run;
     const std::string opener = run.dir.Path() + "opener.sh";

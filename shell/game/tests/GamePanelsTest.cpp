@@ -5,21 +5,21 @@
 
 #include <gtest/gtest.h>
 
-#include <utility>
-
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "organize/OrganizeDialog.h"
+#include "framework/Dib.h"
 #include "framework/ProcessState.h"
-#include "shell/WindowMessages.h"
+#include "mapview/GraspMapView.h"
 #include "mapview/MapViewContext.h"
 #include "mapview/MapViewWindows.h"
-#include "framework/Dib.h"
-#include "mapview/GraspMapView.h"
+#include "organize/OrganizeDialog.h"
 #include "panels/HqWindow.h"
 #include "panels/ListWindows.h"
 #include "panels/NewsWindows.h"
@@ -27,20 +27,25 @@
 #include "panels/ToolBar.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/Menu.h"
-#include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/controls/CommonControls.h"
+#include "rules/countries/CountryStatistics.h"
 #include "rules/countries/NewsPosting.h"
 #include "rules/records/Bytes.h"
 #include "rules/records/CountryTable25Record.h"
+#include "rules/records/GameSettingsCursor.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
 #include "rules/records/NewsRecord.h"
 #include "rules/records/TroopCursor.h"
-#include "shell/editor/PreviewFileDialog.h"
+#include "rules/troops/TroopQueries.h"
 #include "shell/Settings.h"
+#include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
+#include "shell/editor/PreviewFileDialog.h"
 #include "shell/game/FrameWindow.h"
 #include "shell/game/GameDocument.h"
 #include "shell/game/GameEnd.h"
@@ -49,8 +54,8 @@
 #include "shell/game/SimulationClock.h"
 #include "shell/game/TitleWindow.h"
 #include "shell/game/WindowClasses.h"
-#include "shell/game/tests/MapMouse.h"
 #include "shell/game/tests/DefaultGame.h"
+#include "shell/game/tests/MapMouse.h"
 #include "shell/game/tests/ProgramFixture.h"
 #include "simulation/ClockStepWorld.h"
 #include "simulation/Simulation.h"
@@ -273,6 +278,36 @@ void LookAtEndDialog(ui::Hwnd, std::uint32_t, std::uintptr_t id, std::uint32_t) 
     gRun->screen->Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
+// The player's result record as the result window was given it to show (the game's tables are
+// emptied right after).
+ui::WndProc gResultProc = nullptr;
+std::vector<std::uint8_t> gResultShown;
+
+ui::LResult ResultSpy(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
+    if (msg == WM_RESULT_SET_DATA && l != 0) {
+        const auto* record = reinterpret_cast<const std::uint8_t*>(l);
+        gResultShown.assign(record, record + rules::kCountryTable25RecordSize);
+    }
+    return ui::CallWindowProc(gResultProc, h, msg, w, l);
+}
+
+void SpyOnTheResultWindow() {
+    const ui::Hwnd result = GetWindowOfKind(WindowKind::ResultWnd);
+    ASSERT_TRUE(result);
+    gResultShown.clear();
+    gResultProc = reinterpret_cast<ui::WndProc>(
+        ui::SetWindowLongPtr(result, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(&ResultSpy)));
+}
+
+// The outcome byte the game over stores in the player's result record; before it a value no
+// outcome has, so that a store that does not happen shows.
+int ShownOutcome() {
+    return gResultShown.empty() ? -1 : gResultShown[rules::CountryTable25Record::kOutcome];
+}
+void MarkOutcomeUnset(GameWorld& world, std::uint8_t player) {
+    rules::GetCountryStats(*world.tables, player)->SetOutcome(0xEE);
+}
+
 TEST(GamePanels, AGameOverShowsTheOutcomeAndTheResultWithTheGamesNewsThenTheTitle) {
     const struct {
         const char* name;
@@ -302,11 +337,14 @@ TEST(GamePanels, AGameOverShowsTheOutcomeAndTheResultWithTheGamesNewsThenTheTitl
             gDialogShot = std::string("zv6_game_over_") + c.name;
             gDialogSeen = false;
             if (c.dialog) ui::SetTimer({}, 4711, 300, LookAtEndDialog);
+            SpyOnTheResultWindow();
+            MarkOutcomeUnset(*world, 0);
             // The screen's clock moves to each timer at once: the dialog's and the look at it.
             run.screen->SetAutoAdvance(true);
             ui::SendMessage(frame, WM_GAME_OVER, c.outcome, 0);
             run.screen->SetAutoAdvance(false);
             EXPECT_EQ(gDialogSeen, c.dialog);
+            EXPECT_EQ(ShownOutcome(), c.stored);
             EXPECT_FALSE(IsClockRunning());
             EXPECT_FALSE(GetWindowOfKind(WindowKind::MapWnd));
             EXPECT_FALSE(IsGamePlaying());
@@ -332,6 +370,103 @@ TEST(GamePanels, AGameOverShowsTheOutcomeAndTheResultWithTheGamesNewsThenTheTitl
         });
         gRun = nullptr;
     }
+}
+
+// Any box that comes up over the frame is noted and answered.
+bool gBoxAnswered = false;
+void AnswerAnyBox(ui::Hwnd, std::uint32_t, std::uintptr_t, std::uint32_t) {
+    const ui::Hwnd active = ui::GetActiveWindow();
+    if (!active || active == GetWindowOfKind(WindowKind::FrameWnd)) return;
+    gBoxAnswered = true;
+    ui::Rect r;
+    ui::GetWindowRect(active, &r);
+    gRun->Key(ui::VK_RETURN);
+    gRun->screen->Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// A victory at the time limit reached while the frame is minimised: no box and no dialog come
+// up, the outcome is stored all the same, and the result window waits for the frame; restored,
+// the frame shows it.
+TEST(GamePanels, AGameThatEndsWhileTheFrameIsMinimisedShowsItsResultOnceRestored) {
+    ProgramRun run;
+    gRun = &run;
+    TitleCount titles;
+    gBoxAnswered = false;
+    run.Run([&](ui::Hwnd frame) {
+        titles.count = 0;
+        GameWorld* world = StartDefaultGame(frame);
+        SuspendClock();
+        SpyOnTheResultWindow();
+        MarkOutcomeUnset(*world, 0);
+        ui::ShowWindow(frame, ui::SW_MINIMIZE);
+        run.Pump();
+        ASSERT_TRUE(ui::IsIconic(frame));
+        const std::uintptr_t answering = ui::SetTimer({}, 4715, 200, AnswerAnyBox);
+        run.screen->SetAutoAdvance(true);
+        ui::SendMessage(frame, WM_GAME_OVER, 0x0001u | (0x0002u << 16), 1);
+        run.screen->SetAutoAdvance(false);
+        ui::KillTimer({}, answering);
+        EXPECT_FALSE(gBoxAnswered) << "a box came up over the minimised frame";
+        EXPECT_EQ(ShownOutcome(), 0);
+        EXPECT_FALSE(GetWindowOfKind(WindowKind::MapWnd));
+        EXPECT_FALSE(Shown(WindowKind::ResultWnd)) << "nothing shows over a minimised frame";
+        EXPECT_EQ(titles.count, 0);
+
+        ui::ShowWindow(frame, ui::SW_RESTORE);
+        run.Pump();
+        EXPECT_FALSE(ui::IsIconic(frame));
+        EXPECT_TRUE(Shown(WindowKind::ResultWnd));
+        Shot(run, "zv6_result_after_restore");
+        ui::SendMessage(frame, ui::WM_COMMAND, 40118, 2);
+        EXPECT_FALSE(Shown(WindowKind::ResultWnd));
+        EXPECT_EQ(titles.count, 1);
+        run.Key(ui::VK_RETURN);
+        ui::PostMessage(frame, ui::WM_CLOSE, 0, 0);
+    });
+    gRun = nullptr;
+}
+
+// The player of country 1 starts looking at his own headquarters, though country 0's comes
+// first in the troop table.
+TEST(GamePanels, TheMapOpensOnThePlayersOwnHeadquarters) {
+    ProgramRun run;
+    run.Run([&](ui::Hwnd frame) {
+        GameWorld* world = CurrentGameWorld();
+        LoadDefaultMap(*world->tables, 1);
+        ui::SendMessage(frame, WM_START_GAME, 0, 0);
+        SuspendClock();
+        // Each country's first headquarters on the map.
+        std::uint16_t hq[2] = {rules::kNoHex, rules::kNoHex};
+        rules::TroopCursor t(*world->tables);
+        for (std::uint16_t i = 0; i < 160; ++i) {
+            if (!t.Select(i) || !t.GetRecord()->IsUsed() || !t.HasMembers() || !t.IsOnMap())
+                continue;
+            const std::uint8_t c = t.GetCountry();
+            if (c < 2 && hq[c] == rules::kNoHex &&
+                rules::HasMemberOfKind(t, rules::kHeadquartersUnitKind)) {
+                hq[c] = t.GetHexValue();
+            }
+        }
+        ASSERT_NE(hq[0], rules::kNoHex);
+        ASSERT_NE(hq[1], rules::kNoHex);
+        const ui::Hwnd map = GetWindowOfKind(WindowKind::MapWnd);
+        mapview::MapViewContext* view = mapview::GetMapViewContext(map);
+        ASSERT_NE(view, nullptr);
+        // The view shows the player's headquarters and not the other one, far to the west.
+        int cols = 0, rows = 0;
+        view->GetVisibleSize(cols, rows);
+        const int x0 = mapview::Lo16(view->GetOrigin()), y0 = mapview::Hi16(view->GetOrigin());
+        const auto inView = [&](std::uint16_t hex) {
+            const int x = hex & 0xFF, y = hex >> 8;
+            return x >= x0 && x < x0 + cols && y >= y0 && y < y0 + rows;
+        };
+        ASSERT_GT(std::abs((hq[0] & 0xFF) - (hq[1] & 0xFF)), cols) << "the two lie apart";
+        EXPECT_TRUE(inView(hq[1]));
+        EXPECT_FALSE(inView(hq[0]));
+        ResumeClock();
+        run.MenuKeys('F', 'Q');
+        run.Key(ui::VK_RETURN);
+    });
 }
 
 // A proposal heard on another thread is asked on the GUI thread; the approval becomes an order.
@@ -387,6 +522,117 @@ TEST(GamePanels, ReturningToTheTitleFromTheMenuAsksFirstThenEmptiesTheFrame) {
         run.Key(ui::VK_RETURN);
         ui::PostMessage(frame, ui::WM_CLOSE, 0, 0);
     });
+}
+
+// The file dialog of a save asked for by the journal: once it is up, a name and Enter, then Enter
+// for the box that says the save ended.
+void FillSaveDialog(ui::Hwnd, std::uint32_t, std::uintptr_t id, std::uint32_t) {
+    const ui::Hwnd active = ui::GetActiveWindow();
+    const ui::Hwnd edit = active ? ui::GetDlgItem(active, ui::edt1) : ui::Hwnd{};
+    if (!edit) return;
+    ui::KillTimer({}, id);
+    ui::SetFocus(edit);
+    gRun->screen->Text("toolbar");
+    gRun->Key(ui::VK_RETURN);
+    gRun->Key(ui::VK_RETURN);
+}
+
+// The network session as the journal sees it, for a host's or a client's game.
+class SessionStandIn : public sim::SessionPort {
+  public:
+    explicit SessionStandIn(bool host) : host_(host) {}
+    bool HasConnection() override { return true; }
+    bool IsHost() override { return host_; }
+    std::uint32_t GetSlotValue(int slot) override { return slot == 0 ? 1 : 0; }
+    std::string GetLobbyPlayerName(int) override { return {}; }
+    int SendGameFromServer(std::int32_t, std::uint32_t, const std::uint8_t*) override { return 0; }
+    int SendGameFromClient(std::int32_t, std::uint32_t, const std::uint8_t*) override { return 0; }
+    int SendExecuteThinkEnd() override { return 0; }
+    int SendWaitState(int, int) override { return 0; }
+    int SendWaitMask(std::uint16_t) override { return 0; }
+
+  private:
+    bool host_;
+};
+
+// The game menu's タイトルに戻る (40132) and ゲーム保存 (40133) of whoever runs the clock ask first
+// and leave the action to the next clock step, so that every participant carries it out at the
+// same step: in single play the step then returns to the title or saves; a network host's request
+// waits for the step the same way. A client's requests act at once as 40118 and 40119 do.
+TEST(GamePanels, TheGameMenusReturnAndSaveGoThroughTheClockStep) {
+    ProgramRun run;
+    gRun = &run;
+    TitleCount titles;
+    const std::filesystem::path save = std::filesystem::path(run.options.programDirectory) / "SAVE";
+    run.Run([&](ui::Hwnd frame) {
+        titles.count = 0;
+        auto stepUntil = [&](const std::function<bool()>& done) {
+            return run.PumpUntil([&] {
+                run.screen->AdvanceClock(50);
+                return done();
+            });
+        };
+
+        // Single play: "No" leaves the game as it was.
+        GameWorld* world = StartDefaultGame(frame);
+        ASSERT_TRUE(IsClockRunning());
+        run.screen->Text("n");
+        ui::SendMessage(frame, ui::WM_COMMAND, 40132, 0);
+        EXPECT_EQ(GetPendingNetAction(), kNetActionNone);
+        EXPECT_EQ(world->simulation->GetBusyMask() & 1u, 0u) << "the busy bit is cleared again";
+        // "Yes": the return waits for the step, which brings it without asking again.
+        run.Key(ui::VK_RETURN);
+        ui::SendMessage(frame, ui::WM_COMMAND, 40132, 0);
+        EXPECT_EQ(titles.count, 0);
+        EXPECT_TRUE(GetWindowOfKind(WindowKind::MapWnd));
+        gBoxAnswered = false;
+        const std::uintptr_t answering = ui::SetTimer({}, 4717, 200, AnswerAnyBox);
+        run.screen->SetAutoAdvance(true);
+        EXPECT_TRUE(stepUntil([&] { return titles.count == 1; }));
+        run.screen->SetAutoAdvance(false);
+        ui::KillTimer({}, answering);
+        EXPECT_FALSE(gBoxAnswered) << "asked a second time";
+        EXPECT_FALSE(GetWindowOfKind(WindowKind::MapWnd));
+        EXPECT_EQ(GetPendingNetAction(), kNetActionNone);
+
+        // The save the same way; the game goes on after it.
+        world = StartDefaultGame(frame);
+        ASSERT_TRUE(IsClockRunning());
+        run.Key(ui::VK_RETURN);
+        ui::SendMessage(frame, ui::WM_COMMAND, 40133, 0);
+        EXPECT_FALSE(std::filesystem::exists(save / "toolbar.ddg"));
+        ui::SetTimer({}, 4716, 100, FillSaveDialog);
+        run.screen->SetAutoAdvance(true);
+        EXPECT_TRUE(stepUntil(
+            [&] { return std::filesystem::exists(save / "toolbar.ddg") && IsClockRunning(); }));
+        run.screen->SetAutoAdvance(false);
+        EXPECT_TRUE(GetWindowOfKind(WindowKind::MapWnd));
+        EXPECT_EQ(GetPendingNetAction(), kNetActionNone);
+
+        // A network host's requests wait for the step too; a client's act at once.
+        SuspendClock();
+        sim::SessionPort* session = world->simulation->Session();
+        rules::GameSettingsCursor(*world->tables).SetSinglePlay(0);
+        SessionStandIn host(true), client(false);
+        world->simulation->SetSession(&host);
+        for (const auto& [command, action] :
+             {std::pair{40132, kNetActionReturnToTitle}, std::pair{40133, kNetActionSave}}) {
+            run.Key(ui::VK_RETURN);
+            ui::SendMessage(frame, ui::WM_COMMAND, static_cast<ui::WParam>(command), 0);
+            EXPECT_EQ(GetPendingNetAction(), action) << command;
+            EXPECT_TRUE(GetWindowOfKind(WindowKind::MapWnd));
+            SetPendingNetAction(kNetActionNone);
+        }
+        world->simulation->SetSession(&client);
+        run.Key(ui::VK_RETURN);  // "タイトル画面に戻ります"
+        ui::SendMessage(frame, ui::WM_COMMAND, 40132, 0);
+        EXPECT_EQ(titles.count, 2);
+        EXPECT_FALSE(GetWindowOfKind(WindowKind::MapWnd));
+        world->simulation->SetSession(session);
+        ui::PostMessage(frame, ui::WM_CLOSE, 0, 0);
+        run.Key(ui::VK_RETURN);
+    });
+    gRun = nullptr;
 }
 
 // A spectator is told who won and goes back to the title; no result window.
@@ -468,14 +714,23 @@ TEST(GamePanels, ADeploymentStartClearsTheUsersTroopsAndWritesNoProducedCount) {
     });
 }
 
+// The save carries every country's funds of the moment as the funds a game started from it
+// begins with (the ones the conditions page offers).
 TEST(GamePanels, SavingARunningGameWritesTheFileAndSaysSo) {
     ProgramRun run;
     const std::filesystem::path save = std::filesystem::path(run.options.programDirectory) / "SAVE";
     std::filesystem::remove(save);
     std::filesystem::create_directory(save);
     run.Run([&](ui::Hwnd frame) {
-        StartDefaultGame(frame);
+        GameWorld* world = StartDefaultGame(frame);
         ASSERT_TRUE(IsClockRunning());
+        SuspendClock();
+        rules::CountryCursor countries(*world->tables);
+        for (int c = 0; c < 4; ++c) {
+            ASSERT_TRUE(countries.Select(c));
+            countries.SetFunds(countries.GetComputerFunds() + 12345 + c);
+        }
+        ResumeClock();
         // The file dialog takes the name, then the box says the save ended.
         run.screen->Text("joined");
         run.Key(ui::VK_RETURN);
@@ -486,6 +741,15 @@ TEST(GamePanels, SavingARunningGameWritesTheFileAndSaysSo) {
         run.MenuKeys('F', 'Q');
         run.Key(ui::VK_RETURN);
     });
+    sim::HeadlessGame next;
+    std::string error;
+    ASSERT_TRUE(next.Load(run.options.programDirectory, "joined.ddg", error)) << error;
+    rules::CountryCursor countries(next.Tables());
+    for (int c = 0; c < 4; ++c) {
+        ASSERT_TRUE(countries.Select(c));
+        // The step may have changed the funds before the save stopped it; not after.
+        EXPECT_EQ(countries.GetComputerFunds(), countries.GetFunds()) << c;
+    }
 }
 
 // The list of saved games reads SAVE only: a save chosen in another folder is refused with a box
