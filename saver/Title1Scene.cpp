@@ -92,6 +92,7 @@ class Title1Scene : public Scene {
   public:
     explicit Title1Scene(SaverState& s) : s_(s) {}
     int Step(bool closing) override;
+    Title1BattleView View() const { return {rowIndex_, present_}; }
 
   private:
     bool LoadMissing();  // true when every picture is there
@@ -129,6 +130,7 @@ class Title1Scene : public Scene {
     int pause_ = 0;
     int colourA_ = 0, colourB_ = 0;
     Pairing row_{};
+    int rowIndex_ = -1;
     std::array<std::array<bool, 10>, 2> present_{};
     std::array<std::array<ui::Point, 10>, 2> centre_{};
     std::array<fw::Surface16, 2> icons_{fw::Surface16(63, 23), fw::Surface16(63, 23)};
@@ -450,7 +452,8 @@ int Title1Scene::StepFight() {
         colourB_ = colourA_;
         for (int tries = 0; tries < 64 && colourB_ == colourA_; ++tries) colourB_ = s_.random.Mod(4);
         if (colourB_ == colourA_) colourB_ = (colourA_ + 1) % 4;
-        row_ = kPairings[s_.random.Mod(14)];
+        rowIndex_ = s_.random.Mod(14);
+        row_ = kPairings[rowIndex_];
         for (auto& side : present_) side.fill(true);
         fightFirst_ = false;
         battleFirst_ = true;
@@ -525,6 +528,13 @@ int Title1Scene::Step(bool closing) {
 
 std::unique_ptr<Scene> MakeTitle1Scene(SaverState& s) {
     return std::make_unique<Title1Scene>(s);
+}
+
+bool ViewTitle1Battle(const Scene& scene, Title1BattleView& view) {
+    const auto* title1 = dynamic_cast<const Title1Scene*>(&scene);
+    if (!title1) return false;
+    view = title1->View();
+    return true;
 }
 
 }  // namespace zv::saver

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "rules/records/Bytes.h"
+
 namespace zv::net::testing {
 
 std::uint16_t TestDiscoveryBase() {
@@ -36,6 +38,14 @@ Endpoint::Endpoint(std::uint16_t base, std::vector<std::string>* log, std::uint3
     manager->SetGui(&gui);
     manager->AttachGame(sim.get(), &tables);
     sim->SetSession(manager.get());
+}
+
+void GiveSlotsTheirCountries(Endpoint& host, int n) {
+    std::uint8_t* block = host.manager->MutableSettingBlock();
+    for (int slot = 0; slot < n; ++slot) {
+        rules::WriteS32(block + GameSettingBlock::Player(slot), PlayerSetting::kSlot, slot);
+        rules::WriteS32(block + GameSettingBlock::Player(slot), PlayerSetting::kCountry, slot + 1);
+    }
 }
 
 bool Endpoint::TransportLogged(const std::string& part) {

@@ -44,7 +44,10 @@ struct Endpoint : NetworkEventTarget {
         });
     }
     void SendLinkQuality(int) override {}
-    void SendWaitMask(std::uint16_t m) override { waitMasks.push_back(m); }
+    // The panel's mask, handed over to the test thread as the program's GUI thread takes it.
+    void SendWaitMask(std::uint16_t m) override {
+        handOff.Call([&] { waitMasks.push_back(m); });
+    }
     void ServePendingSends() override { handOff.Serve(); }
     // Whether the transport logged a line containing part.
     bool TransportLogged(const std::string& part);
@@ -125,5 +128,9 @@ struct Fed : NetworkEventTarget {
 };
 
 std::uint16_t TestDiscoveryBase();
+
+// In the host's setting block, slots 0 to n - 1 play the countries of their numbers (slot s:
+// country word s + 1).
+void GiveSlotsTheirCountries(Endpoint& host, int n);
 
 }  // namespace zv::net::testing

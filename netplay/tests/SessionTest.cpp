@@ -181,11 +181,7 @@ TEST(SessionTest, AJournalOnlyFromTheHostAndNeverExecutedByIt) {
 TEST(SessionTest, AClientVanishingDuringPlayRetiresItsCountryAndTheExchangeGoesOn) {
     Session s(2);
     Endpoint& host = s.Host();
-    std::uint8_t* block = host.manager->MutableSettingBlock();
-    for (int slot = 0; slot < 3; ++slot) {
-        rules::WriteS32(block + GameSettingBlock::Player(slot), PlayerSetting::kSlot, slot);
-        rules::WriteS32(block + GameSettingBlock::Player(slot), PlayerSetting::kCountry, slot + 1);
-    }
+    GiveSlotsTheirCountries(host, 3);
     rules::WriteS32(host.tables.GetTableBase(rules::TableId::GameSettings),
                     rules::GameSettingsRecord::kSinglePlay, 0);
     host.manager->SendGameStart();
@@ -214,6 +210,22 @@ TEST(SessionTest, AClientVanishingDuringPlayRetiresItsCountryAndTheExchangeGoesO
     const auto commands = host.sim->OutgoingCommands();
     ASSERT_GE(commands.size(), 4u);
     EXPECT_EQ(rules::ReadU16(commands.data(), 0), sim::kCmdCountryFall);
+}
+
+// A client's wait goes to the host, which tells every client's panel who waits: the mask
+// has the bit of the waiting participant's country.
+TEST(SessionTest, AClientsWaitReachesEveryClientInTheHostsWaitMask) {
+    Session s(2);
+    Endpoint& host = s.Host();
+    GiveSlotsTheirCountries(host, 3);
+    ASSERT_EQ(s.Client(0).manager->SendWaitState(0, 1), 0);
+    ASSERT_TRUE(s.Until([&] { return !s.Client(1).waitMasks.empty(); }));
+    EXPECT_EQ(s.Client(1).waitMasks.back(), 0x02) << "slot 1 plays country 1";
+    ASSERT_EQ(s.Client(0).manager->SendWaitState(0, 0), 0);
+    ASSERT_TRUE(s.Until([&] { return s.Client(1).waitMasks.size() == 2; }));
+    EXPECT_EQ(s.Client(1).waitMasks.back(), 0);
+    ASSERT_TRUE(s.Until([&] { return s.Client(0).waitMasks.size() == 2; }));
+    EXPECT_EQ(s.Client(0).waitMasks, s.Client(1).waitMasks);
 }
 
 TEST(SessionTest, LinkQualityFollowsTheMessageRate) {

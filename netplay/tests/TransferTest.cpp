@@ -7,6 +7,7 @@
 #include "netplay/tests/NetFixture.h"
 #include "platform/core/Sjis.h"
 #include "rules/countries/CountryStatistics.h"
+#include "rules/records/ForceCursor.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/TroopRecord.h"
 #include "simulation/CommandRecords.h"
@@ -82,6 +83,10 @@ TEST(TransferTest, TheTroopExchangeAsksEachPlayerInTurnThenSendsEveryTroopToAll)
             r[rules::TroopRecord::kCountry] = static_cast<std::uint8_t>(country);
             r[1] = static_cast<std::uint8_t>(10 * c + i);
         }
+        // Its corps, in the country's own force record.
+        rules::ForceCursor corps(t);
+        corps.SelectSlot(static_cast<std::uint8_t>(country));
+        std::memset(corps.GetForceRecord()->data(), 0x30 + country, rules::kForceRecordSize);
         rules::CountryCursor countries(t);
         ASSERT_TRUE(countries.Select(country));
         countries.SetFunds(1000 * country);
@@ -107,6 +112,13 @@ TEST(TransferTest, TheTroopExchangeAsksEachPlayerInTurnThenSendsEveryTroopToAll)
                   0);
         ASSERT_TRUE(hostCountries.Select(country));
         EXPECT_EQ(hostCountries.GetFunds(), 1000 * country);
+        // The corps reached the host in that country's force record.
+        rules::ForceCursor corps(host.tables);
+        corps.SelectSlot(static_cast<std::uint8_t>(country));
+        const std::vector<std::uint8_t> expected(rules::kForceRecordSize,
+                                                 static_cast<std::uint8_t>(0x30 + country));
+        EXPECT_EQ(std::memcmp(corps.GetForceRecord()->data(), expected.data(), expected.size()), 0)
+            << "country " << country;
     }
     // Everybody, the spectator too, ends with the host's troops and starts.
     ASSERT_TRUE(s.Until(
@@ -130,11 +142,8 @@ TEST(TransferTest, TheTroopExchangeAsksEachPlayerInTurnThenSendsEveryTroopToAll)
 TEST(TransferTest, TroopsOfAnotherCountryAreRefusedAndThePlayerIsAskedAgain) {
     Session s(1);
     Endpoint& host = s.Host();
-    std::uint8_t* block = host.manager->MutableSettingBlock();
-    for (int slot = 0; slot < 2; ++slot) {
-        rules::WriteS32(block + GameSettingBlock::Player(slot), PlayerSetting::kSlot, slot);
-        rules::WriteS32(block + GameSettingBlock::Player(slot), PlayerSetting::kCountry, slot + 1);
-    }
+    GiveSlotsTheirCountries(host, 2);
+    const std::uint8_t* block = host.manager->MutableSettingBlock();
     std::vector<std::uint8_t> copy(block, block + GameSettingBlock::kSize);
     host.manager->SendGameSettingNext(copy.data());
     ASSERT_TRUE(s.Until([&] { return s.Client(0).manager->State() == kStateSettingsDone; }));

@@ -157,6 +157,30 @@ TEST_F(OpeningPlayerTest, PlaysTheMovieThenFadesTheLogoIn) {
     EXPECT_FALSE(CurrentOpening());
 }
 
+// Each backdrop takes its own row of the logo sheet; the third and fourth share one. Row r of
+// the test sheet fills x < 100 + r, so the logo at full strength ends where its row says.
+TEST_F(OpeningPlayerTest, EachBackdropFadesInItsOwnLogoRow) {
+    const int rowOfBackdrop[6] = {0, 1, 2, 2, 3, 4};
+    const uint16_t logo = fw::Pixel32To565(kLogoColour);
+    for (int backdrop = 0; backdrop < 6; ++backdrop) {
+        SCOPED_TRACE(backdrop);
+        unsigned seed = 1;
+        while (OpeningRandom(seed).Next() % 6 != backdrop) ++seed;
+        ASSERT_EQ(InitOpening(Options(seed)), 1);  // no movie: the fade starts at once
+        OpeningState* s = CurrentOpening();
+        ASSERT_EQ(s->backdropIndex, backdrop);
+        for (int frame = 0; frame < 21; ++frame) DrawOpeningFrame();
+        ASSERT_TRUE(Pump());
+        const int last = kArea.left + kLogoX + 100 + rowOfBackdrop[backdrop] - 1;
+        const int y = kArea.top + kLogoY + 50;
+        EXPECT_EQ(fw::Pixel32To565(backend->PixelAt(last, y)), logo);
+        EXPECT_EQ(fw::Pixel32To565(backend->PixelAt(last + 1, y)),
+                  fw::Pixel32To565(BackdropColour(backdrop)));
+        FreeOpening();
+        EXPECT_FALSE(Pump()) << "the window's end posts its quit";
+    }
+}
+
 // No movie: straight to the title and its music, without waiting for input.
 TEST_F(OpeningPlayerTest, WithoutAMovieGoesStraightToTheTitle) {
     ASSERT_EQ(InitOpening(Options(7)), 1);

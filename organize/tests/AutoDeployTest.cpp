@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -230,11 +231,9 @@ TEST_F(AutoDeployTest, PassSettingsChooseWhichTroopsGoAndInWhatOrder) {
         const char* name;
     };
     const Case cases[] = {
-        {{4, 5, 6, 0, 0, 0}, "air, ground, sea"},
-        {{3, 0, 0, 0, 0, 0}, "headquarters only"},
-        {{0, 0, 0, 0, 0, 0}, "nothing"},
-        {{7, 200, 0, 0, 0, 0}, "unknown values"},
-        {{1, 1, 0, 0, 0, 0}, "all twice"},
+        {{4, 5, 6, 0, 0, 0}, "air, ground, sea"},  {{4, 0, 0, 0, 0, 0}, "air only"},
+        {{3, 0, 0, 0, 0, 0}, "headquarters only"}, {{0, 0, 0, 0, 0, 0}, "nothing"},
+        {{7, 200, 0, 0, 0, 0}, "unknown values"},  {{1, 1, 0, 0, 0, 0}, "all twice"},
     };
     for (const Case& k : cases) {
         World w;
@@ -260,6 +259,13 @@ TEST_F(AutoDeployTest, PassSettingsChooseWhichTroopsGoAndInWhatOrder) {
             for (std::size_t i = 1; i < altitudes.size(); ++i)
                 EXPECT_LE(AltitudeGroup(altitudes[i - 1]), AltitudeGroup(altitudes[i])) << "troop " << i;
             EXPECT_EQ(CountHqOnMap(w.tables, 0), 1) << "the ground pass places the headquarters";
+        } else if (name == "air only") {
+            // Aircraft and helicopters, and nothing else.
+            EXPECT_NE(std::count(altitudes.begin(), altitudes.end(), 1), 0);
+            EXPECT_NE(std::count(altitudes.begin(), altitudes.end(), 2), 0);
+            EXPECT_EQ(std::count_if(altitudes.begin(), altitudes.end(),
+                                    [](std::uint8_t a) { return a > 2; }),
+                      0);
         } else if (name == "headquarters only") {
             EXPECT_EQ(placed, 1);
             EXPECT_EQ(CountHqOnMap(w.tables, 0), 1);

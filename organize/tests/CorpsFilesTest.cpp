@@ -2,6 +2,7 @@
 
 #include "organize/CorpsFiles.h"
 #include "organize/tests/OrganizeFixture.h"
+#include "rules/troops/TroopMembers.h"
 
 namespace zv::organize::testing {
 namespace {
@@ -172,7 +173,7 @@ TEST_F(CorpsFiles, RenameDeleteAndCopyChangeTheRightFileAndNoOther) {
     EXPECT_EQ(Rows(d), 3);
 }
 
-TEST_F(CorpsFiles, NewCorpsIsWrittenUnderTheFirstFreeNumberAndSelected) {
+TEST_F(CorpsFiles, NewCorpsIsWrittenUnderTheFirstFreeNumberSelectedAndMayChangeItsType) {
     const ui::Hwnd d = OpenManager();
     const auto before = Snapshot();
     Click(Centre(ui::GetDlgItem(d, kIdCorpsNew)));
@@ -183,8 +184,52 @@ TEST_F(CorpsFiles, NewCorpsIsWrittenUnderTheFirstFreeNumberAndSelected) {
                                         ui::LVNI_SELECTED));
     ASSERT_GE(row, 0);
     EXPECT_STREQ(GetCorpsFileEntry(CorpsEntryOfRow(row))->fileName, "useFrc04.prm");
-    // An empty corps may still change its production type.
-    EXPECT_TRUE(ui::IsWindowVisible(ui::GetDlgItem(d, kIdCorpsType)));
+    // An empty corps may still change its production type: the second present type is
+    // written to its file, and its row names it.
+    const ui::Hwnd combo = ui::GetDlgItem(d, kIdCorpsType);
+    ASSERT_TRUE(ui::IsWindowVisible(combo));
+    ASSERT_EQ(ui::SendMessage(combo, ui::CB_GETCURSEL, 0, 0), 0);
+    const std::uint16_t type = rules::GetNthProductionType(tables, 1);
+    const auto beforeType = Snapshot();
+    Click(Centre(combo));
+    screen->KeyDown(ui::VK_DOWN);
+    screen->KeyDown(ui::VK_RETURN);
+    Pump();
+    EXPECT_EQ(Changed(beforeType, Snapshot()), std::vector<std::string>{"useFrc04.prm"});
+    rules::ForceCursor fc(tables, 3, nullptr);
+    fc.SelectSlot(3);
+    ASSERT_TRUE(fc.LoadUserForceFile(world.corpsDirectory, "useFrc04.prm").ok);
+    EXPECT_EQ(fc.GetHeaderWord288(), type);
+    EXPECT_EQ(Cell(d, row, 1),
+              core::SjisToUtf8(std::string(rules::GetProductionTypeName(tables, type))));
+    EXPECT_EQ(ui::SendMessage(combo, ui::CB_GETCURSEL, 0, 0), 1);
+}
+
+// The counts of a corps per altitude class and in all, templates／troops.
+TEST_F(CorpsFiles, CountsShowTemplatesAndTroopsPerClassAndInAll) {
+    rules::ForceCursor fc(tables, 3, nullptr);
+    fc.SelectSlot(3);
+    fc.ClearForce();
+    fc.SetName(core::Utf8ToSjis("数える軍団").c_str());
+    const int classes[] = {1, 1, 2, 3, 3, 3, 5};
+    for (int t = 0; t < 7; ++t) {
+        fc.SelectForceTroop(std::uint16_t(t));
+        rules::CreateTroop(fc, "x", std::uint8_t(classes[t]), 0);
+        if (classes[t] == 2) fc.SetStateFlags(rules::kTroopTemplate);
+    }
+    ASSERT_TRUE(fc.SaveUserForceFile(world.corpsDirectory, "useFrc07.prm").ok);
+    const ui::Hwnd d = OpenManager();
+    int row = -1;
+    for (int r = 0; r < Rows(d); ++r) {
+        if (std::string(GetCorpsFileEntry(CorpsEntryOfRow(r))->fileName) == "useFrc07.prm") row = r;
+    }
+    ASSERT_GE(row, 0);
+    ClickRow(d, row);
+    const char* perClass[5] = {"  0／  2", "  1／  0", "  0／  3", "  0／  0", "  0／  1"};
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(core::SjisToUtf8(ui::GetDlgItemText(d, kIdCorpsCounts + c)), perClass[c])
+            << "class " << c + 1;
+    EXPECT_EQ(core::SjisToUtf8(ui::GetDlgItemText(d, kIdCorpsTotal)), "  1／  6");
 }
 
 TEST_F(CorpsFiles, OneHundredFilesRefuseNewAndCopy) {

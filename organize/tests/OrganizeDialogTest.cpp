@@ -21,6 +21,22 @@ class OrganizeDialog : public OrganizeTest {
         ASSERT_TRUE(fc.SaveUserForceFile(world.corpsDirectory, file.c_str()).ok);
     }
 
+    // The corps file useFrc10.prm with a tank troop "T" (force troop 0) and a tank template "H"
+    // (force troop 1), each handed to `each` once made.
+    void MakeTankTroopAndTemplate(const std::function<void(rules::ForceCursor&)>& each = nullptr) {
+        const int tank = Unit("鉄牙 主力戦車");
+        MakeCorps("useFrc10.prm", [&](rules::ForceCursor& fc) {
+            const std::int16_t members[6] = {std::int16_t(tank), -1, -1, -1, -1, -1};
+            fc.SelectForceTroop(0);
+            rules::CreateTroopWithoutCountry(fc, members, 0, "T");
+            if (each) each(fc);
+            fc.SelectForceTroop(1);
+            rules::CreateTroopWithoutCountry(fc, members, 0, "H");
+            fc.SetStateFlags(rules::kTroopTemplate);
+            if (each) each(fc);
+        });
+    }
+
     // Opens the editor on a corps file as the corps manager's 編集 does, but modeless.
     ui::Hwnd Open(const std::string& file, bool load = true, int initialTroop = rules::kNoTroop) {
         rules::ForceCursor fc(tables, 5, &workspace);
@@ -348,6 +364,35 @@ TEST_F(OrganizeDialog, UnitListFollowsAltitudeCodeAndProductionType) {
     Close();
 }
 
+// Each row shows its picture: a troop or a template the image of its icon (48 on), the
+// 新規登録 rows their own (60 in the troop lists, 74 in the unit list), a unit its kind's.
+TEST_F(OrganizeDialog, EveryListRowShowsItsPicture) {
+    const int tank = Unit("鉄牙 主力戦車");
+    MakeTankTroopAndTemplate([](rules::ForceCursor& fc) {
+        fc.SetIcon(fc.GetStateFlags() & rules::kTroopTemplate ? 11 : 7);
+    });
+    Open("useFrc10.prm");
+    ChooseAltitude(4);
+    auto image = [&](int id, int row) {
+        ui::LvItem item;
+        item.mask = ui::LVIF_IMAGE;
+        item.iItem = row;
+        EXPECT_EQ(
+            ui::SendMessage(List(id), ui::LVM_GETITEMA, 0, reinterpret_cast<ui::LParam>(&item)), 1);
+        return item.iImage;
+    };
+    EXPECT_EQ(image(kIdTroopList, 0), 60);
+    EXPECT_EQ(image(kIdTroopList, 1), 48 + 7);
+    EXPECT_EQ(image(kIdTemplateList, 0), 60);
+    EXPECT_EQ(image(kIdTemplateList, 1), 48 + 11);
+    EXPECT_EQ(image(kIdUnitList, 0), 74);
+    rules::UnitInfoCursor units(tables);
+    rules::UnitKindCursor kinds(tables);
+    ASSERT_TRUE(units.Select(tank) && kinds.Select(units.GetUnitKind()));
+    EXPECT_EQ(image(kIdUnitList, UnitRow(tank)), kinds.GetGraphicIndex());
+    Close();
+}
+
 int gShownUnit = -1;
 
 TEST_F(OrganizeDialog, ADoubleClickOnAUnitOpensItsInformation) {
@@ -462,14 +507,7 @@ TEST_F(OrganizeDialog, AltitudeMixListsTroopsWithHighAndMediumAircraft) {
 // new troop with members, a registered troop, a registered template, nothing.
 TEST_F(OrganizeDialog, RegistrationButtonsFollowWhatIsSelected) {
     const int tank = Unit("鉄牙 主力戦車");
-    MakeCorps("useFrc10.prm", [&](rules::ForceCursor& fc) {
-        const std::int16_t members[6] = {std::int16_t(tank), -1, -1, -1, -1, -1};
-        fc.SelectForceTroop(0);
-        rules::CreateTroopWithoutCountry(fc, members, 0, "T");
-        fc.SelectForceTroop(1);
-        rules::CreateTroopWithoutCountry(fc, members, 0, "H");
-        fc.SetStateFlags(rules::kTroopTemplate);
-    });
+    MakeTankTroopAndTemplate();
     Open("useFrc10.prm");
     ChooseAltitude(4);
     // 登録内容変更, ひな型登録, 部隊登録 after the dialog's timer has looked.

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "mapview/HexMapView.h"
-#include "shell/WindowMessages.h"
 #include "mapview/MapViewContext.h"
 #include "mapview/MapViewWindows.h"
 #include "mapview/MapWorld.h"
@@ -18,6 +20,8 @@
 #include "panels/tests/PanelsFixture.h"
 #include "rules/context/RuleHelpers.h"
 #include "rules/search/RouteSearch.h"
+#include "rules/troops/TroopQueries.h"
+#include "shell/WindowMessages.h"
 #include "simulation/CommandRecords.h"
 
 namespace zv::panels {
@@ -208,6 +212,117 @@ TEST_F(CommandWindowTest, WaitAndMoveButtonsPutTheirOrdersIntoTheJournal) {
     EXPECT_EQ(values.troop, troop);
     EXPECT_EQ(values.destination, target);
     EXPECT_EQ(values.orderKind, 1);
+}
+
+// The target buttons mark on the map where the next click may go. 射撃: every hex within the
+// troop's longest weapon range; 分散: within the range the chooser answered, only water for a
+// carried troop kind; 補給: the troop's reach (as 移動 marks it) and the neighbours that can
+// take up a stranded troop, with no mark of the previous button left.
+TEST_F(CommandWindowTest, FireSeparateAndSupplyMarkTheirTargets) {
+    // The player's ground troop that reaches farthest; 射撃 looks only at missiles (the weapon
+    // classes 0-7), so its farthest weapon becomes one (weapon type 20).
+    rules::GameContext g(game.Tables());
+    rules::TroopCursor t(game.Tables());
+    rules::UnitInfoCursor unit(game.Tables());
+    rules::WeaponKdCursor weapon(game.Tables());
+    uint16_t troop = rules::kNoTroop;
+    int range = 0, weaponId = 0;
+    for (uint16_t i = 0; i < 40; ++i) {
+        if (!t.Select(i) || !t.HasMembers() || !t.IsOnMap() || t.GetTroopAltitudeClass() != 3)
+            continue;
+        for (int m = 0; m < 6; ++m) {
+            if (t.GetMemberUnit(m) < 0 || !unit.Select(t.GetMemberUnit(m))) continue;
+            for (int w = 0; w < 6; ++w) {
+                const int id = unit.GetWeaponId(w);
+                if (weapon.Select(id) && t.GetMemberAmmo(m, w) > 0 && weapon.GetRange() > range)
+                    troop = i, range = weapon.GetRange(), weaponId = id;
+            }
+        }
+    }
+    ASSERT_GE(range, 2) << "no troop that fires beyond its neighbours";
+    game.Tables().GetTableBase(
+        rules::TableId::WeaponKd)[rules::WeaponKdRecord::kWeaponType +
+                                  sizeof(rules::WeaponKdRecord) * size_t(weaponId - 1)] = 20;
+    SelectOnMap(troop);
+    UpdateCommandButtons(0xFFFF, 0);
+    ASSERT_TRUE(t.Select(troop));
+    const int tx = t.GetHexValue() & 0xFF, ty = t.GetHexValue() >> 8;
+    auto marked = [&] {
+        std::set<uint16_t> hexes;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (g.SelectHexInfoXY(x, y) && (g.GetHexMarks() & 1))
+                    hexes.insert(uint16_t(x | (y << 8)));
+        return hexes;
+    };
+    // The troop's own hex counts from a range of 2 on.
+    auto within = [&](int limit, bool waterOnly) {
+        std::set<uint16_t> hexes;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const int d = rules::HexDistance(tx, ty, x, y);
+                if (d > limit || (d == 0 && limit < 2) || !g.SelectHexInfoXY(x, y)) continue;
+                const int land = g.Hexes().GetLandKind();
+                if (!waterOnly || land == 3 || land == 4 || land == 5)
+                    hexes.insert(uint16_t(x | (y << 8)));
+            }
+        return hexes;
+    };
+
+    ClickButton(3);  // 射撃
+    EXPECT_EQ(marked(), within(range, false));
+
+    // Water two and five hexes away; 分散 of a carried kind marks only the water within its
+    // range, of a missile every hex within it.
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const int d = rules::HexDistance(tx, ty, x, y);
+            if ((d == 2 || d == 5) && g.SelectHexInfoXY(x, y)) g.Hexes().SetLandKind(5);
+        }
+    for (const auto& [classes, limit] : {std::pair{0x1000, 3}, std::pair{0x0001, 3}}) {
+        SCOPED_TRACE(classes);
+        host.separationAnswer = uint32_t(limit << 16 | classes);
+        ClickButton(9);  // 分散
+        EXPECT_EQ(GetSeparationChoice(), classes);
+        EXPECT_EQ(marked(), within(limit, classes == 0x1000));
+    }
+
+    // The troop is stranded (no fuel) beside an own troop that supplies others.
+    ASSERT_TRUE(t.Select(troop));
+    for (int m = 0; m < 6; ++m) t.SetMemberFuel(m, 0);
+    uint16_t supplier = rules::kNoTroop;
+    for (uint16_t i = 0; i < 40 && supplier == rules::kNoTroop; ++i) {
+        uint8_t stock = 0;
+        if (i == troop || !t.Select(i) || !t.HasMembers() || !t.IsOnMap() ||
+            t.GetTroopAltitudeClass() != 3)
+            continue;
+        rules::SumSupplyStock(t, &stock);
+        if ((rules::GetSupplyCapabilityBits(t) & rules::kSuppliesOthers) && stock > 0) supplier = i;
+    }
+    ASSERT_NE(supplier, rules::kNoTroop) << "no supply troop in the corps";
+    uint16_t beside = rules::kNoHex;
+    for (int d = 0; d < 6 && beside == rules::kNoHex; ++d) {
+        uint16_t nx = 0, ny = 0;
+        if (g.GetHexNeighbour(tx, ty, d, nx, ny) && g.SelectHexInfoXY(nx, ny) &&
+            g.GetHexTroopIndex() == rules::kNoTroopIndex) {
+            beside = uint16_t(nx | (ny << 8));
+        }
+    }
+    ASSERT_NE(beside, rules::kNoHex);
+    // Water, where the troop's reach does not go: only the neighbour marks put a mark there.
+    g.SelectHexInfoXY(beside & 0xFF, beside >> 8);
+    g.Hexes().SetLandKind(5);
+    searches->ReloadAllTerrain();
+    t.Select(supplier);
+    t.SetHex(beside);
+    g.RebuildHexOccupancy();
+    ClickButton(1);  // 移動
+    std::set<uint16_t> expected = marked();
+    ASSERT_EQ(expected.count(beside), 0u);
+    expected.insert(beside);
+    ClickButton(3);
+    ClickButton(7);  // 補給
+    EXPECT_EQ(marked(), expected);
 }
 
 TEST_F(CommandWindowTest, LaunchWithoutACarriedTroopChangesNothing) {

@@ -214,6 +214,51 @@ TEST_F(NewsWindowsTest, RecordedGameFillsTheNewsAndTheResult) {
     Shot("panels_result_defeat");
 }
 
+// The outcome byte of the player's figures chooses the picture under them and, when the BGM
+// setting is on, the music: 0 is a victory, anything else a defeat.
+TEST_F(NewsWindowsTest, TheOutcomeChoosesThePictureAndTheMusic) {
+    std::vector<std::string> music;
+    struct Unhook {
+        ~Unhook() { SetResultWindowHooks({}); }
+    } unhook;
+    ResultWindowHooks hooks;
+    hooks.playMusic = [&](const char* file) { music.emplace_back(file ? file : ""); };
+    SetResultWindowHooks(hooks);
+    fw::Dib victory("victory.bmp"), defeat("defeat.bmp");
+    ASSERT_TRUE(victory.HasBits() && defeat.HasBits());
+    // The band above the figures' texts holds the picture alone.
+    auto sameBand = [](fw::Dib& a, fw::Dib& b) {
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < a.GetWidth(); ++x)
+                if (*a.GetPixelAddress(x, y) != *b.GetPixelAddress(x, y)) return false;
+        return true;
+    };
+    ASSERT_FALSE(sameBand(victory, defeat));
+    struct Case {
+        int outcome, bgm;
+        fw::Dib* picture;
+        std::vector<std::string> music;
+    };
+    const Case cases[] = {{0, 1, &victory, {"win.mid"}},
+                          {1, 1, &defeat, {"lose.mid"}},
+                          {2, 1, &defeat, {"lose.mid"}},
+                          {0, 0, &victory, {}},
+                          {1, 0, &defeat, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "outcome " << c.outcome << " bgm " << c.bgm);
+        shell::PutBgm(c.bgm);
+        music.clear();
+        // The background shows the other picture before.
+        fw::Dib background(c.picture == &victory ? "defeat.bmp" : "victory.bmp");
+        rules::CountryTable25Record figures;
+        figures.bytes.fill(0);
+        figures.SetOutcome(uint8_t(c.outcome));
+        DrawResultPanel(result, &background, figures);
+        EXPECT_TRUE(sameBand(background, *c.picture));
+        EXPECT_EQ(music, c.music);
+    }
+}
+
 TEST_F(NewsWindowsTest, DoubleClickReplaysAFightAndTheEndButtonReturnsToTheTitle) {
     ui::WindowClass wc;
     wc.name = "FightStandIn";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <fstream>
 
@@ -396,6 +397,33 @@ TEST(SaverTitle1Scene, PlaysTitleShowcaseAndRounds) {
     EXPECT_EQ(sums, (std::vector<std::string>{"b3111726a070765b", "d5a52ef8ebc2dbaf",
                                               "79d3fd3bd42ee409", "8902549c131be427",
                                               "3e4229d8d88478bc"}));
+}
+
+// One round for each seed: in a one-sided pairing (rows 2, 12 and 13) side B never shoots
+// back, so side A loses no figure; in the other rows B answers and A loses figures.
+TEST(SaverTitle1Scene, OnlyTwoSidedPairingsShootBack) {
+    int oneSidedRounds = 0, twoSidedRounds = 0, twoSidedLosses = 0;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        auto s = MakeState(SaverBuild::DemoSaver, 800, 600, seed);
+        s->settings.realFightLoopNum = 1;  // no title, no opening: straight to the round
+        auto scene = MakeTitle1Scene(*s);
+        int result = 0;
+        RunToEnd(*scene, 2000, &result);
+        ASSERT_EQ(result, 1) << "seed " << seed;
+        Title1BattleView view;
+        ASSERT_TRUE(ViewTitle1Battle(*scene, view));
+        const int lostByA = int(std::count(view.present[0].begin(), view.present[0].end(), false));
+        if (view.row == 2 || view.row == 12 || view.row == 13) {
+            ++oneSidedRounds;
+            EXPECT_EQ(lostByA, 0) << "seed " << seed << " row " << view.row;
+        } else {
+            ++twoSidedRounds;
+            twoSidedLosses += lostByA;
+        }
+    }
+    EXPECT_GT(oneSidedRounds, 0);
+    EXPECT_GT(twoSidedRounds, 0);
+    EXPECT_GT(twoSidedLosses, 0);
 }
 
 TEST(SaverTitle1Scene, FirstSetFlagPrefersTheSameIndex) {

@@ -1,6 +1,7 @@
 // A title-2 battle: side B always fires; side A fires back only when the pairing is not
-// one-sided and both chosen weapons are short-range, and each side's hit chance is its attack
-// against the other's class group less the other side's defence.
+// one-sided and both chosen weapons are short-range, each side's hit chance is its attack
+// against the other's class group less the other side's defence, and a shot kills when the
+// roll at its arrival is at most that chance.
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,42 @@ TEST_F(Title2ReturnFire, AOneSidedPairingNeverFiresBack) {
         EXPECT_EQ(battle->a.fighter.hitChance, 0);
         EXPECT_EQ(battle->a.fighter.weaponKind, 0);
         EXPECT_EQ(battle->b.fighter.hitChance, 23) << "B still fires with A's defence against it";
+    }
+}
+
+// One shell from A's first figure to B's first, a few pixels away: its arrival rolls
+// rand() mod 100 once, and the target dies when the roll is at most A's hit chance.
+TEST_F(Title2ReturnFire, AShotKillsWhenItsRollIsAtMostTheHitChance) {
+    auto rollOf = [](uint32_t seed) {
+        SaverRandom r;
+        r.Seed(seed);
+        return r.Mod(100);
+    };
+    uint32_t seed = 1, zeroSeed = 1;
+    while (rollOf(seed) < 10 || rollOf(seed) > 90) ++seed;
+    while (rollOf(zeroSeed) != 0) ++zeroSeed;
+    const int roll = rollOf(seed);
+    const struct {
+        uint32_t seed;
+        int chance;
+        bool killed;
+    } cases[] = {
+        {seed, roll, true}, {seed, roll - 1, false}, {seed, roll + 1, true}, {zeroSeed, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "roll " << rollOf(c.seed) << " chance " << c.chance);
+        battle->a = Title2Side{};
+        battle->b = Title2Side{};
+        battle->a.x[0] = 100, battle->a.y[0] = 50, battle->a.present[0] = true;
+        battle->b.x[0] = 103, battle->b.y[0] = 50, battle->b.present[0] = true;
+        battle->a.fighter.weaponKind = 4;  // a single shell
+        battle->a.fighter.fires = 1;
+        battle->a.fighter.hitChance = c.chance;
+        battle->NewFight();
+        s->random.Seed(c.seed);
+        ASSERT_EQ(battle->AnimateTitle2Fight(true, true), 1);
+        int steps = 0;
+        while (battle->AnimateTitle2Fight(true, true)) ASSERT_LT(++steps, 100);
+        EXPECT_EQ(!battle->b.present[0], c.killed);
     }
 }
 

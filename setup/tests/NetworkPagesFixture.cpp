@@ -155,13 +155,17 @@ void Participant::ServePendingSends() {
     if (ui::WindowManager* m = ui::WindowManager::Current()) m->ServeSends();
 }
 
-void Participant::EnterNetworkPages() {
+void Participant::CreatePages() {
     for (int i = kPageNetConnection; i <= kPageNetCountries; ++i) {
         pages[i] = ui::CreateWindowEx(0, kMultiPlayPageClasses[i - kPageNetConnection], "",
                                       ui::WS_CHILD | ui::WS_CLIPSIBLINGS | ui::WS_CLIPCHILDREN, 0, 0, kSetupPageWidth,
                                       kSetupPageHeight, container, 0, nullptr, nullptr);
         EXPECT_TRUE(pages[i]) << i;
     }
+}
+
+void Participant::EnterNetworkPages() {
+    CreatePages();
     ShowPage(*this, kPageNetConnection, kNoPage);
 }
 

@@ -35,6 +35,9 @@ struct Participant : net::NetworkEventTarget {
     ui::Hwnd Page(int slot) const { return pages[slot]; }
     // Shows page 4 as the title page's network button does.
     void EnterNetworkPages();
+    // Makes the pages without showing one: a participant that joins without them and then
+    // follows the host from page 6 on.
+    void CreatePages();
 
     int index = 0;
     rules::TableDirectory tables;

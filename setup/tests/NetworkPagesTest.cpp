@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/ProcessState.h"
@@ -710,6 +712,90 @@ TEST_F(NetPagesGame, EveryEntryOfTheRoleListsLeadsSomewhere) {
     EXPECT_EQ(Sel(hostPage, RoleComboId(open[1])), kFirstSlotEntryForTest + 1);
     ClickControl(hostPage, kIdSetupNext);
     ASSERT_TRUE(Until([&] { return host->startGames == 1 && client->startGames == 1; }));
+}
+
+// Two players and two spectators: on the countries page each spectator answers its turn at
+// once with the word of its spectator row, 5 for the first and 6 for the second, which names
+// no country; the host shows them in the spectator rows, and each spectator's game start gives
+// it no country of its own.
+TEST_F(NetPagesGame, SpectatorsAnswerWithTheWordsOfTheSpectatorRows) {
+    MeetOnParticipantsPage();
+    if (HasFatalFailure()) return;
+    auto everybody = [&](const std::function<bool(const Participant&)>& pred) {
+        return Until(
+            [&] {
+                return std::all_of(people.begin(), people.end(),
+                                   [&](const auto& p) { return pred(*p); });
+            },
+            20000);
+    };
+    std::vector<Participant*> watchers;
+    for (int i = 0; i < 2; ++i) {
+        Participant& w = Add();
+        w.CreatePages();
+        JoinWithoutPages(w, "w" + std::to_string(i));
+        if (HasFatalFailure()) return;
+        watchers.push_back(&w);
+    }
+    std::string text;
+    ASSERT_TRUE(Until([&] {
+        return host->manager->CountOccupiedSlots() == 4 &&
+               host->manager->CheckAllConnected(text) == 0 &&
+               watchers[0]->manager->OwnSlot() >= 0 && watchers[1]->manager->OwnSlot() >= 0;
+    }));
+    // In the order of their slots, 2 and 3.
+    if (watchers[0]->manager->OwnSlot() > watchers[1]->manager->OwnSlot())
+        std::swap(watchers[0], watchers[1]);
+    ASSERT_EQ(watchers[0]->manager->OwnSlot(), 2);
+    ASSERT_EQ(watchers[1]->manager->OwnSlot(), 3);
+    // The first map: two countries, for two players and two spectators.
+    ClickControl(host->Page(kPageNetParticipants), kIdSetupNext);
+    ASSERT_EQ(host->current, kPageNetFile);
+    ClickRow(ui::GetDlgItem(host->Page(kPageNetFile), kIdFileList), 0);
+    ClickControl(host->Page(kPageNetFile), kIdSetupNext);
+    ASSERT_TRUE(everybody([](const Participant& p) { return p.current == kPageNetRole; }));
+    // The spectators' pages lie off the screen: their buttons are pressed by message.
+    for (Participant* w : watchers) {
+        const ui::Hwnd role = w->Page(kPageNetRole);
+        ui::SendDlgItemMessage(role, kIdWatchCheck, ui::BM_CLICK, 0, 0);
+        ui::SendDlgItemMessage(role, kIdSetupNext, ui::BM_CLICK, 0, 0);
+    }
+    ClickRow(CorpsList(host), 0);
+    ClickControl(host->Page(kPageNetRole), kIdSetupNext);
+    ClickRow(CorpsList(client), 1);
+    ClickControl(client->Page(kPageNetRole), kIdSetupNext);
+    ASSERT_TRUE(everybody([](const Participant& p) { return p.current == kPageNetCountries; }));
+
+    const ui::Hwnd hostPage = host->Page(kPageNetCountries);
+    const ui::Hwnd clientPage = client->Page(kPageNetCountries);
+    const std::vector<int> open = OpenRows(hostPage);
+    ASSERT_EQ(open.size(), 2u);
+    ChooseComboEntry(hostPage, RoleComboId(open[0]), kRoleUser);
+    ui::SetDlgItemText(hostPage, FundsEditId(open[0]), "5000");
+    ClickControl(hostPage, kIdSetupNext);
+    ASSERT_TRUE(
+        Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
+    ChooseComboEntry(clientPage, RoleComboId(open[1]), kRoleUser);
+    ui::SetDlgItemText(clientPage, FundsEditId(open[1]), "6000");
+    ClickControl(clientPage, kIdSetupNext);
+    // The spectators' turns pass without anybody choosing.
+    ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdSetupNext)); }));
+    EXPECT_EQ(host->manager->GetSlotValue(2), 5u);
+    EXPECT_EQ(host->manager->GetSlotValue(3), 6u);
+    // Their rows show their names (after the three role names).
+    EXPECT_EQ(Sel(hostPage, kIdSpectatorRole0), 3 + 2);
+    EXPECT_EQ(Sel(hostPage, kIdSpectatorRole1), 3 + 3);
+    ClickControl(hostPage, kIdSetupNext);
+    ASSERT_TRUE(everybody([](const Participant& p) { return p.startGames == 1; }));
+    for (int i = 0; i < 2; ++i) {
+        shell::ScopedServices own;
+        own->tables = &watchers[i]->tables;
+        own->simulation = watchers[i]->sim.get();
+        fw::SetSessionManager(watchers[i]->manager.get(), nullptr);
+        shell::ApplyGameStartSettings(watchers[i]->frame);
+        EXPECT_EQ(fw::GetPlayerCountry(), 4 + i) << "spectator " << i << ": no country";
+    }
+    fw::SetSessionManager(nullptr, nullptr);
 }
 
 // The participants' answer to the map does not come: after its wait the map page says so, and
