@@ -18,14 +18,17 @@ std::uint32_t ViewHex(std::uint16_t hex) {
 }
 
 // Tick counts wrap: the signed difference says which comes first.
-std::int32_t Since(std::uint32_t from, std::uint32_t to) { return static_cast<std::int32_t>(to - from); }
+std::int32_t Since(std::uint32_t from, std::uint32_t to) {
+    return static_cast<std::int32_t>(to - from);
+}
 
 }  // namespace
 
 int MapFireAnimations::FrameAt(std::uint32_t startMs, std::uint32_t nowMs) {
     const std::int32_t elapsed = Since(startMs, nowMs);
     if (elapsed < 0) return -1;
-    return static_cast<int>(std::min<std::int32_t>(elapsed / static_cast<std::int32_t>(kFrameMs), kFrameCount - 1));
+    return static_cast<int>(
+        std::min<std::int32_t>(elapsed / static_cast<std::int32_t>(kFrameMs), kFrameCount - 1));
 }
 
 void MapFireAnimations::Add(int kind, std::span<const std::uint16_t> hexes, std::uint32_t nowMs) {
@@ -55,7 +58,8 @@ bool MapFireAnimations::Draw(HexMapView& view, std::uint32_t nowMs) {
             continue;
         }
         // The blast covers the corners of the hexes around; they are drawn again with it.
-        for (std::uint16_t hex : run.hexes) view.DrawHexRect((hex & 0xFF) - 1, (hex >> 8) - 1, 2, 2, 0);
+        for (std::uint16_t hex : run.hexes)
+            view.DrawHexRect((hex & 0xFF) - 1, (hex >> 8) - 1, 2, 2, 0);
     }
     runs_ = std::move(playing);
     for (const Run& run : runs_) {

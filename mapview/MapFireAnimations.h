@@ -15,7 +15,8 @@ class HexMapView;
 
 class MapFireAnimations {
   public:
-    static constexpr int kFrameCount = 9;  // frames 0-7 show the blast; at 8 the hexes are drawn again
+    // Frames 0-7 show the blast; at 8 the hexes are drawn again.
+    static constexpr int kFrameCount = 9;
     static constexpr std::uint32_t kFrameMs = 100;
     // Runs kept at once; a larger battle finishes its oldest runs early (a step seldom adds more
     // than a dozen).

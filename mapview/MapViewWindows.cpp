@@ -304,7 +304,8 @@ class RealViewWindow : public MapWindow {
         std::uint16_t hexes[3];
         std::size_t count = 0;
         const auto lp = static_cast<std::uint32_t>(l);
-        for (const std::uint16_t troop : {static_cast<std::uint16_t>(lp & 0xFFFF), static_cast<std::uint16_t>(lp >> 16)}) {
+        for (const std::uint16_t troop :
+             {static_cast<std::uint16_t>(lp & 0xFFFF), static_cast<std::uint16_t>(lp >> 16)}) {
             if (troop == rules::kNoTroop || world == nullptr || world->tables == nullptr) continue;
             rules::TroopCursor cursor(*world->tables);
             if (cursor.Select(troop)) hexes[count++] = cursor.GetHexValue();
@@ -312,12 +313,14 @@ class RealViewWindow : public MapWindow {
         const auto hex = static_cast<std::uint16_t>((w >> 16) & 0xFFFF);
         if (hex != rules::kNoHex && (hex & 0xFF) != 0xFF) hexes[count++] = hex;
         if (count == 0) return;
-        fire_.Add(static_cast<int>(w & 0xFF), std::span<const std::uint16_t>(hexes, count), ui::GetTickCount());
+        fire_.Add(static_cast<int>(w & 0xFF), std::span<const std::uint16_t>(hexes, count),
+                  ui::GetTickCount());
         const bool ticking = fireTicking_;
         OnFireTimer();
         // A timer set again would start its period again: runs that come faster than a frame
         // would never see the next one.
-        if (fireTicking_ && !ticking) ui::SetTimer(Handle(), kFireTimer, MapFireAnimations::kFrameMs);
+        if (fireTicking_ && !ticking)
+            ui::SetTimer(Handle(), kFireTimer, MapFireAnimations::kFrameMs);
     }
     void OnFireTimer() {
         fireTicking_ = fire_.Draw(*view_, ui::GetTickCount());

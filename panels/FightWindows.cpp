@@ -517,9 +517,9 @@ class FightManager : public ui::WindowObject {
             case WM_FIGHT_LOWER:
                 for (ui::Hwnd p : manager_.pane) {
                     if (!p) continue;
-                    ui::SetWindowPos(p, msg == WM_FIGHT_RAISE ? PaneInsertAfter() : ui::HWND_NOTOPMOST,
-                                     0, 0, 0, 0,
-                                     ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOACTIVATE);
+                    ui::SetWindowPos(
+                        p, msg == WM_FIGHT_RAISE ? PaneInsertAfter() : ui::HWND_NOTOPMOST, 0, 0, 0,
+                        0, ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOACTIVATE);
                 }
                 return 0;
             default:

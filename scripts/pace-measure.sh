@@ -10,6 +10,7 @@
 # Usage: scripts/pace-measure.sh [--game DIR] [--display :N] [--size WxH] [--wm none|openbox]
 #                                [--fight on|off] [--speed S] [--minutes N] [--close]
 #                                [--shots DIR] [--keep-trace FILE]
+#        scripts/pace-measure.sh --analyse TRACE [--speed S]   (the figures of a kept trace)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 game="$root/build/game"
@@ -22,6 +23,7 @@ minutes=0
 close=0
 shots=""
 keep=""
+analyse=""
 while (($#)); do
     case "$1" in
         --game) game="$2"; shift ;;
@@ -34,10 +36,47 @@ while (($#)); do
         --close) close=1 ;;
         --shots) shots="$2"; shift ;;
         --keep-trace) keep="$2"; shift ;;
+        --analyse) analyse="$2"; shift ;;
         *) echo "unknown option $1" >&2; exit 2 ;;
     esac
     shift
 done
+# Each minute's length in trace $1: the time from one minute's step to the next one's.
+analyse() {
+    pace=$(awk -v s="$speed" 'BEGIN {print (52 - 10 * s) * 0.2}')
+    grep ' minute ' "$1" | awk -v pace="$pace" '
+    { t[NR] = $1; name[NR] = $3 " " $4 }
+    END {
+        n = NR - 1
+        if (n < 1) { print "no minutes measured"; exit 1 }
+        for (i = 1; i <= n; ++i) {
+            d[i] = t[i + 1] - t[i]
+            sum += d[i]
+            if (d[i] < pace * 0.9 || d[i] > pace * 1.1) ++off
+            v[i] = d[i]
+        }
+        # A simple sort for the percentiles.
+        for (i = 1; i <= n; ++i)
+            for (j = i + 1; j <= n; ++j)
+                if (v[j] < v[i]) { x = v[i]; v[i] = v[j]; v[j] = x }
+        p95 = int(n * 0.95 + 0.5)
+        if (p95 < 1) p95 = 1
+        printf "minutes %d (game clock %s to %s), wall %.1f s\n", n, name[1], name[n + 1], t[n + 1] - t[1]
+        printf "set pace %.3f s a minute; measured mean %.3f, median %.3f, p95 %.3f, min %.3f, max %.3f\n",
+               pace, sum / n, v[int((n + 1) / 2)], v[p95], v[1], v[n]
+        printf "minutes within 10%% of the pace: %d of %d (%.1f%%)\n", n - off, n, 100 * (n - off) / n
+        for (i = 1; i <= n; ++i) {
+            if (d[i] >= pace * 0.9 && d[i] <= pace * 1.1) continue
+            if (++listed <= 10) printf "  off: %s -> %s took %.3f s\n", name[i], name[i + 1], d[i]
+        }
+        if (listed > 10) printf "  ... and %d more\n", listed - 10
+    }'
+}
+
+if [[ -n $analyse ]]; then
+    analyse "$analyse"
+    exit 0
+fi
 tools=(Xvfb xdotool)
 [[ $wm == openbox ]] && tools+=(openbox)
 [[ -n $shots ]] && tools+=(import)
@@ -127,7 +166,7 @@ await '^[0-9.]* clock$' 30
 sleep 3
 shot title
 click 385 423 3   # single play
-click 260 240     # the first map
+click 260 252     # the first map
 click 762 584 3   # next
 click 320 250     # the first corps
 click 762 584 3   # next
@@ -157,48 +196,33 @@ while :; do
 done
 shot end
 
-# Each minute's length: the time from one minute's step to the next one's.
-pace=$(awk -v s="$speed" 'BEGIN {print (52 - 10 * s) * 0.2}')
-grep ' minute ' "$trace" | awk -v pace="$pace" '
-    { t[NR] = $1; name[NR] = $3 " " $4 }
-    END {
-        n = NR - 1
-        if (n < 1) { print "no minutes measured"; exit 1 }
-        for (i = 1; i <= n; ++i) {
-            d[i] = t[i + 1] - t[i]
-            sum += d[i]
-            if (d[i] < pace * 0.9 || d[i] > pace * 1.1) ++off
-            v[i] = d[i]
-        }
-        # A simple sort for the percentiles.
-        for (i = 1; i <= n; ++i)
-            for (j = i + 1; j <= n; ++j)
-                if (v[j] < v[i]) { x = v[i]; v[i] = v[j]; v[j] = x }
-        printf "minutes %d (game clock %s to %s), wall %.1f s\n", n, name[1], name[n + 1], t[n + 1] - t[1]
-        printf "set pace %.3f s a minute; measured mean %.3f, median %.3f, p95 %.3f, min %.3f, max %.3f\n",
-               pace, sum / n, v[int((n + 1) / 2)], v[int(n * 0.95 + 0.5) > 0 ? int(n * 0.95 + 0.5) : 1], v[1], v[n]
-        printf "minutes within 10%% of the pace: %d of %d (%.1f%%)\n", n - off, n, 100 * (n - off) / n
-        for (i = 1; i <= n; ++i) {
-            if (d[i] >= pace * 0.9 && d[i] <= pace * 1.1) continue
-            if (++listed <= 10) printf "  off: %s -> %s took %.3f s\n", name[i], name[i + 1], d[i]
-        }
-        if (listed > 10) printf "  ... and %d more\n", listed - 10
-    }'
+analyse "$trace"
 
 if ((close)); then
     kill -0 "$gamepid" 2>/dev/null || { echo "the game already ended"; exit 0; }
-    # The close box: the window manager's, or without one the message it sends.
+    # The close box: the window manager's, or without one the frame's own in its caption.
     if [[ $wm == openbox ]]; then
         xdotool mousemove $((width - 12)) 10 click 1
     else
-        xdotool key --clearmodifiers alt+F4
+        xdotool mousemove $((width - 12)) 8 click 1
     fi
     sleep 1
     shot close-asked
     start=$(now)
     xdotool key Return   # Yes
-    wait "$gamepid" 2>/dev/null || true
+    # The message loop's end (the game and its windows gone) and the process's.
+    loop=""
+    while :; do
+        [[ -z $loop && $(seen '^[0-9.]* loop ended$') -gt 0 ]] && loop=$(now)
+        state=$(awk '{print $3}' "/proc/$gamepid/stat" 2>/dev/null || echo gone)
+        [[ $state == Z || $state == gone ]] && break
+        sleep 0.005
+    done
     end=$(now)
+    wait "$gamepid" 2>/dev/null || true
     gamepid=""
-    awk -v a="$start" -v b="$end" 'BEGIN {printf "closed: the program ended %.2f s after Yes\n", b - a}'
+    awk -v a="$start" -v l="${loop:-0}" -v b="$end" 'BEGIN {
+        if (l > 0) printf "closed: the message loop ended %.2f s after Yes, ", l - a
+        printf "the program %.2f s after Yes\n", b - a }'
+    grep -A20 ' loop ended$' "$trace" | awk 'NR == 1 {t0 = $1} {printf "  %+.3f %s\n", $1 - t0, $2 " " $3}'
 fi

@@ -41,7 +41,8 @@ void InstallTrace(zv::shell::GameProgramOptions& options) {
         void Line(const std::string& text) {
             const std::lock_guard<std::mutex> lock(mutex);
             if (file == nullptr) return;
-            const double at = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double at =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             std::fprintf(file, "%.4f %s\n", at, text.c_str());
             std::fflush(file);
         }

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "framework/ProcessState.h"
-#include "shell/WindowMessages.h"
 #include "mapview/MapFireAnimations.h"
 #include "mapview/MapViewContext.h"
 #include "mapview/MapViewWindows.h"
@@ -21,6 +20,7 @@
 #include "platform/ui/WindowManager.h"
 #include "rules/records/TroopCursor.h"
 #include "shell/Settings.h"
+#include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
 
 namespace zv::mapview {
@@ -235,12 +235,15 @@ TEST_F(GameMapWindow, FightAnimationsPlayOnTheMapsOwnTimer) {
     // The 32 x 32 picture of the hex in the map's back buffer.
     const auto picture = [&](std::uint16_t hex) {
         std::int16_t p[2] = {std::int16_t(hex & 0xFF), std::int16_t(hex >> 8)};
-        std::int16_t o[2] = {std::int16_t(ctx->GetOrigin() & 0xFFFF), std::int16_t(ctx->GetOrigin() >> 16)};
+        std::int16_t o[2] = {std::int16_t(ctx->GetOrigin() & 0xFFFF),
+                             std::int16_t(ctx->GetOrigin() >> 16)};
         ctx->HexToPixel(p);
         ctx->HexToPixel(o);
         std::vector<std::uint8_t> bits;
         for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) bits.push_back(*ctx->BackBuffer()->GetPixelAddress(p[0] - o[0] + x, p[1] - o[1] + y));
+            for (int x = 0; x < 32; ++x)
+                bits.push_back(
+                    *ctx->BackBuffer()->GetPixelAddress(p[0] - o[0] + x, p[1] - o[1] + y));
         return bits;
     };
     // What each hex shows without a blast: the map as a clock step draws it.
@@ -248,7 +251,8 @@ TEST_F(GameMapWindow, FightAnimationsPlayOnTheMapsOwnTimer) {
     const std::vector<std::uint8_t> cleanA = picture(hexA), cleanB = picture(hexB);
 
     const auto run = [&](int kind, std::uint16_t t1, std::uint16_t t2) {
-        EXPECT_EQ(ui::SendMessage(map, WM_MAP_FIRE_ANIMATION, ui::WParam(kind) | ui::WParam(rules::kNoHex) << 16,
+        EXPECT_EQ(ui::SendMessage(map, WM_MAP_FIRE_ANIMATION,
+                                  ui::WParam(kind) | ui::WParam(rules::kNoHex) << 16,
                                   ui::LParam(t1) | ui::LParam(t2) << 16),
                   1);
     };
@@ -256,7 +260,7 @@ TEST_F(GameMapWindow, FightAnimationsPlayOnTheMapsOwnTimer) {
         screen->AdvanceClock(ms);
         wm->PumpPending();
     };
-    run(0, troops.tank0, troops.tank1);      // the shot, over both troops
+    run(0, troops.tank0, troops.tank1);     // the shot, over both troops
     run(1, rules::kNoTroop, troops.tank1);  // the target wiped out
     std::set<std::vector<std::uint8_t>> blasts;
     for (int shown = 0; shown < 8; ++shown) {

@@ -15,8 +15,8 @@
 #include "panels/PanelMessages.h"
 #include "panels/tests/ModalSteps.h"
 #include "panels/tests/PanelsFixture.h"
-#include "platform/ui/TextFitCheck.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/TextFitCheck.h"
 
 namespace zv::panels {
 namespace {
@@ -264,7 +264,8 @@ TEST_F(FightWindowsTest, ADialogOpenedDuringAFightStaysAboveThePanes) {
     // The place of each top-level window in the stack, 0 on top.
     const auto depth = [](ui::Hwnd h) {
         int n = 0;
-        for (ui::Hwnd w = ui::GetTopWindow(ui::GetDesktopWindow()); w; w = ui::GetWindow(w, ui::GW_HWNDNEXT), ++n) {
+        for (ui::Hwnd w = ui::GetTopWindow(ui::GetDesktopWindow()); w;
+             w = ui::GetWindow(w, ui::GW_HWNDNEXT), ++n) {
             if (w == h) return n;
         }
         return -1;
@@ -286,7 +287,8 @@ TEST_F(FightWindowsTest, ADialogOpenedDuringAFightStaysAboveThePanes) {
         ui::GetWindowRect(enemy, &e);
         const int x = d.right - 8, gap = (e.bottom + o.top) / 2;
         for (const int y : {o.top + 4, e.bottom - 4}) {
-            ASSERT_TRUE(d.top + 4 <= y && y < d.bottom - 4) << when << ": the dialog does not overlap the panes";
+            ASSERT_TRUE(d.top + 4 <= y && y < d.bottom - 4)
+                << when << ": the dialog does not overlap the panes";
             EXPECT_EQ(screen->PixelAt(x, y), screen->PixelAt(x, gap)) << when << ", at y " << y;
         }
         ++checks;
@@ -297,9 +299,11 @@ TEST_F(FightWindowsTest, ADialogOpenedDuringAFightStaysAboveThePanes) {
         Play(record);  // the step's next fight
         dialogOnTop("a fight began under it");
     });
-    steps.push_back([] { ui::SendMessage(ui::GetActiveWindow(), ui::WM_COMMAND, ui::IDCANCEL, 0); });
+    steps.push_back(
+        [] { ui::SendMessage(ui::GetActiveWindow(), ui::WM_COMMAND, ui::IDCANCEL, 0); });
     testing::RunWithSteps(
-        screen, std::move(steps), [](ui::Hwnd h) { return ui::GetClassName(h) == ui::kDialogClass; },
+        screen, std::move(steps),
+        [](ui::Hwnd h) { return ui::GetClassName(h) == ui::kDialogClass; },
         [&] {
             ClickAt(speed, 92 + 24, 4 + 12);  // the panel settings button
             return 0;

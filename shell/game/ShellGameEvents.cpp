@@ -113,8 +113,10 @@ void ShellGameEvents::FightAnimationFrame(int kind, int frame, std::uint16_t tro
     if (frame != 0 || !GetWindowOfKind(WindowKind::MapWnd)) return;
     // A step run by the GUI thread itself (the title's recorded battle) is not animated.
     if (OnGuiThread()) return;
-    const ui::WParam w = static_cast<ui::WParam>(kind & 0xFF) | (static_cast<ui::WParam>(hex) << 16);
-    Send(WindowKind::MapWnd, WM_MAP_FIRE_ANIMATION, w, troop1 | (static_cast<ui::LParam>(troop2) << 16));
+    const ui::WParam w =
+        static_cast<ui::WParam>(kind & 0xFF) | (static_cast<ui::WParam>(hex) << 16);
+    Send(WindowKind::MapWnd, WM_MAP_FIRE_ANIMATION, w,
+         troop1 | (static_cast<ui::LParam>(troop2) << 16));
 }
 
 bool ShellGameEvents::FightDisplayEnabled(bool ownFight) {

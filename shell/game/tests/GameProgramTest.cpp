@@ -12,7 +12,6 @@
 #include <span>
 
 #include "framework/ProcessState.h"
-#include "shell/WindowMessages.h"
 #include "mapview/MapViewContext.h"
 #include "mapview/MapViewWindows.h"
 #include "organize/OrganizeDialog.h"
@@ -30,6 +29,7 @@
 #include "rules/records/TroopCursor.h"
 #include "shell/OpeningLauncher.h"
 #include "shell/Settings.h"
+#include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
 #include "shell/game/FrameMenus.h"
 #include "shell/game/FrameWindow.h"
