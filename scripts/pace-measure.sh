@@ -2,13 +2,14 @@
 # Measures the pace of a single game in the real program: how long each game minute takes at the
 # speed set (5, the fastest, by default: 0.4 s a minute), with the fight display on or off, from
 # the first minute to the game's end (or --minutes). Then, with --close, how long the program
-# takes to end after the window's close box (and Yes) in the running game.
+# takes to end after the window's close box (and Yes) in the running game; with --term, after
+# SIGTERM, for comparison.
 # Drives build/game/zv6 on a virtual screen with xdotool, through the title and the set-up pages
 # as a player does (the first map, the first corps, blue led by the player, automatic
 # deployment); the program writes every step and game minute to the trace file that ZV6_TRACE
 # names, which this script reads.
 # Usage: scripts/pace-measure.sh [--game DIR] [--display :N] [--size WxH] [--wm none|openbox]
-#                                [--fight on|off] [--speed S] [--minutes N] [--close]
+#                                [--fight on|off] [--speed S] [--minutes N] [--close | --term]
 #                                [--shots DIR] [--keep-trace FILE]
 #        scripts/pace-measure.sh --analyse TRACE [--speed S]   (the figures of a kept trace)
 set -euo pipefail
@@ -34,6 +35,7 @@ while (($#)); do
         --speed) speed="$2"; shift ;;
         --minutes) minutes="$2"; shift ;;
         --close) close=1 ;;
+        --term) close=2 ;;
         --shots) shots="$2"; shift ;;
         --keep-trace) keep="$2"; shift ;;
         --analyse) analyse="$2"; shift ;;
@@ -41,33 +43,40 @@ while (($#)); do
     esac
     shift
 done
-# Each minute's length in trace $1: the time from one minute's step to the next one's.
+# Each minute's length in trace $1, as the player sees it (from one step's end, when the clock
+# shows the minute, to the next one's) and as the clock thread beats (from one step's start to
+# the next one's), with the time each step took, its messages to the windows included.
 analyse() {
     pace=$(awk -v s="$speed" 'BEGIN {print (52 - 10 * s) * 0.2}')
     grep ' minute ' "$1" | awk -v pace="$pace" '
-    { t[NR] = $1; name[NR] = $3 " " $4 }
-    END {
-        n = NR - 1
-        if (n < 1) { print "no minutes measured"; exit 1 }
-        for (i = 1; i <= n; ++i) {
-            d[i] = t[i + 1] - t[i]
-            sum += d[i]
-            if (d[i] < pace * 0.9 || d[i] > pace * 1.1) ++off
-            v[i] = d[i]
-        }
-        # A simple sort for the percentiles.
+    function stats(what, a, n,    i, j, v, x, sum, off, p95) {
+        for (i = 1; i <= n; ++i) { v[i] = a[i]; sum += a[i]; if (a[i] < pace * 0.9 || a[i] > pace * 1.1) ++off }
         for (i = 1; i <= n; ++i)
             for (j = i + 1; j <= n; ++j)
                 if (v[j] < v[i]) { x = v[i]; v[i] = v[j]; v[j] = x }
         p95 = int(n * 0.95 + 0.5)
         if (p95 < 1) p95 = 1
-        printf "minutes %d (game clock %s to %s), wall %.1f s\n", n, name[1], name[n + 1], t[n + 1] - t[1]
-        printf "set pace %.3f s a minute; measured mean %.3f, median %.3f, p95 %.3f, min %.3f, max %.3f\n",
-               pace, sum / n, v[int((n + 1) / 2)], v[p95], v[1], v[n]
-        printf "minutes within 10%% of the pace: %d of %d (%.1f%%)\n", n - off, n, 100 * (n - off) / n
+        printf "%s: mean %.3f, median %.3f, p95 %.3f, min %.3f, max %.3f; within 10%% of the pace: %d of %d (%.1f%%)\n",
+               what, sum / n, v[int((n + 1) / 2)], v[p95], v[1], v[n], n - off, n, 100 * (n - off) / n
+    }
+    { t[NR] = $1; name[NR] = $3 " " $4; took[NR] = $5 == "step" ? $6 : 0 }
+    END {
+        n = NR - 1
+        if (n < 1) { print "no minutes measured"; exit 1 }
         for (i = 1; i <= n; ++i) {
-            if (d[i] >= pace * 0.9 && d[i] <= pace * 1.1) continue
-            if (++listed <= 10) printf "  off: %s -> %s took %.3f s\n", name[i], name[i + 1], d[i]
+            shown[i] = t[i + 1] - t[i]
+            beat[i] = (t[i + 1] - took[i + 1]) - (t[i] - took[i])
+            step[i] = took[i + 1]
+            if (step[i] > longest) longest = step[i]
+        }
+        printf "minutes %d (game clock %s to %s), wall %.1f s, set pace %.3f s a minute\n", n, name[1], name[n + 1],
+               t[n + 1] - t[1], pace
+        stats("as shown", shown, n)
+        stats("by the beat", beat, n)
+        printf "the steps took: longest %.3f s\n", longest
+        for (i = 1; i <= n; ++i) {
+            if (shown[i] >= pace * 0.9 && shown[i] <= pace * 1.1) continue
+            if (++listed <= 10) printf "  off: %s -> %s took %.3f s (step %.3f s)\n", name[i], name[i + 1], shown[i], step[i]
         }
         if (listed > 10) printf "  ... and %d more\n", listed - 10
     }'
@@ -154,6 +163,12 @@ click() {
     xdotool mousemove $((ox + $1)) $((oy + $2)) click 1
     sleep "${3:-1}"
 }
+# The deployment dialog stands a little lower on a larger screen.
+deploy() {
+    local dy=0
+    ((height > 768)) && dy=8
+    click "$1" $(($2 + dy)) "${3:-1}"
+}
 
 [[ -n $shots ]] && mkdir -p "$shots"
 (cd "$game" && ZV6_TRACE="$trace" SDL_AUDIODRIVER=dummy exec ./zv6 >"$work/zv6.log" 2>&1) &
@@ -173,9 +188,9 @@ click 762 584 3   # next
 click 448 242     # blue ...
 click 415 262     # ... led by the player
 click 762 584 6   # decided: deployment
-click 787 538 3   # automatic deployment
+deploy 787 538 3  # automatic deployment
 shot deployment
-click 787 579 1   # start the game
+deploy 787 579 1  # start the game
 await ' minute ' 30
 shot game
 xdotool mousemove $((width - 5)) $((height - 5))  # out of the way
@@ -200,16 +215,21 @@ analyse "$trace"
 
 if ((close)); then
     kill -0 "$gamepid" 2>/dev/null || { echo "the game already ended"; exit 0; }
-    # The close box: the window manager's, or without one the frame's own in its caption.
-    if [[ $wm == openbox ]]; then
-        xdotool mousemove $((width - 12)) 10 click 1
+    if ((close == 1)); then
+        # The close box: the window manager's, or without one the frame's own in its caption.
+        if [[ $wm == openbox ]]; then
+            xdotool mousemove $((width - 12)) 10 click 1
+        else
+            xdotool mousemove $((width - 12)) 8 click 1
+        fi
+        sleep 1
+        shot close-asked
+        start=$(now)
+        xdotool key Return # Yes
     else
-        xdotool mousemove $((width - 12)) 8 click 1
+        start=$(now)
+        kill -TERM "$gamepid"
     fi
-    sleep 1
-    shot close-asked
-    start=$(now)
-    xdotool key Return   # Yes
     # The message loop's end (the game and its windows gone) and the process's.
     loop=""
     while :; do
@@ -221,8 +241,9 @@ if ((close)); then
     end=$(now)
     wait "$gamepid" 2>/dev/null || true
     gamepid=""
-    awk -v a="$start" -v l="${loop:-0}" -v b="$end" 'BEGIN {
-        if (l > 0) printf "closed: the message loop ended %.2f s after Yes, ", l - a
-        printf "the program %.2f s after Yes\n", b - a }'
+    what=$( ((close == 1)) && echo Yes || echo SIGTERM)
+    awk -v a="$start" -v l="${loop:-0}" -v b="$end" -v w="$what" 'BEGIN {
+        if (l > 0) printf "ended: the message loop %.2f s after %s, ", l - a, w
+        printf "the program %.2f s after %s\n", b - a, w }'
     grep -A20 ' loop ended$' "$trace" | awk 'NR == 1 {t0 = $1} {printf "  %+.3f %s\n", $1 - t0, $2 " " $3}'
 fi

@@ -54,9 +54,9 @@ void InstallTrace(zv::shell::GameProgramOptions& options) {
         return;
     }
     options.trace = [](std::string_view step) { trace.Line(std::string(step)); };
-    options.clockTrace = [](int day, int hour, int minute) {
-        char text[32];
-        std::snprintf(text, sizeof text, "minute %d %02d:%02d", day, hour, minute);
+    options.clockTrace = [](int day, int hour, int minute, double stepSeconds) {
+        char text[64];
+        std::snprintf(text, sizeof text, "minute %d %02d:%02d step %.4f", day, hour, minute, stepSeconds);
         trace.Line(text);
     };
 }

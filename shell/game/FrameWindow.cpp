@@ -288,7 +288,7 @@ ui::LResult GameFrame::OnClose() {
     if (IsEditorMapOpen() && !ConfirmCloseMapDocument(Handle())) return 0;
     sim::Simulation* sim = Sim();
     // A host's network game ends at a clock step, so every participant quits at the same step.
-    // A single game has nobody to wait for (the step may be minutes away at a slow speed, or
+    // A single game has nobody to wait for (the step may be ten seconds away at speed 0, or
     // held by a fight on screen), and without a running clock no step would ever come: the
     // frame closes now.
     if (sim && sim->IsSinglePlay() == 0 && sim->IsJournalHost() && IsClockRunning()) {

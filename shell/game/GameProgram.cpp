@@ -1,6 +1,7 @@
 #include "shell/game/GameProgram.h"
 #include "shell/game/TitleWindow.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -416,8 +417,11 @@ void GameProgram::BuildWorld() {
             rules::ScenarioHeaderCursor header(*tables_);
             const auto now = [&] { return (header.GetDay() * 24 + header.GetHour()) * 60 + header.GetMinute(); };
             const int before = now();
+            const auto start = std::chrono::steady_clock::now();
             c->RealTimeTick(1);
-            if (now() != before) options_.clockTrace(header.GetDay(), header.GetHour(), header.GetMinute());
+            if (now() == before) return;
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            options_.clockTrace(header.GetDay(), header.GetHour(), header.GetMinute(), took);
         },
         period);
 }
