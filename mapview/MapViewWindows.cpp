@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "framework/ProcessState.h"
 #include "mapview/GraspMapView.h"
+#include "mapview/MapFireAnimations.h"
 #include "mapview/MapViewContext.h"
 #include "mapview/MapWorld.h"
 #include "platform/ui/Mdi.h"
@@ -66,6 +68,8 @@ enum DisplaySetting : int {
 constexpr int kLastCaptionMode = shell::kCmdCaptionArrival - shell::kCmdCaptionNone;
 // The filter that shows every country's troops.
 constexpr std::uint8_t kAllCountries = 6;
+// The timer of the fights' firing and hit animations.
+constexpr std::uintptr_t kFireTimer = 1;
 // The zoom levels of the 16- and 32-pixel hexes.
 constexpr int kZoom16 = 1;
 constexpr int kZoom32 = 2;
@@ -159,6 +163,8 @@ class MapWindow : public ui::WindowObject {
         view_->RefreshRoutes();
         view_->RebuildCaptions();
         view_->RedrawView(0);
+        // A blast under way stays on the redrawn map.
+        if (!fire_.Empty()) fire_.Draw(*view_, ui::GetTickCount());
         Redraw();
     }
     void Redraw() {
@@ -167,6 +173,7 @@ class MapWindow : public ui::WindowObject {
     }
 
     std::unique_ptr<MapViewContext> view_;
+    MapFireAnimations fire_;
 };
 
 // The game map (window kind MapWnd).
@@ -195,6 +202,7 @@ class RealViewWindow : public MapWindow {
             case ui::WM_GETMINMAXINFO:
                 return 0;
             case ui::WM_TIMER:
+                if (w == kFireTimer) OnFireTimer();
                 return 1;
             case ui::WM_COMMAND:
                 return OnCommand(ui::LoWord(w), w, l);
@@ -230,6 +238,9 @@ class RealViewWindow : public MapWindow {
             case WM_MAP_TICK_REDRAW:
                 TickRedraw(true);
                 return 1;
+            case WM_MAP_FIRE_ANIMATION:
+                OnFireAnimation(w, l);
+                return 1;
             case WM_MAP_CENTER:
                 OnCenter(w);
                 return 1;
@@ -251,6 +262,8 @@ class RealViewWindow : public MapWindow {
     }
 
   private:
+    bool fireTicking_ = false;
+
     // The game map lives in the frame's MDI client in the editor and as a plain child once a
     // game docks it: as an MDI child it passes on what it does not handle to the MDI child
     // procedure, so that activation, maximising and the window menu work.
@@ -270,6 +283,9 @@ class RealViewWindow : public MapWindow {
         return 0;
     }
     void OnDestroy() {
+        ui::KillTimer(Handle(), kFireTimer);
+        fire_.Clear();
+        fireTicking_ = false;
         view_->CancelSelection(rules::kNoTroop);
         const ui::Hwnd speed = shell::GetWindowOfKind(WindowKind::SpeedWnd);
         if (speed) shell::PutGameSpeed(static_cast<int>(ui::SendMessage(speed, WM_GET_GAME_SPEED, 0, 0)));
@@ -279,6 +295,37 @@ class RealViewWindow : public MapWindow {
     void OnClose() {
         const ui::Hwnd frame = shell::GetWindowOfKind(WindowKind::FrameWnd);
         if (frame) ui::PostMessage(frame, ui::WM_COMMAND, shell::kCmdCloseMapDocument, 0);
+    }
+
+    // A fight's firing or hit animation: the hexes are taken now, while the step that sent it
+    // waits; the frames follow on the timer.
+    void OnFireAnimation(ui::WParam w, ui::LParam l) {
+        MapWorld* world = CurrentMapWorld();
+        std::uint16_t hexes[3];
+        std::size_t count = 0;
+        const auto lp = static_cast<std::uint32_t>(l);
+        for (const std::uint16_t troop :
+             {static_cast<std::uint16_t>(lp & 0xFFFF), static_cast<std::uint16_t>(lp >> 16)}) {
+            if (troop == rules::kNoTroop || world == nullptr || world->tables == nullptr) continue;
+            rules::TroopCursor cursor(*world->tables);
+            if (cursor.Select(troop)) hexes[count++] = cursor.GetHexValue();
+        }
+        const auto hex = static_cast<std::uint16_t>((w >> 16) & 0xFFFF);
+        if (hex != rules::kNoHex && (hex & 0xFF) != 0xFF) hexes[count++] = hex;
+        if (count == 0) return;
+        fire_.Add(static_cast<int>(w & 0xFF), std::span<const std::uint16_t>(hexes, count),
+                  ui::GetTickCount());
+        const bool ticking = fireTicking_;
+        OnFireTimer();
+        // A timer set again would start its period again: runs that come faster than a frame
+        // would never see the next one.
+        if (fireTicking_ && !ticking)
+            ui::SetTimer(Handle(), kFireTimer, MapFireAnimations::kFrameMs);
+    }
+    void OnFireTimer() {
+        fireTicking_ = fire_.Draw(*view_, ui::GetTickCount());
+        if (!fireTicking_) ui::KillTimer(Handle(), kFireTimer);
+        Redraw();
     }
 
     void TellHqWindow() {

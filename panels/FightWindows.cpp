@@ -15,6 +15,7 @@
 #include "panels/PanelMessages.h"
 #include "panels/PanelWorld.h"
 #include "panels/UnitPanel.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Window.h"
@@ -304,6 +305,19 @@ void DrawFightUnits(PaneState& s) {
     }
 }
 
+// Where a pane goes in the stack of top-level windows: on top, but below any dialog the player
+// has open over the game (the panes come up by themselves, a dialog was asked for): directly
+// under the lowest visible dialog above the frame.
+ui::Hwnd PaneInsertAfter() {
+    const ui::Hwnd frame = shell::GetWindowOfKind(shell::WindowKind::FrameWnd);
+    ui::Hwnd lowestDialog{};
+    for (ui::Hwnd w = ui::GetTopWindow(ui::GetDesktopWindow()); w && w != frame;
+         w = ui::GetWindow(w, ui::GW_HWNDNEXT)) {
+        if (ui::IsWindowVisible(w) && ui::GetClassName(w) == ui::kDialogClass) lowestDialog = w;
+    }
+    return lowestDialog ? lowestDialog : ui::HWND_TOP;
+}
+
 void PlaceFightPane(ui::Hwnd h, PaneState& s) {
     ui::Rect wr{};
     ui::GetWindowRect(h, &wr);
@@ -314,7 +328,7 @@ void PlaceFightPane(ui::Hwnd h, PaneState& s) {
     const bool own = s.model.Pane() == 0;
     if (s.model.LayoutMode() == 2) x += own ? w / 3 : -w / 3;
     const int y = own ? sh / 2 + 8 : sh / 2 - 8 - hgt;
-    ui::SetWindowPos(h, ui::HWND_NOTOPMOST, x, y, w, hgt, ui::SWP_NOACTIVATE | ui::SWP_NOSIZE);
+    ui::SetWindowPos(h, PaneInsertAfter(), x, y, w, hgt, ui::SWP_NOACTIVATE | ui::SWP_NOSIZE);
 }
 
 void StepFightPane(ui::Hwnd pane) {
@@ -503,9 +517,9 @@ class FightManager : public ui::WindowObject {
             case WM_FIGHT_LOWER:
                 for (ui::Hwnd p : manager_.pane) {
                     if (!p) continue;
-                    ui::SetWindowPos(p, msg == WM_FIGHT_RAISE ? ui::HWND_TOP : ui::HWND_NOTOPMOST,
-                                     0, 0, 0, 0,
-                                     ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOACTIVATE);
+                    ui::SetWindowPos(
+                        p, msg == WM_FIGHT_RAISE ? PaneInsertAfter() : ui::HWND_NOTOPMOST, 0, 0, 0,
+                        0, ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOACTIVATE);
                 }
                 return 0;
             default:

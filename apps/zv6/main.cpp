@@ -1,8 +1,11 @@
 // zv6: the game. It reads no command line; its data lie beside the program file.
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <string_view>
 
 #include "platform/core/OutOfMemory.h"
 #include "platform/ui/DialogConstants.h"
@@ -23,6 +26,39 @@ void ReportOutOfMemory(const char* text) {
     zv::ui::WindowManager* manager = zv::ui::WindowManager::Current();
     if (manager != nullptr && manager->IsGuiThread())
         zv::ui::MessageBox(manager->GetFocus(), text, "ZV6", zv::ui::MB_OK);
+}
+
+// ZV6_TRACE names a file that hears, each on a line after the seconds since the start, every step
+// of the start-up and the shut-down and every game minute the clock steps: what the measuring
+// scripts read (scripts/pace-measure.sh).
+void InstallTrace(zv::shell::GameProgramOptions& options) {
+    const char* path = std::getenv("ZV6_TRACE");
+    if (path == nullptr || *path == '\0') return;
+    struct Trace {
+        std::mutex mutex;
+        std::FILE* file = nullptr;
+        std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+        void Line(const std::string& text) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (file == nullptr) return;
+            const double at =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::fprintf(file, "%.4f %s\n", at, text.c_str());
+            std::fflush(file);
+        }
+    };
+    static Trace trace;
+    trace.file = std::fopen(path, "w");
+    if (trace.file == nullptr) {
+        std::fprintf(stderr, "zv6: cannot write the trace %s\n", path);
+        return;
+    }
+    options.trace = [](std::string_view step) { trace.Line(std::string(step)); };
+    options.clockTrace = [](int day, int hour, int minute, double stepSeconds) {
+        char text[64];
+        std::snprintf(text, sizeof text, "minute %d %02d:%02d step %.4f", day, hour, minute, stepSeconds);
+        trace.Line(text);
+    };
 }
 
 }  // namespace
@@ -58,6 +94,7 @@ int main() {
         return backend;
     };
     options.runOpening = zv::shell::RunOpeningPlayer;
+    InstallTrace(options);
     zv::setup::InstallSetupModule();
     return zv::shell::RunGameProgram(options);
 }

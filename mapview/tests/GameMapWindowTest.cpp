@@ -1,14 +1,16 @@
 // The game map window's own messages: its close box asks the frame to close the map, a troop
-// leaving the map ends the selection it leads, and the window keeps the game speed when it goes.
+// leaving the map ends the selection it leads, the window keeps the game speed when it goes, and
+// it plays the fights' firing and hit animations on its own timer.
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "framework/ProcessState.h"
-#include "shell/WindowMessages.h"
+#include "mapview/MapFireAnimations.h"
 #include "mapview/MapViewContext.h"
 #include "mapview/MapViewWindows.h"
 #include "mapview/tests/MapViewFixture.h"
@@ -18,6 +20,7 @@
 #include "platform/ui/WindowManager.h"
 #include "rules/records/TroopCursor.h"
 #include "shell/Settings.h"
+#include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
 
 namespace zv::mapview {
@@ -38,7 +41,9 @@ class GameMapWindow : public testing::MapWorldFixture {
   protected:
     void SetUp() override {
         MapWorldFixture::SetUp();
-        wm = std::make_unique<ui::WindowManager>(std::make_unique<ui::HeadlessBackend>(1024, 768));
+        auto backend = std::make_unique<ui::HeadlessBackend>(1024, 768);
+        screen = backend.get();
+        wm = std::make_unique<ui::WindowManager>(std::move(backend));
         for (auto [name, proc] : {std::pair{"GameMapFrameSpy", &FrameSpy}, std::pair{"GameMapSpeedSpy", &SpeedSpy}}) {
             ui::WindowClass wc;
             wc.name = name;
@@ -66,6 +71,7 @@ class GameMapWindow : public testing::MapWorldFixture {
         return t.GetHexValue();
     }
     std::unique_ptr<ui::WindowManager> wm;
+    ui::HeadlessBackend* screen = nullptr;
     ui::Hwnd frame{}, speed{};
     std::vector<int> commands;
 };
@@ -258,6 +264,72 @@ TEST_F(GameMapWindow, TheWaitCommandOrdersTheSelectionWhereItStands) {
     EXPECT_TRUE(troopNamed);
     EXPECT_TRUE(hexNamed);
     ctx->ClearSelection();
+    ui::DestroyWindow(map);
+}
+
+// A fight's firing and hit animations play on the map's own timer: the message that starts a run
+// returns with its first blast drawn, every 100 ms shows the next one, a redraw of the map keeps
+// the blast under way, and the hexes come back without a blast at the end. The hit run waits for
+// the firing it follows.
+TEST_F(GameMapWindow, FightAnimationsPlayOnTheMapsOwnTimer) {
+    const ui::Hwnd map = CreateRealViewWindow(frame, 0, 22, 700, 500);
+    ASSERT_TRUE(map);
+    wm->PumpPending();
+    MapViewContext* ctx = GetMapViewContext(map);
+    ASSERT_NE(ctx, nullptr);
+    const std::uint16_t hexA = HexOf(troops.tank0), hexB = HexOf(troops.tank1);
+    // The 32 x 32 picture of the hex in the map's back buffer.
+    const auto picture = [&](std::uint16_t hex) {
+        std::int16_t p[2] = {std::int16_t(hex & 0xFF), std::int16_t(hex >> 8)};
+        std::int16_t o[2] = {std::int16_t(ctx->GetOrigin() & 0xFFFF),
+                             std::int16_t(ctx->GetOrigin() >> 16)};
+        ctx->HexToPixel(p);
+        ctx->HexToPixel(o);
+        std::vector<std::uint8_t> bits;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                bits.push_back(
+                    *ctx->BackBuffer()->GetPixelAddress(p[0] - o[0] + x, p[1] - o[1] + y));
+        return bits;
+    };
+    // What each hex shows without a blast: the map as a clock step draws it.
+    ui::SendMessage(map, WM_MAP_TICK_REDRAW, 0, 0);
+    const std::vector<std::uint8_t> cleanA = picture(hexA), cleanB = picture(hexB);
+
+    const auto run = [&](int kind, std::uint16_t t1, std::uint16_t t2) {
+        EXPECT_EQ(ui::SendMessage(map, WM_MAP_FIRE_ANIMATION,
+                                  ui::WParam(kind) | ui::WParam(rules::kNoHex) << 16,
+                                  ui::LParam(t1) | ui::LParam(t2) << 16),
+                  1);
+    };
+    const auto advance = [&](std::uint32_t ms) {
+        screen->AdvanceClock(ms);
+        wm->PumpPending();
+    };
+    run(0, troops.tank0, troops.tank1);     // the shot, over both troops
+    run(1, rules::kNoTroop, troops.tank1);  // the target wiped out
+    std::set<std::vector<std::uint8_t>> blasts;
+    for (int shown = 0; shown < 8; ++shown) {
+        SCOPED_TRACE(shown);
+        const std::vector<std::uint8_t> a = picture(hexA);
+        EXPECT_NE(a, cleanA) << "no blast";
+        EXPECT_NE(picture(hexB), cleanB) << "no blast over the target";
+        blasts.insert(a);
+        if (shown == 3) {
+            ui::SendMessage(map, WM_MAP_TICK_REDRAW, 0, 0);  // the next clock step
+            EXPECT_EQ(picture(hexA), a) << "the step's redraw took the blast away";
+        }
+        advance(MapFireAnimations::kFrameMs);
+    }
+    EXPECT_GE(blasts.size(), 4u) << "the blast does not move";
+    // 800 ms: the firing is over; the hit comes after it.
+    EXPECT_EQ(picture(hexA), cleanA);
+    EXPECT_EQ(picture(hexB), cleanB);
+    advance(MapFireAnimations::kFrameMs);
+    EXPECT_EQ(picture(hexA), cleanA);
+    EXPECT_NE(picture(hexB), cleanB) << "the hit does not show";
+    advance(8 * MapFireAnimations::kFrameMs);
+    EXPECT_EQ(picture(hexB), cleanB);
     ui::DestroyWindow(map);
 }
 

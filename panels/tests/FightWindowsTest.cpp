@@ -5,15 +5,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "panels/FightWindows.h"
 #include "panels/PanelMessages.h"
+#include "panels/tests/ModalSteps.h"
 #include "panels/tests/PanelsFixture.h"
-#include "platform/ui/TextFitCheck.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/TextFitCheck.h"
 
 namespace zv::panels {
 namespace {
@@ -245,6 +248,67 @@ TEST_F(FightWindowsTest, EveryWayOutEndsTheFightAndReleasesTheClock) {
     Play(record);
     EXPECT_EQ(GetFightPaneModel(own)->Frame(), 0);
     EXPECT_TRUE(Playing());
+}
+
+// The panel settings dialog, opened from the speed panel while a fight plays, stays above both
+// panes, also when the step goes on to its next fight while the dialog is open.
+TEST_F(FightWindowsTest, ADialogOpenedDuringAFightStaysAboveThePanes) {
+    const std::vector<uint8_t> record = Annihilation();
+    const ui::Hwnd column = CreateColumn();
+    const ui::Hwnd speed = shell::GetWindowOfKind(K::SpeedWnd);
+    ASSERT_TRUE(column && speed);
+    Play(record);
+    Tick(3);
+    ASSERT_TRUE(Playing());
+
+    // The place of each top-level window in the stack, 0 on top.
+    const auto depth = [](ui::Hwnd h) {
+        int n = 0;
+        for (ui::Hwnd w = ui::GetTopWindow(ui::GetDesktopWindow()); w;
+             w = ui::GetWindow(w, ui::GW_HWNDNEXT), ++n) {
+            if (w == h) return n;
+        }
+        return -1;
+    };
+    int checks = 0;
+    const auto dialogOnTop = [&](const char* when) {
+        const ui::Hwnd dialog = ui::GetActiveWindow();
+        ASSERT_EQ(ui::GetClassName(dialog), ui::kDialogClass) << when;
+        ASSERT_TRUE(ui::IsWindowVisible(own) && ui::IsWindowVisible(enemy)) << when;
+        EXPECT_LT(depth(dialog), depth(own)) << when;
+        EXPECT_LT(depth(dialog), depth(enemy)) << when;
+        // On the screen, where the dialog overlaps each pane: the dialog's ground, as in the gap
+        // between the two panes.
+        ui::UpdateWindow(dialog);
+        wm->Flush();
+        ui::Rect d{}, o{}, e{};
+        ui::GetWindowRect(dialog, &d);
+        ui::GetWindowRect(own, &o);
+        ui::GetWindowRect(enemy, &e);
+        const int x = d.right - 8, gap = (e.bottom + o.top) / 2;
+        for (const int y : {o.top + 4, e.bottom - 4}) {
+            ASSERT_TRUE(d.top + 4 <= y && y < d.bottom - 4)
+                << when << ": the dialog does not overlap the panes";
+            EXPECT_EQ(screen->PixelAt(x, y), screen->PixelAt(x, gap)) << when << ", at y " << y;
+        }
+        ++checks;
+    };
+    std::deque<std::function<void()>> steps;
+    steps.push_back([&] { dialogOnTop("opened during the fight"); });
+    steps.push_back([&] {
+        Play(record);  // the step's next fight
+        dialogOnTop("a fight began under it");
+    });
+    steps.push_back(
+        [] { ui::SendMessage(ui::GetActiveWindow(), ui::WM_COMMAND, ui::IDCANCEL, 0); });
+    testing::RunWithSteps(
+        screen, std::move(steps),
+        [](ui::Hwnd h) { return ui::GetClassName(h) == ui::kDialogClass; },
+        [&] {
+            ClickAt(speed, 92 + 24, 4 + 12);  // the panel settings button
+            return 0;
+        });
+    EXPECT_EQ(checks, 2);
 }
 
 TEST_F(FightWindowsTest, NoRecordOrNoPaneDoesNothing) {

@@ -1,5 +1,4 @@
 #include "shell/game/FrameWindow.h"
-#include "rules/records/TroopCursor.h"
 #include "shell/game/TitleWindow.h"
 
 #include <memory>
@@ -9,7 +8,6 @@
 #include "framework/gui/GdiHelpers.h"
 #include "framework/media/MidiPlayer.h"
 #include "shell/WindowMessages.h"
-#include "mapview/MapViewContext.h"
 #include "mapview/MapViewWindows.h"
 #include "netplay/SessionManager.h"
 #include "panels/AllianceDialogs.h"
@@ -56,11 +54,6 @@ constexpr int kNoDefeatCountry = -1;
 constexpr int kCountryCount = 4;
 // The low four bits of a system command are the system's own.
 constexpr ui::WParam kSysCommandMask = 0xFFF0;
-// A fight frame's wParam: the animation kind in bits 0-7, its frame in 8-15, the hex in 16-31;
-// lParam: the two troops, one per 16 bits.
-constexpr std::uint32_t kByteMask = 0xFF;
-constexpr std::uint32_t kWordMask = 0xFFFF;
-constexpr std::uint8_t kNoColumn = 0xFF;
 
 std::string Sjis(const char* utf8) { return core::Utf8ToSjis(utf8); }
 
@@ -99,7 +92,6 @@ class GameFrame : public ui::WindowObject {
     ui::LResult OnCtlColorStatic(ui::WParam w, ui::LParam l);
     ui::LResult OnMusicControl(ui::WParam w, ui::LParam l);
     ui::LResult OnCommand(ui::WParam w, ui::LParam l);
-    void OnFightFrame(ui::WParam w, ui::LParam l);
     void EndProgram();
     bool AskQuit();
     ui::LResult Default(uint32_t msg, ui::WParam w, ui::LParam l) {
@@ -199,9 +191,6 @@ ui::LResult GameFrame::Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
             keptDefeatCountry_ = static_cast<int>(w);
             ui::SetTimer(h, kTimerDefeatDialog, kDefeatDialogDelayMs);
             return 1;
-        case WM_FRAME_FIGHT_FRAME:
-            OnFightFrame(w, l);
-            return 1;
         case ui::WM_COMMAND:
             return OnCommand(w, l);
         default:
@@ -298,9 +287,11 @@ ui::LResult GameFrame::OnClose() {
     // A changed map of the editor is saved, dropped or kept open first.
     if (IsEditorMapOpen() && !ConfirmCloseMapDocument(Handle())) return 0;
     sim::Simulation* sim = Sim();
-    // A running game ends at a clock step, so every participant quits at the same step; without
-    // a running clock no step would ever come, so the frame closes now.
-    if (sim && sim->IsJournalHost() && IsClockRunning()) {
+    // A host's network game ends at a clock step, so every participant quits at the same step.
+    // A single game has nobody to wait for (the step may be ten seconds away at speed 0, or
+    // held by a fight on screen), and without a running clock no step would ever come: the
+    // frame closes now.
+    if (sim && sim->IsSinglePlay() == 0 && sim->IsJournalHost() && IsClockRunning()) {
         PendStepAction(kNetActionQuit);
         return 1;
     }
@@ -373,32 +364,6 @@ ui::LResult GameFrame::OnCommand(ui::WParam w, ui::LParam l) {
     const ui::LResult r = HandleFrameCommand(Handle(), w, l, &handled);
     if (handled) return r;
     return Default(ui::WM_COMMAND, w, l);
-}
-
-// One frame of a fight animation, drawn on the GUI thread for the clock thread.
-void GameFrame::OnFightFrame(ui::WParam w, ui::LParam l) {
-    const std::uint16_t hex = static_cast<std::uint16_t>((w >> 16) & kWordMask);
-    const ui::Hwnd map = GetWindowOfKind(WindowKind::MapWnd);
-    mapview::MapViewContext* ctx = mapview::GetMapViewContext(map);
-    if (ctx == nullptr) return;
-    const int kind = static_cast<int>(w & kByteMask);
-    const int frame = static_cast<int>((w >> 8) & kByteMask);
-    const std::uint16_t troops[2] = {static_cast<std::uint16_t>(l & kWordMask),
-                                     static_cast<std::uint16_t>((static_cast<std::uint32_t>(l) >> 16) & kWordMask)};
-    GameWorld* world = CurrentGameWorld();
-    // The map context takes a hex as x in the low word, y in the high word.
-    const auto hexPoint = [](std::uint16_t at) {
-        return (at & kByteMask) | (static_cast<std::uint32_t>(at >> 8) << 16);
-    };
-    for (std::uint16_t t : troops) {
-        if (t == rules::kNoTroop || world == nullptr || world->tables == nullptr) continue;
-        rules::TroopCursor cursor(*world->tables);
-        if (!cursor.Select(t)) continue;
-        ctx->DrawHexFrame(hexPoint(cursor.GetHexValue()), frame, kind);
-    }
-    if (hex != rules::kNoHex && (hex & kByteMask) != kNoColumn) ctx->DrawHexFrame(hexPoint(hex), frame, kind);
-    ui::InvalidateRect(map, nullptr, false);
-    ui::UpdateWindow(map);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "shell/game/GameProgram.h"
 #include "shell/game/TitleWindow.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -34,6 +35,7 @@
 #include "rules/records/GameSettingsCursor.h"
 #include "rules/records/CachedTroopCursor.h"
 #include "rules/records/ForceCursor.h"
+#include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
 #include "rules/search/RouteSearch.h"
 #include "shell/ButtonBitmaps.h"
@@ -405,8 +407,23 @@ void GameProgram::BuildWorld() {
     mapWorld_.routeSearches = &*guiSearches_;
     mapWorld_.host = &mapHost_;
     services_.map = &mapWorld_;
-    SetSimulationStep([c = clock_.get()] { c->RealTimeTick(1); },
-                      options_.clockPeriodMs != 0 ? options_.clockPeriodMs : 200);
+    const std::uint32_t period = options_.clockPeriodMs != 0 ? options_.clockPeriodMs : 200;
+    if (!options_.clockTrace) {
+        SetSimulationStep([c = clock_.get()] { c->RealTimeTick(1); }, period);
+        return;
+    }
+    SetSimulationStep(
+        [this, c = clock_.get()] {
+            rules::ScenarioHeaderCursor header(*tables_);
+            const auto now = [&] { return (header.GetDay() * 24 + header.GetHour()) * 60 + header.GetMinute(); };
+            const int before = now();
+            const auto start = std::chrono::steady_clock::now();
+            c->RealTimeTick(1);
+            if (now() == before) return;
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            options_.clockTrace(header.GetDay(), header.GetHour(), header.GetMinute(), took);
+        },
+        period);
 }
 
 // The corps editor works on the same tables, with the corps files of the program folder's "USER"

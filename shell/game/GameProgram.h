@@ -36,6 +36,10 @@ struct GameProgramOptions {
     std::function<void(ui::Hwnd frame)> onFrameShown;
     // Hears every step of the start-up and the shut-down ("mutex", "screen", ...).
     std::function<void(std::string_view step)> trace;
+    // Hears every game minute the clock thread steps, on that thread, with the clock it shows
+    // and the seconds the step took, its messages to the windows included (measurements of
+    // the game's pace).
+    std::function<void(int day, int hour, int minute, double stepSeconds)> clockTrace;
     // Receives the messages a player would need to see when the program cannot start.
     std::function<void(const std::string&)> report;
     // Runs the opening program from the program directory and waits for it (zv6 passes

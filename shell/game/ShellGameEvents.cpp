@@ -112,15 +112,15 @@ void ShellGameEvents::PlaySoundEffect(int effect) { shell::PlaySoundEffect(effec
 
 void ShellGameEvents::FightAnimationFrame(int kind, int frame, std::uint16_t troop1, std::uint16_t troop2,
                                           std::uint16_t hex) {
-    if (!GetWindowOfKind(WindowKind::MapWnd)) return;
-    // Frames are paced in real time, which a step run by the GUI thread itself (the title's
-    // recorded battle) would spend frozen: there the fire is not animated.
+    // The map plays the whole run on its own timer from its first frame on: the step goes on
+    // at the game's pace instead of waiting the run's 0.9 s for every shot.
+    if (frame != 0 || !GetWindowOfKind(WindowKind::MapWnd)) return;
+    // A step run by the GUI thread itself (the title's recorded battle) is not animated.
     if (OnGuiThread()) return;
-    const ui::WParam w = static_cast<ui::WParam>(kind & 0xFF) | (static_cast<ui::WParam>(frame & 0xFF) << 8) |
-                         (static_cast<ui::WParam>(hex) << 16);
-    Send(WindowKind::FrameWnd, WM_FRAME_FIGHT_FRAME, w, troop1 | (static_cast<ui::LParam>(troop2) << 16));
-    // The frames are paced here: the rules never wait between them.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const ui::WParam w =
+        static_cast<ui::WParam>(kind & 0xFF) | (static_cast<ui::WParam>(hex) << 16);
+    Send(WindowKind::MapWnd, WM_MAP_FIRE_ANIMATION, w,
+         troop1 | (static_cast<ui::LParam>(troop2) << 16));
 }
 
 bool ShellGameEvents::FightDisplayEnabled(bool ownFight) {

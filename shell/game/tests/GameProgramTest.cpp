@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 
 #include "framework/ProcessState.h"
-#include "shell/WindowMessages.h"
 #include "mapview/MapViewContext.h"
 #include "mapview/MapViewWindows.h"
 #include "organize/OrganizeDialog.h"
@@ -29,6 +29,7 @@
 #include "rules/records/TroopCursor.h"
 #include "shell/OpeningLauncher.h"
 #include "shell/Settings.h"
+#include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
 #include "shell/game/FrameMenus.h"
 #include "shell/game/FrameWindow.h"
@@ -195,11 +196,13 @@ TEST(GameProgram, PlaysAGameFromTheMenuAndShutsDownInOrder) {
     EXPECT_FALSE(GetFrameStatusControl());
 }
 
-// Troops selected for an order hold the clock until the order is given; the quit, which waits
-// for the next clock step, lets go of the selection, so the program still ends.
-TEST(GameProgram, QuittingWithATroopSelectedEndsTheProgram) {
+// Troops selected for an order hold the clock until the order is given. Quitting a single game
+// does not wait for a clock step (there is nobody to quit with, and a step may be seconds away,
+// or held as here): the program ends at once, and no step carries a quit.
+TEST(GameProgram, QuittingASingleGameEndsAtOnceWithoutAClockStep) {
     ProgramRun run;
     bool drove = false;
+    std::atomic<int> stepsWithQuitPending{0};
     const int code = run.Run(
         [&](ui::Hwnd frame) {
             run.MenuKeys('F', 'O');
@@ -210,6 +213,9 @@ TEST(GameProgram, QuittingWithATroopSelectedEndsTheProgram) {
             PrepareSinglePlay(*world->tables, 0);
             PutFightMine(0);
             PutFightOther(0);
+            world->clock->SetJournalTap([&](std::span<const std::uint8_t>) {
+                if (GetPendingNetAction() != kNetActionNone) stepsWithQuitPending.fetch_add(1);
+            });
             ui::PostMessage(frame, WM_START_GAME, 0, 0);
             ASSERT_TRUE(run.PumpUntil([] { return IsClockRunning() != 0; }, 10));
             const ui::Hwnd map = GetWindowOfKind(WindowKind::MapWnd);
@@ -228,16 +234,16 @@ TEST(GameProgram, QuittingWithATroopSelectedEndsTheProgram) {
             ASSERT_EQ(mapview::GetTroopSelection().count, 1);
             EXPECT_NE(world->simulation->GetBusyMask() & (1u << sim::kBusySelecting), 0u) << "the selection holds the clock";
 
-            // ﾌｧｲﾙ / ゲーム終了(&Q), Yes.
-            run.MenuKeys('F', 'Q');
+            // The window's close box, then Yes; the message loop takes it from here.
+            ui::PostMessage(frame, ui::WM_CLOSE, 0, 0);
             run.Key(ui::VK_RETURN);
-            ASSERT_TRUE(run.PumpUntil([] { return GetPendingNetAction() != 0; }, 10));
-            EXPECT_EQ(mapview::GetTroopSelection().count, 0) << "the selection was let go";
             drove = true;
         },
         60);
     EXPECT_TRUE(drove);
     EXPECT_EQ(code, 0);
+    EXPECT_EQ(run.steps, StartAndStop());
+    EXPECT_EQ(stepsWithQuitPending.load(), 0) << "the quit waited for a clock step";
 }
 
 TEST(GameProgram, ClosingWithoutAGameEndsAtOnce) {
