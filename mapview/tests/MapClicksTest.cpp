@@ -433,8 +433,10 @@ TEST_F(MapClicks, ASuppliedSiteNearTheCapitalAsksForReinforcements) {
         int kind, x, y;
         bool supplied, capitalSupplied, asks;
     } const cases[] = {
+        {"large city 5 hexes away", 1, 8, 9, true, true, true},
         {"city 5 hexes away", 2, 8, 9, true, true, true},
         {"airport 5 hexes away", 4, 8, 9, true, true, true},
+        {"port 5 hexes away", 5, 8, 9, true, true, true},
         {"city 6 hexes away", 2, 8, 10, true, true, false},
         {"city not supplied", 2, 8, 9, false, true, false},
         {"capital not supplied", 2, 8, 9, true, false, false},
