@@ -217,10 +217,17 @@ TEST(SessionTest, AClientVanishingDuringPlayRetiresItsCountryAndTheExchangeGoesO
 TEST(SessionTest, AClientsWaitReachesEveryClientInTheHostsWaitMask) {
     Session s(2);
     Endpoint& host = s.Host();
-    GiveSlotsTheirCountries(host, 3);
+    // Slot 1 plays country 3, so that a mask by slot number would show.
+    std::uint8_t* block = host.manager->MutableSettingBlock();
+    const int countryWords[3] = {1, 4, 2};
+    for (int slot = 0; slot < 3; ++slot) {
+        rules::WriteS32(block + GameSettingBlock::Player(slot), PlayerSetting::kSlot, slot);
+        rules::WriteS32(block + GameSettingBlock::Player(slot), PlayerSetting::kCountry,
+                        countryWords[slot]);
+    }
     ASSERT_EQ(s.Client(0).manager->SendWaitState(0, 1), 0);
     ASSERT_TRUE(s.Until([&] { return !s.Client(1).waitMasks.empty(); }));
-    EXPECT_EQ(s.Client(1).waitMasks.back(), 0x02) << "slot 1 plays country 1";
+    EXPECT_EQ(s.Client(1).waitMasks.back(), 0x08) << "slot 1 plays country 3";
     ASSERT_EQ(s.Client(0).manager->SendWaitState(0, 0), 0);
     ASSERT_TRUE(s.Until([&] { return s.Client(1).waitMasks.size() == 2; }));
     EXPECT_EQ(s.Client(1).waitMasks.back(), 0);
