@@ -174,6 +174,10 @@ TEST_F(CorpsFiles, RenameDeleteAndCopyChangeTheRightFileAndNoOther) {
 }
 
 TEST_F(CorpsFiles, NewCorpsIsWrittenUnderTheFirstFreeNumberSelectedAndMayChangeItsType) {
+    // Type 1 is missing from the table, so the combo's second row is type 2: a row number taken
+    // for a type would show.
+    rules::WriteS32(tables.GetTableBase(rules::TableId::ProKind) + rules::ProKindRecord::kSize,
+                    rules::ProKindRecord::kPresent, 0);
     const ui::Hwnd d = OpenManager();
     const auto before = Snapshot();
     Click(Centre(ui::GetDlgItem(d, kIdCorpsNew)));
@@ -190,6 +194,7 @@ TEST_F(CorpsFiles, NewCorpsIsWrittenUnderTheFirstFreeNumberSelectedAndMayChangeI
     ASSERT_TRUE(ui::IsWindowVisible(combo));
     ASSERT_EQ(ui::SendMessage(combo, ui::CB_GETCURSEL, 0, 0), 0);
     const std::uint16_t type = rules::GetNthProductionType(tables, 1);
+    ASSERT_EQ(type, 2);
     const auto beforeType = Snapshot();
     Click(Centre(combo));
     screen->KeyDown(ui::VK_DOWN);
