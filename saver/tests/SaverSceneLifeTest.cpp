@@ -71,6 +71,50 @@ TEST(SaverSceneLife, NoSceneStaysDarkForAnySeed) {
     }
 }
 
+// The window is sent only what the screen picture reports drawn since the last time (at every
+// wait inside a tick and after each tick). Over a minute of every scene, a copy kept up to
+// date with those parts alone stays equal to the picture: no way of drawing goes unreported.
+TEST(SaverSceneLife, WhatIsSentToTheWindowKeepsItEqualToTheScene) {
+    const struct {
+        SaverBuild build;
+        std::vector<int> slots;
+    } builds[] = {{SaverBuild::Saver, {1, 2, 3, 4, 5, 6, 7, 8}},
+                  {SaverBuild::DemoSaver, {0, 2, 4, 5, 6, 7}}};
+    for (const auto& b : builds) {
+        for (int slot : b.slots) {
+            SCOPED_TRACE((b.build == SaverBuild::Saver ? "zvsaver slot " : "zvdemosaver slot ") +
+                         std::to_string(slot));
+            auto s = MakeState(b.build, 640, 480, 7);
+            s->settings.enabled[slot] = s->settings.title[slot] = s->settings.opening[slot] = 1;
+            s->settings.realFightLoopNum = 2;
+            fw::Surface16 shown(640, 480);
+            shown.Fill(shown.Bounds(), 0x5A5A);  // nothing was sent yet
+            int sent = 0, partial = 0, differing = 0;
+            auto send = [&] {
+                const ui::Rect r = s->screen->TakeChanged();
+                if (r.IsEmpty()) return;
+                ++sent;
+                partial += r.Width() * r.Height() < 640 * 480;
+                shown.CopyFrom(*s->screen, r, r.left, r.top, nullptr);
+                const std::size_t n = std::size_t(640) * 480;
+                differing += !std::equal(shown.Pixels(), shown.Pixels() + n, s->screen->Pixels());
+            };
+            s->env.wait = [&](int) { send(); };
+            auto scene = MakeScene(*s, slot);
+            for (int tick = 0; tick < 300 && differing == 0; ++tick) {
+                if (scene->Step(false) != 0) break;
+                send();
+            }
+            scene->Step(true);
+            EXPECT_EQ(differing, 0);
+            EXPECT_GT(sent, 0);
+            if (slot == 0 || slot == 1) {
+                EXPECT_GT(partial, sent / 2) << "the battles send parts";
+            }
+        }
+    }
+}
+
 // zvdemosaver started before its pictures were there (a program run while the content was
 // still being built): the title-1 scene said so and went on; the pictures that arrive during
 // its turn show from then on, not after a whole dark turn of about a minute.
