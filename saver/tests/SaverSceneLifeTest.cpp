@@ -29,6 +29,14 @@ struct SceneRun {
     int result = 0;
 };
 
+// The scenes whose pictures each build holds. (zvsaver does not hold the title-1 pictures, nor
+// zvdemosaver the title-2 and title-4 ones: those slots are never enabled in those builds.)
+const struct {
+    SaverBuild build;
+    std::vector<int> slots;
+} kBuildSlots[] = {{SaverBuild::Saver, {1, 2, 3, 4, 5, 6, 7, 8}},
+                   {SaverBuild::DemoSaver, {0, 2, 4, 5, 6, 7}}};
+
 SceneRun RunScene(SaverBuild build, int slot, uint32_t seed, int maxTicks) {
     auto s = MakeState(build, 1024, 768, seed);
     s->settings.enabled[slot] = s->settings.title[slot] = s->settings.opening[slot] = 1;
@@ -47,17 +55,11 @@ SceneRun RunScene(SaverBuild build, int slot, uint32_t seed, int maxTicks) {
 }
 
 // A minute (300 ticks) of every scene whose pictures the build holds, for seeds across the
-// generator's range: no stretch of more than a second stays dark. (zvsaver does not hold the
-// title-1 pictures, nor zvdemosaver the title-2 and title-4 ones: those slots are never
-// enabled in those builds.) The title-only scenes have their one black tick by design.
+// generator's range: no stretch of more than a second stays dark. The title-only scenes have
+// their one black tick by design.
 TEST(SaverSceneLife, NoSceneStaysDarkForAnySeed) {
-    const struct {
-        SaverBuild build;
-        std::vector<int> slots;
-    } builds[] = {{SaverBuild::Saver, {1, 2, 3, 4, 5, 6, 7, 8}},
-                  {SaverBuild::DemoSaver, {0, 2, 4, 5, 6, 7}}};
     const uint32_t seeds[] = {0u, 1u, 31u, 2026u, 0x80000000u, 0xFFFFFFFFu};
-    for (const auto& b : builds) {
+    for (const auto& b : kBuildSlots) {
         for (int slot : b.slots) {
             for (uint32_t seed : seeds) {
                 const SceneRun run = RunScene(b.build, slot, seed, 300);
@@ -75,12 +77,7 @@ TEST(SaverSceneLife, NoSceneStaysDarkForAnySeed) {
 // wait inside a tick and after each tick). Over a minute of every scene, a copy kept up to
 // date with those parts alone stays equal to the picture: no way of drawing goes unreported.
 TEST(SaverSceneLife, WhatIsSentToTheWindowKeepsItEqualToTheScene) {
-    const struct {
-        SaverBuild build;
-        std::vector<int> slots;
-    } builds[] = {{SaverBuild::Saver, {1, 2, 3, 4, 5, 6, 7, 8}},
-                  {SaverBuild::DemoSaver, {0, 2, 4, 5, 6, 7}}};
-    for (const auto& b : builds) {
+    for (const auto& b : kBuildSlots) {
         for (int slot : b.slots) {
             SCOPED_TRACE((b.build == SaverBuild::Saver ? "zvsaver slot " : "zvdemosaver slot ") +
                          std::to_string(slot));

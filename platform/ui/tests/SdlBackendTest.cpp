@@ -41,15 +41,20 @@ void Pump() {
 using testing::PushButton;
 using testing::PushKey;
 
+// A backend on SDL's offscreen video driver.
+std::unique_ptr<SdlBackend> OffscreenBackend(int width, int height, std::string* error) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    return SdlBackend::Create("test", width, height, error);
+}
+
 TEST(SdlBackend, PushedEventsBecomeMessagesThroughTheOffscreenDriver) {
 #if defined(__SANITIZE_ADDRESS__)
     // The video driver's own libraries keep allocations past their unloading; they are not
     // this program's to free.
     __lsan::ScopedDisabler sdlKeepsItsOwn;
 #endif
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string error;
-    auto backend = SdlBackend::Create("test", 320, 240, &error);
+    auto backend = OffscreenBackend(320, 240, &error);
     ASSERT_TRUE(backend) << error;
     WindowManager wm(std::move(backend));
     WindowClass wc;
@@ -108,9 +113,8 @@ TEST(SdlBackend, ALargeWindowShowsTheDesktopScaledAndMapsTheMouseBack) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler sdlKeepsItsOwn;
 #endif
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string error;
-    auto backend = SdlBackend::Create("test", 1600, 1200, &error);
+    auto backend = OffscreenBackend(1600, 1200, &error);
     ASSERT_TRUE(backend) << error;
     // 1600 x 1200 holds the 800 x 600 desktop twice over.
     EXPECT_EQ(backend->ScreenScale(), 2);
@@ -170,9 +174,8 @@ TEST(SdlBackend, TheSoftwareRendererGetsOnlyTheDirtyRectangles) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler sdlKeepsItsOwn;
 #endif
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string error;
-    auto backend = SdlBackend::Create("test", 1600, 1200, &error);
+    auto backend = OffscreenBackend(1600, 1200, &error);
     ASSERT_TRUE(backend) << error;
     ASSERT_EQ(backend->ScreenScale(), 2);
     SDL_Renderer* renderer = SDL_GetRenderer(BackendWindow());
