@@ -176,7 +176,7 @@ echo "music $music, renderer ${SDL_RENDER_DRIVER:-default}, audio ${SDL_AUDIODRI
 # The opening's logo movie lasts a few seconds; then its last picture stays, with the title music
 # (the opening plays it whatever the game's setting).
 sleep 12
-opening=$(pgrep -n -f 'zv6open.ovl' || true)
+opening=$(pgrep -n -P "$gamepid" -f 'zv6open.ovl' || true)  # the game's own, not another's
 if [[ -n $opening ]]; then
     measure "opening, still picture" "$opening"
 else
