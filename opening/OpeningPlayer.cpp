@@ -43,6 +43,9 @@ void StartTitleMusic(OpeningState& s) {
     s.midi = fw::CreateMidiPlayer(s.window, 1);
     if (!s.midi) return;
     s.midi->SetLoop(1);
+    // The music loops for as long as the picture stands: synthesised once, then played from
+    // memory.
+    s.midi->SetRenderAhead(1);
     const std::string path = s.dataPath + "title.mid";
     s.midi->Open(path.c_str());
 }

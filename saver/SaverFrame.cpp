@@ -131,9 +131,9 @@ class SaverWindow : public ui::WindowObject {
     }
     void OnPaint() {
         ui::PaintStruct ps;
-        ui::BeginPaint(Handle(), &ps);
+        ui::Canvas* dc = ui::BeginPaint(Handle(), &ps);
+        if (SaverState* s = CurrentSaver(); dc && s) PaintScreen(*s, *dc, ps.rcPaint);
         ui::EndPaint(Handle(), &ps);
-        if (SaverState* s = CurrentSaver()) PresentScreen(*s);
     }
     void OnEraseBackground() {
         SaverState* s = CurrentSaver();

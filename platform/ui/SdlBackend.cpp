@@ -227,6 +227,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const std::string& titleUtf8, int
         if (error) *error = std::string("SDL could not make a renderer: ") + SDL_GetError();
         return nullptr;
     }
+    SDL_RendererInfo info{};
+    b->softwareRenderer_ =
+        SDL_GetRendererInfo(b->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     b->Rescale();
     if (!b->MakeTexture(error)) return nullptr;
     b->wakeEvent_ = SDL_RegisterEvents(1);
@@ -320,6 +323,7 @@ bool SdlBackend::MakeTexture(std::string* error) {
     // Whole-number scaling with the nearest pixel keeps every line one sharp block.
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     SDL_UpdateTexture(texture_, nullptr, screen_.Pixels().data(), screen_.Width() * 4);
+    wholeWindowStale_ = true;
     return true;
 }
 
@@ -408,6 +412,7 @@ bool SdlBackend::PollEvent(BackendEvent& out) {
                         return true;
                     }
                     case SDL_WINDOWEVENT_EXPOSED:
+                        wholeWindowStale_ = true;
                         out.kind = BackendEventKind::Exposed;
                         return true;
                     case SDL_WINDOWEVENT_MINIMIZED:
@@ -457,7 +462,54 @@ uint32_t SdlBackend::NowMs() {
     return SDL_GetTicks();
 }
 
+bool SdlBackend::PresentToWindowSurface(const std::vector<Rect>& dirty) {
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (!target || target->w != scaling_.outputWidth || target->h != scaling_.outputHeight)
+        return false;
+    const int w = screen_.Width(), h = screen_.Height();
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(screen_.Pixels().data()), w, h, 32, w * 4, SDL_PIXELFORMAT_XRGB8888);
+    if (!source) return false;
+    const Rect o = DesktopOutputRect(scaling_);
+    const int scale = std::max(1, scaling_.scale);
+    std::vector<SDL_Rect> shown;
+    auto put = [&](const Rect& area) {
+        const Rect c = area.Intersect({0, 0, w, h});
+        if (c.IsEmpty()) return true;
+        SDL_Rect from{c.left, c.top, c.Width(), c.Height()};
+        SDL_Rect to{o.left + c.left * scale, o.top + c.top * scale, c.Width() * scale,
+                    c.Height() * scale};
+        shown.push_back(to);
+        return (scale == 1 ? SDL_BlitSurface(source, &from, target, &to)
+                           : SDL_BlitScaled(source, &from, target, &to)) == 0;
+    };
+    bool ok = true;
+    if (wholeWindowStale_ || dirty.empty()) {
+        // The border around a scaled desktop is black.
+        ok = SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0)) == 0 &&
+             put({0, 0, w, h});
+        shown.assign(1, SDL_Rect{0, 0, target->w, target->h});
+    } else {
+        for (const Rect& r : dirty) ok = put(r) && ok;
+    }
+    SDL_FreeSurface(source);
+    if (!ok) return false;
+    if (!shown.empty() &&
+        SDL_UpdateWindowSurfaceRects(window_, shown.data(), int(shown.size())) != 0)
+        return false;
+    wholeWindowStale_ = false;
+    return true;
+}
+
 void SdlBackend::Present(const std::vector<Rect>& dirty) {
+    if (softwareRenderer_ && PresentToWindowSurface(dirty)) {
+        textureStale_ = true;  // the texture is brought up to date if the renderer is used again
+        return;
+    }
+    if (textureStale_) {
+        SDL_UpdateTexture(texture_, nullptr, screen_.Pixels().data(), screen_.Width() * 4);
+        textureStale_ = false;
+    }
     for (const Rect& r : dirty) {
         const Rect c = r.Intersect({0, 0, screen_.Width(), screen_.Height()});
         if (c.IsEmpty()) continue;

@@ -62,6 +62,10 @@ class SdlBackend : public Backend {
     // A window manager draws the window's caption and frame (decided when the window opens).
     bool decorated_ = false;
     bool MakeTexture(std::string* error);
+    // SDL's software renderer redraws and sends the whole window on every present; this puts
+    // only the changed areas into the window's surface and sends those. False when the window
+    // surface cannot take them (the renderer's way is used then).
+    bool PresentToWindowSurface(const std::vector<Rect>& dirty);
     // Works out the scaling for the window's size now; true when the desktop's size changed
     // (the screen buffer and texture are then made anew).
     bool Rescale();
@@ -76,6 +80,9 @@ class SdlBackend : public Backend {
     int requestedScale_ = 0;
     ScreenScaling scaling_;
     bool resizePending_ = false;  // a ScreenResized event to hand out
+    bool softwareRenderer_ = false;
+    bool wholeWindowStale_ = true;  // the window surface must be filled in full (borders too)
+    bool textureStale_ = false;     // the screen went to the window surface, not the texture
 };
 
 }  // namespace zv::ui

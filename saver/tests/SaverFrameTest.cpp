@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -320,6 +321,41 @@ TEST_F(SaverWindowTest, TheSchedulerPlaysTheBattleScenesOfTheEnabledSlots) {
         ASSERT_TRUE(Pump()) << "no scene ends the saver";
     }
     EXPECT_EQ(order, (std::vector<int>{1, 3, 4, 1, 3, 4, 1}));
+    ui::DestroyWindow(w);
+}
+
+// A battle tick draws fifty steps with a wait after each: every step is on the screen when
+// its wait begins, and what is sent to the screen is the part that changed, not all of it.
+TEST_F(SaverWindowTest, EachStepOfABattleIsShownAndOnlyWhatChangedIsSent) {
+    std::ofstream(dir + "/settings.conf")
+        << "Opening2=0\nTitle2=0\nRealFightLoopNum=1\nRealFightLoopSwitch=1\n";
+    SaverOptions o = Options(SaverBuild::Saver, false);
+    SaverState* s = nullptr;
+    int waits = 0, shown = 0, partial = 0;
+    o.env.wait = [&](int) {
+        ++waits;
+        bool same = true;
+        for (int y = 0; y < 600 && same; ++y)
+            for (int x = 0; x < 800 && same; ++x)
+                same = backend->PixelAt(x, y) == fw::Pixel565To32(s->screen->At(x, y));
+        shown += same;
+        const std::vector<ui::Rect> sent = backend->LastPresented();
+        partial += !sent.empty() && std::all_of(sent.begin(), sent.end(), [](const ui::Rect& r) {
+            return r.Width() * r.Height() <= 800 * 600 / 4;
+        });
+    };
+    const ui::Hwnd w = CreateSaverWindow(o, 0, 0, 800, 600);
+    ASSERT_TRUE(w);
+    ui::ShowWindow(w, ui::SW_SHOW);
+    s = CurrentSaver();
+    ASSERT_TRUE(s);
+    for (int tick = 0; tick < 3; ++tick) {
+        backend->AdvanceClock(kTimerMs);
+        ASSERT_TRUE(Pump());
+    }
+    EXPECT_GE(waits, 50);
+    EXPECT_EQ(shown, waits) << "every step is on the screen while it waits";
+    EXPECT_GT(partial, waits * 3 / 4) << "a step sends only its part of the screen";
     ui::DestroyWindow(w);
 }
 
