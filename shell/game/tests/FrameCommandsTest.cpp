@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/WindowMessages.h"
+#include "platform/core/Sjis.h"
 #include "platform/ui/Menu.h"
 #include "shell/Settings.h"
+#include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
 #include "shell/game/FrameMenus.h"
 #include "shell/game/FrameWindow.h"
@@ -236,6 +237,56 @@ TEST(FrameCommands, HelpOpensThePageWithTheDesktopsProgram) {
     std::string opened((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(opened.ends_with("help/index.htm")) << opened;
     EXPECT_TRUE(std::filesystem::exists(opened));
+}
+
+// The texts of the box the help command shows, read from inside its loop and answered.
+std::string* gHelpBox = nullptr;
+void ReadHelpBox(ui::Hwnd, uint32_t, uintptr_t id, uint32_t) {
+    const ui::Hwnd box = ui::GetActiveWindow();
+    if (!box || ui::GetClassName(box) != "#32770") return;
+    ui::KillTimer({}, id);
+    for (ui::Hwnd c = ui::GetTopWindow(box); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT)) {
+        *gHelpBox += core::SjisToUtf8(ui::GetWindowText(c)) + "\n";
+    }
+    ui::SendMessage(box, ui::WM_COMMAND, ui::IDOK, 0);
+}
+
+// When nothing can open the help (no opener installed, or one that finds no browser), the box
+// says why and names the file to open by hand.
+TEST(FrameCommands, WhenNothingOpensTheHelpTheBoxNamesTheFile) {
+    ProgramRun run;
+    const std::string failing = run.dir.Path() + "no-browser.sh";
+    std::ofstream(failing) << "#!/bin/sh\nexit 3\n";
+    std::filesystem::permissions(failing, std::filesystem::perms::owner_all);
+    const struct {
+        std::string opener, why;
+    } cases[] = {{run.dir.Path() + "not-installed", "cannot start"}, {failing, "exit code 3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opener);
+        std::string box;
+        ::setenv("ZV_DESKTOP_OPENER", c.opener.c_str(), 1);
+        ProgramRun one;
+        one.Run([&](ui::Hwnd frame) {
+            gHelpBox = &box;
+            one.screen->SetAutoAdvance(true);
+            ui::SetTimer({}, 94, 20, ReadHelpBox);
+            ui::SendMessage(frame, ui::WM_COMMAND, 40083, 0);
+            ui::KillTimer({}, 94);
+            gHelpBox = nullptr;
+            ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
+        });
+        ::unsetenv("ZV_DESKTOP_OPENER");
+        EXPECT_NE(box.find("説明を開けませんでした。"), std::string::npos) << box;
+        EXPECT_NE(box.find(c.why), std::string::npos) << box;
+        // The line after the request is a file the player can open.
+        const std::string request = "開いてください:\n";
+        const std::size_t at = box.find(request);
+        ASSERT_NE(at, std::string::npos) << box;
+        const std::string page = box.substr(
+            at + request.size(), box.find('\n', at + request.size()) - at - request.size());
+        EXPECT_TRUE(page.ends_with("help/index.htm")) << page;
+        EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page;
+    }
 }
 
 }  // namespace
