@@ -404,6 +404,11 @@ TEST(ProgramProcess, OnALargeScreenWithoutAWindowManagerTheWindowCoversIt) {
     ProgramFolder dir;
     const pid_t game = dir.Start({"DISPLAY=" + xvfb.Display()}, "game.err");
     ASSERT_GT(game, 0);
+    // The game's window comes after the opening, which waits for a key: it is ended here.
+    long opening = 0;
+    ASSERT_TRUE(WaitFor([&] { return (opening = ProcessOf(dir.Opening())) != 0; }, 60))
+        << dir.Read("game.err");
+    ::kill(static_cast<pid_t>(opening), SIGTERM);
     testing::XWindowInfo window;
     EXPECT_TRUE(
         WaitFor([&] { return testing::WindowOfProcess(xvfb.Display(), game, &window); }, 60))

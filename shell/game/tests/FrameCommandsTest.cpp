@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Sjis.h"
+#include "platform/ui/DialogConstants.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextDrawObserver.h"
+#include "platform/ui/Window.h"
 #include "shell/Settings.h"
 #include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
@@ -239,36 +242,41 @@ TEST(FrameCommands, HelpOpensThePageWithTheDesktopsProgram) {
     EXPECT_TRUE(std::filesystem::exists(opened));
 }
 
-// The texts of the box the help command shows, read from inside its loop and answered.
-std::string* gHelpBox = nullptr;
+// The lines the help command's box draws, read from inside its loop; then the box is answered.
+std::u32string* gHelpBox = nullptr;
 void ReadHelpBox(ui::Hwnd, uint32_t, uintptr_t id, uint32_t) {
     const ui::Hwnd box = ui::GetActiveWindow();
     if (!box || ui::GetClassName(box) != "#32770") return;
     ui::KillTimer({}, id);
-    for (ui::Hwnd c = ui::GetTopWindow(box); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT)) {
-        *gHelpBox += core::SjisToUtf8(ui::GetWindowText(c)) + "\n";
-    }
+    ui::SetTextDrawObserver([](const ui::TextDrawRecord& r) { *gHelpBox += r.text + U'\n'; });
+    ui::InvalidateRect(box, nullptr, true);
+    ui::UpdateWindow(box);
+    ui::SetTextDrawObserver({});
     ui::SendMessage(box, ui::WM_COMMAND, ui::IDOK, 0);
 }
 
 // When nothing can open the help (no opener installed, or one that finds no browser), the box
 // says why and names the file to open by hand.
 TEST(FrameCommands, WhenNothingOpensTheHelpTheBoxNamesTheFile) {
-    ProgramRun run;
-    const std::string failing = run.dir.Path() + "no-browser.sh";
-    std::ofstream(failing) << "#!/bin/sh\nexit 3\n";
-    std::filesystem::permissions(failing, std::filesystem::perms::owner_all);
     const struct {
-        std::string opener, why;
-    } cases[] = {{run.dir.Path() + "not-installed", "cannot start"}, {failing, "exit code 3"}};
+        const char* opener;  // in the run's folder
+        const char* script;  // null: not there at all
+        const char* why;
+    } cases[] = {{"not-installed", nullptr, "cannot start"},
+                 {"no-browser.sh", "#!/bin/sh\nexit 3\n", "exit code 3"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.opener);
-        std::string box;
-        ::setenv("ZV_DESKTOP_OPENER", c.opener.c_str(), 1);
-        ProgramRun one;
-        one.Run([&](ui::Hwnd frame) {
+        ProgramRun run;
+        const std::string opener = run.dir.Path() + c.opener;
+        if (c.script) {
+            std::ofstream(opener) << c.script;
+            std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+        }
+        ::setenv("ZV_DESKTOP_OPENER", opener.c_str(), 1);
+        std::u32string box;
+        run.Run([&](ui::Hwnd frame) {
             gHelpBox = &box;
-            one.screen->SetAutoAdvance(true);
+            run.screen->SetAutoAdvance(true);
             ui::SetTimer({}, 94, 20, ReadHelpBox);
             ui::SendMessage(frame, ui::WM_COMMAND, 40083, 0);
             ui::KillTimer({}, 94);
@@ -276,14 +284,17 @@ TEST(FrameCommands, WhenNothingOpensTheHelpTheBoxNamesTheFile) {
             ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
         });
         ::unsetenv("ZV_DESKTOP_OPENER");
-        EXPECT_NE(box.find("説明を開けませんでした。"), std::string::npos) << box;
-        EXPECT_NE(box.find(c.why), std::string::npos) << box;
+        std::string shown;  // the box's lines; the words checked and the folder's path are ASCII
+        for (const char32_t ch : box) shown += ch < 0x80 ? char(ch) : '?';
+        EXPECT_NE(box.find(ui::DecodeUtf8("説明を開けませんでした。")), std::u32string::npos)
+            << shown;
+        EXPECT_NE(shown.find(c.why), std::string::npos) << shown;
         // The line after the request is a file the player can open.
-        const std::string request = "開いてください:\n";
+        const std::u32string request = ui::DecodeUtf8("開いてください:\n");
         const std::size_t at = box.find(request);
-        ASSERT_NE(at, std::string::npos) << box;
-        const std::string page = box.substr(
-            at + request.size(), box.find('\n', at + request.size()) - at - request.size());
+        ASSERT_NE(at, std::u32string::npos) << shown;
+        const std::size_t from = at + request.size();
+        const std::string page = shown.substr(from, shown.find('\n', from) - from);
         EXPECT_TRUE(page.ends_with("help/index.htm")) << page;
         EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page;
     }

@@ -20,6 +20,7 @@
 #include "panels/AllianceDialogs.h"
 #include "platform/core/Process.h"
 #include "platform/core/Sjis.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/DialogConstants.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/controls/CommonControls.h"
