@@ -30,7 +30,8 @@ namespace {
 using testing::ProgramRun;
 
 // The music requests the frame hears: (kind, file name for a start).
-std::vector<std::pair<ui::WParam, std::string>>* gMusic = nullptr;
+using MusicRequests = std::vector<std::pair<ui::WParam, std::string>>;
+MusicRequests* gMusic = nullptr;
 ui::WndProc gFrameProc = nullptr;
 
 ui::LResult MusicSpy(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
@@ -45,14 +46,33 @@ ui::LResult MusicSpy(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
     return gFrameProc(h, msg, w, l);
 }
 
+// Listens to the frame's music requests while it lives.
+class MusicHeard {
+  public:
+    explicit MusicHeard(ui::Hwnd frame) : frame_(frame) {
+        gMusic = &requests;
+        gFrameProc = reinterpret_cast<ui::WndProc>(
+            ui::SetWindowLongPtr(frame, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(&MusicSpy)));
+    }
+    ~MusicHeard() {
+        ui::SetWindowLongPtr(frame_, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(gFrameProc));
+        gMusic = nullptr;
+    }
+    MusicHeard(const MusicHeard&) = delete;
+    MusicHeard& operator=(const MusicHeard&) = delete;
+
+    MusicRequests requests;
+
+  private:
+    ui::Hwnd frame_;
+};
+
 TEST(FrameMenuOptions, TheMusicToggleOnlyPlaysAnthemsOneToTen) {
     ProgramRun run;
     run.Run([&](ui::Hwnd frame) {
-        std::vector<std::pair<ui::WParam, std::string>> music;
-        gMusic = &music;
-        gFrameProc = reinterpret_cast<ui::WndProc>(
-            ui::SetWindowLongPtr(frame, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(&MusicSpy)));
+        MusicHeard heard(frame);
         ASSERT_NE(gFrameProc, nullptr);
+        MusicRequests& music = heard.requests;
         fw::SetPlayerCountry(0);
         rules::CountryCursor country(*CurrentGameWorld()->tables);
         ASSERT_TRUE(country.Select(0));
@@ -67,17 +87,15 @@ TEST(FrameMenuOptions, TheMusicToggleOnlyPlaysAnthemsOneToTen) {
             music.clear();
             ui::SendMessage(frame, ui::WM_COMMAND, 40126, 0);
             EXPECT_EQ(GetBgm(), 1);
-            std::vector<std::pair<ui::WParam, std::string>> expected;
+            MusicRequests expected;
             if (c.file) expected = {{0, c.file}, {1, ""}};
             EXPECT_EQ(music, expected);
             // Off again: the music stops, whatever the number.
             music.clear();
             ui::SendMessage(frame, ui::WM_COMMAND, 40126, 0);
             EXPECT_EQ(GetBgm(), 0);
-            EXPECT_EQ(music, (std::vector<std::pair<ui::WParam, std::string>>{{3, ""}}));
+            EXPECT_EQ(music, (MusicRequests{{3, ""}}));
         }
-        ui::SetWindowLongPtr(frame, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(gFrameProc));
-        gMusic = nullptr;
         ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
     });
 }
@@ -87,11 +105,9 @@ TEST(FrameMenuOptions, TheMusicToggleOnlyPlaysAnthemsOneToTen) {
 TEST(FrameMenuOptions, AGameForACountryWithoutAnthemStopsTheTitleMusic) {
     ProgramRun run;
     run.Run([&](ui::Hwnd frame) {
-        std::vector<std::pair<ui::WParam, std::string>> music;
-        gMusic = &music;
-        gFrameProc = reinterpret_cast<ui::WndProc>(
-            ui::SetWindowLongPtr(frame, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(&MusicSpy)));
+        MusicHeard heard(frame);
         ASSERT_NE(gFrameProc, nullptr);
+        MusicRequests& music = heard.requests;
         GameWorld* world = CurrentGameWorld();
         const struct {
             int player;  // -1: the computer plays every country
@@ -112,12 +128,10 @@ TEST(FrameMenuOptions, AGameForACountryWithoutAnthemStopsTheTitleMusic) {
             music.clear();
             ui::SendMessage(frame, WM_START_GAME, 0, 0);
             SuspendClock();
-            std::vector<std::pair<ui::WParam, std::string>> expected;
+            MusicRequests expected;
             if (c.stops) expected = {{3, ""}};
             EXPECT_EQ(music, expected);
         }
-        ui::SetWindowLongPtr(frame, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(gFrameProc));
-        gMusic = nullptr;
         ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
     });
 }
