@@ -101,8 +101,9 @@ std::optional<MouseButton> ButtonOf(uint8_t b) {
     }
 }
 
-// How long a new window waits for the window manager to maximise it.
+// How long a new window waits for the window manager to maximise it, and a popup for the focus.
 constexpr Uint32 kMaximizeWaitMs = 500;
+constexpr Uint32 kFocusWaitMs = 500;
 
 // Whether something on the desktop maximises a window that asks for it. Under X11 that is an
 // EWMH window manager, which announces itself on the root window; a bare X server (a virtual
@@ -231,10 +232,19 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const std::string& titleUtf8, int
     }
     if (options.popup) {
         // Keys and buttons reach the popup wherever the pointer is, and nothing else takes
-        // them from it (the grabs hold while it has the focus, which it takes).
+        // them from it: the grabs hold while it has the focus, which it takes now (waiting
+        // briefly for it, so that they hold from the start) and again whenever it loses it (a
+        // click that came before the grabs may have given it to the desktop).
         SDL_SetWindowKeyboardGrab(b->window_, SDL_TRUE);
         SDL_SetWindowMouseGrab(b->window_, SDL_TRUE);
+        b->holdsFocus_ = true;
         b->TakeKeyboardFocus();
+        const Uint32 start = SDL_GetTicks();
+        while (!(SDL_GetWindowFlags(b->window_) & SDL_WINDOW_INPUT_FOCUS) &&
+               SDL_GetTicks() - start < kFocusWaitMs) {
+            SDL_PumpEvents();
+            SDL_Delay(10);
+        }
     }
     // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the environment still decide.
     if (OpenGlWouldDrawInSoftware(b->window_)) {
@@ -452,6 +462,7 @@ bool SdlBackend::PollEvent(BackendEvent& out) {
                         out.kind = BackendEventKind::Maximized;
                         return true;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
+                        if (holdsFocus_) TakeKeyboardFocus();
                         out.kind = BackendEventKind::FocusLost;
                         return true;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:

@@ -81,6 +81,8 @@ class SdlBackend : public Backend {
     bool decorated_ = false;
     // Made hidden and maximised: the window manager maximises it once it is shown.
     bool maximizeWhenShown_ = false;
+    // A popup keeps the keyboard: it takes it back whenever it loses it.
+    bool holdsFocus_ = false;
     bool MakeTexture(std::string* error);
     // Works out the scaling for the window's size now; true when the desktop's size changed
     // (the screen buffer and texture are then made anew).
