@@ -394,4 +394,11 @@ void CopyRows(uint8_t* dst, const uint8_t* src, int w, int h, std::ptrdiff_t dst
     }
 }
 
+int CopyByteRect(uint8_t* dst, const uint8_t* src, int length, int rows, std::ptrdiff_t dstPitch,
+                 std::ptrdiff_t srcPitch) {
+    if (length <= 0 || rows <= 0 || dst == nullptr || src == nullptr) return 0;
+    CopyRows(dst, src, length, rows, dstPitch, srcPitch);
+    return 1;
+}
+
 }  // namespace zv::fw

@@ -101,8 +101,9 @@ std::optional<MouseButton> ButtonOf(uint8_t b) {
     }
 }
 
-// How long a new window waits for the window manager to maximise it.
+// How long a new window waits for the window manager to maximise it, and a popup for the focus.
 constexpr Uint32 kMaximizeWaitMs = 500;
+constexpr Uint32 kFocusWaitMs = 500;
 
 // Whether something on the desktop maximises a window that asks for it. Under X11 that is an
 // EWMH window manager, which announces itself on the root window; a bare X server (a virtual
@@ -170,10 +171,24 @@ bool OpenGlWouldDrawInSoftware(SDL_Window* window) {
 #endif
 }
 
+// The window manager maximises a window a moment after it appears: wait for that (briefly), so
+// that the windows the program makes next are made for the final size.
+void WaitForMaximize(SDL_Window* window, int width, int height) {
+    const Uint32 start = SDL_GetTicks();
+    while (SDL_GetTicks() - start < kMaximizeWaitMs) {
+        SDL_PumpEvents();
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        if (w != width || h != height) break;
+        SDL_Delay(10);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(const std::string& titleUtf8, int width, int height,
-                                               std::string* error, bool maximized) {
+                                               std::string* error,
+                                               const SdlWindowOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (error) *error = std::string("SDL could not start: ") + SDL_GetError();
         return nullptr;
@@ -186,9 +201,12 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const std::string& titleUtf8, int
         return nullptr;
     }
     std::unique_ptr<SdlBackend> b(new SdlBackend());
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |=
+        options.popup ? SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP : SDL_WINDOW_RESIZABLE;
+    if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-    if (maximized) {
+    if (options.maximized) {
         SDL_Rect usable{0, 0, 0, 0};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
         const StartPlacement p = ChooseStartPlacement({usable.x, usable.y, usable.x + usable.w, usable.y + usable.h},
@@ -204,16 +222,27 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const std::string& titleUtf8, int
         if (error) *error = std::string("SDL could not open a window: ") + SDL_GetError();
         return nullptr;
     }
-    b->decorated_ = DesktopMaximizesWindows();
+    b->decorated_ = !options.popup && DesktopMaximizesWindows();
     if (flags & SDL_WINDOW_MAXIMIZED) {
-        // The window manager maximises the window a moment after it appears: wait for that
-        // (briefly), so that the windows the program makes first are made for the final size.
+        if (options.hidden) {
+            b->maximizeWhenShown_ = true;
+        } else {
+            WaitForMaximize(b->window_, width, height);
+        }
+    }
+    if (options.popup) {
+        // Keys and buttons reach the popup wherever the pointer is, and nothing else takes
+        // them from it: the grabs hold while it has the focus, which it takes now (waiting
+        // briefly for it, so that they hold from the start) and again whenever it loses it (a
+        // click that came before the grabs may have given it to the desktop).
+        SDL_SetWindowKeyboardGrab(b->window_, SDL_TRUE);
+        SDL_SetWindowMouseGrab(b->window_, SDL_TRUE);
+        b->holdsFocus_ = true;
+        b->TakeKeyboardFocus();
         const Uint32 start = SDL_GetTicks();
-        while (SDL_GetTicks() - start < kMaximizeWaitMs) {
+        while (!(SDL_GetWindowFlags(b->window_) & SDL_WINDOW_INPUT_FOCUS) &&
+               SDL_GetTicks() - start < kFocusWaitMs) {
             SDL_PumpEvents();
-            int w = 0, h = 0;
-            SDL_GetWindowSize(b->window_, &w, &h);
-            if (w != width || h != height) break;
             SDL_Delay(10);
         }
     }
@@ -284,9 +313,22 @@ void SdlBackend::MaximizeWindow() {
 }
 
 void SdlBackend::TakeKeyboardFocus() {
-    if (!window_) return;
+    // A hidden window takes it when it is shown.
+    if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN)) return;
     SDL_RaiseWindow(window_);
     SDL_SetWindowInputFocus(window_);
+}
+
+void SdlBackend::ShowScreenWindow() {
+    if (!window_ || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN)) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    SDL_ShowWindow(window_);
+    if (maximizeWhenShown_) {
+        maximizeWhenShown_ = false;
+        WaitForMaximize(window_, width, height);
+    }
+    TakeKeyboardFocus();
 }
 
 void SdlBackend::UnmaximizeWindow() {
@@ -425,6 +467,7 @@ bool SdlBackend::PollEvent(BackendEvent& out) {
                         out.kind = BackendEventKind::Maximized;
                         return true;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
+                        if (holdsFocus_) TakeKeyboardFocus();
                         out.kind = BackendEventKind::FocusLost;
                         return true;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "framework/ProcessState.h"
-#include "shell/WindowMessages.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Mdi.h"
 #include "platform/ui/Menu.h"
@@ -16,6 +16,7 @@
 #include "rules/records/MapCursors.h"
 #include "shell/Settings.h"
 #include "shell/ShellDialogs.h"
+#include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
 #include "shell/game/FrameWindow.h"
 #include "shell/game/GameDocument.h"
@@ -105,10 +106,15 @@ void ExportCsv(ui::Hwnd frame, rules::CsvExportTable table) {
 
 void OpenHelp(ui::Hwnd frame) {
     const std::string page = std::string(fw::GetProgramDirectory()) + "\\help\\index.htm";
-    if (ShellExecute(frame, "open", page, nullptr, nullptr, ui::SW_SHOWNORMAL) <= 32) {
-        const std::string text = "説明を開けませんでした。\n" + LastShellExecuteError();
-        ui::MessageBox(frame, core::Utf8ToSjis(text), core::Utf8ToSjis(kGameTitleUtf8), ui::MB_OK | ui::MB_ICONWARNING);
-    }
+    const std::intptr_t opened =
+        ShellExecute(frame, "open", page, nullptr, nullptr, ui::SW_SHOWNORMAL);
+    if (opened > 32) return;
+    std::string text = "説明を開けませんでした。\n" + LastShellExecuteError();
+    // Nothing here opens the page: the player can still open it by hand.
+    if (opened == SE_ERR_NOASSOC)
+        text += "\n\nブラウザで次のファイルを開いてください:\n" + core::ResolvePath(page);
+    ui::MessageBox(frame, core::Utf8ToSjis(text), core::Utf8ToSjis(kGameTitleUtf8),
+                   ui::MB_OK | ui::MB_ICONWARNING);
 }
 
 void ToggleMusic(ui::Hwnd frame) {

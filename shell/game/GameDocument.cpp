@@ -235,6 +235,15 @@ bool DeployPlayerCorps(ui::Hwnd frame) {
     return false;
 }
 
+// A player's country without an anthem of its own plays no music in the game: the title's music
+// must not carry on into it.
+void StopTitleMusicWithoutAnthem(ui::Hwnd frame) {
+    const std::uint8_t player = fw::GetPlayerCountry();
+    rules::CountryCursor country(*World()->tables);
+    if (player > 3 || !country.Select(player) || country.GetFlag64() != 0) return;
+    if (GetBgm() == 1) ui::SendMessage(frame, WM_MUSIC_CONTROL, kMusicClose, 0);
+}
+
 }  // namespace
 
 void StartGame(ui::Hwnd frame, ui::WParam fromSave) {
@@ -257,6 +266,7 @@ void StartGame(ui::Hwnd frame, ui::WParam fromSave) {
     ReloadRouteTerrain();
     ApplyGameStartSettings(frame);
     rules::ResetVisibility(live);
+    StopTitleMusicWithoutAnthem(frame);
     if (!DeployPlayerCorps(frame)) return;
     const ui::Hwnd map = CreateMapWindows(frame);
     if (!map) return;

@@ -1,5 +1,4 @@
 #include "shell/game/GameProgram.h"
-#include "shell/game/TitleWindow.h"
 
 #include <chrono>
 #include <cstdint>
@@ -15,7 +14,6 @@
 #include "framework/media/DisplayMode.h"
 #include "framework/media/LobbyWaitDialog.h"
 #include "framework/media/SoundManager.h"
-#include "shell/WindowMessages.h"
 #include "mapview/MapWorld.h"
 #include "netplay/SessionManager.h"
 #include "organize/CorpsFiles.h"
@@ -32,9 +30,9 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
 #include "rules/context/TableDirectory.h"
-#include "rules/records/GameSettingsCursor.h"
 #include "rules/records/CachedTroopCursor.h"
 #include "rules/records/ForceCursor.h"
+#include "rules/records/GameSettingsCursor.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
 #include "rules/search/RouteSearch.h"
@@ -45,7 +43,9 @@
 #include "shell/ShellDialogs.h"
 #include "shell/ShellTables.h"
 #include "shell/SoundEffects.h"
+#include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
+#include "shell/game/DevelopmentCommands.h"
 #include "shell/game/EditorCommands.h"
 #include "shell/game/FrameMenus.h"
 #include "shell/game/FrameWindow.h"
@@ -54,6 +54,7 @@
 #include "shell/game/GamePanels.h"
 #include "shell/game/ShellGameEvents.h"
 #include "shell/game/SimulationClock.h"
+#include "shell/game/TitleWindow.h"
 #include "shell/game/WindowClasses.h"
 #include "simulation/ClockStep.h"
 #include "simulation/Simulation.h"
@@ -208,7 +209,7 @@ class GameProgram {
     void TearDownEarly();
 
     const GameProgramOptions& options_;
-    core::InstanceLock lock_;
+    std::unique_ptr<core::InstanceLock> lock_;
     // The signal watch posts the quit to this window manager while it exists.
     std::mutex endMutex_;
     ui::WindowManager* endTarget_ = nullptr;
@@ -283,7 +284,8 @@ int GameProgram::Run() {
 // Only one copy runs.
 bool GameProgram::AcquireInstance() {
     const std::string instanceName = options_.instanceName.empty() ? GetFrameClassName() : options_.instanceName;
-    if (!lock_.TryAcquire(instanceName)) {
+    lock_ = IsFirstInstance(instanceName);
+    if (!lock_) {
         Trace("already running");
         const long holder = core::InstanceLock::HolderPid(instanceName);
         Report("another copy is already running" +
@@ -443,12 +445,14 @@ void GameProgram::InstallCorpsEditor() {
         return ui::LResult(organize::ShowCorpsFileManager(frame));
     });
     InstallEditorCommands();
+    InstallDevelopmentCommands();
 }
 
 void GameProgram::UninstallCorpsEditor() {
     SetFrameCommandHandler(kCorpsEditorCommand, nullptr);
     services_.organize = nullptr;
     UninstallEditorCommands();
+    UninstallDevelopmentCommands();
 }
 
 // The registry emptied and the session manager; the session reaches the deployment dialog
@@ -517,7 +521,8 @@ void GameProgram::RunOpeningAndSound() {
     if (options_.runOpening && !session_->IsLobbyLaunched() && !Terminated()) {
         options_.runOpening(fw::GetProgramDirectory());
         // Without a window manager nobody hands the keyboard back when the opening's window
-        // closes: the game takes it, so the first key after the opening reaches the title.
+        // closes: the game takes it, so the first key after the opening reaches the title (a
+        // screen window still hidden takes it when it shows).
         if (ui::WindowManager* wm = ui::WindowManager::Current()) wm->GetBackend().TakeKeyboardFocus();
         Trace("opening");
     }
@@ -598,13 +603,20 @@ void GameProgram::ShutDown() {
     clock_.reset();
     simulation_.reset();
     CloseScreen();
-    lock_.Release();
+    lock_.reset();
     tables_.reset();
     Trace("tables freed");
     Uninstall();
 }
 
 }  // namespace
+
+std::unique_ptr<core::InstanceLock> IsFirstInstance(std::string_view name) {
+    auto lock = std::make_unique<core::InstanceLock>();
+    if (!lock->TryAcquire(name.empty() ? std::string_view(GetFrameClassName()) : name))
+        return nullptr;
+    return lock;
+}
 
 int RunGameProgram(const GameProgramOptions& options) {
     GameProgram program(options);
