@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 
 #include "netplay/OrderBinding.h"
 #include "netplay/tests/NetFixture.h"
 #include "platform/core/Sjis.h"
+#include "rules/context/GameEvents.h"
 #include "rules/countries/CountryStatistics.h"
+#include "rules/files/GameFileLayout.h"
+#include "rules/files/MapFiles.h"
 #include "rules/records/ForceCursor.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/TroopRecord.h"
+#include "rules/testing/ImpossibleFiles.h"
+#include "rules/testing/TempFolder.h"
 #include "simulation/CommandRecords.h"
 
 namespace zv::net::testing {
@@ -20,7 +26,9 @@ using rules::TableId;
 constexpr TableId kMapTables[] = {TableId::ScenarioHeader, TableId::Country, TableId::Hex,
                                   TableId::Site, TableId::HexInfo};
 
-// Fills a table with a pattern that packs well (runs) or one that does not (noise).
+// Fills a table with a pattern that packs well (runs) or one that does not (noise), then puts
+// back what a map can hold where the receiver checks it: participation, state and funds of the
+// countries, the country and road bytes of the hexes, no sites.
 void Fill(rules::TableDirectory& t, TableId id, bool noise, std::uint32_t seed) {
     std::mt19937 random(seed);
     std::uint8_t* p = t.GetTableBase(id);
@@ -28,6 +36,26 @@ void Fill(rules::TableDirectory& t, TableId id, bool noise, std::uint32_t seed) 
         p[i] = noise ? static_cast<std::uint8_t>(random())
                      : static_cast<std::uint8_t>((i / 97) & 0x0F);
     }
+    using C = rules::CountryRecord;
+    using X = rules::HexRecord;
+    if (id == TableId::Country) {
+        for (int c = 0; c < 4; ++c) {
+            std::uint8_t* country = p + c * C::kSize;
+            country[C::kParticipation] &= 3;
+            country[C::kState] &= 3;
+            rules::WriteS32(country, C::kFunds, rules::ReadS32(country, C::kFunds) & 0xFFFF);
+            rules::WriteS32(country, C::kValue38, rules::ReadS32(country, C::kValue38) & 0xFFFF);
+        }
+    }
+    if (id == TableId::Hex) {
+        for (int h = 0; h < rules::kHexCount; ++h) {
+            std::uint8_t* hex = p + h * X::kSize;
+            hex[X::kCountry] &= 3;
+            hex[X::kRoad] &= 0x3F;
+            hex[X::kRiver] = rules::kNoRiver;
+        }
+    }
+    if (id == TableId::Site) std::memset(p, rules::kFreeSite, t.GetTableTotalBytes(id));
 }
 
 bool Same(rules::TableDirectory& a, rules::TableDirectory& b, TableId id) {
@@ -151,6 +179,7 @@ TEST(TransferTest, TroopsOfAnotherCountryAreRefusedAndThePlayerIsAskedAgain) {
     std::uint8_t* r =
         s.Client(0).tables.GetTableBase(TableId::Troop) + 40 * rules::kTroopRecordSize;
     r[0] = 'x';
+    r[rules::TroopRecord::kSlotByte] = 0;
     r[rules::TroopRecord::kCountry] = 0;
     rules::TroopRecord probe;
     std::memcpy(probe.data(), r, rules::kTroopRecordSize);
@@ -171,6 +200,48 @@ TEST(TransferTest, TroopsOfAnotherCountryAreRefusedAndThePlayerIsAskedAgain) {
     bool logged = false;
     for (const auto& l : s.log) logged |= l.find("not its own") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+// A map or saved game that no table of the game can hold: the host does not send its own file,
+// and a client given such an image by a host says why, leaves, and keeps the game it had.
+TEST(TransferTest, ImpossibleMapsAreNeitherSentNorTaken) {
+    rules::TableDirectory rules;
+    ASSERT_TRUE(rules.LoadAllTables(ZV_PROGRAM_DIR)) << rules.LastError();
+    rules::testing::TempFolder dir;
+    const std::vector<std::uint8_t> sound = dir.Get(std::string(ZV_PROGRAM_DIR) + "/MAP/MAP00001.ddm");
+    std::filesystem::create_directories(dir.File("MAP"));
+    rules::GameEvents events;
+    for (const rules::testing::SpoiledFile& c : rules::testing::ImpossibleMapSpoils(rules)) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> file = sound;
+        const std::string record = c.spoil(file);
+        dir.Put("MAP/MAP00099.ddm", file);
+
+        Session s(1);
+        Endpoint& host = s.Host();
+        Endpoint& client = s.Client(0);
+        for (Endpoint* e : {&host, &client}) ASSERT_TRUE(e->tables.LoadAllTables(ZV_PROGRAM_DIR));
+        ASSERT_TRUE(rules::LoadMapFromMapFolder(host.tables, events, ZV_PROGRAM_DIR, "MAP00003.ddm").ok);
+        ASSERT_TRUE(rules::LoadMapFromMapFolder(client.tables, events, ZV_PROGRAM_DIR, "MAP00002.ddm").ok);
+        const std::uint64_t hostBefore = host.tables.HashLiveTables();
+        const std::uint64_t clientBefore = client.tables.HashLiveTables();
+
+        // The host's own loader refuses the file: nothing is sent, its tables stay.
+        EXPECT_EQ(host.manager->SendMapData(dir.Path(), "MAP00099.ddm"), 0);
+        EXPECT_EQ(host.tables.HashLiveTables(), hostBefore);
+
+        // A host that sends it all the same, as its tables hold it.
+        core::ByteReader reader(file);
+        reader.Skip(rules::kGameFileHeaderSize);
+        ASSERT_TRUE(rules::RestoreTableImages(host.tables, rules::kMapFileImages, reader));
+        ASSERT_EQ(host.manager->SendImageFromTables(kTransferSaveGame), 1);
+        ASSERT_TRUE(s.Until([&] { return !client.gui.notices.empty(); }));
+        const std::string notice = core::SjisToUtf8(client.gui.notices[0]);
+        EXPECT_NE(notice.find(record + " "), std::string::npos) << notice;
+        EXPECT_NE(notice.find(c.field), std::string::npos) << notice;
+        EXPECT_EQ(client.tables.HashLiveTables(), clientBefore);
+        EXPECT_TRUE(client.gui.kindsReceived.empty());
+    }
 }
 
 TEST(OrderBindingTest, OnlyOrdersForTheSendersOwnCountryAreKept) {
