@@ -148,7 +148,6 @@ void FillCorpsList(ui::Hwnd dialog) {
         std::snprintf(e.fileName, sizeof e.fileName, "%s", name);
         if (const rules::FileStatus read = fc.LoadUserForceFile(World().corpsDirectory, e.fileName); !read) {
             e.problem = read.error;
-            AddRow(list, i, e.fileName, Sjis("読込不可"));
             continue;
         }
         std::snprintf(e.name, sizeof e.name, "%s", fc.GetName());
@@ -162,6 +161,11 @@ void FillCorpsList(ui::Hwnd dialog) {
         std::copy_n(troops, 5, e.troops);
         e.hasHq = rules::CountTroopsWithKind101(fc);
         AddRow(list, i, e.name, std::string(rules::GetProductionTypeName(*World().tables, e.productionType)));
+    }
+    // The files that cannot be read follow, under their file names.
+    for (int i = 0; i < gFileCount && i < kCorpsFileLimit; ++i) {
+        const CorpsFileEntry& e = gEntries[std::size_t(i)];
+        if (!e.problem.empty()) AddRow(list, i, e.fileName, Sjis("読込不可"));
     }
     ui::SendMessage(list, ui::WM_SETREDRAW, 1, 0);
     ui::InvalidateRect(list, nullptr, true);

@@ -86,11 +86,30 @@ class CorpsFiles : public OrganizeTest {
     }
 };
 
-TEST_F(CorpsFiles, OnlyReadableCorpsGetRowsAndEachRowKeepsItsEntry) {
+TEST_F(CorpsFiles, EveryCorpsFileGetsARowAndEachRowKeepsItsEntry) {
     const ui::Hwnd d = OpenManager();
-    // 02 cannot be read: no entry; 05 is read but its production type has no name: no row.
-    EXPECT_EQ(GetCorpsFileCount(), 4);
-    ASSERT_EQ(Rows(d), 3);
+    // 02 is no corps file and 05 names production type 40: both are listed last, as unreadable.
+    EXPECT_EQ(GetCorpsFileCount(), 5);
+    ASSERT_EQ(Rows(d), 5);
+    const std::pair<const char*, const char*> unreadable[2] = {
+        {"useFrc02.prm", "is not a corps file"}, {"useFrc05.prm", "header, production type: 40 is not 0-31"}};
+    for (int r = 3; r < 5; ++r) {
+        const auto& [file, why] = unreadable[r - 3];
+        EXPECT_EQ(Cell(d, r, 0), file);
+        EXPECT_EQ(Cell(d, r, 1), "読込不可");
+        // Chosen, it tells why and is not chosen: no name, no counts.
+        boxes.clear();
+        ClickRow(d, r);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.rfind(std::string(file) + "は読み込めません。\n", 0), 0u) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(why), std::string::npos) << boxes[0].text;
+        EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(d, kIdCorpsName)));
+        // Nor is it edited or copied.
+        boxes.clear();
+        Click(Centre(ui::GetDlgItem(d, kIdCorpsCopy)));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(why), std::string::npos) << boxes[0].text;
+    }
     const char* files[3] = {"useFrc00.prm", "useFrc01.prm", "useFrc03.prm"};
     for (int r = 0; r < 3; ++r) {
         const CorpsFileEntry* e = GetCorpsFileEntry(CorpsEntryOfRow(r));
@@ -154,7 +173,7 @@ TEST_F(CorpsFiles, RenameDeleteAndCopyChangeTheRightFileAndNoOther) {
     after = Snapshot();
     EXPECT_EQ(Changed(before, after), std::vector<std::string>{"useFrc04.prm"});
     EXPECT_EQ(after["useFrc04.prm"], after["useFrc03.prm"]);
-    EXPECT_EQ(Rows(d), 4);
+    EXPECT_EQ(Rows(d), 6);
 
     // Delete the row of useFrc03 (row 2): that file and no other goes.
     before = after;
@@ -170,7 +189,7 @@ TEST_F(CorpsFiles, RenameDeleteAndCopyChangeTheRightFileAndNoOther) {
     Click(Centre(ui::GetDlgItem(d, kIdCorpsDelete)));
     EXPECT_EQ(boxes.back().text, Name("useFrc04.prm") + "を削除します。よろしいですか？");
     EXPECT_EQ(Changed(before, Snapshot()), std::vector<std::string>{"useFrc03.prm"});
-    EXPECT_EQ(Rows(d), 3);
+    EXPECT_EQ(Rows(d), 5);
 }
 
 TEST_F(CorpsFiles, NewCorpsIsWrittenUnderTheFirstFreeNumberSelectedAndMayChangeItsType) {
