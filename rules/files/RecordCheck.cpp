@@ -39,7 +39,8 @@ const std::uint8_t* ImageOf(std::span<const std::uint8_t> file, std::span<const 
                             TableId table) {
     std::size_t at = kGameFileHeaderSize;
     for (const TableImage& image : images) {
-        if (image.table == table) return at + image.bytes <= file.size() ? file.data() + at : nullptr;
+        if (image.table == table)
+            return at + image.bytes <= file.size() ? file.data() + at : nullptr;
         at += image.bytes;
     }
     return nullptr;
@@ -71,7 +72,8 @@ void CheckHeader(const GameStateView& view, FileFindings& out) {
         out.push_back({level, std::string("header, ") + field + ": " + message});
     };
     if (view.game && ReadU16(header, H::kSaveKind) != 1 && ReadU16(header, H::kSaveKind) != 2)
-        add(kUnsound, "save kind", std::to_string(ReadU16(header, H::kSaveKind)) + " is not 1 or 2");
+        add(kUnsound, "save kind",
+            std::to_string(ReadU16(header, H::kSaveKind)) + " is not 1 or 2");
     // The clock's step brings any hour and minute back to a time of day within the hour.
     if (header[H::kHour] > 23 || header[H::kMinute] > 59)
         add(kUnsound, "clock",
@@ -87,8 +89,7 @@ void CheckCountries(const GameStateView& view, FileFindings& out) {
     for (int c = 0; c < kCountryCount; ++c) {
         const std::uint8_t* country = view.countries + static_cast<std::size_t>(c) * C::kSize;
         auto add = [&](FindingLevel level, const char* field, const std::string& message) {
-            out.push_back(
-                {level, "country " + std::to_string(c) + ", " + field + ": " + message});
+            out.push_back({level, "country " + std::to_string(c) + ", " + field + ": " + message});
         };
         // Who plays a country: 1 in a map; a person, the computer or nobody in a game.
         if (country[C::kParticipation] > 3)
@@ -164,7 +165,8 @@ void CheckHexes(const TableDirectory& rules, const GameStateView& view, FileFind
 // Whether country c takes part: 1 in a map; in a game anything but 2.
 bool TakesPart(const GameStateView& view, int c) {
     if (!view.countries || c < 0 || c > 3) return true;
-    const std::uint8_t p = view.countries[static_cast<std::size_t>(c) * C::kSize + C::kParticipation];
+    const std::uint8_t p =
+        view.countries[static_cast<std::size_t>(c) * C::kSize + C::kParticipation];
     return view.game ? p != 2 : p != 0;
 }
 
@@ -269,8 +271,7 @@ void CheckTroopRecord(const TableDirectory& rules, const TroopRecord& troop,
     auto at = [&] {
         const std::string name = core::SjisToUtf8(
             std::string(ReadText(troop.data(), TroopRecord::kName, TroopRecord::kNameSize)));
-        return where + " " + std::to_string(index) + (name.empty() ? "" : " (" + name + ")") +
-               ", ";
+        return where + " " + std::to_string(index) + (name.empty() ? "" : " (" + name + ")") + ", ";
     };
     auto add = [&](FindingLevel level, const std::string& field, const std::string& message) {
         out.push_back({level, at() + field + ": " + message});
@@ -285,8 +286,7 @@ void CheckTroopRecord(const TableDirectory& rules, const TroopRecord& troop,
             add(kUnsound, "country", "a corps troop has country 5");
         // A requested troop names the hex it will appear on; a template keeps the hex of its
         // last request once the troop was produced from it, as every saved game shows.
-        if (troop.Hex() != kNoHex &&
-            !(troop.Flags() & (kTroopReinforcement | kTroopTemplate)))
+        if (troop.Hex() != kNoHex && !(troop.Flags() & (kTroopReinforcement | kTroopTemplate)))
             add(kUnsound, "hex", "a corps troop stands on no hex");
     } else if (country > 3) {
         add(kImpossible, "country", std::to_string(country) + " is no country (0-3)");
@@ -329,8 +329,7 @@ void CheckTroopRecord(const TableDirectory& rules, const TroopRecord& troop,
             continue;
         }
         if (!kind.Select(unit.GetUnitKind()) || kind.GetKindType() == kKindTypeEmpty) {
-            add(kImpossible, which,
-                "unit " + std::to_string(member.Unit()) + " is a reserved row");
+            add(kImpossible, which, "unit " + std::to_string(member.Unit()) + " is a reserved row");
             continue;
         }
         for (int slot = 0; slot < kFormationSlotCount; ++slot)
@@ -388,8 +387,8 @@ FileFindings CheckCorpsRecord(const TableDirectory& rules, const ForceRecord& fo
     // The type names one of the 32 production types; one whose record is absent is still read.
     const int type = force.ProductionType();
     if (type >= kProductionTypeCount)
-        out.push_back({kImpossible, lead + "header, production type: " + std::to_string(type) +
-                                        " is not 0-31"});
+        out.push_back({kImpossible,
+                       lead + "header, production type: " + std::to_string(type) + " is not 0-31"});
     else if (!IsProductionTypePresent(rules, type))
         out.push_back({kUnsound, lead + "header, production type: " + std::to_string(type) +
                                      " is no production type"});

@@ -162,9 +162,9 @@ void CheckWeapons(const TableDirectory& tables, Report& report) {
             ReadU16(base + static_cast<std::size_t>(record) * WeaponKdRecord::kSize,
                     WeaponKdRecord::kOptionUnit);
         if (storedOption > units) {
-            report.Add(kImpossible, "weaponkd.dat", record, name, "オプション時の兵器番号",
-                       std::to_string(storedOption) + " names no unit (1-" +
-                           std::to_string(units) + ")");
+            report.Add(
+                kImpossible, "weaponkd.dat", record, name, "オプション時の兵器番号",
+                std::to_string(storedOption) + " names no unit (1-" + std::to_string(units) + ")");
             continue;
         }
         if (type < 20 && weapon.GetPower() > 0 && weapon.GetSalvo() > 0 && weapon.GetRange() == 0)
@@ -373,8 +373,9 @@ void CheckUnits(const TableDirectory& tables, Report& report) {
     }
     for (int p = 0; p < 32; ++p)
         if (IsProductionTypePresent(tables, p) && !(headquartersSides >> p & 1u))
-            report.Add(kUnsound, "prokind.dat", p, core::SjisToUtf8(GetProductionTypeName(tables, p)),
-                       "", "no headquarters unit can be produced for this type");
+            report.Add(kUnsound, "prokind.dat", p,
+                       core::SjisToUtf8(GetProductionTypeName(tables, p)), "",
+                       "no headquarters unit can be produced for this type");
 }
 
 void CheckProductionTypes(const TableDirectory& tables, Report& report) {
@@ -387,7 +388,8 @@ void CheckProductionTypes(const TableDirectory& tables, Report& report) {
         if (!IsProductionTypePresent(tables, k)) continue;
         any = true;
         if (GetProductionTypeName(tables, k).empty())
-            report.Add(kUnsound, "prokind.dat", k, "", "生産タイプ名", "a present type needs a name");
+            report.Add(kUnsound, "prokind.dat", k, "", "生産タイプ名",
+                       "a present type needs a name");
     }
     // No corps can be made without one.
     if (!any) report.AddFile(kImpossible, "prokind.dat", "no production type is present");

@@ -36,13 +36,26 @@ Layout LayoutOf(std::span<const TableImage> images, int troopCount) {
     std::size_t at = kGameFileHeaderSize;
     for (const TableImage& image : images) {
         switch (image.table) {
-            case TableId::ScenarioHeader: l.header = at; break;
-            case TableId::Country: l.countries = at; break;
-            case TableId::Hex: l.hexes = at; break;
-            case TableId::Site: l.sites = at; break;
-            case TableId::Troop: l.troops = at; break;
-            case TableId::Force: l.forces = at; break;
-            default: break;
+            case TableId::ScenarioHeader:
+                l.header = at;
+                break;
+            case TableId::Country:
+                l.countries = at;
+                break;
+            case TableId::Hex:
+                l.hexes = at;
+                break;
+            case TableId::Site:
+                l.sites = at;
+                break;
+            case TableId::Troop:
+                l.troops = at;
+                break;
+            case TableId::Force:
+                l.forces = at;
+                break;
+            default:
+                break;
         }
         at += image.bytes;
     }
@@ -100,8 +113,7 @@ std::vector<SpoiledFile> CommonSpoils(const TableDirectory& rules, const Layout&
                              return TroopText(t);
                          }});
     };
-    troopCase("a troop at x 70", "hex: 70,",
-              [](std::uint8_t* r, int) { r[T::kHex] = 70; });
+    troopCase("a troop at x 70", "hex: 70,", [](std::uint8_t* r, int) { r[T::kHex] = 70; });
     troopCase("a troop at y 200", ",200 is off the map",
               [](std::uint8_t* r, int) { r[T::kHex + 1] = 200; });
     troopCase("a member of unit " + std::to_string(units),
@@ -119,9 +131,8 @@ std::vector<SpoiledFile> CommonSpoils(const TableDirectory& rules, const Layout&
     });
     troopCase("current formation 7", "formation: 7 is not 0-3",
               [](std::uint8_t* r, int) { r[T::kCurrentFormation] = 7; });
-    troopCase("pack 9", "pack 9 is not 0-3", [](std::uint8_t* r, int) {
-        r[T::kMembers + 30 * FirstMember(r) + M::kPack] = 9;
-    });
+    troopCase("pack 9", "pack 9 is not 0-3",
+              [](std::uint8_t* r, int) { r[T::kMembers + 30 * FirstMember(r) + M::kPack] = 9; });
     troopCase("troop country 200", "country: 200 is no country",
               [](std::uint8_t* r, int) { r[T::kCountry] = 200; });
     troopCase("a carrier 300", "carrier: 300 is no troop",
@@ -139,7 +150,8 @@ std::vector<SpoiledFile> CommonSpoils(const TableDirectory& rules, const Layout&
                          return TroopText(a);
                      }});
     cases.push_back({"every troop on one hex", "already", [l](Bytes& f) {
-                         const std::uint16_t hex = ReadU16(Troop(f, l, UsedTroop(f, l, 0)), T::kHex);
+                         const std::uint16_t hex =
+                             ReadU16(Troop(f, l, UsedTroop(f, l, 0)), T::kHex);
                          for (int t = 0; t < kMapTroopCount; ++t) {
                              std::uint8_t* r = Troop(f, l, t);
                              if (r[T::kSlotByte] != kUnusedSlotByte) WriteU16(r, T::kHex, hex);
@@ -167,22 +179,45 @@ std::vector<SpoiledFile> CommonSpoils(const TableDirectory& rules, const Layout&
                          b[S::kY] = a[S::kY];
                          return "site " + std::to_string(UsedSite(f, l, 1));
                      }});
-    cases.push_back({"land kind 200 with road mask 0xFE", "land kind: 200 is no land kind", [l](Bytes& f) {
-                         Hex(f, l, 5, 7)[X::kLandKind] = 200;
-                         Hex(f, l, 5, 7)[X::kRoad] = 0xFE; return std::string("hex 5,7"); }});
-    cases.push_back({"a road mask 0xFE", "road: mask 254", [l](Bytes& f) { Hex(f, l, 6, 7)[X::kRoad] = 0xFE; return std::string("hex 6,7"); }});
-    cases.push_back({"a river mask 0x80", "river: mask 128", [l](Bytes& f) { Hex(f, l, 8, 9)[X::kRiver] = 0x80; return std::string("hex 8,9"); }});
-    cases.push_back({"a hex of country 9", "country: 9 is no country", [l](Bytes& f) { Hex(f, l, 3, 4)[X::kCountry] = 9; return std::string("hex 3,4"); }});
-    cases.push_back({"participation 9", "participation: 9 is not 0-3", [l](Bytes& f) { Country(f, l, 1)[C::kParticipation] = 9; return std::string("country 1"); }});
+    cases.push_back(
+        {"land kind 200 with road mask 0xFE", "land kind: 200 is no land kind", [l](Bytes& f) {
+             Hex(f, l, 5, 7)[X::kLandKind] = 200;
+             Hex(f, l, 5, 7)[X::kRoad] = 0xFE;
+             return std::string("hex 5,7");
+         }});
+    cases.push_back({"a road mask 0xFE", "road: mask 254", [l](Bytes& f) {
+                         Hex(f, l, 6, 7)[X::kRoad] = 0xFE;
+                         return std::string("hex 6,7");
+                     }});
+    cases.push_back({"a river mask 0x80", "river: mask 128", [l](Bytes& f) {
+                         Hex(f, l, 8, 9)[X::kRiver] = 0x80;
+                         return std::string("hex 8,9");
+                     }});
+    cases.push_back({"a hex of country 9", "country: 9 is no country", [l](Bytes& f) {
+                         Hex(f, l, 3, 4)[X::kCountry] = 9;
+                         return std::string("hex 3,4");
+                     }});
+    cases.push_back({"participation 9", "participation: 9 is not 0-3", [l](Bytes& f) {
+                         Country(f, l, 1)[C::kParticipation] = 9;
+                         return std::string("country 1");
+                     }});
     cases.push_back({"funds INT_MIN", "funds: -2147483648 is beyond", [l](Bytes& f) {
-                         WriteS32(Country(f, l, 0), C::kFunds, std::numeric_limits<std::int32_t>::min()); return std::string("country 0"); }});
+                         WriteS32(Country(f, l, 0), C::kFunds,
+                                  std::numeric_limits<std::int32_t>::min());
+                         return std::string("country 0");
+                     }});
     cases.push_back({"computer funds INT_MAX", "computer funds: 2147483647", [l](Bytes& f) {
-                         WriteS32(Country(f, l, 2), C::kValue38, std::numeric_limits<std::int32_t>::max()); return std::string("country 2"); }});
+                         WriteS32(Country(f, l, 2), C::kValue38,
+                                  std::numeric_limits<std::int32_t>::max());
+                         return std::string("country 2");
+                     }});
     cases.push_back({"a corps troop of unit 32767", "unit 32767 does not exist", [l](Bytes& f) {
                          std::uint8_t* r = f.data() + l.forces + ForceRecord::kTroops;
                          r[T::kSlotByte] = 0;
                          r[T::kCountry] = 5;
-                         WriteU16(r, T::kMembers + M::kUnit, 32767); return std::string("corps slot 0 troop 0"); }});
+                         WriteU16(r, T::kMembers + M::kUnit, 32767);
+                         return std::string("corps slot 0 troop 0");
+                     }});
     return cases;
 }
 
@@ -195,33 +230,53 @@ std::vector<SpoiledFile> ImpossibleMapSpoils(const TableDirectory& rules) {
 std::vector<SpoiledFile> ImpossibleSaveSpoils(const TableDirectory& rules) {
     const Layout l = LayoutOf(kSaveFileImages, kTroopTableLimit);
     std::vector<SpoiledFile> cases = CommonSpoils(rules, l);
-    cases.push_back({"a country in state 9", "state: 9 is not 0-3", [l](Bytes& f) { Country(f, l, 3)[C::kState] = 9; return std::string("country 3"); }});
-    cases.push_back({"a launched part of country 9", "country: 9 is no country (0-3)", [l](Bytes& f) {
-                         const int t = UsedTroop(f, l, 0);
-                         std::uint8_t* part = Troop(f, l, 200);
-                         std::copy_n(Troop(f, l, t), kTroopRecordSize, part);
-                         part[T::kCountry] = 9;
-                         WriteU16(part, T::kFlags, ReadU16(part, T::kFlags) | kTroopLaunchedPart); return std::string("troop 200"); }});
+    cases.push_back({"a country in state 9", "state: 9 is not 0-3", [l](Bytes& f) {
+                         Country(f, l, 3)[C::kState] = 9;
+                         return std::string("country 3");
+                     }});
+    cases.push_back(
+        {"a launched part of country 9", "country: 9 is no country (0-3)", [l](Bytes& f) {
+             const int t = UsedTroop(f, l, 0);
+             std::uint8_t* part = Troop(f, l, 200);
+             std::copy_n(Troop(f, l, t), kTroopRecordSize, part);
+             part[T::kCountry] = 9;
+             WriteU16(part, T::kFlags, ReadU16(part, T::kFlags) | kTroopLaunchedPart);
+             return std::string("troop 200");
+         }});
     return cases;
 }
 
 std::vector<SpoiledFile> ImpossibleCorpsSpoils(const TableDirectory& rules) {
     (void)rules;
     std::vector<SpoiledFile> cases;
-    const std::size_t body = kGameFileHeaderSize;
-    auto firstTroop = [body](Bytes& f) {
+    auto firstTroop = [](Bytes& f) {
+        const std::size_t body = kGameFileHeaderSize;
         for (int t = 0; t < kForceTroopCount; ++t) {
             std::uint8_t* r = f.data() + body + ForceRecord::kTroops + t * kTroopRecordSize;
             if (r[T::kSlotByte] != kUnusedSlotByte) return r;
         }
         return f.data() + body + ForceRecord::kTroops;
     };
-    cases.push_back({"production type 200", "production type: 200 is not 0-31", [body](Bytes& f) { WriteU16(f.data() + body, ForceRecord::kProductionType, 200); return std::string("header"); }});
+    cases.push_back({"production type 200", "production type: 200 is not 0-31", [](Bytes& f) {
+                         WriteU16(f.data() + kGameFileHeaderSize, ForceRecord::kProductionType,
+                                  200);
+                         return std::string("header");
+                     }});
     cases.push_back({"a troop of unit 32767", "unit 32767 does not exist", [firstTroop](Bytes& f) {
                          std::uint8_t* r = firstTroop(f);
-                         WriteU16(r, T::kMembers + 30 * FirstMember(r) + M::kUnit, 32767); return std::string("troop"); }});
-    cases.push_back({"a troop of country 200", "country: 200 is no country", [firstTroop](Bytes& f) { firstTroop(f)[T::kCountry] = 200; return std::string("troop"); }});
-    cases.push_back({"a formation naming member 9", "names member 9 of six", [firstTroop](Bytes& f) { firstTroop(f)[T::kFormations + TroopFormation::kMemberMap + 1] = 9; return std::string("troop"); }});
+                         WriteU16(r, T::kMembers + 30 * FirstMember(r) + M::kUnit, 32767);
+                         return std::string("troop");
+                     }});
+    cases.push_back(
+        {"a troop of country 200", "country: 200 is no country", [firstTroop](Bytes& f) {
+             firstTroop(f)[T::kCountry] = 200;
+             return std::string("troop");
+         }});
+    cases.push_back(
+        {"a formation naming member 9", "names member 9 of six", [firstTroop](Bytes& f) {
+             firstTroop(f)[T::kFormations + TroopFormation::kMemberMap + 1] = 9;
+             return std::string("troop");
+         }});
     return cases;
 }
 
@@ -232,7 +287,8 @@ std::vector<SpoiledRuleTable> ImpossibleRuleTableSpoils(const TableDirectory& ru
     UnitKindCursor kind(rules);
     int u = 0;
     for (int i = 0; i < rules.GetTableRecordCount(TableId::UnitInfo); ++i) {
-        if (unit.Select(i) && kind.Select(unit.GetUnitKind()) && kind.GetKindType() != kKindTypeEmpty) {
+        if (unit.Select(i) && kind.Select(unit.GetUnitKind()) &&
+            kind.GetKindType() != kKindTypeEmpty) {
             u = i;
             break;
         }
@@ -255,21 +311,30 @@ std::vector<SpoiledRuleTable> ImpossibleRuleTableSpoils(const TableDirectory& ru
     auto unitCase = [&](std::string what, std::string field, std::size_t offset, int width,
                         std::uint16_t value) {
         cases.push_back({what, "unitinfo.dat", record, field, [=](Bytes& dat) {
-                             if (width == 2) WriteU16(dat.data() + at, offset, value);
-                             else dat[at + offset] = static_cast<std::uint8_t>(value);
+                             if (width == 2)
+                                 WriteU16(dat.data() + at, offset, value);
+                             else
+                                 dat[at + offset] = static_cast<std::uint8_t>(value);
                          }});
     };
-    const auto count = [&](TableId id) { return static_cast<std::uint16_t>(rules.GetTableRecordCount(id)); };
-    unitCase("a unit of no unit kind", "兵器種類番号: 255 names no unit kind", U::kUnitKind, 1, 255);
-    unitCase("a unit of no movement kind", "移動カウント番号: " + std::to_string(count(TableId::MvcostKd) + 7),
-             U::kMoveCostKind, 2, static_cast<std::uint16_t>(count(TableId::MvcostKd) + 7));
+    const auto count = [&](TableId id) {
+        return static_cast<std::uint16_t>(rules.GetTableRecordCount(id));
+    };
+    unitCase("a unit of no unit kind", "兵器種類番号: 255 names no unit kind", U::kUnitKind, 1,
+             255);
+    unitCase("a unit of no movement kind",
+             "移動カウント番号: " + std::to_string(count(TableId::MvcostKd) + 7), U::kMoveCostKind,
+             2, static_cast<std::uint16_t>(count(TableId::MvcostKd) + 7));
     unitCase("a unit of no action kind", "行動アクション番号: 300", U::kActionKind, 2, 300);
     unitCase("a unit of no defence kind", "防御率種類: 250", U::kDefenceKind, 1, 250);
-    unitCase("a unit with weapon id 999", "武器種類番号: 999 names no weapon", U::kWeaponId + 2, 2, 999);
-    unitCase("a unit transforming into unit 60000", "変形兵器番号: names no unit", U::kTransformUnit, 2,
-             60000);
-    unitCase("a unit of default pack 9", "デフォルト装備パック番号: packs are 1-4", U::kDefaultPack, 1, 9);
-    unitCase("a unit of altitude class 9", "高度識別: 9 is no altitude class", U::kAltitudeClass, 1, 9);
+    unitCase("a unit with weapon id 999", "武器種類番号: 999 names no weapon", U::kWeaponId + 2, 2,
+             999);
+    unitCase("a unit transforming into unit 60000", "変形兵器番号: names no unit",
+             U::kTransformUnit, 2, 60000);
+    unitCase("a unit of default pack 9", "デフォルト装備パック番号: packs are 1-4", U::kDefaultPack,
+             1, 9);
+    unitCase("a unit of altitude class 9", "高度識別: 9 is no altitude class", U::kAltitudeClass, 1,
+             9);
     auto weaponCase = [&](std::string what, int w) {
         const std::size_t wat = kGameFileHeaderSize + static_cast<std::size_t>(w) * W::kSize;
         cases.push_back({what, "weaponkd.dat", "weaponkd.dat record " + std::to_string(w),
@@ -278,11 +343,12 @@ std::vector<SpoiledRuleTable> ImpossibleRuleTableSpoils(const TableDirectory& ru
     };
     if (launcher >= 0) weaponCase("a launch weapon launching unit 60000", launcher);
     weaponCase("a plain weapon naming unit 60000", plain);
-    cases.push_back({"an unknown picture kind", "unitkind.dat", "unitkind.dat record 1", "dummy: picture kind 200",
-                     [](Bytes& dat) {
-                         dat[kGameFileHeaderSize + UnitKindRecord::kSize + UnitKindRecord::kKindType] = 0;
-                         dat[kGameFileHeaderSize + UnitKindRecord::kSize + UnitKindRecord::kDummy29] = 200;
-                     }});
+    cases.push_back(
+        {"an unknown picture kind", "unitkind.dat", "unitkind.dat record 1",
+         "dummy: picture kind 200", [](Bytes& dat) {
+             dat[kGameFileHeaderSize + UnitKindRecord::kSize + UnitKindRecord::kKindType] = 0;
+             dat[kGameFileHeaderSize + UnitKindRecord::kSize + UnitKindRecord::kDummy29] = 200;
+         }});
     return cases;
 }
 

@@ -4,7 +4,8 @@ namespace zv::zvdata {
 
 std::vector<std::string> CheckRuleTables(const rules::TableDirectory& tables) {
     std::vector<std::string> problems;
-    for (rules::FileFinding& f : rules::CheckRuleTableSet(tables)) problems.push_back(std::move(f.text));
+    for (rules::FileFinding& f : rules::CheckRuleTableSet(tables))
+        problems.push_back(std::move(f.text));
     return problems;
 }
 

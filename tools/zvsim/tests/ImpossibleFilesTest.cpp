@@ -43,7 +43,8 @@ class ProgramFolder {
         fs::create_directories(fs::path(dir_.Path()) / "SAVE");
         fs::create_directories(fs::path(dir_.Path()) / "MAP");
         for (const auto& entry : fs::directory_iterator(fs::path(ZV_PROGRAM_DIR) / "MAP"))
-            fs::create_symlink(entry.path(), fs::path(dir_.Path()) / "MAP" / entry.path().filename());
+            fs::create_symlink(entry.path(),
+                               fs::path(dir_.Path()) / "MAP" / entry.path().filename());
     }
     std::string Path() const { return dir_.Path(); }
     void Put(const std::string& relative, const Bytes& bytes) const {
@@ -174,11 +175,13 @@ TEST(ImpossibleFiles, WhatTheGameShipsAndWritesStillLoads) {
     rules::testing::TempFolder dir;
     for (const char* map : {"MAP00001.ddm", "MAP00002.ddm", "MAP00003.ddm", "MAP00004.ddm"}) {
         SCOPED_TRACE(map);
-        EXPECT_TRUE(rules::CheckMapOrSaveFile(rules, std::string(ZV_PROGRAM_DIR) + "/MAP/" + map).ok);
+        EXPECT_TRUE(
+            rules::CheckMapOrSaveFile(rules, std::string(ZV_PROGRAM_DIR) + "/MAP/" + map).ok);
         for (int minutes : {60, 600, 1800}) {
             SCOPED_TRACE(minutes);
             dir.Put("played.ddg", PlayedSave(map, minutes));
-            const rules::FileStatus status = rules::CheckMapOrSaveFile(rules, dir.File("played.ddg"));
+            const rules::FileStatus status =
+                rules::CheckMapOrSaveFile(rules, dir.File("played.ddg"));
             EXPECT_TRUE(status.ok) << status.error;
         }
     }
@@ -210,7 +213,8 @@ TEST(ImpossibleFiles, AClockAtItsMaximumAndStatisticsOfAllOnesLoadAndPlayOn) {
     folder.Put("SAVE/EDGE.ddg", save);
     rules::TableDirectory rules;
     ASSERT_TRUE(rules.LoadAllTables(ZV_PROGRAM_DIR));
-    const rules::FileStatus status = rules::CheckMapOrSaveFile(rules, folder.Path() + "SAVE/EDGE.ddg");
+    const rules::FileStatus status =
+        rules::CheckMapOrSaveFile(rules, folder.Path() + "SAVE/EDGE.ddg");
     EXPECT_TRUE(status.ok) << status.error;
     RunOptions options = Options(folder.Path(), "EDGE.ddg");
     options.minutes = 3;
