@@ -8,8 +8,8 @@
 #include "netplay/SessionManager.h"
 #include "platform/core/Sjis.h"
 #include "rules/context/GameContext.h"
-#include "rules/countries/CountryStatistics.h"
 #include "rules/context/TableDirectory.h"
+#include "rules/countries/CountryStatistics.h"
 #include "rules/files/MapFiles.h"
 #include "rules/files/RecordCheck.h"
 #include "rules/files/Rle.h"
@@ -87,7 +87,9 @@ rules::FileStatus CheckReceivedImage(const rules::TableDirectory& tables, int ki
         auto it = scratch.find(id);
         if (it == scratch.end()) {
             const std::uint8_t* base = tables.GetTableBase(id);
-            it = scratch.emplace(id, std::vector<std::uint8_t>(base, base + tables.GetTableTotalBytes(id)))
+            it = scratch
+                     .emplace(id,
+                              std::vector<std::uint8_t>(base, base + tables.GetTableTotalBytes(id)))
                      .first;
         }
         return it->second.data();
@@ -100,12 +102,14 @@ rules::FileStatus CheckReceivedImage(const rules::TableDirectory& tables, int ki
     // The funds behind the tables, as the country record's setter stores them.
     auto funds = [&](int c, std::uint32_t offset) {
         const std::int32_t value = std::min(rules::ReadS32(image.data(), offset), rules::kMaxFunds);
-        rules::WriteS32(copyOf(TableId::Country) + static_cast<std::size_t>(c) * rules::CountryRecord::kSize,
-                        rules::CountryRecord::kFunds, value);
+        rules::WriteS32(
+            copyOf(TableId::Country) + static_cast<std::size_t>(c) * rules::CountryRecord::kSize,
+            rules::CountryRecord::kFunds, value);
     };
     if (kind == kTransferOwnTroops) funds(country, at);
     if (kind == kTransferAllTroops)
-        for (int c = 0; c < 4; ++c) funds(c, at + static_cast<std::uint32_t>(c) * (4 + kStatsRecord));
+        for (int c = 0; c < 4; ++c)
+            funds(c, at + static_cast<std::uint32_t>(c) * (4 + kStatsRecord));
 
     rules::GameStateView view;
     view.game = true;
@@ -134,9 +138,12 @@ rules::FileStatus CheckReceivedImage(const rules::TableDirectory& tables, int ki
 
 std::string ReceivedImageName(int kind) {
     switch (kind) {
-        case kTransferMap: return "the map from the host";
-        case kTransferSaveGame: return "the saved game from the host";
-        default: return "the troops from the host";
+        case kTransferMap:
+            return "the map from the host";
+        case kTransferSaveGame:
+            return "the saved game from the host";
+        default:
+            return "the troops from the host";
     }
 }
 
@@ -476,9 +483,9 @@ void SessionManager::ReceiveImage(const TransferRecord& record) {
         if (!own) {
             Log("troops of slot " + std::to_string(sendingSlot_) +
                 " refused: the image is damaged or not its own");
-        } else if (const rules::FileStatus sound = CheckReceivedImage(
-                       *tables_, record.kind, country, image,
-                       "the troops of slot " + std::to_string(sendingSlot_));
+        } else if (const rules::FileStatus sound =
+                       CheckReceivedImage(*tables_, record.kind, country, image,
+                                          "the troops of slot " + std::to_string(sendingSlot_));
                    !sound) {
             own = false;
             Log(sound.error);
@@ -503,7 +510,8 @@ void SessionManager::ReceiveImage(const TransferRecord& record) {
         return;
     }
     rules::FileStatus sound = rules::FileStatus::Success();
-    if (whole) sound = CheckReceivedImage(*tables_, record.kind, 0, image, ReceivedImageName(record.kind));
+    if (whole)
+        sound = CheckReceivedImage(*tables_, record.kind, 0, image, ReceivedImageName(record.kind));
     if (!sound) {
         Log(sound.error);
         LeaveOverRefusedImage(sound.error);

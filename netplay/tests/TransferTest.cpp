@@ -208,7 +208,8 @@ TEST(TransferTest, ImpossibleMapsAreNeitherSentNorTaken) {
     rules::TableDirectory rules;
     ASSERT_TRUE(rules.LoadAllTables(ZV_PROGRAM_DIR)) << rules.LastError();
     rules::testing::TempFolder dir;
-    const std::vector<std::uint8_t> sound = dir.Get(std::string(ZV_PROGRAM_DIR) + "/MAP/MAP00001.ddm");
+    const std::vector<std::uint8_t> sound =
+        dir.Get(std::string(ZV_PROGRAM_DIR) + "/MAP/MAP00001.ddm");
     std::filesystem::create_directories(dir.File("MAP"));
     rules::GameEvents events;
     for (const rules::testing::SpoiledFile& c : rules::testing::ImpossibleMapSpoils(rules)) {
@@ -221,8 +222,10 @@ TEST(TransferTest, ImpossibleMapsAreNeitherSentNorTaken) {
         Endpoint& host = s.Host();
         Endpoint& client = s.Client(0);
         for (Endpoint* e : {&host, &client}) ASSERT_TRUE(e->tables.LoadAllTables(ZV_PROGRAM_DIR));
-        ASSERT_TRUE(rules::LoadMapFromMapFolder(host.tables, events, ZV_PROGRAM_DIR, "MAP00003.ddm").ok);
-        ASSERT_TRUE(rules::LoadMapFromMapFolder(client.tables, events, ZV_PROGRAM_DIR, "MAP00002.ddm").ok);
+        ASSERT_TRUE(
+            rules::LoadMapFromMapFolder(host.tables, events, ZV_PROGRAM_DIR, "MAP00003.ddm").ok);
+        ASSERT_TRUE(
+            rules::LoadMapFromMapFolder(client.tables, events, ZV_PROGRAM_DIR, "MAP00002.ddm").ok);
         const std::uint64_t hostBefore = host.tables.HashLiveTables();
         const std::uint64_t clientBefore = client.tables.HashLiveTables();
 

@@ -228,8 +228,9 @@ FileCheck CheckMapOrSaveImage(std::span<const std::uint8_t> file, const std::str
     // A map says 1 for a country that takes part; a saved game says 0 for a person, 1 for the
     // computer and 2 for a country that does not.
     for (int c = 0; c < 4; ++c) {
-        const std::uint8_t p = tables.GetTableBase(
-            TableId::Country)[c * rules::CountryRecord::kSize + rules::CountryRecord::kParticipation];
+        const std::uint8_t p =
+            tables.GetTableBase(TableId::Country)[c * rules::CountryRecord::kSize +
+                                                  rules::CountryRecord::kParticipation];
         participants += save ? p != 2 : p != 0;
     }
     for (int s = 0; s < rules::kSiteCount; ++s)

@@ -397,7 +397,8 @@ TEST_F(Content, SavedGameOfADefaultMapPassesAndAShortOneDoesNot) {
     for (const auto& [offset, value, expected] :
          {std::tuple{sites, std::uint8_t{9}, "site 0, kind: 9 is not 0-5"},
           std::tuple{std::size_t{16 + 300 + 25}, std::uint8_t{7}, "country 0, state: 7 is not 0-3"},
-          std::tuple{std::size_t{16 + 280}, std::uint8_t{0}, "header, save kind: 0 is not 1 or 2"}}) {
+          std::tuple{std::size_t{16 + 280}, std::uint8_t{0},
+                     "header, save kind: 0 is not 1 or 2"}}) {
         std::vector<std::uint8_t> bad = bytes;
         bad[offset] = value;
         scratch.Put("SAVE/bad.ddg", bad);
@@ -414,12 +415,14 @@ TEST_F(Content, SavedGameOfADefaultMapPassesAndAShortOneDoesNot) {
     for (int c = 0; c < 4; ++c) two[16 + 300 + 86 * c + 24] = std::uint8_t(c);
     scratch.Put("SAVE/two.ddg", two);
     const FileCheck twoCountries = CheckGameFile(scratch.File("SAVE/two.ddg"));
-    EXPECT_NE(twoCountries.summary.find(", 3 countries,"), std::string::npos) << twoCountries.summary;
+    EXPECT_NE(twoCountries.summary.find(", 3 countries,"), std::string::npos)
+        << twoCountries.summary;
     // One person and one computer: two countries.
     const std::uint8_t codes[4] = {0, 1, 2, 2};
     for (int c = 0; c < 4; ++c) two[16 + 300 + 86 * c + 24] = codes[c];
     scratch.Put("SAVE/two.ddg", two);
-    EXPECT_NE(CheckGameFile(scratch.File("SAVE/two.ddg")).summary.find(", 2 countries,"), std::string::npos);
+    EXPECT_NE(CheckGameFile(scratch.File("SAVE/two.ddg")).summary.find(", 2 countries,"),
+              std::string::npos);
 
     bytes.resize(rules::kSaveFileSize - 1);
     scratch.Put("SAVE/game02.ddg", bytes);
