@@ -249,8 +249,9 @@ void CheckTroops(const TableDirectory& rules, const GameStateView& view, FileFin
             continue;
         }
         if (!(troop.Flags() & kTroopOnMap)) add(kUnsound, "flags", "lacks the on-map flag");
-        // A hex holds one troop; launched parts fly over the others.
-        if (t < kMapTroopCount) {
+        // A hex holds one troop; launched parts fly over the others, and a troop requested
+        // for a hex stands on none yet.
+        if (t < kMapTroopCount && (troop.Flags() & kTroopOnMap)) {
             const int cell = x + kMapSize * y;
             if (troopAt[cell] >= 0)
                 add(kImpossible, "hex",
