@@ -504,16 +504,21 @@ TEST(GameProgram, ScreenWarnings) {
     }
 }
 
-TEST(GameProgram, ASmallScreenShowsTheWarningAndEnds) {
-    ProgramRun run;
-    run.options.makeBackend = [&](std::string*) -> std::unique_ptr<ui::Backend> {
-        auto b = std::make_unique<ui::HeadlessBackend>(640, 480);
+// A screen of the given size on which the first box of the start-up is answered.
+void AnswerTheFirstBox(ProgramRun& run, int width, int height) {
+    run.options.makeBackend = [&run, width, height](std::string*) -> std::unique_ptr<ui::Backend> {
+        auto b = std::make_unique<ui::HeadlessBackend>(width, height);
         run.screen = b.get();
         // Esc would not close a lone OK box; Enter does.
         b->KeyDown(ui::VK_RETURN);
         b->KeyUp(ui::VK_RETURN);
         return b;
     };
+}
+
+TEST(GameProgram, ASmallScreenShowsTheWarningAndEnds) {
+    ProgramRun run;
+    AnswerTheFirstBox(run, 640, 480);
     EXPECT_EQ(run.Run([](ui::Hwnd) { ADD_FAILURE() << "a frame was shown"; }), 0);
     EXPECT_EQ(run.steps, (std::vector<std::string>{"mutex", "screen"}));
 }
@@ -535,13 +540,7 @@ TEST(GameProgram, ImpossibleRuleTablesAreToldAtStartUp) {
     std::ofstream(table, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     std::vector<std::string> reports;
     run.options.report = [&](const std::string& text) { reports.push_back(text); };
-    run.options.makeBackend = [&](std::string*) -> std::unique_ptr<ui::Backend> {
-        auto b = std::make_unique<ui::HeadlessBackend>(1024, 768);
-        run.screen = b.get();
-        b->KeyDown(ui::VK_RETURN);
-        b->KeyUp(ui::VK_RETURN);
-        return b;
-    };
+    AnswerTheFirstBox(run, 1024, 768);
     EXPECT_EQ(run.Run([](ui::Hwnd) { ADD_FAILURE() << "a frame was shown"; }), 0);
     EXPECT_EQ(run.steps, (std::vector<std::string>{"mutex", "screen"}));
     ASSERT_EQ(reports.size(), 1u);
