@@ -240,7 +240,7 @@ TEST(TransferTest, ImpossibleMapsAreNeitherSentNorTaken) {
         ASSERT_EQ(host.manager->SendImageFromTables(kTransferSaveGame), 1);
         ASSERT_TRUE(s.Until([&] { return !client.gui.notices.empty(); }));
         const std::string notice = core::SjisToUtf8(client.gui.notices[0]);
-        EXPECT_NE(notice.find(record + " "), std::string::npos) << notice;
+        EXPECT_TRUE(rules::testing::NamesRecord(notice, record)) << notice;
         EXPECT_NE(notice.find(c.field), std::string::npos) << notice;
         EXPECT_EQ(client.tables.HashLiveTables(), clientBefore);
         EXPECT_TRUE(client.gui.kindsReceived.empty());

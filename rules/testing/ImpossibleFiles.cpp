@@ -223,6 +223,16 @@ std::vector<SpoiledFile> CommonSpoils(const TableDirectory& rules, const Layout&
 
 }  // namespace
 
+bool NamesRecord(const std::string& text, const std::string& record) {
+    for (std::size_t at = text.find(record); at != std::string::npos;
+         at = text.find(record, at + 1)) {
+        const std::size_t end = at + record.size();
+        if (end == text.size() || text[end] == ' ' || text[end] == ',' || text[end] == ':')
+            return true;
+    }
+    return false;
+}
+
 std::vector<SpoiledFile> ImpossibleMapSpoils(const TableDirectory& rules) {
     return CommonSpoils(rules, LayoutOf(kMapFileImages, kMapTroopCount));
 }

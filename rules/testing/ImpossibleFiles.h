@@ -20,6 +20,10 @@ struct SpoiledFile {
     std::function<std::string(std::vector<std::uint8_t>& file)> spoil;
 };
 
+// Whether a refusal's text names the record: "troop 1" in "troop 1, hex: ..." or "troop 1 (name),
+// ...", not in "troop 12, ...".
+bool NamesRecord(const std::string& text, const std::string& record);
+
 // Cases for a map file image (437778 bytes) holding at least two used troops and one site.
 std::vector<SpoiledFile> ImpossibleMapSpoils(const TableDirectory& rules);
 // Cases for a saved game image (with or without its news): the map's kinds laid out for a

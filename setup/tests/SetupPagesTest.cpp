@@ -373,7 +373,7 @@ TEST_F(ImpossibleFiles, ThePageRefusesEachImpossibleMapAndSaveNamingItsField) {
             ASSERT_EQ(boxes.size(), 1u);
             const std::string name = fs::path(kind.file).filename().string();
             EXPECT_EQ(boxes[0].rfind(name + "は読み込めません。\n", 0), 0u) << boxes[0];
-            EXPECT_NE(boxes[0].find(record + " "), std::string::npos) << boxes[0];
+            EXPECT_TRUE(rules::testing::NamesRecord(boxes[0], record)) << boxes[0];
             EXPECT_NE(boxes[0].find(c.field), std::string::npos) << boxes[0];
             EXPECT_FALSE(NextEnabled(page));
             EXPECT_EQ(tables.HashLiveTables(), before);
@@ -404,6 +404,7 @@ TEST_F(ImpossibleFiles, ASaveSpoiledAfterItWasChosenIsRefusedByTheLoadAndChanges
     Pump();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("late.ddgは読み込めません。\n", 0), 0u) << boxes[0];
+    EXPECT_TRUE(rules::testing::NamesRecord(boxes[0], record)) << boxes[0];
     EXPECT_NE(boxes[0].find(cases[0].field), std::string::npos) << boxes[0];
     EXPECT_EQ(tables.HashLiveTables(), before);
     EXPECT_EQ(GetCurrentSetupPage(), kPageSingleFile);

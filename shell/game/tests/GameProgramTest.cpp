@@ -545,7 +545,7 @@ TEST(GameProgram, ImpossibleRuleTablesAreToldAtStartUp) {
     EXPECT_EQ(run.steps, (std::vector<std::string>{"mutex", "screen"}));
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find(c.file + " "), std::string::npos) << reports[0];
-    EXPECT_NE(reports[0].find(c.record), std::string::npos) << reports[0];
+    EXPECT_TRUE(rules::testing::NamesRecord(reports[0], c.record)) << reports[0];
     EXPECT_NE(reports[0].find(c.field), std::string::npos) << reports[0];
 }
 

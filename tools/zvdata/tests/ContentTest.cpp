@@ -452,7 +452,7 @@ TEST_F(Content, EveryImpossibleRuleTableSetIsRefused) {
         EXPECT_FALSE(check.ok);
         bool found = false;
         for (const std::string& p : check.problems)
-            found |= p.find(c.record) != std::string::npos && p.find(c.field) != std::string::npos;
+            found |= rules::testing::NamesRecord(p, c.record) && p.find(c.field) != std::string::npos;
         EXPECT_TRUE(found) << "wanted: " << c.record << " ... " << c.field << "\nfirst: "
                            << (check.problems.empty() ? "(none)" : check.problems[0]);
     }
