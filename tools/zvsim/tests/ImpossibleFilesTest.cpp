@@ -129,7 +129,8 @@ TEST(ImpossibleFiles, EveryImpossibleMapAndSaveIsRefusedByTheRunnerAndTheLoaders
             EXPECT_TRUE(run.lines.empty());
             ASSERT_EQ(run.errors.size(), 1u);
             const std::string& error = run.errors[0];
-            EXPECT_TRUE(Has(error, kind.name) && rules::testing::NamesRecord(error, record) && Has(error, c.field))
+            EXPECT_TRUE(Has(error, kind.name) && rules::testing::NamesRecord(error, record) &&
+                        Has(error, c.field))
                 << error << "\nwanted: " << record << " ... " << c.field;
 
             const rules::FileStatus loaded =
@@ -162,7 +163,8 @@ TEST(ImpossibleFiles, EveryImpossibleRuleTableSetIsRefusedNamingItsField) {
         EXPECT_TRUE(run.lines.empty());
         ASSERT_EQ(run.errors.size(), 1u);
         EXPECT_TRUE(Has(run.errors[0], folder.Path() + c.file + " ") &&
-                    rules::testing::NamesRecord(run.errors[0], c.record) && Has(run.errors[0], c.field))
+                    rules::testing::NamesRecord(run.errors[0], c.record) &&
+                    Has(run.errors[0], c.field))
             << run.errors[0] << "\nwanted: " << c.record << " ... " << c.field;
     }
 }
