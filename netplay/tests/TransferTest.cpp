@@ -107,14 +107,17 @@ TEST(TransferTest, TheTroopExchangeAsksEachPlayerInTurnThenSendsEveryTroopToAll)
         for (int i = 0; i < 40; ++i) {
             std::uint8_t* r =
                 t.GetTableBase(TableId::Troop) + (40 * country + i) * rules::kTroopRecordSize;
-            std::memset(r, 0, rules::kTroopRecordSize);
+            // An empty record marked in its name, as the receiver holds records to what a
+            // game can hold.
+            reinterpret_cast<rules::TroopRecord*>(r)->Reset();
             r[rules::TroopRecord::kCountry] = static_cast<std::uint8_t>(country);
             r[1] = static_cast<std::uint8_t>(10 * c + i);
         }
         // Its corps, in the country's own force record.
         rules::ForceCursor corps(t);
         corps.SelectSlot(static_cast<std::uint8_t>(country));
-        std::memset(corps.GetForceRecord()->data(), 0x30 + country, rules::kForceRecordSize);
+        corps.ClearForce();
+        std::memset(corps.GetForceRecord()->data(), 0x30 + country, rules::ForceRecord::kNameSize);
         rules::CountryCursor countries(t);
         ASSERT_TRUE(countries.Select(country));
         countries.SetFunds(1000 * country);
@@ -143,9 +146,12 @@ TEST(TransferTest, TheTroopExchangeAsksEachPlayerInTurnThenSendsEveryTroopToAll)
         // The corps reached the host in that country's force record.
         rules::ForceCursor corps(host.tables);
         corps.SelectSlot(static_cast<std::uint8_t>(country));
-        const std::vector<std::uint8_t> expected(rules::kForceRecordSize,
-                                                 static_cast<std::uint8_t>(0x30 + country));
-        EXPECT_EQ(std::memcmp(corps.GetForceRecord()->data(), expected.data(), expected.size()), 0)
+        rules::ForceCursor sent(s.Client(c).tables);
+        sent.SelectSlot(static_cast<std::uint8_t>(country));
+        EXPECT_EQ(corps.GetForceRecord()->data()[0], 0x30 + country);
+        EXPECT_EQ(std::memcmp(corps.GetForceRecord()->data(), sent.GetForceRecord()->data(),
+                              rules::kForceRecordSize),
+                  0)
             << "country " << country;
     }
     // Everybody, the spectator too, ends with the host's troops and starts.
@@ -208,8 +214,9 @@ TEST(TransferTest, ImpossibleMapsAreNeitherSentNorTaken) {
     rules::TableDirectory rules;
     ASSERT_TRUE(rules.LoadAllTables(ZV_PROGRAM_DIR)) << rules.LastError();
     rules::testing::TempFolder dir;
-    const std::vector<std::uint8_t> sound =
-        dir.Get(std::string(ZV_PROGRAM_DIR) + "/MAP/MAP00001.ddm");
+    const std::string map = dir.Read(std::string(ZV_PROGRAM_DIR) + "/MAP/MAP00001.ddm");
+    const std::vector<std::uint8_t> sound(map.begin(), map.end());
+    ASSERT_EQ(sound.size(), rules::kMapFileSize);
     std::filesystem::create_directories(dir.File("MAP"));
     rules::GameEvents events;
     for (const rules::testing::SpoiledFile& c : rules::testing::ImpossibleMapSpoils(rules)) {
