@@ -1,7 +1,9 @@
+#include <cstring>
 #include <map>
 
 #include "organize/CorpsFiles.h"
 #include "organize/tests/OrganizeFixture.h"
+#include "rules/testing/ImpossibleFiles.h"
 #include "rules/troops/TroopMembers.h"
 
 namespace zv::organize::testing {
@@ -129,6 +131,37 @@ TEST_F(CorpsFiles, EveryCorpsFileGetsARowAndEachRowKeepsItsEntry) {
     EXPECT_FALSE(ui::IsWindowVisible(ui::GetDlgItem(d, kIdCorpsType)));
     EXPECT_TRUE(ui::IsWindowVisible(ui::GetDlgItem(d, kIdCorpsTypeName)));
     Shot("organize_corps_manager");
+}
+
+// Each corps file holding what the game cannot (the shared table of impossible files) is listed
+// as unreadable and, chosen, tells the record and the field; the working corps stays as it was.
+TEST_F(CorpsFiles, EachImpossibleCorpsIsListedAsUnreadableWithItsField) {
+    const auto sound = ReadFile("useFrc00.prm");
+    for (const rules::testing::SpoiledFile& c : rules::testing::ImpossibleCorpsSpoils(tables)) {
+        SCOPED_TRACE(c.what);
+        auto bytes = sound;
+        const std::string record = c.spoil(bytes);
+        std::ofstream(corpsDir / "USER" / "useFrc09.prm", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const ui::Hwnd d = OpenManager();
+        ASSERT_EQ(Rows(d), 6);
+        EXPECT_EQ(Cell(d, 5, 0), "useFrc09.prm");
+        EXPECT_EQ(Cell(d, 5, 1), "読込不可");
+        boxes.clear();
+        ClickRow(d, 5);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(rules::testing::NamesRecord(boxes[0].text, record)) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(c.field), std::string::npos) << boxes[0].text;
+        // Read straight into the working corps, it changes nothing there.
+        rules::ForceCursor work(tables, 5, nullptr);
+        work.SelectSlot(5);
+        const std::vector<std::uint8_t> before(work.GetForceRecord()->data(),
+                                               work.GetForceRecord()->data() + rules::kForceRecordSize);
+        EXPECT_FALSE(work.LoadUserForceFile(world.corpsDirectory, "useFrc09.prm").ok);
+        EXPECT_EQ(std::memcmp(before.data(), work.GetForceRecord()->data(), before.size()), 0);
+        ui::DestroyWindow(d);
+        Pump();
+    }
 }
 
 TEST_F(CorpsFiles, RenameDeleteAndCopyChangeTheRightFileAndNoOther) {

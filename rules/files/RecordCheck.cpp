@@ -281,10 +281,9 @@ void CheckTroopRecord(const TableDirectory& rules, const TroopRecord& troop,
         add(kUnsound, "mode", std::to_string(troop.SlotByte()) + " is not 0-5");
     const int country = troop.Country();
     if (inCorps) {
-        if (country > 5)
-            add(kImpossible, "country", std::to_string(country) + " is no country");
-        else if (country != 5)
-            add(kUnsound, "country", "a corps troop has country 5");
+        // The corps editor leaves a new troop's country as the free slot had it (255); the
+        // placement gives a troop its country, so the byte is never read.
+        if (country != 5) add(kUnsound, "country", "a corps troop has country 5");
         // A requested troop names the hex it will appear on; a template keeps the hex of its
         // last request once the troop was produced from it, as every saved game shows.
         if (troop.Hex() != kNoHex && !(troop.Flags() & (kTroopReinforcement | kTroopTemplate)))

@@ -278,11 +278,6 @@ std::vector<SpoiledFile> ImpossibleCorpsSpoils(const TableDirectory& rules) {
                          return std::string("troop");
                      }});
     cases.push_back(
-        {"a troop of country 200", "country: 200 is no country", [firstTroop](Bytes& f) {
-             firstTroop(f)[T::kCountry] = 200;
-             return std::string("troop");
-         }});
-    cases.push_back(
         {"a formation naming member 9", "names member 9 of six", [firstTroop](Bytes& f) {
              firstTroop(f)[T::kFormations + TroopFormation::kMemberMap + 1] = 9;
              return std::string("troop");
