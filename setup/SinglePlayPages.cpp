@@ -373,6 +373,12 @@ bool ConfirmLoadableFile(ui::Hwnd page, const std::string& folder, const std::st
     if (status) return true;
     const std::string text = core::SjisToUtf8(name) + "は読み込めません。\n" + status.error;
     SetupMessageBox(page, text.c_str(), ui::MB_OK);
+    // Its row does not stay marked as if it were chosen.
+    ui::LvItem clear;
+    clear.stateMask = ui::LVIS_SELECTED | ui::LVIS_FOCUSED;
+    clear.state = 0;
+    ui::SendMessage(ui::GetDlgItem(page, kIdFileList), ui::LVM_SETITEMSTATE, ui::WParam(-1),
+                    reinterpret_cast<ui::LParam>(&clear));
     return false;
 }
 

@@ -376,6 +376,9 @@ TEST_F(ImpossibleFiles, ThePageRefusesEachImpossibleMapAndSaveNamingItsField) {
             EXPECT_TRUE(rules::testing::NamesRecord(boxes[0], record)) << boxes[0];
             EXPECT_NE(boxes[0].find(c.field), std::string::npos) << boxes[0];
             EXPECT_FALSE(NextEnabled(page));
+            EXPECT_EQ(ui::SendMessage(ui::GetDlgItem(page, kIdFileList), ui::LVM_GETNEXTITEM,
+                                      ui::WParam(-1), ui::LVNI_SELECTED),
+                      -1);
             EXPECT_EQ(tables.HashLiveTables(), before);
         }
     }
