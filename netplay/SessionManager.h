@@ -202,6 +202,7 @@ class SessionManager : public sim::SessionPort {
     // The last measured message rate and the quality it reports.
     static int LinkQualityOf(float rate);
     void Log(const std::string& line);
+    void LeaveOverRefusedImage(const std::string& reason);
 
     // For tests: pretend a session exists with these ids (0 for none).
     void SetIdsForTest(bool host, int ownSlot, PlayerId serverId);

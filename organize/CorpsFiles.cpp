@@ -94,15 +94,40 @@ bool SaveWorking(ui::Hwnd dialog, rules::ForceCursor& fc, const std::string& fil
     return st.ok;
 }
 
+// One row of the list for entry i: the corps name and its production type.
+void AddRow(ui::Hwnd list, int i, const char* name, std::string type) {
+    std::string text = name;
+    ui::LvItem item;
+    item.mask = ui::LVIF_TEXT | ui::LVIF_PARAM;
+    item.iItem = int(gRowEntry.size());
+    item.pszText = text.data();
+    item.lParam = i;
+    const int row = int(ui::SendMessage(list, ui::LVM_INSERTITEMA, 0, reinterpret_cast<ui::LParam>(&item)));
+    ui::LvItem sub;
+    sub.iSubItem = 1;
+    sub.pszText = type.data();
+    ui::SendMessage(list, ui::LVM_SETITEMTEXTA, ui::WParam(row), reinterpret_cast<ui::LParam>(&sub));
+    gRowEntry.push_back(i);
+}
+
+bool Unreadable(int entry) { return ValidEntry(entry) && !gEntries[std::size_t(entry)].problem.empty(); }
+
+// An unreadable file is not edited, copied or chosen: the player is told why.
+bool TellUnreadable(ui::Hwnd dialog, int entry) {
+    if (!Unreadable(entry)) return false;
+    const CorpsFileEntry& e = gEntries[std::size_t(entry)];
+    Tell(dialog, std::string(e.fileName) + "は読み込めません。\n" + e.problem);
+    return true;
+}
+
 void ListCorpsFiles(ui::Hwnd dialog) {
     ui::Hwnd files = ui::GetDlgItem(dialog, kIdCorpsFiles);
     ui::SendMessage(files, ui::LB_RESETCONTENT, 0, 0);
-    rules::ForceCursor fc = WorkingForce();
     for (int n = 0; n < kCorpsFileLimit; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "useFrc%02d.prm", n);
+        // A file that cannot be read is listed too, as unreadable, so that it does not vanish.
         if (!core::FileExists(rules::GamePath(World().corpsDirectory, "USER", name))) continue;
-        if (!fc.LoadUserForceFile(World().corpsDirectory, name).ok) continue;
         ui::SendMessage(files, ui::LB_ADDSTRING, 0, reinterpret_cast<ui::LParam>(name));
     }
     gFileCount = int(ui::SendMessage(files, ui::LB_GETCOUNT, 0, 0));
@@ -121,8 +146,10 @@ void FillCorpsList(ui::Hwnd dialog) {
         char name[260] = {};
         ui::SendMessage(files, ui::LB_GETTEXT, ui::WParam(i), reinterpret_cast<ui::LParam>(name));
         std::snprintf(e.fileName, sizeof e.fileName, "%s", name);
-        if (!fc.LoadUserForceFile(World().corpsDirectory, e.fileName).ok) continue;
-        if (fc.GetHeaderWord288() >= rules::GetProductionTypeCount()) continue;
+        if (const rules::FileStatus read = fc.LoadUserForceFile(World().corpsDirectory, e.fileName); !read) {
+            e.problem = read.error;
+            continue;
+        }
         std::snprintf(e.name, sizeof e.name, "%s", fc.GetName());
         std::snprintf(e.comment, sizeof e.comment, "%s", fc.GetComment());
         e.productionType = fc.GetHeaderWord288();
@@ -133,18 +160,12 @@ void FillCorpsList(ui::Hwnd dialog) {
         std::copy_n(templates, 5, e.templates);
         std::copy_n(troops, 5, e.troops);
         e.hasHq = rules::CountTroopsWithKind101(fc);
-        std::string typeName(rules::GetProductionTypeName(*World().tables, e.productionType));
-        ui::LvItem item;
-        item.mask = ui::LVIF_TEXT | ui::LVIF_PARAM;
-        item.iItem = int(gRowEntry.size());
-        item.pszText = e.name;
-        item.lParam = i;
-        const int row = int(ui::SendMessage(list, ui::LVM_INSERTITEMA, 0, reinterpret_cast<ui::LParam>(&item)));
-        ui::LvItem sub;
-        sub.iSubItem = 1;
-        sub.pszText = typeName.data();
-        ui::SendMessage(list, ui::LVM_SETITEMTEXTA, ui::WParam(row), reinterpret_cast<ui::LParam>(&sub));
-        gRowEntry.push_back(i);
+        AddRow(list, i, e.name, std::string(rules::GetProductionTypeName(*World().tables, e.productionType)));
+    }
+    // The files that cannot be read follow, under their file names.
+    for (int i = 0; i < gFileCount && i < kCorpsFileLimit; ++i) {
+        const CorpsFileEntry& e = gEntries[std::size_t(i)];
+        if (!e.problem.empty()) AddRow(list, i, e.fileName, Sjis("読込不可"));
     }
     ui::SendMessage(list, ui::WM_SETREDRAW, 1, 0);
     ui::InvalidateRect(list, nullptr, true);
@@ -155,7 +176,7 @@ void ShowCorpsEntry(ui::Hwnd dialog, int entry) {
         if (ui::Hwnd h = ui::GetDlgItem(dialog, id)) ui::EnableWindow(h, false);
     }
     const bool isChoice = IsChoiceDialog(dialog);
-    if (entry < 0 || entry >= kCorpsFileLimit || CorpsRowOfEntry(entry) < 0) {
+    if (entry < 0 || entry >= kCorpsFileLimit || CorpsRowOfEntry(entry) < 0 || Unreadable(entry)) {
         // No corps: the greyed type list stands alone, not under the name of a former one.
         if (!isChoice) {
             ui::ShowWindow(ui::GetDlgItem(dialog, kIdCorpsTypeName), ui::SW_HIDE);
@@ -215,7 +236,7 @@ void Refresh(ui::Hwnd dialog) {
 }
 
 int RenameCorps(ui::Hwnd dialog, int entry) {
-    if (!ValidEntry(entry)) return 0;
+    if (!ValidEntry(entry) || Unreadable(entry)) return 0;
     std::string typed = ui::GetDlgItemText(dialog, kIdCorpsName);
     typed.resize(std::min<std::size_t>(typed.size(), core::SjisCutLength(typed, 23)));
     const std::string name = fw::StripSpaces(typed.c_str());
@@ -248,7 +269,7 @@ int NewCorps(ui::Hwnd dialog) {
 }
 
 int DuplicateCorps(ui::Hwnd dialog, int entry) {
-    if (!ValidEntry(entry)) return 0;
+    if (!ValidEntry(entry) || TellUnreadable(dialog, entry)) return 0;
     if (!Ask(dialog, ToUtf8(gEntries[std::size_t(entry)].name) + "を複製します。よろしいですか？")) return 0;
     rules::ForceCursor fc = WorkingForce();
     if (!LoadEntry(fc, entry).ok) return 0;
@@ -259,14 +280,17 @@ int DuplicateCorps(ui::Hwnd dialog, int entry) {
 
 int DeleteCorps(ui::Hwnd dialog, int entry) {
     if (!ValidEntry(entry)) return 0;
-    if (!Ask(dialog, ToUtf8(gEntries[std::size_t(entry)].name) + "を削除します。よろしいですか？")) return 0;
+    const CorpsFileEntry& e = gEntries[std::size_t(entry)];
+    // An unreadable file is named by its file name.
+    const std::string name = e.problem.empty() ? ToUtf8(e.name) : std::string(e.fileName);
+    if (!Ask(dialog, name + "を削除します。よろしいですか？")) return 0;
     return core::DeleteFile(rules::GamePath(World().corpsDirectory, "USER", gEntries[std::size_t(entry)].fileName))
                ? 1
                : 0;
 }
 
 int SetCorpsProductionType(ui::Hwnd dialog, int entry, int type) {
-    if (!ValidEntry(entry)) return 0;
+    if (!ValidEntry(entry) || Unreadable(entry)) return 0;
     rules::ForceCursor fc = WorkingForce();
     if (!LoadEntry(fc, entry).ok) return 0;
     fc.SetHeaderWord288(std::uint16_t(type));
@@ -290,7 +314,7 @@ void SelectNewestCorps(ui::Hwnd dialog) {
 }
 
 void EditCorps(ui::Hwnd dialog, int entry) {
-    if (!ValidEntry(entry)) return;
+    if (!ValidEntry(entry) || TellUnreadable(dialog, entry)) return;
     if (RunCorpsEditor(dialog, gEntries[std::size_t(entry)].fileName) == 1) Refresh(dialog);
 }
 
@@ -486,8 +510,13 @@ intptr_t CorpsDialog::OnCommonNotify(const ui::NmHdr* hdr, ui::LParam l, bool co
         if (RenameCorps(dialog, pending_)) Refresh(dialog);
         pending_ = -1;
     }
-    const int entry = CorpsEntryOfRow(row);
+    int entry = CorpsEntryOfRow(row);
     ShowCorpsEntry(dialog, entry);
+    if (TellUnreadable(dialog, entry)) {
+        // The row stays selected for 削除; nothing is chosen.
+        SelectOnlyRow(List(dialog), row);
+        entry = -1;
+    }
     if (ui::Hwnd parent = ui::GetParent(dialog); parent && (ui::GetWindowLong(dialog, ui::GWL_STYLE) & ui::WS_CHILD)) {
         ui::SendMessage(parent, WM_CORPS_CHOSEN, ui::WParam(entry), 0);
     }

@@ -51,6 +51,9 @@ struct CorpsFileEntry {
     std::uint16_t troops[5] = {};
     std::uint16_t productionType = 0;
     std::int32_t hasHq = 0;
+    // Why the file cannot be read (UTF-8), empty when it was: such a file is listed under its
+    // file name as unreadable and cannot be chosen.
+    std::string problem;
 };
 
 int ShowCorpsFileManager(ui::Hwnd owner);

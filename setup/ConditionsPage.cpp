@@ -36,7 +36,12 @@ bool IsConditionsLabel(int id) {
 
 void ShowPage(ui::Hwnd h, fw::Dib* background) {
     ui::SendMessage(shell::GetWindowOfKind(shell::WindowKind::NewsWnd), zv::WM_NEWS_CLEAR, 0, 0);
-    LoadChosenGameFile(h, 0, background);
+    const char* chosen = GetChosenSetupFile(false, nullptr);
+    if (!LoadChosenGameFile(h, 0, background) && chosen && chosen[0] != 0) {
+        // The file went bad since it was chosen: back to the list, with nothing loaded.
+        ui::PostMessage(ui::GetParent(h), WM_SETUP_PREV_PAGE, kPageSingleFile, kPageSingleConditions);
+        return;
+    }
     if (rules::TableDirectory* tables = LiveTables()) {
         rules::ScenarioHeaderCursor header(*tables);
         ui::SetWindowText(ui::GetDlgItem(h, kIdMapName), header.GetTitle());

@@ -51,6 +51,11 @@ using SetupMessageBoxHook =
 void SetSetupMessageBoxHook(SetupMessageBoxHook hook);
 int SetupMessageBox(ui::Hwnd owner, const char* utf8Text, std::uint32_t type);
 
+// Before a map or saved game of the lists is chosen: whether it would load (its kind, size and
+// records against the rule tables). When not, the box says which file and what in it cannot be
+// played, and the result is false; nothing is loaded either way.
+bool ConfirmLoadableFile(ui::Hwnd page, const std::string& folder, const std::string& name);
+
 // WM_CTLCOLORSTATIC of a page for the labels that stand on its picture: white text, no
 // background of its own, the black brush. False (nothing set) for other controls.
 bool AnswerWhiteLabel(ui::WParam w, bool isLabel, ui::LResult* result);

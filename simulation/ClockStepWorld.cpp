@@ -8,6 +8,7 @@
 #include "rules/countries/CountryStatistics.h"
 #include "rules/files/GameFileIo.h"
 #include "rules/files/MapFiles.h"
+#include "rules/files/RuleTableCheck.h"
 #include "rules/records/CountryTable25Record.h"
 #include "rules/records/MapRecords.h"
 #include "rules/records/TroopRecord.h"
@@ -68,6 +69,11 @@ bool HeadlessGame::Load(const std::string& programDir, const std::string& name,
                         std::string& error) {
     if (!tables_->LoadAllTables(programDir)) {
         error = tables_->LastError();
+        return false;
+    }
+    if (const rules::FileStatus sound = rules::RefuseImpossibleRuleTables(*tables_, programDir);
+        !sound) {
+        error = sound.error;
         return false;
     }
     loadedSave_ = EndsWithIgnoringCase(name, ".ddg");

@@ -42,7 +42,8 @@ class OrganizeDialog : public OrganizeTest {
         rules::ForceCursor fc(tables, 5, &workspace);
         fc.SelectSlot(5);
         if (load) {
-            EXPECT_TRUE(fc.LoadUserForceFile(world.corpsDirectory, file.c_str()).ok);
+            const rules::FileStatus read = fc.LoadUserForceFile(world.corpsDirectory, file.c_str());
+            EXPECT_TRUE(read.ok) << read.error;
         }
         SetOrganizeTitle(core::Utf8ToSjis("試験軍団 統合軍").c_str());
         SetOrganizeParams(initialTroop, 1, 0, kAllCountriesScope, 0);

@@ -7,6 +7,7 @@
 
 #include "rules/files/GameFileHeader.h"
 #include "rules/files/GameFileLayout.h"
+#include "rules/files/RecordCheck.h"
 #include "rules/records/ForceRecord.h"
 #include "rules/records/MapRecords.h"
 #include "rules/records/NewsRecord.h"
@@ -104,6 +105,14 @@ FileStatus ReadChecked(const std::string& path, std::uint16_t kind,
     return CheckImage(path, kind, sizes, what, file);
 }
 
+// The records of a file of the right kind and size, checked before any table changes.
+FileStatus CheckRecords(const TableDirectory& tables, const std::string& path,
+                        std::span<const std::uint8_t> file, std::span<const Image> images,
+                        std::uint16_t troops, bool game) {
+    return RefuseImpossible(path,
+                            CheckGameState(tables, ViewOfFileImage(file, images, troops, game)));
+}
+
 // A map holds no launched parts: troops 160-254 become empty records, so no part of an earlier
 // game (or the zero bytes of a fresh table, which read as used troops) outlives the load.
 void ResetLaunchedParts(TableDirectory& tables) {
@@ -159,10 +168,25 @@ FileStatus ReadUndoMapFile(TableDirectory& tables, const std::string& path) {
 FileStatus ReadUndoMapImage(TableDirectory& tables, const std::string& path,
                             std::span<const std::uint8_t> file) {
     FileStatus status = CheckImage(path, kMapFileKind, {kSnapshotFileSize}, "map snapshot", file);
+    if (status) status = CheckRecords(tables, path, file, kSnapshotImages, kMapTroopCount, false);
     if (!status) return status;
     RestoreImages(tables, kSnapshotImages, file);
     ResetLaunchedParts(tables);
     return status;
+}
+
+FileStatus CheckMapOrSaveFile(const TableDirectory& tables, const std::string& path) {
+    std::vector<std::uint8_t> file;
+    if (FileStatus read = ReadGameFile(path, kSaveFileWithNewsSize, file); !read) return read;
+    if (PeekFileKind(file) == kSaveFileKind) {
+        FileStatus status = CheckImage(path, kSaveFileKind, {kSaveFileSize, kSaveFileWithNewsSize},
+                                       "saved game", file);
+        if (!status) return status;
+        return CheckRecords(tables, path, file, kSaveImages, kTroopTableLimit, true);
+    }
+    FileStatus status = CheckImage(path, kMapFileKind, {kMapFileSize}, "map", file);
+    if (!status) return status;
+    return CheckRecords(tables, path, file, kMapImages, kMapTroopCount, false);
 }
 
 FileStatus LoadMapFromMapFolder(TableDirectory& tables, GameEvents& events,
@@ -181,6 +205,7 @@ FileStatus LoadMapFile(TableDirectory& tables, GameEvents& events, const std::st
 FileStatus LoadMapImage(TableDirectory& tables, GameEvents& events, const std::string& path,
                         std::span<const std::uint8_t> file) {
     FileStatus status = CheckImage(path, kMapFileKind, {kMapFileSize}, "map", file);
+    if (status) status = CheckRecords(tables, path, file, kMapImages, kMapTroopCount, false);
     if (!status) return status;
     RestoreImages(tables, kMapImages, file);
     ResetLaunchedParts(tables);
@@ -203,6 +228,7 @@ FileStatus LoadSaveGameImage(TableDirectory& tables, GameEvents& events, const s
                              std::span<const std::uint8_t> file) {
     FileStatus status = CheckImage(path, kSaveFileKind, {kSaveFileSize, kSaveFileWithNewsSize},
                                    "saved game", file);
+    if (status) status = CheckRecords(tables, path, file, kSaveImages, kTroopTableLimit, true);
     if (!status) return status;
     core::ByteReader rest = RestoreImages(tables, kSaveImages, file);
     if (file.size() == kSaveFileWithNewsSize) {
@@ -236,6 +262,7 @@ FileStatus LoadOpeningImage(TableDirectory& tables, GameEvents& events, const st
                             std::span<const std::uint8_t> file) {
     FileStatus status = CheckImage(path, kSaveFileKind, {kSaveFileSize, kSaveFileWithNewsSize},
                                    "saved game", file);
+    if (status) status = CheckRecords(tables, path, file, kSaveImages, kTroopTableLimit, true);
     if (!status) return status;
     RestoreImages(tables, kOpeningImages, file);
     events.TerrainReloaded();

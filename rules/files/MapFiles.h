@@ -46,6 +46,10 @@ FileStatus LoadSaveGame(TableDirectory& tables, GameEvents& events, const std::s
 FileStatus LoadOpeningData(TableDirectory& tables, GameEvents& events,
                            const std::string& programDir, const std::string& name);
 
+// Whether the map or saved game at a full game path would load (its kind says which): the
+// readers' checks of kind, size and records, made without changing any table.
+FileStatus CheckMapOrSaveFile(const TableDirectory& tables, const std::string& path);
+
 // The readers above on a whole file image already in memory (`path` names it in messages):
 // the same checks, the same messages and the same changes to the tables.
 FileStatus ReadUndoMapImage(TableDirectory& tables, const std::string& path,

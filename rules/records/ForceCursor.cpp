@@ -5,6 +5,7 @@
 
 #include "framework/FileObject.h"
 #include "rules/files/GameFileHeader.h"
+#include "rules/files/RecordCheck.h"
 
 namespace zv::rules {
 
@@ -218,6 +219,9 @@ FileStatus ForceCursor::LoadUserForceFile(const std::string& programDir, const c
         return FileStatus::Failure(path + " is " + std::to_string(image.size()) +
                                    " bytes, a corps file has " + std::to_string(kCorpsFileSize));
     }
+    const auto& body = *reinterpret_cast<const ForceRecord*>(image.data() + kGameFileHeaderSize);
+    if (FileStatus sound = RefuseImpossible(path, CheckCorpsRecord(Tables(), body, "")); !sound)
+        return sound;
     std::memcpy(force_->data(), image.data() + kGameFileHeaderSize, kForceRecordSize);
     ForgetScratchOf(SelectedSlot());
     if (workspace_) workspace_->lastFileName_ = fileName;

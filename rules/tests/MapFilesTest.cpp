@@ -76,7 +76,13 @@ class MapFilesTest : public ::testing::Test {
         map.AddForceTroop(5, {1}, "work");
         // Parts of the game state that only snapshots or saves carry.
         std::memset(t.GetTableBase(TableId::HexInfo), 0x3C, 147456);
-        std::memset(t.GetTableBase(TableId::Troop) + 160 * 418, 0x4D, 95 * 418);
+        // Launched parts: copies of the first troop, each marked in its name.
+        for (int part = 160; part < 255; ++part) {
+            std::uint8_t* r = t.GetTableBase(TableId::Troop) + part * 418;
+            std::memcpy(r, t.GetTableBase(TableId::Troop), 418);
+            r[0] = 0x4D;
+            r[1] = static_cast<std::uint8_t>(part);
+        }
         std::memset(t.GetTableBase(TableId::CountryStats), 0x5E, 176);
     }
 

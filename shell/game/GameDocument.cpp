@@ -133,8 +133,8 @@ void LoadCountryCorps(ui::Hwnd frame, rules::GameSettingsCursor& settings, int c
     }
     rules::ForceCursor force(*World()->tables, static_cast<std::uint8_t>(country));
     force.SelectSlot(static_cast<std::uint8_t>(country));
-    if (!force.LoadUserForceFile(fw::GetProgramDirectory(), name.c_str()).ok) {
-        Tell(frame, "軍団ファイル " + core::SjisToUtf8(name) + " を読み込めませんでした。");
+    if (const rules::FileStatus read = force.LoadUserForceFile(fw::GetProgramDirectory(), name.c_str()); !read) {
+        Tell(frame, "軍団ファイル " + core::SjisToUtf8(name) + " を読み込めませんでした。\n" + read.error);
     }
 }
 

@@ -30,6 +30,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
 #include "rules/context/TableDirectory.h"
+#include "rules/files/RuleTableCheck.h"
 #include "rules/records/CachedTroopCursor.h"
 #include "rules/records/ForceCursor.h"
 #include "rules/records/GameSettingsCursor.h"
@@ -375,6 +376,15 @@ bool GameProgram::LoadTablesAndClasses() {
     RegisterFrameMenus();
     if (!tables_->LoadAllTables(fw::GetProgramDirectory())) {
         Report("cannot load the rule tables: " + tables_->LastError());
+        return false;
+    }
+    // A set the game cannot hold stops it here, saying what is wrong, rather than in a game.
+    if (const rules::FileStatus sound =
+            rules::RefuseImpossibleRuleTables(*tables_, fw::GetProgramDirectory());
+        !sound) {
+        Report("the rule tables cannot be played: " + sound.error);
+        ui::MessageBox(ui::Hwnd{}, Sjis(("ルールデータを読み込めません。\n" + sound.error).c_str()),
+                       Sjis(kGameTitle), ui::MB_SYSTEMMODAL | ui::MB_ICONWARNING);
         return false;
     }
     Trace("tables");

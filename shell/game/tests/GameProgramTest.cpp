@@ -31,6 +31,7 @@
 #include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
 #include "rules/records/TroopCursor.h"
+#include "rules/testing/ImpossibleFiles.h"
 #include "shell/OpeningLauncher.h"
 #include "shell/Settings.h"
 #include "shell/WindowMessages.h"
@@ -544,18 +545,49 @@ TEST(GameProgram, ScreenWarnings) {
     }
 }
 
-TEST(GameProgram, ASmallScreenShowsTheWarningAndEnds) {
-    ProgramRun run;
-    run.options.makeBackend = [&](std::string*) -> std::unique_ptr<ui::Backend> {
-        auto b = std::make_unique<ui::HeadlessBackend>(640, 480);
+// A screen of the given size on which the first box of the start-up is answered.
+void AnswerTheFirstBox(ProgramRun& run, int width, int height) {
+    run.options.makeBackend = [&run, width, height](std::string*) -> std::unique_ptr<ui::Backend> {
+        auto b = std::make_unique<ui::HeadlessBackend>(width, height);
         run.screen = b.get();
         // Esc would not close a lone OK box; Enter does.
         b->KeyDown(ui::VK_RETURN);
         b->KeyUp(ui::VK_RETURN);
         return b;
     };
+}
+
+TEST(GameProgram, ASmallScreenShowsTheWarningAndEnds) {
+    ProgramRun run;
+    AnswerTheFirstBox(run, 640, 480);
     EXPECT_EQ(run.Run([](ui::Hwnd) { ADD_FAILURE() << "a frame was shown"; }), 0);
     EXPECT_EQ(run.steps, (std::vector<std::string>{"mutex", "screen"}));
+}
+
+// Rule tables the game cannot hold end the start-up before any window, in a box and a report
+// naming the file, the record and the field.
+TEST(GameProgram, ImpossibleRuleTablesAreToldAtStartUp) {
+    rules::TableDirectory sound;
+    ASSERT_TRUE(sound.LoadAllTables(ZV_PROGRAM_DIR));
+    const auto cases = rules::testing::ImpossibleRuleTableSpoils(sound);
+    ASSERT_FALSE(cases.empty());
+    const auto& c = cases.front();
+    ProgramRun run;
+    const std::filesystem::path table = std::filesystem::path(run.dir.Path()) / c.file;
+    std::filesystem::remove(table);
+    std::ifstream in(std::filesystem::path(ZV_PROGRAM_DIR) / c.file, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    c.spoil(bytes);
+    std::ofstream(table, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::vector<std::string> reports;
+    run.options.report = [&](const std::string& text) { reports.push_back(text); };
+    AnswerTheFirstBox(run, 1024, 768);
+    EXPECT_EQ(run.Run([](ui::Hwnd) { ADD_FAILURE() << "a frame was shown"; }), 0);
+    EXPECT_EQ(run.steps, (std::vector<std::string>{"mutex", "screen"}));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find(c.file + " "), std::string::npos) << reports[0];
+    EXPECT_TRUE(rules::testing::NamesRecord(reports[0], c.record)) << reports[0];
+    EXPECT_NE(reports[0].find(c.field), std::string::npos) << reports[0];
 }
 
 namespace deployment {
