@@ -366,6 +366,27 @@ TEST(ProtocolTest, HostileMessagesAreDroppedWithALogLineAndNothingDelivered) {
     }
 }
 
+// A transfer whose end no window took stays open with all its blocks in: one well-formed block
+// more is dropped, not written past the buffer.
+TEST(ProtocolTest, ABlockAfterTheLastOneIsDroppedThoughNobodyTookTheTransfersEnd) {
+    Fed client(false);
+    const std::vector<std::uint8_t> header =
+        Msg(ZVCMSG_FILETRANSFER_HEADER, 62, {{8, 1 << 16}, {12, 30}, {16, 16}, {20, 2}});
+    client.manager->HandleMessage(0x100, header.data(), header.size());
+    for (int index = 0; index < 3; ++index) {
+        std::vector<std::uint8_t> block = Msg(ZVCMSG_FILETRANSFER_DATA, 16 + 16, {{8, index}, {12, 16}});
+        std::fill(block.begin() + 16, block.end(), std::uint8_t(0xA5));
+        client.manager->HandleMessage(0x100, block.data(), block.size());
+    }
+    // Opened, two blocks, complete; nothing for the third.
+    const std::vector<std::uint32_t> expected = {1u << 16 | ZVCMSG_APP_FILETRANSFER,
+                                                 2u << 16 | ZVCMSG_APP_FILETRANSFER,
+                                                 2u << 16 | ZVCMSG_APP_FILETRANSFER,
+                                                 3u << 16 | ZVCMSG_APP_FILETRANSFER};
+    EXPECT_EQ(client.events, expected);
+    EXPECT_TRUE(client.Logged("transfer block 2 dropped: the open transfer has all its blocks"));
+}
+
 TEST(ProtocolTest, AShortSlotTableIsTakenAsFarAsItGoesWithUnknownLabels) {
     Fed fed(false);
     std::vector<std::uint8_t> m = Msg(ZVCMSG_SETSLOTDATA, 232, {{4, 1}, {8, 1}});
@@ -417,7 +438,7 @@ TEST(ProtocolFuzzCorpus, HostileInputsNeverCrash) {
     // The fuzzer's seeds, and every cut of them, the sequences also with their blocks in any
     // of the sender bits.
     for (const std::string name :
-         {"destroy", "orders", "settings", "slotdata", "think-end", "transfer"}) {
+         {"destroy", "orders", "settings", "slotdata", "think-end", "transfer", "transfer-after-end"}) {
         std::ifstream in(std::string(ZV_SOURCE_DIR) + "/netplay/fuzz/seeds/" + name,
                          std::ios::binary);
         const std::vector<std::uint8_t> seed((std::istreambuf_iterator<char>(in)),
