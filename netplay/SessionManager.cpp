@@ -1030,10 +1030,17 @@ void SessionManager::SendRequestSendOrder(int slot) {
     } else if (slot != 0xFFFF && slot != 0xFFFE) {
         return;
     } else if (slot == 0xFFFE) {
-        // A participant was removed: the others may already all be done.
+        // A participant was removed: the others may already all be done. Only while a journal's
+        // think-ends are being counted: once the orders were asked for (or before any journal)
+        // a second request would make each participant send a part the step no longer takes,
+        // and the orders in it would be lost.
+        bool counting = false;
         for (int s = 0; s < kSlotCount; ++s) {
-            if (slotStates_[s] == 1 && thinkEnd_[s] == -1) return;
+            if (slotStates_[s] != 1) continue;
+            if (thinkEnd_[s] == -1) return;
+            counting |= thinkEnd_[s] == 1;
         }
+        if (!counting) return;
     }
     SendRow(transport::kAllPlayers, RequestSendOrderMessage{});
     thinkEnd_.fill(0);
