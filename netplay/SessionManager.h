@@ -110,6 +110,10 @@ class SessionManager : public sim::SessionPort {
     int ConnectFromLobby(const LobbyWait& wait = nullptr, const std::function<bool()>& cancelled = nullptr,
                          std::uint32_t pollMs = 250);
     int IsLobbyLaunched() const { return launchedByLobby_; }
+    // Why ConnectFromLobby failed, for the program's error output.
+    std::string LobbyProblem() const {
+        return connection_ ? connection_->LobbyProblem() : std::string();
+    }
     int Host(int maxPlayers, const char* sessionName);
     int Join(bool& joined);
     void Close();

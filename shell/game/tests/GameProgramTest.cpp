@@ -474,6 +474,42 @@ TEST(GameProgram, ALobbyJoinWaitsInItsDialogWhichCancelEnds) {
     EXPECT_EQ(run.steps.back(), "frame");
 }
 
+// A lobby setting that cannot be read gives the same box, and the error output says what is
+// wrong with the setting.
+TEST(GameProgram, AMalformedLobbySettingSaysWhyOnTheErrorOutput) {
+    ProgramRun run;
+    ::setenv("ZV6_LOBBY", "join;127.0.0.1;notaport;X", 1);
+    gLobbyScreens.clear();
+    std::vector<std::string> reports;
+    run.options.report = [&](const std::string& text) { reports.push_back(text); };
+    const auto collect = run.options.trace;
+    run.options.trace = [&](std::string_view step) {
+        collect(step);
+        if (step != "frame") return;
+        gLobbyScreen = run.screen;
+        run.screen->SetAutoAdvance(true);
+        ui::SetTimer({}, 0, 500, [](ui::Hwnd, uint32_t, uintptr_t, uint32_t) {
+            const ui::Hwnd active = ui::GetActiveWindow();
+            if (!active) return;
+            std::string lines = core::SjisToUtf8(ui::GetWindowText(active)) + "|";
+            for (ui::Hwnd c : ui::WindowManager::Current()->GetChildren(active)) {
+                lines += core::SjisToUtf8(ui::GetWindowText(c)) + "|";
+            }
+            gLobbyScreens.push_back(lines);
+            gLobbyScreen->KeyDown(ui::VK_RETURN);
+            gLobbyScreen->KeyUp(ui::VK_RETURN);
+        });
+    };
+    const int code = run.Run([](ui::Hwnd) { ADD_FAILURE() << "the frame was shown"; }, 60);
+    ::unsetenv("ZV6_LOBBY");
+    EXPECT_EQ(code, 0);
+    ASSERT_FALSE(gLobbyScreens.empty());
+    EXPECT_EQ(gLobbyScreens[0], core::SjisToUtf8(GetFrameTitle()) + "|OK|");
+    EXPECT_EQ(reports, std::vector<std::string>{
+                           "the lobby setting ZV6_LOBBY=\"join;127.0.0.1;notaport;X\" cannot be read: "
+                           "the port \"notaport\" is not a number from 1 to 65535"});
+}
+
 TEST(GameProgram, NoScreenIsReportedNotCrashed) {
     ProgramRun run;
     std::string told;
