@@ -168,6 +168,7 @@ class SessionManager : public sim::SessionPort {
     int SendRoleRequest(int choice);
     int SendWaitState(int bit, int on) override;
     int SendWaitMask(std::uint16_t mask) override;
+    int SendGameSpeed(int speed) override;
     int SendEchoRequest(std::int32_t a, std::int32_t b);
     int SendEchoReply(std::int32_t a, std::int32_t b);
     int SendFile(PlayerId to, const std::uint8_t* data, std::uint32_t size, std::uint16_t kind,
