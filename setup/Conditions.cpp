@@ -227,7 +227,8 @@ void CreateCountryRow(ui::Hwnd page, int c, const ui::Font* font) {
 }
 
 void CreateConditionsControls(ui::Hwnd page, const ui::Font* font) {
-    const ui::Hwnd name = fw::CreateStaticCtl(page, kIdMapName, 80, 9, 150, 20);
+    // A map's name is what its maker typed: an "&" in it is shown, not taken for a mnemonic.
+    const ui::Hwnd name = fw::CreateStaticCtl(page, kIdMapName, 80, 9, 150, 20, ui::SS_NOPREFIX);
     if (name && font) ui::SendMessage(name, ui::WM_SETFONT, reinterpret_cast<ui::WParam>(font), 0);
     Subclass(MakeEdit(page, kIdLastDay, 100, 194, 24, 16, 2, font), &NumberEditProc);
     const ui::Hwnd hour = MakeEdit(page, kIdLastHour, 200, 194, 24, 16, 2, font);

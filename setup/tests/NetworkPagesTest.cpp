@@ -395,7 +395,7 @@ class NetPagesGame : public NetPagesTest {
         client->EnterNetworkPages();
         ClickListRow(ui::GetDlgItem(client->Page(kPageNetConnection), kIdConnectionList), 1);
         ClickControl(client->Page(kPageNetConnection), kIdSetupNext);
-        client->manager->Connection()->SetPlayerName(Sjis("きみ"));
+        client->manager->Connection()->SetPlayerName(Sjis(clientName.c_str()));
         const ui::Hwnd sessions = client->Page(kPageNetSession);
         ClickControl(sessions, kIdSearchButton);
         ASSERT_TRUE(Until([&] { return client->manager->Connection()->RowNode(0) != nullptr &&
@@ -453,6 +453,8 @@ class NetPagesGame : public NetPagesTest {
 
     Participant* host = nullptr;
     Participant* client = nullptr;
+    // The name the client's player typed (UTF-8).
+    std::string clientName = "きみ";
     // Only one test writes the shared steps' pictures (tests run side by side).
     bool takeShots = false;
 };
@@ -593,6 +595,31 @@ TEST_F(NetPagesGame, HostAndClientSetUpAGameByMouseAndBothFramesStartIt) {
     for (int c = 0; c < 4; ++c) {
         EXPECT_EQ(std::memcmp(a + G::CountryEntry(c), b + G::CountryEntry(c), G::kEntryCorpsFile), 0) << c;
     }
+}
+
+// A participant's name is what its player typed: an "&" in it shows in the lines that name it,
+// on both sides, instead of marking a mnemonic; so does one in the map's name.
+TEST_F(NetPagesGame, ANameWithAnAmpersandShowsWholeInTheLinesThatNameIt) {
+    clientName = "Bob<&>";
+    ToCountriesPage();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(host->manager->SlotName(1), "Bob<&>");
+    const ui::Hwnd hostPage = host->Page(kPageNetCountries);
+    const ui::Hwnd clientPage = client->Page(kPageNetCountries);
+    const std::vector<int> open = OpenRows(hostPage);
+    ASSERT_GE(open.size(), 2u);
+    ChooseComboEntry(hostPage, RoleComboId(open[0]), kRoleUser);
+    ui::SetDlgItemText(hostPage, FundsEditId(open[0]), "5000");
+    ClickControl(hostPage, kIdSetupNext);
+    ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
+    EXPECT_EQ(ItemText(clientPage, kIdCountriesStatus), "Bob<&>さん参加国を選択してください");
+    EXPECT_EQ(ItemText(hostPage, kIdCountriesStatus), "Bob<&>さんが参加国を設定中です");
+    for (ui::Hwnd page : {hostPage, clientPage}) {
+        EXPECT_TRUE(DrawsTextLiterally(ui::GetDlgItem(page, kIdCountriesStatus)));
+    }
+    ui::SetDlgItemText(hostPage, kIdMapName, "R&D");
+    EXPECT_TRUE(DrawsTextLiterally(ui::GetDlgItem(hostPage, kIdMapName)));
+    Shot("netpages_countries_ampersand_name");
 }
 
 TEST_F(NetPagesGame, RolesThatCannotMakeAGameAreRefusedAndChosenAgain) {
