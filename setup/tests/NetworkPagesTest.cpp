@@ -622,6 +622,36 @@ TEST_F(NetPagesGame, ANameWithAnAmpersandShowsWholeInTheLinesThatNameIt) {
     Shot("netpages_countries_ampersand_name");
 }
 
+// Both pages show the same anthem in every row: the participants' as they chose them, none for
+// the computer's rows (a page that had changed no role showed the map's there); a row the
+// client takes gets its country's anthem back, and the host shows what the client chose.
+TEST_F(NetPagesGame, BothPagesShowTheSameAnthems) {
+    ToCountriesPage();
+    if (HasFatalFailure()) return;
+    const ui::Hwnd hostPage = host->Page(kPageNetCountries);
+    const ui::Hwnd clientPage = client->Page(kPageNetCountries);
+    const std::vector<int> open = OpenRows(hostPage);
+    ASSERT_GE(open.size(), 2u);
+    const auto anthems = [](ui::Hwnd page) {
+        std::vector<int> shown;
+        for (int c = 0; c < 4; ++c) shown.push_back(Sel(page, AnthemComboId(c)));
+        return shown;
+    };
+    ChooseComboEntry(hostPage, RoleComboId(open[0]), kRoleUser);
+    ClickControl(hostPage, kIdSetupNext);
+    ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
+    EXPECT_EQ(anthems(clientPage), anthems(hostPage));
+    EXPECT_EQ(Sel(clientPage, AnthemComboId(open[1])), 0) << "the computer's row";
+
+    ChooseComboEntry(clientPage, RoleComboId(open[1]), kRoleUser);
+    const int own = Sel(clientPage, AnthemComboId(open[1]));
+    EXPECT_GT(own, 0) << "the country's own anthem, as the host's row got its own";
+    ClickControl(clientPage, kIdSetupNext);
+    ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdSetupNext)); }));
+    EXPECT_EQ(Sel(hostPage, AnthemComboId(open[1])), own);
+    EXPECT_EQ(anthems(hostPage), anthems(clientPage));
+}
+
 TEST_F(NetPagesGame, RolesThatCannotMakeAGameAreRefusedAndChosenAgain) {
     ToRolePage();
     if (HasFatalFailure()) return;
