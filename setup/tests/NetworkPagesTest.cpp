@@ -444,6 +444,22 @@ class NetPagesGame : public NetPagesTest {
         return open;
     }
     static int Sel(ui::Hwnd page, int id) { return static_cast<int>(ui::SendDlgItemMessage(page, id, ui::CB_GETCURSEL, 0, 0)); }
+    // On page 9 the host takes the first country open to it and passes the turn on to the
+    // client; the rows that were open.
+    std::vector<int> HostTakesFirstCountry() {
+        const ui::Hwnd hostPage = host->Page(kPageNetCountries);
+        const ui::Hwnd clientPage = client->Page(kPageNetCountries);
+        std::vector<int> open = OpenRows(hostPage);
+        if (open.empty()) {
+            ADD_FAILURE() << "no country is open to the host";
+            return open;
+        }
+        ChooseComboEntry(hostPage, RoleComboId(open[0]), kRoleUser);
+        ui::SetDlgItemText(hostPage, FundsEditId(open[0]), "5000");
+        ClickControl(hostPage, kIdSetupNext);
+        EXPECT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
+        return open;
+    }
     ui::Hwnd CorpsList(Participant* p) {
         for (ui::Hwnd c = ui::GetWindow(p->Page(kPageNetRole), ui::GW_CHILD); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT)) {
             if (ui::Hwnd list = ui::GetDlgItem(c, organize::kIdCorpsList)) return list;
@@ -606,12 +622,7 @@ TEST_F(NetPagesGame, ANameWithAnAmpersandShowsWholeInTheLinesThatNameIt) {
     EXPECT_EQ(host->manager->SlotName(1), "Bob<&>");
     const ui::Hwnd hostPage = host->Page(kPageNetCountries);
     const ui::Hwnd clientPage = client->Page(kPageNetCountries);
-    const std::vector<int> open = OpenRows(hostPage);
-    ASSERT_GE(open.size(), 2u);
-    ChooseComboEntry(hostPage, RoleComboId(open[0]), kRoleUser);
-    ui::SetDlgItemText(hostPage, FundsEditId(open[0]), "5000");
-    ClickControl(hostPage, kIdSetupNext);
-    ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
+    ASSERT_GE(HostTakesFirstCountry().size(), 2u);
     EXPECT_EQ(ItemText(clientPage, kIdCountriesStatus), "Bob<&>さん参加国を選択してください");
     EXPECT_EQ(ItemText(hostPage, kIdCountriesStatus), "Bob<&>さんが参加国を設定中です");
     for (ui::Hwnd page : {hostPage, clientPage}) {
@@ -630,16 +641,13 @@ TEST_F(NetPagesGame, BothPagesShowTheSameAnthems) {
     if (HasFatalFailure()) return;
     const ui::Hwnd hostPage = host->Page(kPageNetCountries);
     const ui::Hwnd clientPage = client->Page(kPageNetCountries);
-    const std::vector<int> open = OpenRows(hostPage);
-    ASSERT_GE(open.size(), 2u);
     const auto anthems = [](ui::Hwnd page) {
         std::vector<int> shown;
         for (int c = 0; c < 4; ++c) shown.push_back(Sel(page, AnthemComboId(c)));
         return shown;
     };
-    ChooseComboEntry(hostPage, RoleComboId(open[0]), kRoleUser);
-    ClickControl(hostPage, kIdSetupNext);
-    ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
+    const std::vector<int> open = HostTakesFirstCountry();
+    ASSERT_GE(open.size(), 2u);
     EXPECT_EQ(anthems(clientPage), anthems(hostPage));
     EXPECT_EQ(Sel(clientPage, AnthemComboId(open[1])), 0) << "the computer's row";
 
@@ -825,13 +833,8 @@ TEST_F(NetPagesGame, SpectatorsAnswerWithTheWordsOfTheSpectatorRows) {
 
     const ui::Hwnd hostPage = host->Page(kPageNetCountries);
     const ui::Hwnd clientPage = client->Page(kPageNetCountries);
-    const std::vector<int> open = OpenRows(hostPage);
+    const std::vector<int> open = HostTakesFirstCountry();
     ASSERT_EQ(open.size(), 2u);
-    ChooseComboEntry(hostPage, RoleComboId(open[0]), kRoleUser);
-    ui::SetDlgItemText(hostPage, FundsEditId(open[0]), "5000");
-    ClickControl(hostPage, kIdSetupNext);
-    ASSERT_TRUE(
-        Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
     ChooseComboEntry(clientPage, RoleComboId(open[1]), kRoleUser);
     ui::SetDlgItemText(clientPage, FundsEditId(open[1]), "6000");
     ClickControl(clientPage, kIdSetupNext);

@@ -429,6 +429,15 @@ TEST(GameProgram, ASignalEndsAGameOrTheEditorWithoutAskingAndInOrder) {
 std::vector<std::string> gLobbyScreens;
 ui::HeadlessBackend* gLobbyScreen = nullptr;
 
+// A window's caption and its children's texts, each followed by "|".
+std::string WindowTexts(ui::Hwnd window) {
+    std::string lines = core::SjisToUtf8(ui::GetWindowText(window)) + "|";
+    for (ui::Hwnd c : ui::WindowManager::Current()->GetChildren(window)) {
+        lines += core::SjisToUtf8(ui::GetWindowText(c)) + "|";
+    }
+    return lines;
+}
+
 TEST(GameProgram, ALobbyJoinWaitsInItsDialogWhichCancelEnds) {
     ProgramRun run;
     ::setenv("ZV6_LOBBY", "join;127.0.0.1;9;guest", 1);
@@ -443,10 +452,7 @@ TEST(GameProgram, ALobbyJoinWaitsInItsDialogWhichCancelEnds) {
         ui::SetTimer({}, 0, 1000, [](ui::Hwnd, uint32_t, uintptr_t, uint32_t) {
             const ui::Hwnd active = ui::GetActiveWindow();
             if (!active) return;
-            std::string lines = core::SjisToUtf8(ui::GetWindowText(active)) + "|";
-            for (ui::Hwnd c : ui::WindowManager::Current()->GetChildren(active)) {
-                lines += core::SjisToUtf8(ui::GetWindowText(c)) + "|";
-            }
+            const std::string lines = WindowTexts(active);
             if (!gLobbyScreens.empty() && gLobbyScreens.back() == lines) return;
             gLobbyScreens.push_back(lines);
             std::string error;
@@ -491,11 +497,7 @@ TEST(GameProgram, AMalformedLobbySettingSaysWhyOnTheErrorOutput) {
         ui::SetTimer({}, 0, 500, [](ui::Hwnd, uint32_t, uintptr_t, uint32_t) {
             const ui::Hwnd active = ui::GetActiveWindow();
             if (!active) return;
-            std::string lines = core::SjisToUtf8(ui::GetWindowText(active)) + "|";
-            for (ui::Hwnd c : ui::WindowManager::Current()->GetChildren(active)) {
-                lines += core::SjisToUtf8(ui::GetWindowText(c)) + "|";
-            }
-            gLobbyScreens.push_back(lines);
+            gLobbyScreens.push_back(WindowTexts(active));
             gLobbyScreen->KeyDown(ui::VK_RETURN);
             gLobbyScreen->KeyUp(ui::VK_RETURN);
         });
