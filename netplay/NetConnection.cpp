@@ -392,7 +392,8 @@ std::int32_t NetConnection::CheckLobbyLaunch(const LobbyWait& wait, const std::f
     }
     CancelLobbyJoin();
     const std::string where = lobby_->Address() + ":" + std::to_string(port_);
-    lobbyProblem_ = r == transport::kErrJoinRefused ? "the lobby's session at " + where + " refused to let us join"
+    lobbyProblem_ = r == transport::kErrJoinRefused
+                        ? "the lobby's session at " + where + " refused to let us join"
                     : r == transport::kErrUserCancel
                         ? "the wait for the lobby's session at " + where + " was cancelled"
                         : "no session of the lobby at " + where + " could be joined";

@@ -547,8 +547,7 @@ void SessionManager::OnMessage(PlayerId from, const DisconnectMessage& m) {
 
 void SessionManager::OnMessage(PlayerId, const GameFromServerMessage& m) {
     if (m.code == kContentGameSpeed) {
-        const bool fits = m.payload.size() == 4 &&
-                          rules::ReadS32(m.payload.data(), 0) >= 0 &&
+        const bool fits = m.payload.size() == 4 && rules::ReadS32(m.payload.data(), 0) >= 0 &&
                           rules::ReadS32(m.payload.data(), 0) <= kMaxSharedGameSpeed;
         if (!fits) {
             Log("game speed of " + std::to_string(m.payload.size()) +

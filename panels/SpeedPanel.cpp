@@ -149,7 +149,8 @@ class SpeedPanel : public ui::WindowObject {
     // The buttons are children: redrawing the panel leaves their look as it was.
     void RedrawSpeedButtons() {
         for (int id : {IDC_SPEED_DOWN, IDC_SPEED_UP}) {
-            if (const ui::Hwnd b = ui::GetDlgItem(Handle(), id)) ui::InvalidateRect(b, nullptr, false);
+            if (const ui::Hwnd b = ui::GetDlgItem(Handle(), id))
+                ui::InvalidateRect(b, nullptr, false);
         }
     }
     void Draw() {

@@ -337,7 +337,8 @@ void ShowComputerRowsWithoutAnthem(ui::Hwnd page) {
         if (r != kRoleComputer && r != kRoleAbsent) continue;
         // The computer plays without an anthem; the row's own comes back with a person.
         const int anthem = ComboIndex(page, AnthemComboId(c));
-        if (kept && anthem > 0 && anthem < kAnthemEntries) kept[c] = static_cast<std::uint8_t>(anthem);
+        if (kept && anthem > 0 && anthem < kAnthemEntries)
+            kept[c] = static_cast<std::uint8_t>(anthem);
         SetComboIndex(page, AnthemComboId(c), 0);
     }
 }

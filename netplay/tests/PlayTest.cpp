@@ -30,7 +30,8 @@ class PlayingSession {
         games.push_back(std::make_unique<sim::HeadlessGame>());
         std::string error;
         if (!games[0]->Load(ZV_PROGRAM_DIR, kThreeCountries, error)) {
-            ADD_FAILURE() << "the default data must be built into " << ZV_PROGRAM_DIR << ": " << error;
+            ADD_FAILURE() << "the default data must be built into " << ZV_PROGRAM_DIR << ": "
+                          << error;
             return;
         }
         sim::HeadlessStartOptions start;
@@ -40,9 +41,8 @@ class PlayingSession {
         games[0]->BeginPlay(start);
         rules::WriteS32(games[0]->Tables().GetTableBase(rules::TableId::GameSettings),
                         rules::GameSettingsRecord::kSinglePlay, 0);
-        games[0]->SetJournalTap([this](std::span<const std::uint8_t> j) {
-            journals.emplace_back(j.begin(), j.end());
-        });
+        games[0]->SetJournalTap(
+            [this](std::span<const std::uint8_t> j) { journals.emplace_back(j.begin(), j.end()); });
         for (int c = 1; c <= clients; ++c) {
             games.push_back(std::make_unique<sim::HeadlessGame>());
             games[c]->CopyTablesFrom(games[0]->Tables());
@@ -92,13 +92,15 @@ class PlayingSession {
 std::uint16_t TroopOnMap(rules::TableDirectory& tables, std::uint8_t country) {
     rules::TroopCursor troops(tables);
     for (std::uint16_t t = 40 * country; t < 40 * country + 40; ++t) {
-        if (troops.Select(t) && troops.GetRecord()->IsUsed() && troops.HasMembers() && troops.IsOnMap())
+        if (troops.Select(t) && troops.GetRecord()->IsUsed() && troops.HasMembers() &&
+            troops.IsOnMap())
             return t;
     }
     return rules::kNoTroop;
 }
 
-bool JournalHasFormation(std::span<const std::uint8_t> journal, std::uint16_t troop, std::uint8_t formation) {
+bool JournalHasFormation(std::span<const std::uint8_t> journal, std::uint16_t troop,
+                         std::uint8_t formation) {
     std::size_t at = 0;
     while (at + 2 <= journal.size()) {
         const std::uint16_t opcode = rules::ReadU16(journal.data(), at);
@@ -109,8 +111,10 @@ bool JournalHasFormation(std::span<const std::uint8_t> journal, std::uint16_t tr
         }
         if (at + size > journal.size()) break;
         if (opcode == sim::kCmdFormation) {
-            const sim::FormationCommand c = sim::ReadRecord<sim::FormationCommand>(journal.data() + at);
-            if (c.troop == troop && static_cast<std::uint8_t>(c.formation) == formation) return true;
+            const sim::FormationCommand c =
+                sim::ReadRecord<sim::FormationCommand>(journal.data() + at);
+            if (c.troop == troop && static_cast<std::uint8_t>(c.formation) == formation)
+                return true;
         }
         at += size;
     }
@@ -141,7 +145,8 @@ TEST(PlayTest, AnOrderGivenAsAnotherParticipantLeavesIsCarriedOutOnEveryMachine)
     ASSERT_TRUE(play.ServeUntil({&host, &player}, [&] {
         if (!leaverExecuted) {
             leaver.handOff.Serve();
-            leaverExecuted = PlayingSession::CountEvents(leaver, ZVCMSG_GAME_FROM_SERVER) > journalsBefore;
+            leaverExecuted =
+                PlayingSession::CountEvents(leaver, ZVCMSG_GAME_FROM_SERVER) > journalsBefore;
         }
         return PlayingSession::CountEvents(host, playerPart) > partsBefore;
     }));
@@ -151,21 +156,29 @@ TEST(PlayTest, AnOrderGivenAsAnotherParticipantLeavesIsCarriedOutOnEveryMachine)
     ASSERT_NE(troop, rules::kNoTroop);
     rules::TroopCursor before(play.games[1]->Tables());
     ASSERT_TRUE(before.Select(troop));
-    const auto formation = static_cast<std::uint8_t>((before.GetCurrentFormation() + 1) % (sim::kLastFormation + 1));
-    ASSERT_EQ(sim::BuildOrder<sim::FormationOrder>(play.games[1]->Sim(), {.troop = troop, .formation = formation}), 1);
+    const auto formation =
+        static_cast<std::uint8_t>((before.GetCurrentFormation() + 1) % (sim::kLastFormation + 1));
+    ASSERT_EQ(sim::BuildOrder<sim::FormationOrder>(play.games[1]->Sim(),
+                                                   {.troop = troop, .formation = formation}),
+              1);
     leaver.handOff.Close();
     leaver.manager->Close();
     ASSERT_TRUE(play.ServeUntil({&host, &player}, [&] { return !host.gui.notices.empty(); }));
     // Whatever the host sent the player after the leave, and whatever the player answered, is
     // in before the host's clock makes its next step: a word there and back.
     ASSERT_EQ(host.manager->SendChat(0xFFFF, "ping", false), 0);
-    ASSERT_TRUE(play.ServeUntil({&host, &player}, [&] { return !player.gui.chat.empty() && player.gui.chat.back() == "ping"; }));
+    ASSERT_TRUE(play.ServeUntil({&host, &player}, [&] {
+        return !player.gui.chat.empty() && player.gui.chat.back() == "ping";
+    }));
     ASSERT_EQ(player.manager->SendChat(0xFFFF, "pong", false), 0);
-    ASSERT_TRUE(play.ServeUntil({&host, &player}, [&] { return !host.gui.chat.empty() && host.gui.chat.back() == "pong"; }));
+    ASSERT_TRUE(play.ServeUntil({&host, &player}, [&] {
+        return !host.gui.chat.empty() && host.gui.chat.back() == "pong";
+    }));
 
     // A few more steps between the two that stay.
     for (int step = 0; step < 3; ++step) {
-        ASSERT_TRUE(play.ServeUntil({&host, &player}, [&] { return play.StepDone(); })) << "step " << step;
+        ASSERT_TRUE(play.ServeUntil({&host, &player}, [&] { return play.StepDone(); }))
+            << "step " << step;
         play.games[0]->Step();
     }
     ASSERT_TRUE(play.ServeUntil({&host, &player}, [&] { return play.StepDone(); }));

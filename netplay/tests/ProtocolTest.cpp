@@ -330,7 +330,8 @@ TEST(ProtocolTest, HostileMessagesAreDroppedWithALogLineAndNothingDelivered) {
         {"journal from a client", false, 0x101, Msg(ZVCMSG_GAME_FROM_SERVER, 12),
          "only the host sends"},
         {"game speed out of range", false, 0x100,
-         Msg(ZVCMSG_GAME_FROM_SERVER, 16, {{4, 4}, {8, kContentGameSpeed}, {12, 6}}), "not a speed"},
+         Msg(ZVCMSG_GAME_FROM_SERVER, 16, {{4, 4}, {8, kContentGameSpeed}, {12, 6}}),
+         "not a speed"},
         {"game speed of two bytes", false, 0x100,
          Msg(ZVCMSG_GAME_FROM_SERVER, 14, {{4, 2}, {8, kContentGameSpeed}}), "not a speed"},
         {"role result out of range", false, 0x100, Msg(ZVCMSG_ROLE_RESULT, 32, {{4, 1}, {8, 9}}),
@@ -378,15 +379,15 @@ TEST(ProtocolTest, ABlockAfterTheLastOneIsDroppedThoughNobodyTookTheTransfersEnd
         Msg(ZVCMSG_FILETRANSFER_HEADER, 62, {{8, 1 << 16}, {12, 30}, {16, 16}, {20, 2}});
     client.manager->HandleMessage(0x100, header.data(), header.size());
     for (int index = 0; index < 3; ++index) {
-        std::vector<std::uint8_t> block = Msg(ZVCMSG_FILETRANSFER_DATA, 16 + 16, {{8, index}, {12, 16}});
+        std::vector<std::uint8_t> block =
+            Msg(ZVCMSG_FILETRANSFER_DATA, 16 + 16, {{8, index}, {12, 16}});
         std::fill(block.begin() + 16, block.end(), std::uint8_t(0xA5));
         client.manager->HandleMessage(0x100, block.data(), block.size());
     }
     // Opened, two blocks, complete; nothing for the third.
-    const std::vector<std::uint32_t> expected = {1u << 16 | ZVCMSG_APP_FILETRANSFER,
-                                                 2u << 16 | ZVCMSG_APP_FILETRANSFER,
-                                                 2u << 16 | ZVCMSG_APP_FILETRANSFER,
-                                                 3u << 16 | ZVCMSG_APP_FILETRANSFER};
+    const std::vector<std::uint32_t> expected = {
+        1u << 16 | ZVCMSG_APP_FILETRANSFER, 2u << 16 | ZVCMSG_APP_FILETRANSFER,
+        2u << 16 | ZVCMSG_APP_FILETRANSFER, 3u << 16 | ZVCMSG_APP_FILETRANSFER};
     EXPECT_EQ(client.events, expected);
     EXPECT_TRUE(client.Logged("transfer block 2 dropped: the open transfer has all its blocks"));
 }
@@ -441,8 +442,8 @@ TEST(ProtocolFuzzCorpus, HostileInputsNeverCrash) {
     }
     // The fuzzer's seeds, and every cut of them, the sequences also with their blocks in any
     // of the sender bits.
-    for (const std::string name :
-         {"destroy", "orders", "settings", "slotdata", "think-end", "transfer", "transfer-after-end"}) {
+    for (const std::string name : {"destroy", "orders", "settings", "slotdata", "think-end",
+                                   "transfer", "transfer-after-end"}) {
         std::ifstream in(std::string(ZV_SOURCE_DIR) + "/netplay/fuzz/seeds/" + name,
                          std::ios::binary);
         const std::vector<std::uint8_t> seed((std::istreambuf_iterator<char>(in)),

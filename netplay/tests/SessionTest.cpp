@@ -222,11 +222,13 @@ TEST(SessionTest, TheHostsGameSpeedReachesEveryClient) {
     host.sim->ShareGameSpeed(2);
     host.sim->ShareGameSpeed(2);
     host.sim->ShareGameSpeed(4);
-    ASSERT_TRUE(s.Until([&] { return s.Client(0).gui.speeds.size() == 2 && s.Client(1).gui.speeds.size() == 2; }));
+    ASSERT_TRUE(s.Until(
+        [&] { return s.Client(0).gui.speeds.size() == 2 && s.Client(1).gui.speeds.size() == 2; }));
     for (int c = 0; c < 2; ++c) EXPECT_EQ(s.Client(c).gui.speeds, (std::vector<int>{2, 4}));
     EXPECT_TRUE(host.gui.speeds.empty());
     s.Until([] { return false; }, 200);
-    for (std::uint32_t w : host.events) EXPECT_NE(w & 0xFFFF, std::uint32_t{ZVCMSG_EXECUTE_THINK_END});
+    for (std::uint32_t w : host.events)
+        EXPECT_NE(w & 0xFFFF, std::uint32_t{ZVCMSG_EXECUTE_THINK_END});
     // A client has no speed to tell.
     EXPECT_NE(s.Client(0).manager->SendGameSpeed(1), 0);
 }

@@ -355,8 +355,8 @@ TEST(LobbyTest, AJoinerWaitsForItsSessionThroughItsWaitOrGivesUp) {
     unsetenv("ZV6_LOBBY");
     EXPECT_EQ(tries, 3);
     EXPECT_EQ(alone.manager->IsLobbyLaunched(), 0);
-    EXPECT_EQ(alone.manager->LobbyProblem(),
-              "the wait for the lobby's session at 127.0.0.1:" + std::to_string(port + 1) + " was cancelled");
+    EXPECT_EQ(alone.manager->LobbyProblem(), "the wait for the lobby's session at 127.0.0.1:" +
+                                                 std::to_string(port + 1) + " was cancelled");
 }
 
 // A setting that cannot be read fails the start, and what is wrong with it is said.
@@ -378,8 +378,8 @@ TEST(LobbyTest, AMalformedSettingSaysWhatIsWrongWithIt) {
         Endpoint e(TestDiscoveryBase(), &log);
         setenv("ZV6_LOBBY", c.value, 1);
         EXPECT_EQ(e.manager->ConnectFromLobby(), 0) << c.value;
-        EXPECT_EQ(e.manager->LobbyProblem(),
-                  std::string("the lobby setting ZV6_LOBBY=\"") + c.value + "\" cannot be read: " + c.why);
+        EXPECT_EQ(e.manager->LobbyProblem(), std::string("the lobby setting ZV6_LOBBY=\"") +
+                                                 c.value + "\" cannot be read: " + c.why);
     }
     setenv("ZV6_LOBBY", "host;4000;X", 1);
     NetLobby good;

@@ -260,7 +260,8 @@ TEST_F(SmallPanelsTest, ANetworkClientShowsTheHostsSpeedWithItsButtonsPressed) {
     };
     auto gaugeShows = [&](int s) {
         for (int i = 0; i < 5; ++i) {
-            if (!ShowsCell(K::SpeedWnd, 112 + 12 * i, 40, 12, 20, 40, i < s ? 128 : 108)) return false;
+            if (!ShowsCell(K::SpeedWnd, 112 + 12 * i, 40, 12, 20, 40, i < s ? 128 : 108))
+                return false;
         }
         return true;
     };

@@ -50,7 +50,9 @@ class ConditionsPage : public testing::SetupPages {
         ASSERT_TRUE(list);
         ui::SendMessage(list, ui::LB_SETTOPINDEX, ui::WParam(index), 0);  // scrolled into view
         ui::Rect row{};
-        ASSERT_NE(ui::SendMessage(list, ui::LB_GETITEMRECT, ui::WParam(index), reinterpret_cast<ui::LParam>(&row)), -1);
+        ASSERT_NE(ui::SendMessage(list, ui::LB_GETITEMRECT, ui::WParam(index),
+                                  reinterpret_cast<ui::LParam>(&row)),
+                  -1);
         ui::Point p{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
         ui::ClientToScreen(list, &p);
         screen->Click(p.x, p.y);
@@ -217,7 +219,8 @@ TEST_F(ConditionsPage, ARowsAnthemComesBackWithItsPlayer) {
     const ui::Hwnd page = Open("MAP00002.ddm");
     ASSERT_TRUE(page);
     const auto anthem = [&](int c) {
-        return static_cast<int>(ui::SendMessage(ui::GetDlgItem(page, AnthemComboId(c)), ui::CB_GETCURSEL, 0, 0));
+        return static_cast<int>(
+            ui::SendMessage(ui::GetDlgItem(page, AnthemComboId(c)), ui::CB_GETCURSEL, 0, 0));
     };
     const auto chooseAnthem = [&](int c, int index) {
         ClickListedRow(ui::GetDlgItem(page, AnthemComboId(c)), index);

@@ -457,7 +457,8 @@ class NetPagesGame : public NetPagesTest {
         ChooseComboEntry(hostPage, RoleComboId(open[0]), kRoleUser);
         ui::SetDlgItemText(hostPage, FundsEditId(open[0]), "5000");
         ClickControl(hostPage, kIdSetupNext);
-        EXPECT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
+        EXPECT_TRUE(
+            Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
         return open;
     }
     ui::Hwnd CorpsList(Participant* p) {

@@ -170,8 +170,9 @@ TEST(CommandJournalTest, OnlyTheHostSharesItsGameSpeedAndOnlyWhenItChanges) {
     const Case cases[] = {
         {Role::Single, {}},
         {Role::Client, {}},
-        {Role::Host, {"GameSpeed(3)", "GameSpeed(1)", "GameSpeed(5)", "GameSpeed(5)", "GameSpeed(2)",
-                      "GameSpeed(2)"}},
+        {Role::Host,
+         {"GameSpeed(3)", "GameSpeed(1)", "GameSpeed(5)", "GameSpeed(5)", "GameSpeed(2)",
+          "GameSpeed(2)"}},
     };
     for (const Case& c : cases) {
         World w(c.role, 0);

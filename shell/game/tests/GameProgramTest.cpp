@@ -507,9 +507,10 @@ TEST(GameProgram, AMalformedLobbySettingSaysWhyOnTheErrorOutput) {
     EXPECT_EQ(code, 0);
     ASSERT_FALSE(gLobbyScreens.empty());
     EXPECT_EQ(gLobbyScreens[0], core::SjisToUtf8(GetFrameTitle()) + "|OK|");
-    EXPECT_EQ(reports, std::vector<std::string>{
-                           "the lobby setting ZV6_LOBBY=\"join;127.0.0.1;notaport;X\" cannot be read: "
-                           "the port \"notaport\" is not a number from 1 to 65535"});
+    EXPECT_EQ(reports,
+              std::vector<std::string>{
+                  "the lobby setting ZV6_LOBBY=\"join;127.0.0.1;notaport;X\" cannot be read: "
+                  "the port \"notaport\" is not a number from 1 to 65535"});
 }
 
 TEST(GameProgram, NoScreenIsReportedNotCrashed) {
