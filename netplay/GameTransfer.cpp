@@ -379,6 +379,13 @@ void SessionManager::OnMessage(PlayerId from, const TransferDataMessage& m) {
     const bool fromSender = t->kind == kTransferOwnTroops
                                 ? SlotOfPlayer(from) == t->senderSlot && hostFlag_
                                 : !hostFlag_ && from == serverId_;
+    // A transfer whose completion nobody took (no window got the event) stays open with every
+    // block in: one block more would be written past its buffer.
+    if (t->nextBlock >= t->blockCount) {
+        Log("transfer block " + std::to_string(m.index) +
+            " dropped: the open transfer has all its blocks");
+        return;
+    }
     if (!fromSender || m.index < 0 || static_cast<std::uint32_t>(m.index) != t->nextBlock ||
         m.payload.size() != t->blockLength) {
         Log("transfer block " + std::to_string(m.index) +

@@ -73,7 +73,7 @@ void OnCommand(ui::Hwnd h, int id, int code) {
             return;
         }
         if (id == AnthemComboId(c) && code == ui::CBN_SELCHANGE) {
-            PlayAnthemOfCombo(h, id);
+            OnAnthemChosen(h, c);
             return;
         }
         if (id >= AllianceBoxId(c, 0) && id <= AllianceBoxId(c, 2) && code == ui::BN_CLICKED) {
@@ -95,6 +95,7 @@ class ConditionsPage : public SetupPage {
     using SetupPage::SetupPage;
 
     std::uint8_t* AllianceMasks() override { return allianceMasks_; }
+    std::uint8_t* KeptAnthems() override { return keptAnthems_; }
 
   private:
     ui::LResult OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) override {
@@ -122,6 +123,7 @@ class ConditionsPage : public SetupPage {
     }
 
     std::uint8_t allianceMasks_[4] = {1, 2, 4, 8};
+    std::uint8_t keptAnthems_[4] = {0, 0, 0, 0};
 };
 
 }  // namespace

@@ -77,6 +77,9 @@ class SetupPage : public ui::WindowObject {
     // The four alliance masks (bit c: allied with country c) of a conditions page; null on the
     // other pages.
     virtual std::uint8_t* AllianceMasks() { return nullptr; }
+    // The anthem each country row of a conditions page had while a person played it (0 none),
+    // given back when the row is a person's again; null on the other pages.
+    virtual std::uint8_t* KeptAnthems() { return nullptr; }
 
   protected:
     virtual ui::LResult OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) = 0;

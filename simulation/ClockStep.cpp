@@ -162,6 +162,7 @@ void ClockStep::ReloadTerrainIfSitesChanged() {
 std::int16_t ClockStep::RealTimeTick(int paced) {
     if (paced != 0) {
         if (const std::optional<int> speed = host_->GetGameSpeed()) {
+            sim_->ShareGameSpeed(std::clamp(*speed, 0, kMaxGameSpeed));
             // The counter runs 0..limit and one more call passes: limit + 2 calls per step.
             const auto limit = static_cast<std::uint32_t>(PacedCallsPerStep(*speed) - 2);
             if (limit >= pacing_) {

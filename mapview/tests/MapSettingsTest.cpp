@@ -274,7 +274,8 @@ TEST_F(MapSettings, ComputerPlayerBytesRoundTripIncludingTheSixth) {
 TEST_F(MapSettings, CorpsChoiceRecallsPlacedTroopsFirst) {
     rules::ForceCursor force(tables, 0);
     force.SelectSlot(0);
-    force.SetName(core::Utf8ToSjis("第一軍団").c_str());
+    // An "&" the author typed: the button shows it (a single one would mark a mnemonic).
+    force.SetName(core::Utf8ToSjis("第一&軍団").c_str());
     int asked = 0;
     SetCorpsChooser([&](ui::Hwnd, int country, std::uint16_t) -> std::uint16_t {
         ++asked;
@@ -293,7 +294,7 @@ TEST_F(MapSettings, CorpsChoiceRecallsPlacedTroopsFirst) {
     rules::TroopCursor cursor(tables);
     ASSERT_TRUE(cursor.Select(cursor.GetFirstTroopOfCountry(0)));
     EXPECT_FALSE(cursor.IsOnMap()) << "blue's troops went back to its corps";
-    EXPECT_EQ(TextOf(dlg, kIdCorpsButton), "第一軍団");
+    EXPECT_EQ(TextOf(dlg, kIdCorpsButton), "第一&&軍団");
     ClickItem(dlg, ui::IDOK);
     rules::CountryCursor countries(tables);
     countries.Select(0);

@@ -212,6 +212,27 @@ TEST(SessionTest, AClientVanishingDuringPlayRetiresItsCountryAndTheExchangeGoesO
     EXPECT_EQ(rules::ReadU16(commands.data(), 0), sim::kCmdCountryFall);
 }
 
+// The host's clock speed reaches every client's speed panel, each new value once; it is no
+// journal: nobody executes anything for it or answers it.
+TEST(SessionTest, TheHostsGameSpeedReachesEveryClient) {
+    Session s(2);
+    Endpoint& host = s.Host();
+    rules::WriteS32(host.tables.GetTableBase(rules::TableId::GameSettings),
+                    rules::GameSettingsRecord::kSinglePlay, 0);
+    host.sim->ShareGameSpeed(2);
+    host.sim->ShareGameSpeed(2);
+    host.sim->ShareGameSpeed(4);
+    ASSERT_TRUE(s.Until(
+        [&] { return s.Client(0).gui.speeds.size() == 2 && s.Client(1).gui.speeds.size() == 2; }));
+    for (int c = 0; c < 2; ++c) EXPECT_EQ(s.Client(c).gui.speeds, (std::vector<int>{2, 4}));
+    EXPECT_TRUE(host.gui.speeds.empty());
+    s.Until([] { return false; }, 200);
+    for (std::uint32_t w : host.events)
+        EXPECT_NE(w & 0xFFFF, std::uint32_t{ZVCMSG_EXECUTE_THINK_END});
+    // A client has no speed to tell.
+    EXPECT_NE(s.Client(0).manager->SendGameSpeed(1), 0);
+}
+
 // A client's wait goes to the host, which tells every client's panel who waits: the mask
 // has the bit of the waiting participant's country.
 TEST(SessionTest, AClientsWaitReachesEveryClientInTheHostsWaitMask) {

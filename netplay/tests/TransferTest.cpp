@@ -436,6 +436,39 @@ TEST(LobbyTest, AJoinerWaitsForItsSessionThroughItsWaitOrGivesUp) {
     unsetenv("ZV6_LOBBY");
     EXPECT_EQ(tries, 3);
     EXPECT_EQ(alone.manager->IsLobbyLaunched(), 0);
+    EXPECT_EQ(alone.manager->LobbyProblem(), "the wait for the lobby's session at 127.0.0.1:" +
+                                                 std::to_string(port + 1) + " was cancelled");
+}
+
+// A setting that cannot be read fails the start, and what is wrong with it is said.
+TEST(LobbyTest, AMalformedSettingSaysWhatIsWrongWithIt) {
+    struct Case {
+        const char* value;
+        const char* why;
+    } const cases[] = {
+        {"join;127.0.0.1;notaport;X", "the port \"notaport\" is not a number from 1 to 65535"},
+        {"join;127.0.0.1;0;X", "the port \"0\" is not a number from 1 to 65535"},
+        {"host;65536;X", "the port \"65536\" is not a number from 1 to 65535"},
+        {"join;;4000;X", "the host's address is empty"},
+        {"join;127.0.0.1;4000", "\"join;ADDRESS;PORT;NAME\" has 4 fields, this one 3"},
+        {"host;4000;X;Y", "\"host;PORT;NAME\" has 3 fields, this one 4"},
+        {"nonsense", "it starts with \"nonsense\" where \"host\" or \"join\" belongs"},
+    };
+    std::vector<std::string> log;
+    for (const Case& c : cases) {
+        Endpoint e(TestDiscoveryBase(), &log);
+        setenv("ZV6_LOBBY", c.value, 1);
+        EXPECT_EQ(e.manager->ConnectFromLobby(), 0) << c.value;
+        EXPECT_EQ(e.manager->LobbyProblem(), std::string("the lobby setting ZV6_LOBBY=\"") +
+                                                 c.value + "\" cannot be read: " + c.why);
+    }
+    setenv("ZV6_LOBBY", "host;4000;X", 1);
+    NetLobby good;
+    bool valid = false;
+    EXPECT_TRUE(good.ReadSettings(valid));
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(good.Problem(), "");
+    unsetenv("ZV6_LOBBY");
 }
 
 }  // namespace

@@ -422,10 +422,11 @@ void RegisterPreviewPaneTemplate() {
     t.cx = 320;
     t.cy = 104;
     t.items = {
-        {kIdPreviewNormal, "BUTTON", "通常", 96, 16, 48, 10, ui::BS_AUTORADIOBUTTON | ui::WS_GROUP | ui::WS_TABSTOP},
+        {kIdPreviewNormal, "BUTTON", "通常", 96, 16, 48, 10,
+         ui::BS_AUTORADIOBUTTON | ui::WS_GROUP | ui::WS_TABSTOP},
         {kIdPreviewBuildings, "BUTTON", "建物", 96, 28, 48, 10, ui::BS_AUTORADIOBUTTON},
         {kIdPreviewPlacement, "BUTTON", "配置範囲", 96, 40, 56, 10, ui::BS_AUTORADIOBUTTON},
-        {kIdPreviewDescription, "STATIC", "", 96, 54, 96, 40, ui::WS_BORDER},
+        {kIdPreviewDescription, "STATIC", "", 96, 54, 96, 40, ui::WS_BORDER | ui::SS_NOPREFIX},
     };
     ui::DialogRegistry::Global().Add(std::move(t));
 }

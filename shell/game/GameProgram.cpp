@@ -517,6 +517,9 @@ bool GameProgram::ConnectLobby() {
     };
     if (!session_->ConnectFromLobby(lobbyWait)) {
         if (!Terminated()) {
+            // The box says only that the start failed; what to mend goes to the error output.
+            const std::string problem = session_->LobbyProblem();
+            Report(problem.empty() ? "the lobby's session could not be joined" : problem);
             ui::MessageBox(ui::Hwnd{}, Sjis("セッションに参加できませんでした。"), GetFrameTitle(), ui::MB_SYSTEMMODAL);
         }
         return false;

@@ -471,6 +471,15 @@ TEST(GameProgram, ASignalEndsAGameOrTheEditorWithoutAskingAndInOrder) {
 std::vector<std::string> gLobbyScreens;
 ui::HeadlessBackend* gLobbyScreen = nullptr;
 
+// A window's caption and its children's texts, each followed by "|".
+std::string WindowTexts(ui::Hwnd window) {
+    std::string lines = core::SjisToUtf8(ui::GetWindowText(window)) + "|";
+    for (ui::Hwnd c : ui::WindowManager::Current()->GetChildren(window)) {
+        lines += core::SjisToUtf8(ui::GetWindowText(c)) + "|";
+    }
+    return lines;
+}
+
 TEST(GameProgram, ALobbyJoinWaitsInItsDialogWhichCancelEnds) {
     ProgramRun run;
     ::setenv("ZV6_LOBBY", "join;127.0.0.1;9;guest", 1);
@@ -485,10 +494,7 @@ TEST(GameProgram, ALobbyJoinWaitsInItsDialogWhichCancelEnds) {
         ui::SetTimer({}, 0, 1000, [](ui::Hwnd, uint32_t, uintptr_t, uint32_t) {
             const ui::Hwnd active = ui::GetActiveWindow();
             if (!active) return;
-            std::string lines = core::SjisToUtf8(ui::GetWindowText(active)) + "|";
-            for (ui::Hwnd c : ui::WindowManager::Current()->GetChildren(active)) {
-                lines += core::SjisToUtf8(ui::GetWindowText(c)) + "|";
-            }
+            const std::string lines = WindowTexts(active);
             if (!gLobbyScreens.empty() && gLobbyScreens.back() == lines) return;
             gLobbyScreens.push_back(lines);
             std::string error;
@@ -514,6 +520,39 @@ TEST(GameProgram, ALobbyJoinWaitsInItsDialogWhichCancelEnds) {
     // game's title, answered with Enter; the start-up ends there.
     EXPECT_EQ(gLobbyScreens[1], core::SjisToUtf8(GetFrameTitle()) + "|OK|");
     EXPECT_EQ(run.steps.back(), "frame");
+}
+
+// A lobby setting that cannot be read gives the same box, and the error output says what is
+// wrong with the setting.
+TEST(GameProgram, AMalformedLobbySettingSaysWhyOnTheErrorOutput) {
+    ProgramRun run;
+    ::setenv("ZV6_LOBBY", "join;127.0.0.1;notaport;X", 1);
+    gLobbyScreens.clear();
+    std::vector<std::string> reports;
+    run.options.report = [&](const std::string& text) { reports.push_back(text); };
+    const auto collect = run.options.trace;
+    run.options.trace = [&](std::string_view step) {
+        collect(step);
+        if (step != "frame") return;
+        gLobbyScreen = run.screen;
+        run.screen->SetAutoAdvance(true);
+        ui::SetTimer({}, 0, 500, [](ui::Hwnd, uint32_t, uintptr_t, uint32_t) {
+            const ui::Hwnd active = ui::GetActiveWindow();
+            if (!active) return;
+            gLobbyScreens.push_back(WindowTexts(active));
+            gLobbyScreen->KeyDown(ui::VK_RETURN);
+            gLobbyScreen->KeyUp(ui::VK_RETURN);
+        });
+    };
+    const int code = run.Run([](ui::Hwnd) { ADD_FAILURE() << "the frame was shown"; }, 60);
+    ::unsetenv("ZV6_LOBBY");
+    EXPECT_EQ(code, 0);
+    ASSERT_FALSE(gLobbyScreens.empty());
+    EXPECT_EQ(gLobbyScreens[0], core::SjisToUtf8(GetFrameTitle()) + "|OK|");
+    EXPECT_EQ(reports,
+              std::vector<std::string>{
+                  "the lobby setting ZV6_LOBBY=\"join;127.0.0.1;notaport;X\" cannot be read: "
+                  "the port \"notaport\" is not a number from 1 to 65535"});
 }
 
 TEST(GameProgram, NoScreenIsReportedNotCrashed) {
