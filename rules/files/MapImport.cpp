@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/core/ByteReader.h"
+#include "platform/core/Paths.h"
 #include "rules/context/GameContext.h"
 #include "rules/files/Rle.h"
 #include "rules/records/MapRecords.h"
@@ -102,7 +103,7 @@ FileStatus ReadOtherMapFile(const std::string& path, OtherMapImage& out) {
     std::vector<std::uint8_t> file;
     FileStatus status = ReadFileHead(path, OtherMapImage::kLargestFileSize, file);
     if (status) status = ParseOtherMapFile(file, out);
-    if (!status) status.error = path + ": " + status.error;
+    if (!status) status.error = core::ResolvePath(path) + ": " + status.error;
     return status;
 }
 
