@@ -52,6 +52,7 @@ finish() {
     rm -rf "$work"
 }
 trap finish EXIT
+for ((i = 0; i < 50; ++i)); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.2; done
 
 python3 - "$ini" "$mb" "$shape" <<'EOF'
 import sys

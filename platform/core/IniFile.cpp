@@ -223,9 +223,8 @@ struct SectionIndex {
 struct CachedFile {
     std::string realPath;
     FileIdentity identity;
-    // A file changed within the last second may change again without its times moving (file
-    // systems keep them in ticks, some in whole seconds): what was read of it serves only the
-    // call that read it.
+    // A file changed within the file system's last tick of time may change again without its
+    // times moving: what was read of it serves only the call that read it.
     bool settled = false;
     std::unordered_map<std::string, SectionIndex> sections;  // by folded name
 };
@@ -234,7 +233,12 @@ bool Settled(const FileIdentity& identity) {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const std::int64_t at = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-    return std::max(identity.modified, identity.changed) + 1000000000 < at;
+    // Most file systems stamp times from a clock that ticks every few milliseconds; times
+    // without a fraction of a second come from one that keeps whole seconds (or two).
+    constexpr std::int64_t kSecond = 1000000000;
+    const bool wholeSeconds = identity.modified % kSecond == 0 && identity.changed % kSecond == 0;
+    const std::int64_t tick = wholeSeconds ? 2 * kSecond : kSecond / 20;
+    return std::max(identity.modified, identity.changed) + tick < at;
 }
 
 std::optional<CachedFile>& Cache() {

@@ -14,7 +14,8 @@ namespace zv::core {
 // section or key occurs twice, the first occurrence counts. `file` is a game path.
 // A read goes through the file once for the section it asks for and keeps that section's keys
 // until the file changes (every call compares the file's device, inode, size and times with
-// the ones it was read under, so a change is seen by the next read); a file of any size costs
+// the ones it was read under, and a file changed within the file system's last tick of time is
+// read again each time, so a change is seen by the next read); a file of any size costs
 // one pass per section (a section too large to keep whole keeps what IniPrefetch and the reads
 // asked for, and knows which keys it lacks). All calls of the process are serialised, so they
 // are safe from several threads.

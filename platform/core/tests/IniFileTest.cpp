@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -383,16 +384,19 @@ TEST(IniFile, ReadsFollowEveryChangeOfTheFile) {
     std::filesystem::remove(path);
     EXPECT_EQ(IniGetInt(path, "A", "k", 9), 9);
 
-    // Once a file has stood unchanged for a moment, it is read once per section: later reads
-    // need no file access (here the file is held so that nobody may read it), while the first
-    // read of another section does.
+    // Once a file has stood unchanged for a tick of the file system's clock, it is read once per
+    // section: later reads need no file access (here the file is held so that nobody may read
+    // it), while the first read of another section does.
     const std::string old = dir.Put("old.ini", "[A]\r\nk=4\r\n[B]\r\nj=5\r\n");
     const auto settled = [&old] {
         struct stat st;
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
         const auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
-        return ::stat(old.c_str(), &st) == 0 && ns(st.st_ctim) + 1050000000 < ns(now);
+        if (::stat(old.c_str(), &st) != 0) return false;
+        // Times in whole seconds come from a file system that keeps no finer ones.
+        const bool coarse = st.st_ctim.tv_nsec == 0 && st.st_mtim.tv_nsec == 0;
+        return std::max(ns(st.st_ctim), ns(st.st_mtim)) + (coarse ? 2100000000 : 60000000) < ns(now);
     };
     while (!settled()) std::this_thread::yield();
     EXPECT_EQ(IniGetInt(old, "A", "k", 0), 4);
