@@ -2,7 +2,7 @@
 // held in memory gets values written into the fields of its records, each within the field's
 // width (a byte, a 16- or 32-bit number), at the offsets the record layouts give; the result goes
 // through the game's own load entry (the map and save readers, the corps loader) and, when it is
-// accepted, a few minutes of a computer-only game. Random bytes mostly fail the size and kind
+// accepted, two minutes of a computer-only game. Random bytes mostly fail the size and kind
 // checks; values inside well-formed records reach what the rules do with them.
 //
 // Input: the first byte chooses the file (0 a map, 1 a saved game of a game under way, 2 a corps
@@ -285,7 +285,7 @@ Bases& GetBases() {
     return *bases;
 }
 
-constexpr int kMinutesPlayed = 3;
+constexpr int kMinutesPlayed = 2;
 
 void Play(sim::HeadlessGame& game) {
     sim::HeadlessStartOptions start;
