@@ -17,6 +17,7 @@
 #include "rules/troops/Supply.h"
 #include "rules/troops/TroopOrders.h"
 #include "rules/troops/TroopQueries.h"
+#include "rules/search/SupplyNetwork.h"
 #include "rules/troops/TroopRemoval.h"
 #include "simulation/CommandRecords.h"
 #include "simulation/Judgement.h"
@@ -300,6 +301,8 @@ int AllianceChangeCommand::Apply(rules::GameContext& tables) const {
     if (accepted == 0) return 0;
     ChangeAlliance(tables.Countries(), static_cast<std::uint8_t>(answerer),
                    static_cast<std::uint8_t>(proposer), kind);
+    // Allies' sites carry each other's supply networks.
+    rules::RecomputeAllSupplyNetworks(tables);
     return 1;
 }
 

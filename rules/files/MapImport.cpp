@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/core/ByteReader.h"
+#include "platform/core/Paths.h"
 #include "rules/context/GameContext.h"
 #include "rules/files/RecordCheck.h"
 #include "rules/files/Rle.h"
@@ -104,7 +105,7 @@ FileStatus ReadOtherMapFile(const std::string& path, OtherMapImage& out) {
     std::vector<std::uint8_t> file;
     FileStatus status = ReadFileHead(path, OtherMapImage::kLargestFileSize, file);
     if (status) status = ParseOtherMapFile(file, out);
-    if (!status) status.error = path + ": " + status.error;
+    if (!status) status.error = core::ResolvePath(path) + ": " + status.error;
     return status;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/FileObject.h"
+#include "platform/core/Paths.h"
 #include "rules/files/GameFileHeader.h"
 #include "rules/files/RecordCheck.h"
 
@@ -213,10 +214,10 @@ FileStatus ForceCursor::LoadUserForceFile(const std::string& programDir, const c
     std::vector<std::uint8_t> image;
     if (FileStatus read = ReadGameFile(path, kCorpsFileSize, image); !read) return read;
     if (PeekFileKind(image) != kCorpsFileKind) {
-        return FileStatus::Failure(path + " is not a corps file");
+        return FileStatus::Failure(core::ResolvePath(path) + " is not a corps file");
     }
     if (image.size() != kCorpsFileSize) {
-        return FileStatus::Failure(path + " is " + std::to_string(image.size()) +
+        return FileStatus::Failure(core::ResolvePath(path) + " is " + std::to_string(image.size()) +
                                    " bytes, a corps file has " + std::to_string(kCorpsFileSize));
     }
     const auto& body = *reinterpret_cast<const ForceRecord*>(image.data() + kGameFileHeaderSize);

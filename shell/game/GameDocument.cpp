@@ -154,6 +154,9 @@ int ApplyGameStartSettings(ui::Hwnd frame) {
 
     rules::GameContext live = MakeLiveContext();
     rules::CountryCursor& countries = live.Countries();
+    // A game started from a save goes on with the troops each country has produced so far: the
+    // production limit counts them.
+    const bool newGame = s.GetDeployment() != 0;
     for (int c = 0; c < rules::kCountryCount; ++c) {
         if (!s.Select(c) || !countries.Select(c)) continue;
         countries.SetParticipation(s.GetParticipation());
@@ -162,7 +165,7 @@ int ApplyGameStartSettings(ui::Hwnd frame) {
         countries.SetFunds(s.GetFunds());
         countries.SetFlag64(s.GetMusic());
         countries.SetProductionLimit(s.GetProductionLimit());
-        countries.SetCounter84(0);
+        if (newGame) countries.SetCounter84(0);
     }
     for (int c = 0; c < rules::kCountryCount; ++c) {
         s.Select(c);

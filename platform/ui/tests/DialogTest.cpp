@@ -305,6 +305,8 @@ struct BoxSeen {
     bool otherEnabled = true;
     bool topmost = false;
     int focusId = 0;
+    std::string text;       // what the box says, as read from outside
+    std::string ownerText;  // the same asked of a window that is no box
 };
 
 class MessageBoxTest : public DialogTest {
@@ -317,6 +319,8 @@ class MessageBoxTest : public DialogTest {
             if (h != owner || msg != WM_USER + 9) return false;
             const Hwnd box = GetActiveWindow();
             seen->caption = zv::core::SjisToUtf8(GetWindowText(box));
+            seen->text = zv::core::SjisToUtf8(GetMessageBoxText(box));
+            seen->ownerText = GetMessageBoxText(owner);
             for (Hwnd c : wm->GetChildren(box))
                 seen->buttons.push_back(zv::core::SjisToUtf8(GetWindowText(c)));
             GetWindowRect(box, &seen->rect);
@@ -381,6 +385,8 @@ TEST_F(MessageBoxTest, ButtonSetsDefaultsAndKeysGiveTheirAnswers) {
         BoxSeen seen;
         EXPECT_EQ(Run(c.type, "よろしいですか？", c.keys, &seen), c.result);
         EXPECT_EQ(seen.caption, "確認");
+        EXPECT_EQ(seen.text, "よろしいですか？");
+        EXPECT_EQ(seen.ownerText, "");
         EXPECT_EQ(seen.buttons, c.buttons);
         EXPECT_EQ(seen.focusId, c.focus);
         EXPECT_FALSE(seen.ownerEnabled);

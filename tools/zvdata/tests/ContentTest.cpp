@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -66,7 +68,16 @@ class Content : public ::testing::Test {
 // BuildContent itself, into a folder of its own: every file it writes passes the game files' check.
 TEST_F(Content, BuildWritesEveryFileAndEachPassesTheCheck) {
     TempFolder folder;
+    // What a build or a game killed inside a write left goes when the build starts, also from a
+    // folder the build writes nothing into.
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string debris[] = {".prokind.dat." + std::to_string(dead) + ".8.tmp",
+                                  "SAVE/.G1.ddg." + std::to_string(dead) + ".0.tmp"};
+    for (const std::string& name : debris) folder.Put(name, std::vector<std::uint8_t>(4096, 7));
     const BuildReport report = BuildContent(std::string(ZV_SOURCE_DIR) + "/data", folder.Path());
+    for (const std::string& name : debris) EXPECT_FALSE(std::filesystem::exists(folder.File(name))) << name;
     for (const std::string& p : report.problems) ADD_FAILURE() << p;
     ASSERT_TRUE(report.ok);
 
