@@ -48,7 +48,7 @@ class CorpsFiles : public OrganizeTest {
     }
 
     ui::Hwnd OpenManager() {
-        ui::Hwnd d = ui::CreateDialogParam(nullptr, kCorpsManagerDialog, owner, CorpsFileManagerDlgProc, 0);
+        ui::Hwnd d = OpenCorpsFileManager(world, owner);
         EXPECT_TRUE(d);
         ui::ShowWindow(d, ui::SW_SHOW);
         Pump();
