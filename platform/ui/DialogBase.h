@@ -24,7 +24,6 @@
 // procedure does (non-zero: handled; a message's own answer through Answer).
 
 #include <cstdint>
-#include <memory>
 
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogConstants.h"
@@ -34,7 +33,7 @@
 namespace zv::ui {
 
 template <typename T, typename Ctx>
-class DialogBase {
+class DialogBase : private detail::MessageFrames {
   public:
     DialogBase(Hwnd dialog, Ctx& context) : dialog_(dialog), context_(&context) {}
     DialogBase(const DialogBase&) = delete;
@@ -84,7 +83,7 @@ class DialogBase {
         }
         if (msg != WM_NCDESTROY) return self->Dispatch(msg, w, l);
         SetWindowLongPtr(dialog, DWLP_USER, 0);
-        self->Release();
+        if (self->Release()) delete self;
         return 0;
     }
 
@@ -130,22 +129,11 @@ class DialogBase {
     }
 
     intptr_t Dispatch(uint32_t msg, WParam w, LParam l) {
-        detail::CurrentMessage current{msg, w, l};
-        detail::CurrentMessage* const outer = current_;
-        current_ = &current;
-        ++depth_;
-        const intptr_t result = Route(msg, w, l);
-        --depth_;
-        current_ = outer;
-        if (released_ && depth_ == 0) delete static_cast<T*>(this);
+        bool finished = false;
+        const intptr_t result = Framed<intptr_t>(
+            msg, w, l, [&] { return Route(msg, w, l); }, &finished);
+        if (finished) delete static_cast<T*>(this);
         return result;
-    }
-
-    // After the last message: deleted now, or, when the window went while one of its own
-    // handlers ran (DestroyWindow, a close that destroys), once that handler has returned.
-    void Release() {
-        released_ = true;
-        if (depth_ == 0) delete static_cast<T*>(this);
     }
 
     intptr_t Route(uint32_t msg, WParam w, LParam l) {
@@ -201,9 +189,6 @@ class DialogBase {
 
     Hwnd dialog_;
     Ctx* context_;
-    detail::CurrentMessage* current_ = nullptr;
-    int depth_ = 0;
-    bool released_ = false;
 };
 
 }  // namespace zv::ui

@@ -29,7 +29,6 @@
 // A class that needs no context names `void`: WindowBase<T> and T(Hwnd).
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -80,6 +79,36 @@ struct Creation {
     void* context = nullptr;
 };
 
+// What both bases keep around a message: the message a handler is answering (for Default), and
+// how deep the object's own handlers run, so that an object whose window goes while one of them
+// runs (DestroyWindow, a close that destroys) lives until that handler has returned.
+class MessageFrames {
+  protected:
+    template <typename R, typename Route>
+    R Framed(uint32_t msg, WParam w, LParam l, Route route, bool* finished) {
+        CurrentMessage frame{msg, w, l};
+        CurrentMessage* const outer = current_;
+        current_ = &frame;
+        ++depth_;
+        const R result = route();
+        --depth_;
+        current_ = outer;
+        *finished = released_ && depth_ == 0;
+        return result;
+    }
+    // After the window's last message: true when the object may go at once.
+    bool Release() {
+        released_ = true;
+        return depth_ == 0;
+    }
+
+    CurrentMessage* current_ = nullptr;
+
+  private:
+    int depth_ = 0;
+    bool released_ = false;
+};
+
 template <typename T>
 concept HasMessages = requires {
     typename T::Messages;
@@ -120,7 +149,7 @@ using ContextRef = std::conditional_t<std::is_void_v<Ctx>, int, Ctx>&;
 }  // namespace detail
 
 template <typename T, typename Ctx = void>
-class WindowBase {
+class WindowBase : private detail::MessageFrames {
   public:
     WindowBase(const WindowBase&) = delete;
     WindowBase& operator=(const WindowBase&) = delete;
@@ -177,7 +206,7 @@ class WindowBase {
         if (msg != WM_NCDESTROY) return self->Dispatch(msg, w, l);
         SetWindowLongPtr(window, GWLP_USERDATA, 0);
         const LResult result = self->Dispatch(msg, w, l);
-        self->Release();
+        if (self->Release()) delete self;
         return result;
     }
 
@@ -234,22 +263,11 @@ class WindowBase {
     }
 
     LResult Dispatch(uint32_t msg, WParam w, LParam l) {
-        detail::CurrentMessage current{msg, w, l};
-        detail::CurrentMessage* const outer = current_;
-        current_ = &current;
-        ++depth_;
-        const LResult result = Route(msg, w, l);
-        --depth_;
-        current_ = outer;
-        if (released_ && depth_ == 0) delete static_cast<T*>(this);
+        bool finished = false;
+        const LResult result = Framed<LResult>(
+            msg, w, l, [&] { return Route(msg, w, l); }, &finished);
+        if (finished) delete static_cast<T*>(this);
         return result;
-    }
-
-    // After the last message: deleted now, or, when the window went while one of its own
-    // handlers ran (DestroyWindow, a close that destroys), once that handler has returned.
-    void Release() {
-        released_ = true;
-        if (depth_ == 0) delete static_cast<T*>(this);
     }
 
     LResult Route(uint32_t msg, WParam w, LParam l) {
@@ -322,9 +340,6 @@ class WindowBase {
 
     Hwnd window_;
     std::conditional_t<std::is_void_v<Ctx>, int*, Ctx*> context_ = nullptr;
-    detail::CurrentMessage* current_ = nullptr;
-    int depth_ = 0;
-    bool released_ = false;
 };
 
 }  // namespace zv::ui
