@@ -165,7 +165,8 @@ TEST_F(InfoWindowsTest, TableWindowsRefreshAndLeaveTheirSlotsWhenDestroyed) {
 }
 
 // The first unit of the shipped tables whose unit kind passes `wanted`; -1 when none does.
-int16_t FirstUnitWhere(rules::TableDirectory& tables, const std::function<bool(int kind, int type)>& wanted) {
+int16_t FirstUnitWhere(rules::TableDirectory& tables,
+                       const std::function<bool(int kind, int type)>& wanted) {
     rules::UnitInfoCursor unit(tables);
     rules::UnitKindCursor kinds(tables);
     for (int16_t id = 0; id < 2000; ++id) {
@@ -184,16 +185,19 @@ TEST_F(InfoWindowsTest, TroopCountRowsCountWhatTheirHeadingsSay) {
     for (uint16_t i = 0; i < 160; ++i)
         if (troop.Select(i)) troop.ResetCurrentTroop();
     auto ofType = [&](int type) {
-        return FirstUnitWhere(tables, [type](int kind, int t) { return t == type && kind != kHeadquartersKind; });
+        return FirstUnitWhere(
+            tables, [type](int kind, int t) { return t == type && kind != kHeadquartersKind; });
     };
-    const int16_t headquarters = FirstUnitWhere(tables, [](int kind, int) { return kind == kHeadquartersKind; });
+    const int16_t headquarters =
+        FirstUnitWhere(tables, [](int kind, int) { return kind == kHeadquartersKind; });
     // In the order of the window's rows: 航空機, ヘリ, 車両, 司令部, 艦船, 潜水艦.
     const int16_t units[6] = {ofType(0), ofType(1), ofType(2), headquarters, ofType(4), ofType(5)};
     auto place = [&](uint16_t index, uint8_t country, int16_t unit) {
         ASSERT_NE(unit, -1);
         const int16_t members[6] = {unit, -1, -1, -1, -1, -1};
         ASSERT_TRUE(troop.Select(index));
-        rules::CreateTroopFromUnits(troop, members, country, 0, uint16_t(index % 40 + 256 * 10), "fixture");
+        rules::CreateTroopFromUnits(troop, members, country, 0, uint16_t(index % 40 + 256 * 10),
+                                    "fixture");
     };
     for (int k = 0; k < 6; ++k) place(uint16_t(40 + k), 1, units[k]);
     place(120, 3, units[2]);
