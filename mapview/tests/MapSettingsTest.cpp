@@ -6,8 +6,9 @@
 
 #include "mapview/MapCheckDialog.h"
 #include "mapview/MapSettingsDialog.h"
-#include "platform/ui/DialogLayoutCheck.h"
 #include "mapview/tests/EditorFixture.h"
+#include "platform/ui/DialogLayoutCheck.h"
+#include "platform/ui/TextFitCheck.h"
 #include "rules/records/ForceCursor.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/TroopCursor.h"
@@ -269,6 +270,25 @@ TEST_F(MapSettings, ComputerPlayerBytesRoundTripIncludingTheSixth) {
                  ClickItem(dlg, ui::IDCANCEL);
              });
     EXPECT_EQ(placement[0], 1);
+}
+
+// Every entry of every combo box reads whole, chosen and in the opened list.
+TEST_F(MapSettings, ComputerPlayerEntriesReadWhole) {
+    std::uint8_t placement[6] = {1, 1, 1, 1, 1, 1};  // "配置できる場所に全て配置", the longest
+    std::uint8_t orders[10] = {4, 5, 4, 5, 4, 5, 4, 5, 4, 5};
+    RunModal([&] { ShowComputerPlayerDialog({}, core::Utf8ToSjis("青の国"), placement, orders); },
+             [this](ui::Hwnd dlg) {
+                 for (const std::string& p : ui::CheckWindowTexts(dlg)) ADD_FAILURE() << p;
+                 for (const int id : {kIdPlacement, kIdOrder + 9}) {
+                     ui::SendDlgItemMessage(dlg, id, ui::CB_SHOWDROPDOWN, 1, 0);
+                     Pump();
+                     if (id == kIdPlacement) Shot("mapview_computer_player_open");
+                     for (const std::string& p : ui::CheckWindowTexts(dlg))
+                         ADD_FAILURE() << id << ": " << p;
+                     ui::SendDlgItemMessage(dlg, id, ui::CB_SHOWDROPDOWN, 0, 0);
+                 }
+                 ClickItem(dlg, ui::IDCANCEL);
+             });
 }
 
 TEST_F(MapSettings, CorpsChoiceRecallsPlacedTroopsFirst) {

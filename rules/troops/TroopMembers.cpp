@@ -505,20 +505,24 @@ int ForEachMemberRefresh(TroopCursor& troop) {
 
 int CountTroopsByCategory(TroopCursor& troop, std::uint8_t country, int category) {
     SelectionGuard guard(troop);
+    // The categories are the rows of the troop counts: aircraft, helicopters, vehicles,
+    // headquarters (which stand on the ground with the vehicles), ships and submarines, in the
+    // order of the altitude classes 1-5 the units carry.
     int wanted = 0;
     switch (category) {
+        case 1:
         case 2:
-            wanted = 1;
+            wanted = category;
             break;
         case 3:
         case 4:
-            wanted = 2;
+            wanted = kGroundAltitudeClass;
             break;
         case 5:
-            wanted = 3;
+            wanted = 4;
             break;
         case 6:
-            wanted = 4;
+            wanted = 5;
             break;
         default:
             wanted = 0;

@@ -22,6 +22,7 @@
 #include "mapview/MapViewWindows.h"
 #include "organize/OrganizeDialog.h"
 #include "panels/HqWindow.h"
+#include "panels/InfoWindows.h"
 #include "panels/ListWindows.h"
 #include "panels/NewsWindows.h"
 #include "panels/PanelWindows.h"
@@ -33,6 +34,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/TextFitCheck.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "rules/countries/CountryStatistics.h"
@@ -960,6 +962,48 @@ TEST(GamePanels, TheToolBarMenuButtonOpensTheGameMenu) {
         run.Pump();
         EXPECT_EQ(GetFightOther(), 1);
         PutFightOther(0);
+        run.MenuKeys('F', 'Q');
+        run.Key(ui::VK_RETURN);
+    });
+}
+
+// The windows of a running game read whole where the player opens them: the troop list in the
+// docked table group, and the unit-kind list.
+TEST(GamePanels, TheTroopListAndTheUnitKindListShowTheirTextsWhole) {
+    ProgramRun run;
+    run.Run([&](ui::Hwnd frame) {
+        StartDefaultGame(frame);
+        run.Pump();
+        ClickToolButton(run, 40056);
+        ASSERT_TRUE(Shown(WindowKind::TroopListWnd));
+        Shot(run, "zv6_troop_list_docked");
+        // The docked group is 202 pixels wide and the list's first columns 40 and 120: its
+        // coordinates and the tabs past the arrows lie beyond its side, where its scroll bar
+        // reaches them. Nothing else is cut.
+        for (const std::string& p :
+             ui::CheckWindowTexts(GetWindowOfKind(WindowKind::TableGroopWnd))) {
+            const bool beyondTheSide =
+                p.find(": cut at the side") != std::string::npos &&
+                (p.rfind("\"(", 0) == 0 || p.find("\" in SysHeader32") != std::string::npos ||
+                 p.find("\" in SysTabControl32") != std::string::npos);
+            if (!beyondTheSide) ADD_FAILURE() << "troop list: " << p;
+        }
+        ClickToolButton(run, 40056);
+
+        // The unit-kind list: its two columns fill it, the mark's title whole.
+        ui::SendMessage(frame, ui::WM_COMMAND, 40019, 0);
+        const ui::Hwnd kinds = GetWindowOfKind(WindowKind::UnitKindListWnd);
+        ASSERT_TRUE(Shown(WindowKind::UnitKindListWnd));
+        Shot(run, "zv6_unit_kind_list");
+        for (const std::string& p : ui::CheckWindowTexts(kinds))
+            ADD_FAILURE() << "unit kinds: " << p;
+        const ui::Hwnd list = ui::GetDlgItem(kinds, panels::IDC_UNIT_KIND_LIST);
+        ui::Rect client{};
+        ui::GetClientRect(list, &client);
+        const int mark = int(ui::SendMessage(list, ui::LVM_GETCOLUMNWIDTH, 0, 0));
+        const int name = int(ui::SendMessage(list, ui::LVM_GETCOLUMNWIDTH, 1, 0));
+        EXPECT_NEAR(name, 4 * mark, 4) << "one to four";
+        EXPECT_EQ(mark + name, client.Width() - ui::GetSystemMetrics(ui::SM_CXVSCROLL));
         run.MenuKeys('F', 'Q');
         run.Key(ui::VK_RETURN);
     });
