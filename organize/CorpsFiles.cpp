@@ -152,7 +152,7 @@ void FillCorpsList(ui::Hwnd dialog) {
         }
         std::snprintf(e.name, sizeof e.name, "%s", fc.GetName());
         std::snprintf(e.comment, sizeof e.comment, "%s", fc.GetComment());
-        e.productionType = fc.GetHeaderWord288();
+        e.productionType = fc.GetProductionType();
         std::uint16_t templates[6] = {};
         std::uint16_t troops[6] = {};
         rules::CountTroopsByAltitudeFlag8000(fc, templates);
@@ -264,7 +264,7 @@ int NewCorps(ui::Hwnd dialog) {
     rules::ForceCursor fc = WorkingForce();
     fc.ClearForce();
     fc.SetName(Sjis("新規編成").c_str());
-    fc.SetHeaderWord288(0);
+    fc.SetProductionType(0);
     return SaveWorking(dialog, fc, *name) ? 1 : 0;
 }
 
@@ -293,7 +293,7 @@ int SetCorpsProductionType(ui::Hwnd dialog, int entry, int type) {
     if (!ValidEntry(entry) || Unreadable(entry)) return 0;
     rules::ForceCursor fc = WorkingForce();
     if (!LoadEntry(fc, entry).ok) return 0;
-    fc.SetHeaderWord288(std::uint16_t(type));
+    fc.SetProductionType(std::uint16_t(type));
     return SaveWorking(dialog, fc, gEntries[std::size_t(entry)].fileName) ? 1 : 0;
 }
 
@@ -738,7 +738,7 @@ std::int16_t ChooseCountryCorps(ui::Hwnd owner, int country, int index) {
     }
     rules::ForceCursor slot(*World().tables, std::uint8_t(country), nullptr);
     slot.SelectSlot(std::uint8_t(country));
-    const bool hasCorps = slot.GetHeaderWord282() != 0;
+    const bool hasCorps = slot.GetAssignedFlag() != 0;
     int choice = kIdCorpsCancel;
     if (files > 0 && hasCorps) {
         choice = int(ui::DialogBoxParam(nullptr, kCorpsConfirmDialog, owner, CorpsConfirmDlgProc, 0));
@@ -760,8 +760,9 @@ std::int16_t ChooseCountryCorps(ui::Hwnd owner, int country, int index) {
         rules::ForceCursor fc(*World().tables, kWorkingForce, World().workspace);
         fc.LoadSlotToWork(std::uint8_t(country));
         fc.SelectSlot(kWorkingForce);
-        const std::string title = std::string(fc.GetName()) + " " +
-                                  std::string(rules::GetProductionTypeName(*World().tables, fc.GetHeaderWord288()));
+        const std::string title =
+            std::string(fc.GetName()) + " " +
+            std::string(rules::GetProductionTypeName(*World().tables, fc.GetProductionType()));
         SetOrganizeTitle(title.c_str());
         SetOrganizeParams(0, 1, 0, kAllCountriesScope, 0);
         // The corps lives in the country's slot, not in a file of its own: no corps file is

@@ -272,7 +272,7 @@ void OrganizeDialog::OnInit() {
     {
         rules::ForceCursor fc(*World().tables, kWorkingForce, World().workspace);
         fc.SelectSlot(kWorkingForce);
-        FillOrganizeUnitList(ListTabs(dialog), kIdUnitList, 1, fc.GetHeaderWord288());
+        FillOrganizeUnitList(ListTabs(dialog), kIdUnitList, 1, fc.GetProductionType());
     }
     FillOrganizeTroopLists(ListTabs(dialog), kWorkingForce);
     SelectOrganizeTroop(dialog, s_.selectedTroop, s_.corpsFlag, s_.listTab);
@@ -786,9 +786,9 @@ int RunCorpsEditor(ui::Hwnd owner, const std::string& fileName) {
                            kOrganizeCaption, ui::MB_OK);
         return 0;
     }
-    const std::string title = std::string(fc.GetName()) + " " +
-                              std::string(rules::GetProductionTypeName(*World().tables,
-                                                                       fc.GetHeaderWord288()));
+    const std::string title =
+        std::string(fc.GetName()) + " " +
+        std::string(rules::GetProductionTypeName(*World().tables, fc.GetProductionType()));
     SetOrganizeTitle(title.c_str());
     SetOrganizeParams(rules::kNoTroop, 1, 0, kAllCountriesScope, 0);
     SetOrganizeSaveFile(fileName);

@@ -381,7 +381,7 @@ void DecideTroopAction(StepContext& step, rules::GameContext& shadow, std::uint1
     if (step.currentTroop == rules::kNoTroop) return;
     rules::TroopCursor& troops = shadow.Troops();
     if (!troops.Select(troop) || !troops.GetRecord()->IsUsed() || !troops.HasMembers() ||
-        !troops.IsOnMap() || troops.GetByte364() != rules::kOrderNone) {
+        !troops.IsOnMap() || troops.GetOrderKind() != rules::kOrderNone) {
         return;
     }
     const std::uint8_t mode = troops.GetSlotByte();

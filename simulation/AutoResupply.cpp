@@ -50,10 +50,10 @@ std::uint8_t SupplyStock(rules::TroopCursor& troops) {
 
 // The troop is already under way to `place` for supply (with `carrier` as its target).
 bool AlreadyHeadingFor(rules::TroopCursor& troops, std::uint16_t place, std::uint16_t carrier) {
-    const std::uint8_t kind = troops.GetByte364();
+    const std::uint8_t kind = troops.GetOrderKind();
     if (kind != rules::kOrderMove && kind != rules::kOrderSupply) return false;
     return (troops.GetOrder() & rules::kActionSupply) && troops.GetDestination() == place &&
-           troops.GetWord368() == carrier;
+           troops.GetTargetTroop() == carrier;
 }
 
 }  // namespace
@@ -259,7 +259,7 @@ bool SendToCarrier(StepContext& step, rules::GameContext& shadow, std::uint16_t 
     // One carrier per stranded troop: one already fetching it goes on.
     for (std::uint16_t c = 0; c < rules::kMapTroopCount; ++c) {
         if (c == troop || !troops.Select(c) || troops.GetCountry() != country) continue;
-        if (troops.GetByte364() == rules::kOrderMove && troops.GetWord368() == troop &&
+        if (troops.GetOrderKind() == rules::kOrderMove && troops.GetTargetTroop() == troop &&
             troops.GetDestination() == hex) {
             return true;
         }
