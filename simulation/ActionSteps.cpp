@@ -192,7 +192,6 @@ bool ChooseAdjacentFreeHex(StepContext& step, rules::GameContext& shadow, std::u
     } else {
         rules::BuildClassMoveCostTable(troops, allowed, 1, 0);
     }
-    troops.Select(troop);
     const std::uint16_t at = troops.GetHexValue();
     const std::uint16_t destination = troops.GetDestination();
     const int layer = troops.GetTroopAltitudeClass() == 3 ? 2 : 1;
@@ -275,7 +274,6 @@ void ExecuteSupportStep(StepContext& step, rules::GameContext& shadow, std::uint
     troops.Select(troop);
     const auto flags =
         static_cast<std::uint16_t>(troops.GetOrder() | (1u << rules::GetMovementLayer(troops)));
-    troops.Select(troop);
     const std::uint16_t target = troops.GetTargetTroop();
     const std::uint16_t destination = troops.GetDestination();
     WriteAndRun(step.Journal(), shadow,
@@ -446,10 +444,7 @@ bool ExecuteLaunchStep(StepContext& step, rules::GameContext& shadow, std::uint1
 void ExecuteBombStep(StepContext& step, rules::GameContext& shadow, std::uint16_t troop) {
     rules::TroopCursor& troops = shadow.Troops();
     if (!troops.Select(troop)) return;
-    if (!rules::CanAttackClass(troops, 1, 2)) {
-        troops.Select(troop);
-        return;
-    }
+    if (!rules::CanAttackClass(troops, 1, 2)) return;
     const std::uint16_t destination = troops.GetDestination();
     if (SelectHex(shadow, destination)) {
         const std::uint16_t onHex = shadow.GetHexTroopIndex();
@@ -481,7 +476,6 @@ void ExecuteTransformStep(StepContext& step, rules::GameContext& shadow, std::ui
         FinishAction(step, shadow, troop);
         return;
     }
-    troops.Select(troop);
     troops.SetActionCounter(static_cast<std::uint8_t>(counter + 1));
 }
 

@@ -223,15 +223,15 @@ std::int16_t ClockStep::RealTimeTick(int paced) {
 
         CheckTroopResupply(context_, shadow, i);
 
-        if (troops.Select(i) && IsIdleForDecision(troops)) {
-            if (DecidesForItself(shadow, troops) && troops.Select(i) &&
-                !(troops.GetStateFlags() & rules::kTroopLaunchedPart)) {
-                rules::ChooseTarget(shadow, i, 0, orderCommands, context_.TargetChoice());
-            }
+        // DecidesForItself reads the country table only: the troop stays selected. The target
+        // choice moves the cursor, so the second question selects the troop again.
+        if (troops.Select(i) && IsIdleForDecision(troops) && DecidesForItself(shadow, troops) &&
+            !(troops.GetStateFlags() & rules::kTroopLaunchedPart)) {
+            rules::ChooseTarget(shadow, i, 0, orderCommands, context_.TargetChoice());
         }
 
         if (i < rules::kMapTroopCount && troops.Select(i) && IsIdleForDecision(troops) &&
-            DecidesForItself(shadow, troops) && troops.Select(i) &&
+            DecidesForItself(shadow, troops) &&
             !(troops.GetStateFlags() & rules::kTroopLaunchedPart)) {
             DecideTroopAction(context_, shadow, i);
         }
