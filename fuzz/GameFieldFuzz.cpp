@@ -61,8 +61,8 @@ Fields HeaderFields() {
     Bytes(f, H::kDay, H::kMinute + 1);
     Bytes(f, H::kOptionByte1, H::kHourLimit + 1);
     Bytes(f, H::kDeployLimit, H::kDeployLimit + 2);
-    Words(f, {H::kSaveKind, H::kWord286, H::kOptionWord});
-    Longs(f, {H::kInt288});
+    Words(f, {H::kSaveKind, H::kSpare286, H::kOptionWord});
+    Longs(f, {H::kSpare288});
     return f;
 }
 
@@ -70,11 +70,13 @@ Fields CountryFields() {
     using C = rules::CountryRecord;
     Fields f;
     Bytes(f, C::kName, C::kName + 1);
-    Bytes(f, C::kParticipation, C::kByte27 + 1);
+    Bytes(f, C::kParticipation, C::kSpare27 + 1);
     Bytes(f, C::kFlag64, C::kSetting82);
-    Bytes(f, C::kCounter84, C::kCounter84 + 2);
-    Words(f, {C::kWord28, C::kWord30, C::kWord32, C::kWord58, C::kWord60, C::kWord62, C::kSetting82});
-    Longs(f, {C::kFunds, C::kValue38, C::kValue42, C::kValue46, C::kValue50, C::kValue54});
+    Bytes(f, C::kProducedCount, C::kProducedCount + 2);
+    Words(f, {C::kSpare28, C::kSpare30, C::kSpare32, C::kSpare58, C::kSpare60, C::kSpare62,
+              C::kSetting82});
+    Longs(f, {C::kFunds, C::kComputerFunds, C::kProductionLimit, C::kCapturedSupplies, C::kSpare50,
+              C::kSpare54});
     return f;
 }
 
@@ -132,7 +134,7 @@ Fields ForceHeaderFields() {
     Bytes(f, R::kName, R::kName + 1);
     Bytes(f, R::kComment, R::kComment + 1);
     Words(f, {R::kSpare280, R::kAssignedFlag, R::kProductionType, R::kSpare290});
-    Longs(f, {R::kInt284});
+    Longs(f, {R::kSpare284});
     return f;
 }
 

@@ -152,7 +152,7 @@ void FillCorpsList(OrganizeWorld& world, ui::Hwnd dialog) {
         }
         std::snprintf(e.name, sizeof e.name, "%s", fc.GetName());
         std::snprintf(e.comment, sizeof e.comment, "%s", fc.GetComment());
-        e.productionType = fc.GetHeaderWord288();
+        e.productionType = fc.GetProductionType();
         std::uint16_t templates[6] = {};
         std::uint16_t troops[6] = {};
         rules::CountTroopsByAltitudeFlag8000(fc, templates);
@@ -271,7 +271,7 @@ int NewCorps(OrganizeWorld& world, ui::Hwnd dialog) {
     rules::ForceCursor fc = WorkingForce(world);
     fc.ClearForce();
     fc.SetName(Sjis("新規編成").c_str());
-    fc.SetHeaderWord288(0);
+    fc.SetProductionType(0);
     return SaveWorking(world, dialog, fc, *name) ? 1 : 0;
 }
 
@@ -303,7 +303,7 @@ int SetCorpsProductionType(OrganizeWorld& world, ui::Hwnd dialog, int entry, int
     if (!world.corpsFiles.Valid(entry) || Unreadable(world, entry)) return 0;
     rules::ForceCursor fc = WorkingForce(world);
     if (!LoadEntry(world, fc, entry).ok) return 0;
-    fc.SetHeaderWord288(std::uint16_t(type));
+    fc.SetProductionType(std::uint16_t(type));
     return SaveWorking(world, dialog, fc, world.corpsFiles.entries[std::size_t(entry)].fileName)
                ? 1
                : 0;
@@ -752,7 +752,7 @@ std::int16_t ChooseCountryCorps(ui::Hwnd owner, int country, int index) {
     }
     rules::ForceCursor slot(*world.tables, std::uint8_t(country), nullptr);
     slot.SelectSlot(std::uint8_t(country));
-    const bool hasCorps = slot.GetHeaderWord282() != 0;
+    const bool hasCorps = slot.GetAssignedFlag() != 0;
     int choice = kIdCorpsCancel;
     if (files > 0 && hasCorps) {
         choice = int(CorpsConfirmDialog::Run(world, owner, kCorpsConfirmDialog));
@@ -780,7 +780,7 @@ std::int16_t ChooseCountryCorps(ui::Hwnd owner, int country, int index) {
         fc.SelectSlot(kWorkingForce);
         const std::string title =
             std::string(fc.GetName()) + " " +
-            std::string(rules::GetProductionTypeName(*world.tables, fc.GetHeaderWord288()));
+            std::string(rules::GetProductionTypeName(*world.tables, fc.GetProductionType()));
         SetOrganizeTitle(world, title.c_str());
         SetOrganizeParams(world, 0, 1, 0, kAllCountriesScope, 0);
         // The corps lives in the country's slot, not in a file of its own: no corps file is

@@ -234,7 +234,7 @@ bool OrganizeDialog::OnInit() {
     {
         rules::ForceCursor fc(*world.tables, kWorkingForce, world.workspace);
         fc.SelectSlot(kWorkingForce);
-        FillOrganizeUnitList(world, ListTabs(dialog), kIdUnitList, 1, fc.GetHeaderWord288());
+        FillOrganizeUnitList(world, ListTabs(dialog), kIdUnitList, 1, fc.GetProductionType());
     }
     FillOrganizeTroopLists(world, ListTabs(dialog), kWorkingForce);
     SelectOrganizeTroop(world, dialog, s_.selectedTroop, s_.corpsFlag, s_.listTab);
@@ -794,7 +794,7 @@ int RunCorpsEditor(OrganizeWorld& world, ui::Hwnd owner, const std::string& file
     }
     const std::string title =
         std::string(fc.GetName()) + " " +
-        std::string(rules::GetProductionTypeName(*world.tables, fc.GetHeaderWord288()));
+        std::string(rules::GetProductionTypeName(*world.tables, fc.GetProductionType()));
     SetOrganizeTitle(world, title.c_str());
     SetOrganizeParams(world, rules::kNoTroop, 1, 0, kAllCountriesScope, 0);
     world.saveFile = fileName;

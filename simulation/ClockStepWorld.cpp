@@ -137,8 +137,8 @@ void HeadlessGame::BeginPlay(const HeadlessStartOptions& options) {
             const bool takesPart = participation == kPlayedByComputer;
             countries.SetParticipation(takesPart ? kPlayedByComputer : kNotTakingPart);
             countries.SetState(takesPart ? kCountryInPlay : kCountryOut);
-            if (takesPart) countries.SetFunds(countries.GetValue38());
-            countries.SetCounter84(0);
+            if (takesPart) countries.SetFunds(countries.GetComputerFunds());
+            countries.SetProducedCount(0);
             participation = countries.GetParticipation();
         } else if (options.computerAll && (participation == kPlayedByParticipant ||
                                            participation == kPlayedByParticipantToo)) {

@@ -184,7 +184,7 @@ int StatusCommand::Apply(rules::GameContext& tables) const {
 int ClearActionCommand::Apply(rules::GameContext& tables) const {
     rules::TroopCursor& troops = tables.Troops();
     if (!troops.Select(troop)) return 0;
-    if (clearCounter != 0) troops.SetByte329(0);
+    if (clearCounter != 0) troops.SetActionCounter(0);
     if (clearFlags != 0) troops.SetOrder(0);
     return 1;
 }

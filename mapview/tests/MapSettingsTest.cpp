@@ -320,7 +320,7 @@ TEST_F(MapSettings, CorpsChoiceRecallsPlacedTroopsFirst) {
     countries.Select(0);
     EXPECT_EQ(countries.GetSetting82(), 7);
     force.SelectSlot(0);
-    EXPECT_EQ(force.GetHeaderWord282(), 1);
+    EXPECT_EQ(force.GetAssignedFlag(), 1);
 }
 
 }  // namespace

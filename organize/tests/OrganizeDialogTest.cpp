@@ -16,7 +16,7 @@ class OrganizeDialog : public OrganizeTest {
         fc.SelectSlot(5);
         fc.ClearForce();
         fc.SetName(core::Utf8ToSjis("試験軍団").c_str());
-        fc.SetHeaderWord288(0);
+        fc.SetProductionType(0);
         if (fill) fill(fc);
         ASSERT_TRUE(fc.SaveUserForceFile(world.corpsDirectory, file.c_str()).ok);
     }

@@ -141,7 +141,7 @@ void ApplyOtherMap(TableDirectory& tables, const OtherMapImage& image) {
             return std::clamp(ReadS32(block, offset), kLowestFunds, kMaxFunds);
         };
         countries.SetFunds(funds(OtherMapImage::kCountryFunds));
-        countries.SetValue38(funds(OtherMapImage::kCountryComputerFunds));
+        countries.SetComputerFunds(funds(OtherMapImage::kCountryComputerFunds));
     }
 
     HexCursor& hexes = ctx.Hexes();

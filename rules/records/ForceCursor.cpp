@@ -184,11 +184,11 @@ void ForceCursor::SetComment(const char* comment) {
 void ForceCursor::ClearForce() {
     std::memset(force_->data() + ForceRecord::kName, 0, ForceRecord::kNameSize);
     std::memset(force_->data() + ForceRecord::kComment, 0, ForceRecord::kCommentSize);
-    SetHeaderWord280(0);
-    SetHeaderWord282(0);
-    SetHeaderInt284(kForceInt284Default);
-    SetHeaderWord288(0);
-    SetHeaderWord290(0);
+    SetHeaderSpare280(0);
+    SetAssignedFlag(0);
+    SetHeaderSpare284(kForceSpare284Default);
+    SetProductionType(0);
+    SetHeaderSpare290(0);
     // The corps' own troops are reset, also in scratch mode, and a scratch copy of one of them
     // is forgotten.
     for (std::uint16_t t = 0; t < GetCapacity(); ++t) {

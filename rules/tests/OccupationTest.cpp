@@ -21,7 +21,8 @@ class OccupationTest : public OrdersWorld {
         return *reinterpret_cast<const SiteRecord*>(tables.GetTableBase(table) + 8 * s);
     }
     std::int32_t Supplies(std::uint8_t c) {
-        return ReadS32(tables.GetTableBase(TableId::Country) + 86 * c, CountryRecord::kValue46);
+        return ReadS32(tables.GetTableBase(TableId::Country) + 86 * c,
+                       CountryRecord::kCapturedSupplies);
     }
     const NewsRecord& Posted(std::size_t i) {
         return *reinterpret_cast<const NewsRecord*>(events.newsPosted.at(i).data());

@@ -293,14 +293,14 @@ TEST_F(TroopMembersTest, RemovingTheIconMemberTakesTheFirstRemainingIcon) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MakeTroop(0, {kTank, kLauncher, kTruck});
-        troop.SetWord382(c.iconBefore);
+        troop.SetIcon(c.iconBefore);
         RemoveMember(troop, c.removeSlot);
-        EXPECT_EQ(troop.GetWord382(), c.iconAfter);
+        EXPECT_EQ(troop.GetIcon(), c.iconAfter);
     }
     MakeTroop(0, {kLauncher});
-    troop.SetWord382(7);
+    troop.SetIcon(7);
     RemoveMember(troop, 0);
-    EXPECT_EQ(troop.GetWord382(), 7);  // the last member leaves the icon as it was
+    EXPECT_EQ(troop.GetIcon(), 7);  // the last member leaves the icon as it was
     EXPECT_EQ(troop.HasMembers(), 0);
     EXPECT_EQ(Record().CarryCapacity(), 0);
 }

@@ -60,8 +60,8 @@ int ExecOccupy(GameContext& ctx, std::uint16_t troop) {
             countries.SetFunds(AddToFunds(countries.GetFunds(), income));
         }
         const std::int64_t supplies =
-            static_cast<std::int64_t>(countries.GetValue46()) + sites.GetSupplies();
-        countries.SetValue46(
+            static_cast<std::int64_t>(countries.GetCapturedSupplies()) + sites.GetSupplies();
+        countries.SetCapturedSupplies(
             static_cast<std::int32_t>(std::min<std::int64_t>(supplies, INT32_MAX)));
     }
 

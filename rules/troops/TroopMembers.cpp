@@ -173,9 +173,9 @@ int RemoveMember(TroopCursor& troop, int slot) {
         if (!troop.UnitInfoCursor::Select(r->Member(m).Unit())) continue;
         const std::uint8_t icon = troop.GetKindByte29();
         if (first < 0) first = icon;
-        keep = icon == troop.GetWord382();
+        keep = icon == troop.GetIcon();
     }
-    if (!keep && first >= 0) troop.SetWord382(static_cast<std::uint16_t>(first));
+    if (!keep && first >= 0) troop.SetIcon(static_cast<std::uint16_t>(first));
 
     CurrentFormation(r)->SetMemberMap(slot, kEmptyMapEntry);
     RefreshCarryCapacity(troop);

@@ -767,14 +767,14 @@ TEST(GamePanels, AGameFromASaveKeepsTheTroopsEachCountryProduced) {
         rules::CountryCursor countries(*world->tables);
         for (int c = 0; c < 4; ++c) {
             ASSERT_TRUE(countries.Select(c));
-            countries.SetCounter84(static_cast<std::uint8_t>(7 + c));
+            countries.SetProducedCount(static_cast<std::uint8_t>(7 + c));
         }
         ui::SendMessage(frame, WM_START_GAME, 0, 0);
         ASSERT_TRUE(IsClockRunning());
         SuspendClock();
         for (int c = 0; c < 4; ++c) {
             ASSERT_TRUE(countries.Select(c));
-            EXPECT_GE(countries.GetCounter84(), 7 + c) << c;  // a step may have produced more
+            EXPECT_GE(countries.GetProducedCount(), 7 + c) << c;  // a step may have produced more
         }
         ResumeClock();
         run.MenuKeys('F', 'Q');

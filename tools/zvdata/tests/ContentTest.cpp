@@ -142,7 +142,7 @@ TEST_F(Content, MapsLoadThroughTheGamesReaderWithTheirCountriesAndCorps) {
             ASSERT_TRUE(fromFile.LoadUserForceFile(Dir(), file.c_str()).ok);
             corps.SelectSlot(static_cast<std::uint8_t>(c));
             EXPECT_EQ(std::string(corps.GetName()), std::string(fromFile.GetName()));
-            EXPECT_EQ(corps.GetHeaderWord282(), 1);
+            EXPECT_EQ(corps.GetAssignedFlag(), 1);
         }
         EXPECT_EQ(playing, e.countries);
         int seaHexes = 0;
