@@ -37,6 +37,7 @@
 #include "shell/Palettes.h"
 #include "shell/ProgramServices.h"
 #include "shell/WindowRegistry.h"
+#include "platform/core/tests/TestOutput.h"
 
 namespace zv::organize::testing {
 
@@ -157,9 +158,8 @@ class OrganizeTest : public ::testing::Test {
 
     void Shot(const std::string& name) {
         wm->Flush();
-        fs::create_directories("screenshots");
         std::string error;
-        EXPECT_TRUE(screen->WriteScreenshot("screenshots/" + name + ".png", &error)) << error;
+        EXPECT_TRUE(screen->WriteScreenshot(zv::testing::ScreenshotPath(name), &error)) << error;
         // Every text on the screen fits its box and lies under no other window.
         for (const std::string& p : ui::CheckScreenTexts()) ADD_FAILURE() << name << ": " << p;
         wm->Flush();

@@ -26,6 +26,7 @@
 #include "shell/Palettes.h"
 #include "shell/game/GameDocument.h"
 #include "shell/game/GameMessages.h"
+#include "platform/core/tests/TestOutput.h"
 
 namespace zv::setup::testing {
 
@@ -101,9 +102,8 @@ class SetupPages : public ::testing::Test {
     std::string Text(ui::Hwnd page, int id) { return ui::GetWindowText(ui::GetDlgItem(page, id)); }
     void Shot(const std::string& name) {
         wm->Flush();
-        std::filesystem::create_directories("screenshots");
         std::string error;
-        EXPECT_TRUE(screen->WriteScreenshot("screenshots/" + name + ".png", &error)) << error;
+        EXPECT_TRUE(screen->WriteScreenshot(zv::testing::ScreenshotPath(name), &error)) << error;
     }
 
     rules::testing::TempFolder dir;

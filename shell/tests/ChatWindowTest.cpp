@@ -14,6 +14,7 @@
 #include "platform/ui/controls/ControlConstants.h"
 #include "shell/ChatWindow.h"
 #include "shell/WindowRegistry.h"
+#include "platform/core/tests/TestOutput.h"
 
 namespace zv::shell {
 namespace {
@@ -248,9 +249,8 @@ TEST_F(Chat, SpectatorWaitWindowBorrowsThePanelAndGivesItBack) {
     AddChatLine(core::Utf8ToSjis("青>北の丘を押さえた。援軍を頼む"), 0x3F);
     AddChatLine(core::Utf8ToSjis("赤>了解、機甲中隊を向かわせる"), 0x3F);
     wm->Flush();
-    std::filesystem::create_directories("screenshots");
     std::string error;
-    EXPECT_TRUE(screen->WriteScreenshot("screenshots/chat_wait_window.png", &error)) << error;
+    EXPECT_TRUE(screen->WriteScreenshot(zv::testing::ScreenshotPath("chat_wait_window"), &error)) << error;
     // Every label, box and line fits, enabled or greyed.
     for (const std::string& p : ui::CheckWindowTexts(wait)) ADD_FAILURE() << p;
     for (int k = 0; k < 6; ++k) ui::EnableWindow(Box(k), true);

@@ -24,6 +24,7 @@
 #include "shell/ShellDialogs.h"
 #include "shell/ShellTables.h"
 #include "shell/WindowRegistry.h"
+#include "platform/core/tests/TestOutput.h"
 
 namespace zv::shell {
 namespace {
@@ -86,9 +87,8 @@ class Dialogs : public ::testing::Test {
     }
     void Shot(const std::string& name) {
         wm->Flush();
-        std::filesystem::create_directories("screenshots");
         std::string error;
-        EXPECT_TRUE(screen->WriteScreenshot("screenshots/" + name + ".png", &error)) << error;
+        EXPECT_TRUE(screen->WriteScreenshot(zv::testing::ScreenshotPath(name), &error)) << error;
         for (const std::string& p : ui::CheckScreenTexts()) ADD_FAILURE() << name << ": " << p;
         wm->Flush();
     }

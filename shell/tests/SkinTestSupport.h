@@ -21,6 +21,7 @@
 #include "shell/ButtonBitmaps.h"
 #include "shell/Palettes.h"
 #include "shell/skin/SkinControls.h"
+#include "platform/core/tests/TestOutput.h"
 
 namespace zv::shell::testing {
 
@@ -162,9 +163,8 @@ class SkinTest : public ::testing::Test {
     }
     void Shot(const std::string& name) {
         wm->Flush();
-        std::filesystem::create_directories("screenshots");
         std::string error;
-        EXPECT_TRUE(screen->WriteScreenshot("screenshots/" + name + ".png", &error)) << error;
+        EXPECT_TRUE(screen->WriteScreenshot(zv::testing::ScreenshotPath(name), &error)) << error;
     }
     static std::string Sjis(const std::string& utf8) { return core::Utf8ToSjis(utf8); }
 

@@ -17,6 +17,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/ControlConstants.h"
+#include "platform/core/tests/TestOutput.h"
 
 namespace zv::fw {
 namespace {
@@ -265,9 +266,8 @@ TEST_F(Creators, OwnerDrawnListViewRowsThroughTheRowPainter) {
     ui::Point other{40, rowRect.top - 3};
     ui::ClientToScreen(list, &other);
     EXPECT_EQ(screen->PixelAt(other.x + 100, other.y), 0xFFFFFFu);
-    std::filesystem::create_directories("screenshots");
     std::string error;
-    EXPECT_TRUE(screen->WriteScreenshot("screenshots/listview_ownerdraw.png", &error)) << error;
+    EXPECT_TRUE(screen->WriteScreenshot(zv::testing::ScreenshotPath("listview_ownerdraw"), &error)) << error;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/ControlConstants.h"
+#include "platform/core/tests/TestOutput.h"
 
 namespace zv::ui {
 namespace {
@@ -170,8 +171,6 @@ class FileDialogTest : public ::testing::Test {
 
     void MakeTree() {
         startDir = std::filesystem::current_path().string();
-        shots = startDir + "/screenshots";
-        std::filesystem::create_directories(shots);
         char tmpl[] = "/tmp/zvfiledlgXXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         root = tmpl;
@@ -281,13 +280,13 @@ class FileDialogTest : public ::testing::Test {
         for (Hwnd h = GetActiveWindow(); h; h = {}) UpdateWindow(h);
         wm->Flush();
         std::string error;
-        EXPECT_TRUE(screen->WriteScreenshot(shots + "/" + name + ".png", &error)) << error;
+        EXPECT_TRUE(screen->WriteScreenshot(zv::testing::ScreenshotPath(name), &error)) << error;
     }
 
     HeadlessBackend* screen = nullptr;
     std::unique_ptr<WindowManager> wm;
     Hwnd driver{}, owner{};
-    std::string root, startDir, shots, initial;
+    std::string root, startDir, initial;
     std::string filter = S(std::string(kFilter, sizeof(kFilter)));
     char file[260] = {};
     bool overran = false;

@@ -19,6 +19,7 @@
 #include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/controls/StandardControls.h"
+#include "platform/core/tests/TestOutput.h"
 
 namespace zv::ui::testing {
 
@@ -166,9 +167,8 @@ class ControlTest : public ::testing::Test {
     // Paints everything and writes the screen where the test output is kept.
     void Shot(const std::string& name) {
         wm->Flush();
-        std::filesystem::create_directories("screenshots");
         std::string error;
-        EXPECT_TRUE(screen->WriteScreenshot("screenshots/" + name + ".png", &error)) << error;
+        EXPECT_TRUE(screen->WriteScreenshot(zv::testing::ScreenshotPath(name), &error)) << error;
     }
 
     // The screen pixels of a window's area (x, y, w, h from its top-left corner) that are
