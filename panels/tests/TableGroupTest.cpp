@@ -321,6 +321,17 @@ TEST_F(UnitContentsTest, ListsTheMembersInConsecutiveRowsAndPassesClicksToTheMap
     EXPECT_FALSE(rowDrawn(64));
     // The leader line runs along y 112 to the right edge.
     EXPECT_EQ(screen->PixelAt(300 + 150, 200 + 112), 0xFFFFFFu);
+    // Painted again (as the pointer goes from troop to troop): the same rows, no file read.
+    const uint64_t painted = ClientHash(contents);
+    {
+        fw::DibReadLog reads;
+        for (int i = 0; i < 3; ++i) {
+            ui::InvalidateRect(contents, nullptr, false);
+            ui::UpdateWindow(contents);
+        }
+        EXPECT_TRUE(reads.Names().empty()) << reads.Text();
+    }
+    EXPECT_EQ(ClientHash(contents), painted);
 
     // A click on the window reaches the map at the same screen point and focuses it.
     ui::SetFocus(frame);
