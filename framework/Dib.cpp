@@ -7,6 +7,7 @@
 #include <new>
 
 #include "framework/ProcessState.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Sjis.h"
 
 namespace zv::fw {
@@ -239,7 +240,7 @@ void Dib::OpenDIB() {
             open = true;
             fileName_ = full;
         } else {
-            Report("OpenDIB", "オープン失敗 " + core::SjisToUtf8(name));
+            Report("OpenDIB", "オープン失敗 " + core::SjisToUtf8(core::ResolvePath(name)));
         }
     }
     std::optional<std::vector<uint8_t>> block;

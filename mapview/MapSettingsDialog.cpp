@@ -584,7 +584,7 @@ class MapSettingsDialog : public ui::DialogObject {
         if (corps == kNoCorps) return;
         rules::ForceCursor force(*tables, static_cast<std::uint8_t>(i));
         force.SelectSlot(static_cast<std::uint8_t>(i));
-        force.SetHeaderWord282(1);
+        force.SetAssignedFlag(1);
         ui::SetDlgItemText(dlg, kIdCorpsButton + i, CorpsButtonText(force.GetName()));
     }
 

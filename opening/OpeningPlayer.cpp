@@ -4,6 +4,7 @@
 
 #include "framework/media/Application.h"
 #include "framework/media/DisplayMode.h"
+#include "platform/core/Paths.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Window.h"
@@ -198,7 +199,7 @@ int InitOpening(const OpeningOptions& options) {
         ui::ShowWindow(s.movieWindow, ui::SW_SHOW);  // starts playing
     } else {
         // No notice would ever come: go straight to the title and its music.
-        std::fprintf(stderr, "Unable to open Movie = %s (%s)\n", movie.c_str(),
+        std::fprintf(stderr, "Unable to open Movie = %s (%s)\n", core::ResolvePath(movie).c_str(),
                      s.movieError.c_str());
         StartTitleMusic(s);
     }

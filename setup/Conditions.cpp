@@ -117,7 +117,7 @@ void DissolveAlliances(std::uint8_t* masks, int country) {
 
 rules::TableDirectory* Tables() { return LiveTables(); }
 
-std::int32_t CountryValue38(int c) {
+std::int32_t CountryComputerFunds(int c) {
     rules::TableDirectory* tables = Tables();
     if (!tables) return 0;
     rules::CountryCursor countries(*tables);
@@ -360,7 +360,7 @@ void OnRoleChanged(ui::Hwnd page, int row) {
         const int r = ComboIndex(page, RoleComboId(c));
         if (r == kRoleComputer || r == kRoleAbsent) {
             Enable(page, AnthemComboId(c), false);
-            SetNumber(page, FundsEditId(c), CountryValue38(c));
+            SetNumber(page, FundsEditId(c), CountryComputerFunds(c));
             Enable(page, FundsEditId(c), false);
         } else {
             Enable(page, AnthemComboId(c), true);

@@ -268,6 +268,13 @@ TEST(DibReader, MissingFileAndTheProgramDirectory) {
         EXPECT_STREQ(dib.GetFileName(), "nothere.bmp");
         EXPECT_EQ(dib.GetWidth(), 0);
     }
+    {
+        // The message names the file as the system writes paths.
+        MessageLog log;
+        Dib dib("unit\\nothere.bmp");
+        ASSERT_FALSE(log.lines.empty());
+        EXPECT_EQ(log.lines[0], "OpenDIB: オープン失敗 unit/nothere.bmp");
+    }
     SetProgramDirectory(saved);
     Dib none(nullptr);
     EXPECT_EQ(none.IsLoaded(), 0);

@@ -266,7 +266,7 @@ TEST_F(HexDrawing, CaptionsHideWhatThePlayerDoesNotKnow) {
     const auto seenAs = [&](std::uint16_t mask) {
         for (std::uint16_t troop : {troops.tank1, troops.heli1}) {
             t.Select(troop);
-            t.SetMask28(mask);
+            t.SetVisibilityMask(mask);
         }
     };
     for (int mode : {1, 2, 4}) {
@@ -295,7 +295,7 @@ TEST_F(HexDrawing, CaptionsHideWhatThePlayerDoesNotKnow) {
     EXPECT_EQ(strip(*idle, troops.infantry0), none);
     t.Select(troops.tank0);
     t.SetOrderValue(90);
-    t.SetInt342(600);
+    t.SetOrderTime(600);
     t.SetDestination(rules::MakeHexPosition(12, 7));
     auto headed = MakeView(2, 0);
     headed->SetCaptionMode(4);
@@ -336,7 +336,7 @@ TEST_F(HexDrawing, CaptionsSayTheArrivalAndTheMembers) {
     auto view = MakeView(2, 0);
     t.Select(troops.tank0);
     t.SetOrderValue(95);              // travel time in minutes
-    t.SetInt342(2 * 1440 + 11 * 60);  // ordered on day 2 at 11:00
+    t.SetOrderTime(2 * 1440 + 11 * 60);  // ordered on day 2 at 11:00
     t.SetDestination(rules::MakeHexPosition(12, 7));
     view->SetCaptionMode(4);
     const int left = HexMapView::CaptionStripX(troops.tank0),

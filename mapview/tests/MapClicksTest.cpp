@@ -149,7 +149,7 @@ TEST_F(MapClicks, CommandsFromTheCommandWindow) {
     // The enemy tank is seen and identified by country 0, so it can be attacked.
     rules::TroopCursor t(tables);
     t.Select(troops.tank1);
-    t.SetMask28(0x11);
+    t.SetVisibilityMask(0x11);
     t.SetHex(rules::MakeHexPosition(12, 10));
     rules::GameContext g(tables, MapContextEnv());
     g.RebuildHexOccupancy();
@@ -201,7 +201,7 @@ TEST_F(MapClicks, FireOrderOffersTheLaunchKindsThatReach) {
         rules::RefreshMoveCostTable(t);
     }
     t.Select(enemy);
-    t.SetMask28(0x11);  // seen and identified by country 0
+    t.SetVisibilityMask(0x11);  // seen and identified by country 0
     // Their missile load is the units' second pack.
     for (auto [troop, unit] : {std::pair{bomber, int(kBomber)}, std::pair{rockets, int(kRocketLauncher)}}) {
         t.Select(troop);

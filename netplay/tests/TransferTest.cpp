@@ -44,7 +44,8 @@ void Fill(rules::TableDirectory& t, TableId id, bool noise, std::uint32_t seed) 
             country[C::kParticipation] &= 3;
             country[C::kState] &= 3;
             rules::WriteS32(country, C::kFunds, rules::ReadS32(country, C::kFunds) & 0xFFFF);
-            rules::WriteS32(country, C::kValue38, rules::ReadS32(country, C::kValue38) & 0xFFFF);
+            rules::WriteS32(country, C::kComputerFunds,
+                            rules::ReadS32(country, C::kComputerFunds) & 0xFFFF);
         }
     }
     if (id == TableId::Hex) {

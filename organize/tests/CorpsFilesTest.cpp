@@ -48,7 +48,7 @@ class CorpsFiles : public OrganizeTest {
     }
 
     ui::Hwnd OpenManager() {
-        ui::Hwnd d = ui::CreateDialogParam(nullptr, kCorpsManagerDialog, owner, CorpsFileManagerDlgProc, 0);
+        ui::Hwnd d = OpenCorpsFileManager(world, owner);
         EXPECT_TRUE(d);
         ui::ShowWindow(d, ui::SW_SHOW);
         Pump();
@@ -256,7 +256,7 @@ TEST_F(CorpsFiles, NewCorpsIsWrittenUnderTheFirstFreeNumberSelectedAndMayChangeI
     rules::ForceCursor fc(tables, 3, nullptr);
     fc.SelectSlot(3);
     ASSERT_TRUE(fc.LoadUserForceFile(world.corpsDirectory, "useFrc04.prm").ok);
-    EXPECT_EQ(fc.GetHeaderWord288(), type);
+    EXPECT_EQ(fc.GetProductionType(), type);
     EXPECT_EQ(Cell(d, row, 1),
               core::SjisToUtf8(std::string(rules::GetProductionTypeName(tables, type))));
     EXPECT_EQ(ui::SendMessage(combo, ui::CB_GETCURSEL, 0, 0), 1);
@@ -378,7 +378,7 @@ TEST_F(CorpsChoice, EditingACountrysCorpsWritesNoCorpsFile) {
     rules::ForceCursor slot(tables, 1, nullptr);
     slot.SelectSlot(1);
     ASSERT_TRUE(slot.LoadUserForceFile(world.corpsDirectory, "useFrc01.prm").ok);
-    slot.SetHeaderWord282(1);
+    slot.SetAssignedFlag(1);
     const auto before = Snapshot();
     // 選択軍団の編集, then 保存して終了 after the name of the first troop has changed.
     const auto result = RunWithTimer([&] { return ChooseCountryCorps(owner, 1, 5); }, [this](ui::Hwnd confirm) {

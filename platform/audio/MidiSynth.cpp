@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/Files.h"
+#include "platform/core/Paths.h"
 
 namespace zv::audio {
 
@@ -193,12 +194,14 @@ void MidiSynth::DropPlayerLocked() {
 
 bool MidiSynth::Load(const std::string& path, std::string* error) {
     auto bytes = core::ReadWholeFile(path);
+    // Messages name the file as the system does, not as the game spelt it.
+    const std::string shown = core::ResolvePath(path);
     if (!bytes) {
         Unload();
-        if (error) *error = "cannot read " + path;
+        if (error) *error = "cannot read " + shown;
         return false;
     }
-    return LoadBytes(std::move(*bytes), path, error);
+    return LoadBytes(std::move(*bytes), shown, error);
 }
 
 bool MidiSynth::LoadBytes(std::vector<uint8_t> bytes, const std::string& name, std::string* error) {

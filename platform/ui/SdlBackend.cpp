@@ -346,7 +346,13 @@ bool SdlBackend::IsWindowMaximized() {
 
 void SdlBackend::ResizeWindow(int width, int height) {
     if (!window_ || width <= 0 || height <= 0) return;
+    // The window keeps its middle where it stood (a window opened in the middle of the
+    // display stays there).
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
     SDL_SetWindowSize(window_, width, height);
+    SDL_SetWindowPosition(window_, x + (w - width) / 2, y + (h - height) / 2);
 }
 
 bool SdlBackend::SetDesktopFullscreen(bool on) {

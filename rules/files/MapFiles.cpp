@@ -5,10 +5,12 @@
 #include <span>
 #include <vector>
 
+#include "platform/core/Paths.h"
 #include "rules/files/GameFileHeader.h"
 #include "rules/files/GameFileLayout.h"
 #include "rules/files/RecordCheck.h"
 #include "rules/records/ForceRecord.h"
+#include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
 #include "rules/records/NewsRecord.h"
 #include "rules/records/TroopRecord.h"
@@ -78,19 +80,20 @@ FileStatus CheckImage(const std::string& path, std::uint16_t kind,
                       std::initializer_list<std::size_t> sizes, const char* what,
                       std::span<const std::uint8_t> file) {
     if (path.empty()) return FileStatus::Failure("no file name");
+    const std::string shown = core::ResolvePath(path);
     std::size_t largest = 0;
     for (std::size_t size : sizes) largest = size > largest ? size : largest;
     if (file.size() > largest) {
-        return FileStatus::Failure(path + " is longer than " + std::to_string(largest) + " bytes");
+        return FileStatus::Failure(shown + " is longer than " + std::to_string(largest) + " bytes");
     }
     if (PeekFileKind(file) != kind) {
-        return FileStatus::Failure(path + " is not a " + what + " (kind " +
+        return FileStatus::Failure(shown + " is not a " + what + " (kind " +
                                    std::to_string(PeekFileKind(file)) + ")");
     }
     for (std::size_t size : sizes) {
         if (file.size() == size) return FileStatus::Success();
     }
-    return FileStatus::Failure(path + " is " + SizeText(file.size()) + ", a " + what + " has " +
+    return FileStatus::Failure(shown + " is " + SizeText(file.size()) + ", a " + what + " has " +
                                SizeText(*sizes.begin()));
 }
 
@@ -158,6 +161,13 @@ FileStatus WriteSaveGame(TableDirectory& tables, GameEvents& events, const std::
     return WriteGameFile(path, out);
 }
 
+void KeepFundsForSave(TableDirectory& tables) {
+    CountryCursor countries(tables);
+    for (int c = 0; c < kCountryCount; ++c) {
+        if (countries.Select(c)) countries.SetComputerFunds(countries.GetFunds());
+    }
+}
+
 FileStatus ReadUndoMapFile(TableDirectory& tables, const std::string& path) {
     std::vector<std::uint8_t> file;
     FileStatus status = ReadChecked(path, kMapFileKind, {kSnapshotFileSize}, "map snapshot", file);
@@ -216,7 +226,10 @@ FileStatus LoadMapImage(TableDirectory& tables, GameEvents& events, const std::s
 FileStatus LoadSaveGame(TableDirectory& tables, GameEvents& events, const std::string& programDir,
                         const std::string& name) {
     if (name.empty()) return FileStatus::Failure("no saved game name");
-    const std::string path = GamePath(programDir, "SAVE", name);
+    return LoadSaveGameFile(tables, events, GamePath(programDir, "SAVE", name));
+}
+
+FileStatus LoadSaveGameFile(TableDirectory& tables, GameEvents& events, const std::string& path) {
     std::vector<std::uint8_t> file;
     FileStatus status = ReadChecked(path, kSaveFileKind, {kSaveFileSize, kSaveFileWithNewsSize},
                                     "saved game", file);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/core/ByteReader.h"
+#include "platform/core/Paths.h"
 #include "rules/context/GameContext.h"
 #include "rules/files/RecordCheck.h"
 #include "rules/files/Rle.h"
@@ -104,7 +105,7 @@ FileStatus ReadOtherMapFile(const std::string& path, OtherMapImage& out) {
     std::vector<std::uint8_t> file;
     FileStatus status = ReadFileHead(path, OtherMapImage::kLargestFileSize, file);
     if (status) status = ParseOtherMapFile(file, out);
-    if (!status) status.error = path + ": " + status.error;
+    if (!status) status.error = core::ResolvePath(path) + ": " + status.error;
     return status;
 }
 
@@ -140,7 +141,7 @@ void ApplyOtherMap(TableDirectory& tables, const OtherMapImage& image) {
             return std::clamp(ReadS32(block, offset), kLowestFunds, kMaxFunds);
         };
         countries.SetFunds(funds(OtherMapImage::kCountryFunds));
-        countries.SetValue38(funds(OtherMapImage::kCountryComputerFunds));
+        countries.SetComputerFunds(funds(OtherMapImage::kCountryComputerFunds));
     }
 
     HexCursor& hexes = ctx.Hexes();

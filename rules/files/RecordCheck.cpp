@@ -104,7 +104,7 @@ void CheckCountries(const GameStateView& view, FileFindings& out) {
             add(kUnsound, "alliance mask",
                 std::to_string(mask) + " must hold the country itself and no more than four");
         const std::pair<std::size_t, const char*> funds[] = {{C::kFunds, "funds"},
-                                                             {C::kValue38, "computer funds"}};
+                                                             {C::kComputerFunds, "computer funds"}};
         for (const auto& [offset, field] : funds) {
             const std::int32_t value = ReadS32(country, offset);
             if (value > kMaxFunds || value < kLowestFunds)

@@ -207,7 +207,7 @@ std::vector<SpoiledFile> CommonSpoils(const TableDirectory& rules, const Layout&
                          return std::string("country 0");
                      }});
     cases.push_back({"computer funds INT_MAX", "computer funds: 2147483647", [l](Bytes& f) {
-                         WriteS32(Country(f, l, 2), C::kValue38,
+                         WriteS32(Country(f, l, 2), C::kComputerFunds,
                                   std::numeric_limits<std::int32_t>::max());
                          return std::string("country 2");
                      }});

@@ -88,8 +88,8 @@ TEST_F(ForceCursorTest, HeaderAccessorsAndFreeTroopSlots) {
     EXPECT_EQ(cursor.HasName(), 0);
     cursor.SetName("\x91\xe6\x88\xea\x8c\x52\x92\x63");  // 第一軍団
     cursor.SetComment("comment");
-    cursor.SetHeaderWord282(1);
-    cursor.SetHeaderWord288(7);
+    cursor.SetAssignedFlag(1);
+    cursor.SetProductionType(7);
     EXPECT_EQ(cursor.HasName(), 1);
     EXPECT_STREQ(cursor.GetName(), "\x91\xe6\x88\xea\x8c\x52\x92\x63");
     EXPECT_STREQ(cursor.GetComment(), "comment");

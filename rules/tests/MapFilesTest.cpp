@@ -409,6 +409,12 @@ TEST_F(MapFilesTest, BadFilesChangeNoTableAndSayWhy) {
         }
         EXPECT_FALSE(status) << c.name;
         EXPECT_FALSE(status.error.empty()) << c.name;
+        // The message names the file as the system writes its path, not as the game spells it.
+        EXPECT_EQ(status.error.find('\\'), std::string::npos) << status.error;
+        if (*c.name && c.reader != kSnapshot) {
+            const char* folder = c.reader == kMap ? "MAP/" : c.reader == kSave ? "SAVE/" : "Zv6open/";
+            EXPECT_NE(status.error.find(Path(std::string(folder) + c.name)), std::string::npos) << status.error;
+        }
         EXPECT_EQ(HashAll(), before) << c.name;
         EXPECT_TRUE(loadEvents.events.empty()) << c.name;
     }
@@ -495,6 +501,11 @@ TEST_F(MapFilesTest, WriteFailuresAreReportedAndKeepTheOldFile) {
         << "the system's reason: " << noFolder.error;
     EXPECT_NE(WriteMapFile(tables, Path("MAP/dir.map")).error.find("Is a directory"),
               std::string::npos);
+    // Named as the system writes the path, whatever separators the game used.
+    const FileStatus gamePath = WriteMapFile(tables, GamePath(dir.Path(), "MAP", "dir.map"));
+    EXPECT_NE(gamePath.error.find("cannot write " + Path("MAP/dir.map") + ": Is a directory"),
+              std::string::npos)
+        << gamePath.error;
     EXPECT_FALSE(WriteMapFile(tables, ""));
     EXPECT_EQ(Read("MAP/keep.map"), (Bytes{1, 2, 3}));
     ASSERT_TRUE(WriteMapFile(tables, Path("MAP/keep.map")));

@@ -244,7 +244,7 @@ TEST_F(MapImportTest, HeaderAndCountriesComeFromTheHeaders) {
         EXPECT_EQ(country.GetState(), c % 2);
         // A participation the game does not know (4) becomes "does not take part".
         EXPECT_EQ(country.GetParticipation(), c < 3 ? c + 1 : 0);
-        EXPECT_EQ(country.GetValue38(), 5000 + c);
+        EXPECT_EQ(country.GetComputerFunds(), 5000 + c);
         EXPECT_EQ(country.GetFunds(), c == 3 ? kMaxFunds : 700 + c);
     }
     // The rest of the name field is cleared.
@@ -269,7 +269,7 @@ TEST_F(MapImportTest, CountryBytesBeyondTheGamesValuesAreConverted) {
         ASSERT_TRUE(country.Select(c));
         EXPECT_EQ(country.GetState(), 0);
         EXPECT_EQ(country.GetParticipation(), 0);
-        EXPECT_EQ(country.GetValue38(), kLowestFunds);
+        EXPECT_EQ(country.GetComputerFunds(), kLowestFunds);
         EXPECT_EQ(country.GetFunds(), c % 2 ? kMaxFunds : -5);
     }
     GameStateView view = ViewOfTables(tables, false);

@@ -195,6 +195,12 @@ int Export(ui::Hwnd frame) {
     ExportCsv(frame, table);
     return 0;
 }
+// An export command: its id and its text are those of the export's menu.
+template <rules::CsvExportTable table>
+constexpr CommandRow CsvRow() {
+    const rules::CsvExportMenuItem& item = rules::GetCsvExportMenuItem(table);
+    return Own(static_cast<FrameCommandId>(item.id), item.text, Export<table>, HasTables);
+}
 template <int (*get)(), int (*put)(int)>
 int FlipOption(ui::Hwnd) {
     return Flip(get, put);
@@ -285,14 +291,14 @@ const CommandRow kCommands[] = {
     HandedOver(kCmdMapChooser, "マップ選択ウインドウ"),
     HandedOver(kCmdLoadMap, "マップを読み込む..."),
     HandedOver(kCmdWriteMap, "マップを書き出す..."),
-    Own(kCmdCsvLandKind, "LandKind.csv", Export<rules::CsvExportTable::LandKind>, HasTables),
-    Own(kCmdCsvSiteKind, "SiteKind.csv", Export<rules::CsvExportTable::SiteKind>, HasTables),
-    Own(kCmdCsvUnitKind, "UnitKind.csv", Export<rules::CsvExportTable::UnitKind>, HasTables),
-    Own(kCmdCsvWeaponKd, "WeaponKd.csv", Export<rules::CsvExportTable::WeaponKd>, HasTables),
-    Own(kCmdCsvMvcostKd, "MvcostKd.csv", Export<rules::CsvExportTable::MvcostKd>, HasTables),
-    Own(kCmdCsvUnitInfo, "UnitInfo.csv", Export<rules::CsvExportTable::UnitInfo>, HasTables),
-    Own(kCmdCsvActionKd, "ActionKd.csv", Export<rules::CsvExportTable::ActionKd>, HasTables),
-    Own(kCmdCsvDefencKd, "DefencKd.csv", Export<rules::CsvExportTable::DefencKd>, HasTables),
+    CsvRow<rules::CsvExportTable::LandKind>(),
+    CsvRow<rules::CsvExportTable::SiteKind>(),
+    CsvRow<rules::CsvExportTable::UnitKind>(),
+    CsvRow<rules::CsvExportTable::WeaponKd>(),
+    CsvRow<rules::CsvExportTable::MvcostKd>(),
+    CsvRow<rules::CsvExportTable::UnitInfo>(),
+    CsvRow<rules::CsvExportTable::ActionKd>(),
+    CsvRow<rules::CsvExportTable::DefencKd>(),
     HandedOver(kCmdTitleScreen, "タイトル画面"),
     HandedOver(kCmdPlacement, "部隊配置"),
     HandedOver(kCmdDebugCheck, "デバッグチェック"),

@@ -154,6 +154,9 @@ int ApplyGameStartSettings(ui::Hwnd frame) {
 
     rules::GameContext live = MakeLiveContext();
     rules::CountryCursor& countries = live.Countries();
+    // A game started from a save goes on with the troops each country has produced so far: the
+    // production limit counts them.
+    const bool newGame = s.GetDeployment() != 0;
     for (int c = 0; c < rules::kCountryCount; ++c) {
         if (!s.Select(c) || !countries.Select(c)) continue;
         countries.SetParticipation(s.GetParticipation());
@@ -162,7 +165,7 @@ int ApplyGameStartSettings(ui::Hwnd frame) {
         countries.SetFunds(s.GetFunds());
         countries.SetFlag64(s.GetMusic());
         countries.SetProductionLimit(s.GetProductionLimit());
-        countries.SetCounter84(0);
+        if (newGame) countries.SetProducedCount(0);
     }
     for (int c = 0; c < rules::kCountryCount; ++c) {
         s.Select(c);
@@ -305,7 +308,7 @@ void BeginPlay(ui::Hwnd frame) {
             if (!troops.Select(i) || !troops.GetRecord()->IsUsed() || !troops.HasMembers()) continue;
             troops.RefreshAltitudeClass();
             rules::RestoreFull(troops, 1);
-            if (countries.Select(troops.GetCountry())) countries.IncrementCounter84();
+            if (countries.Select(troops.GetCountry())) countries.IncrementProducedCount();
         }
     }
     std::uint16_t centre = 0;

@@ -19,6 +19,7 @@
 #include "organize/CorpsFiles.h"
 #include "organize/DeploymentSession.h"
 #include "organize/OrganizeWorld.h"
+#include "platform/core/Files.h"
 #include "platform/core/Process.h"
 #include "platform/core/Signals.h"
 #include "platform/core/Sjis.h"
@@ -46,6 +47,7 @@
 #include "shell/SoundEffects.h"
 #include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
+#include "shell/editor/MapEditorDocument.h"
 #include "shell/game/DevelopmentCommands.h"
 #include "shell/game/EditorCommands.h"
 #include "shell/game/FrameMenus.h"
@@ -328,6 +330,12 @@ void GameProgram::InstallProcess() {
         std::filesystem::create_directories(path, ec);
         if (ec) Report("cannot make the folder " + path + " (" + ec.message() + ")");
     }
+    // A copy killed inside a write (the sync of a save takes a while) left its temporary, as
+    // large as the file; what writers that no longer run left in the game's folders goes now
+    // rather than at the next write there. The editor's snapshots lie in the current folder.
+    for (const char* folder : {"", "SAVE", "MAP", "USER"})
+        core::RemoveStaleTemporaries(std::string(fw::GetProgramDirectory()) + folder);
+    RemoveDeadEditorsSnapshots(".");
     registry_.emplace();
     services_.registry = &*registry_;
 }

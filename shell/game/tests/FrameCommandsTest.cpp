@@ -1,15 +1,18 @@
 // The frame's menu commands as a table: whether each can run with no document, with a map open
 // and during a game, and what the ones the frame carries out send.
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/core/Sjis.h"
 #include "platform/ui/DialogConstants.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextDrawObserver.h"
 #include "platform/ui/Window.h"
+#include "rules/files/CsvExportMenu.h"
 #include "shell/Settings.h"
 #include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
@@ -70,6 +73,30 @@ TEST(FrameCommands, EveryMenuItemIsACommandOfTheTable) {
         ui::DestroyMenu(menu);
     }
     EXPECT_FALSE(IsFrameCommand(40090));  // the panels' own ids reach the frame only as handlers
+}
+
+// The development bar's CSV items are the export's own menu: its ids and texts, in its order.
+TEST(FrameCommands, CsvItemsAreTheExportsMenu) {
+    RegisterFrameMenus();
+    const ui::Hmenu menu = ui::LoadMenu(nullptr, kMenuDevelopment);
+    ASSERT_TRUE(menu);
+    std::vector<std::pair<int, std::string>> items;
+    CollectItems(menu, items);
+    ui::DestroyMenu(menu);
+    // Menus hold their texts in Shift-JIS.
+    std::vector<std::pair<int, std::string>> expected;
+    for (const rules::CsvExportMenuItem& item : rules::kCsvExportMenu) {
+        expected.emplace_back(item.id, core::Utf8ToSjis(item.text));
+        EXPECT_TRUE(IsFrameCommand(item.id)) << item.id;
+    }
+    std::vector<std::pair<int, std::string>> shown;
+    for (const auto& item : items) {
+        const bool csv = std::any_of(expected.begin(), expected.end(),
+                                     [&](const auto& e) { return e.first == item.first; });
+        if (csv) shown.push_back(item);
+    }
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(kCmdCsvDefencKd, 40089);
 }
 
 TEST(FrameCommands, EnabledStateFollowsTheModeAndTheWindowsThatExist) {

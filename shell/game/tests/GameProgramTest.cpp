@@ -3,6 +3,8 @@
 // mouse while the clock runs, and the shut-down in its order with the clock thread joined.
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -317,6 +319,52 @@ TEST(GameProgram, WaitsForTheOpeningProgramBeforeShowingTheFrame) {
         expected.insert(std::find(expected.begin(), expected.end(), "sound"), "opening");
         EXPECT_EQ(run.steps, expected) << (startable ? "opening ran" : "opening missing");
     }
+}
+
+// A copy killed inside a write leaves its temporary (as large as the file) and, in the editor,
+// its snapshots; the next start clears them from the game's folders before anything is written,
+// while what a running program is writing stays.
+TEST(GameProgram, TheStartClearsWhatKilledWritersLeftBehind) {
+    ProgramRun run;
+    const std::filesystem::path dir(run.options.programDirectory);
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const pid_t live = ::fork();
+    if (live == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const auto temporary = [](const char* target, pid_t pid, int n) {
+        return "." + std::string(target) + "." + std::to_string(pid) + "." + std::to_string(n) + ".tmp";
+    };
+    const std::filesystem::path here = std::filesystem::current_path();
+    const std::filesystem::path work = dir / "work";
+    std::filesystem::create_directories(work);
+    std::filesystem::create_directories(dir / "SAVE");
+    const std::vector<std::filesystem::path> debris = {
+        dir / "SAVE" / temporary("G1.ddg", dead, 0), dir / temporary("ZV6WIN.INI", dead, 3),
+        work / ("zvundo-" + std::to_string(dead) + ".tmp"), work / temporary("zvredo-1.tmp", dead, 1)};
+    const std::vector<std::filesystem::path> kept = {dir / "SAVE" / temporary("G2.ddg", live, 0),
+                                                     work / ("zvundo-" + std::to_string(live) + ".tmp"),
+                                                     dir / "SAVE" / "G3.ddg"};
+    for (const auto& path : debris) std::ofstream(path) << std::string(4096, 's');
+    for (const auto& path : kept) std::ofstream(path) << "k";
+    // The editor's snapshots lie in the folder the program starts in.
+    std::filesystem::current_path(work);
+    std::vector<std::string> left;
+    run.Run([&](ui::Hwnd frame) {
+        for (const auto& path : debris)
+            if (std::filesystem::exists(path)) left.push_back(path.filename().string());
+        for (const auto& path : kept)
+            if (!std::filesystem::exists(path)) left.push_back("missing " + path.filename().string());
+        run.Key(ui::VK_RETURN);
+        ui::PostMessage(frame, ui::WM_CLOSE, 0, 0);
+    });
+    std::filesystem::current_path(here);
+    ::kill(live, SIGKILL);
+    ::waitpid(live, nullptr, 0);
+    EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
 }
 
 TEST(GameProgram, EndingTheSessionParksTheClockBeforeTheWorldIsEmptied) {

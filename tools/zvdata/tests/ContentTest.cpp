@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -66,7 +68,16 @@ class Content : public ::testing::Test {
 // BuildContent itself, into a folder of its own: every file it writes passes the game files' check.
 TEST_F(Content, BuildWritesEveryFileAndEachPassesTheCheck) {
     TempFolder folder;
+    // What a build or a game killed inside a write left goes when the build starts, also from a
+    // folder the build writes nothing into.
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string debris[] = {".prokind.dat." + std::to_string(dead) + ".8.tmp",
+                                  "SAVE/.G1.ddg." + std::to_string(dead) + ".0.tmp"};
+    for (const std::string& name : debris) folder.Put(name, std::vector<std::uint8_t>(4096, 7));
     const BuildReport report = BuildContent(std::string(ZV_SOURCE_DIR) + "/data", folder.Path());
+    for (const std::string& name : debris) EXPECT_FALSE(std::filesystem::exists(folder.File(name))) << name;
     for (const std::string& p : report.problems) ADD_FAILURE() << p;
     ASSERT_TRUE(report.ok);
 
@@ -131,7 +142,7 @@ TEST_F(Content, MapsLoadThroughTheGamesReaderWithTheirCountriesAndCorps) {
             ASSERT_TRUE(fromFile.LoadUserForceFile(Dir(), file.c_str()).ok);
             corps.SelectSlot(static_cast<std::uint8_t>(c));
             EXPECT_EQ(std::string(corps.GetName()), std::string(fromFile.GetName()));
-            EXPECT_EQ(corps.GetHeaderWord282(), 1);
+            EXPECT_EQ(corps.GetAssignedFlag(), 1);
         }
         EXPECT_EQ(playing, e.countries);
         int seaHexes = 0;
