@@ -86,7 +86,9 @@ DibReadLog::DibReadLog() {
     });
 }
 
-DibReadLog::~DibReadLog() { SetDibFileObserver(nullptr); }
+DibReadLog::~DibReadLog() {
+    SetDibFileObserver(nullptr);
+}
 
 std::vector<std::string> DibReadLog::Names() const {
     std::lock_guard lock(mutex_);

@@ -55,8 +55,10 @@ void GraspMapView::DrawTerrain(fw::Dib* target, fw::Dib* hexes, const char* road
             int px = 0, py = 0;
             CellOf(x, y, px, py);
             const int land = g.Hexes().GetLandKind();
-            if (land < 21) fw::HvDIBitBlt(target, px, py, c, c, hexes, c * land, 0, 0);
-            else fw::HvDIBitBlt(target, px, py, c, c, hexes, c * (land - 21), 3 * c, 0);
+            if (land < 21)
+                fw::HvDIBitBlt(target, px, py, c, c, hexes, c * land, 0, 0);
+            else
+                fw::HvDIBitBlt(target, px, py, c, c, hexes, c * (land - 21), 3 * c, 0);
             const int river = g.Hexes().GetRiver();
             if (river != rules::kNoRiver) fw::HvDIBitBlt(target, px, py, c, c, &roads, c * (river & 63), c, 0);
             const int road = g.Hexes().GetRoad();

@@ -108,7 +108,8 @@ std::string Count(int v) {
 }
 
 // The direction marks (8 cells side by side); each cell is an eighth of the picture's width.
-void DrawDirections(fw::Dib* picture, fw::Dib* sheet, std::uint8_t bits, int x, int y, bool stacked) {
+void DrawDirections(fw::Dib* picture, fw::Dib* sheet, std::uint8_t bits, int x, int y,
+                    bool stacked) {
     if (!sheet->HasBits()) return;
     const int cell = sheet->GetWidth() / 8;
     for (int i = 0; i < 8; ++i) {
@@ -118,8 +119,8 @@ void DrawDirections(fw::Dib* picture, fw::Dib* sheet, std::uint8_t bits, int x, 
     }
 }
 
-void DrawCell(ui::Canvas& dc, fw::Dib* picture, fw::DibFiles& sheets, MapAreaContext& area, int page,
-              int ax, int ay) {
+void DrawCell(ui::Canvas& dc, fw::Dib* picture, fw::DibFiles& sheets, MapAreaContext& area,
+              int page, int ax, int ay) {
     const int x = kAreaCell * ax + 2, y = kAreaCell * ay;
     char heading[32];
     std::snprintf(heading, sizeof heading, "AREA:%d-%d", ax, ay);
@@ -148,12 +149,14 @@ void DrawCell(ui::Canvas& dc, fw::Dib* picture, fw::DibFiles& sheets, MapAreaCon
         for (int k = 0; k < 5; ++k) {
             const int ly = top + 12 * k;
             Text(dc, x, ly, kClassNames[k], 10, kGrey);
-            DrawDirections(picture, sheets.Get("posdirs.bmp"), area.GetDirections(k), x + 20, ly + 2, false);
+            DrawDirections(picture, sheets.Get("posdirs.bmp"), area.GetDirections(k), x + 20,
+                           ly + 2, false);
         }
     } else if (page >= 8 && page <= 12) {
         const int k = page - 8;
         Text(dc, x, y + 12, kClassNames[k], 10, kGrey);
-        DrawDirections(picture, sheets.Get("posdirb.bmp"), area.GetDirections(k), x + 25, y + 27, true);
+        DrawDirections(picture, sheets.Get("posdirb.bmp"), area.GetDirections(k), x + 25, y + 27,
+                       true);
     } else if (page >= 13) {
         const ui::Rect inside{kAreaCell * ax + 1, kAreaCell * ay + 1, kAreaCell * ax + 79, kAreaCell * ay + 79};
         for (int c = (page == 13 ? 0 : page - 14); c <= (page == 13 ? 3 : page - 14); ++c) {
@@ -376,7 +379,8 @@ int GetAreaInfoPage(ui::Hwnd window) {
 void DrawAreaInfo(ui::Hwnd window, fw::Dib* picture) {
     fw::DibFiles once;
     MapAreaInfoWindow* area = AreaWindowOf(window);
-    DrawAreaPicture(window, picture, area != nullptr ? area->Sheets() : once, GetAreaInfoPage(window));
+    DrawAreaPicture(window, picture, area != nullptr ? area->Sheets() : once,
+                    GetAreaInfoPage(window));
 }
 
 ui::LResult MapAreaInfoWindowProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {

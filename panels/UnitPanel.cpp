@@ -23,8 +23,8 @@
 #include "shell/PictureHelpers.h"
 #include "shell/WindowRegistry.h"
 #include "simulation/CommandRecords.h"
-#include "simulation/Simulation.h"
 #include "simulation/Judgement.h"
+#include "simulation/Simulation.h"
 
 namespace zv::panels {
 

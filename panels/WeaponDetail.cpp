@@ -156,8 +156,8 @@ class WeaponDetailDialog : public ui::DialogObject {
             const PackButton& b = buttons_[k];
             const int sy = b.state != 1 ? 32 : (b.pressed ? 16 : 0);
             if (sheet->HasBits())
-                fw::HvDIBitBlt(canvas_.get(), b.rect.left, b.rect.top, 40, 16, sheet,
-                               388 + 40 * k, sy, 0);
+                fw::HvDIBitBlt(canvas_.get(), b.rect.left, b.rect.top, 40, 16, sheet, 388 + 40 * k,
+                               sy, 0);
             PanelText({}, canvas_.get(), b.rect.left + 16 + (b.pressed ? 1 : 0),
                       b.rect.top + 2 + (b.pressed ? 1 : 0), Format("%d", k + 1), 11,
                       b.state == 1 ? kWhite : ui::Rgb(128, 128, 128));

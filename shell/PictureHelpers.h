@@ -42,8 +42,8 @@ ui::Hwnd GetInfoPictureGlobal();
 // large when the file is missing), its left half when halfFlag is 1, else its right half, at
 // (x, y). With slotWidth != 0 a wider half is cut to its middle slotWidth columns and a narrower
 // one is centred in the slot. `unused` is ignored. Returns 1.
-int LoadUnitPicture(fw::Dib* dst, int picture, int unused, int x, int y, int sizeFlag,
-                    int halfFlag, int slotWidth, fw::DibFiles* pictures = nullptr);
+int LoadUnitPicture(fw::Dib* dst, int picture, int unused, int x, int y, int sizeFlag, int halfFlag,
+                    int slotWidth, fw::DibFiles* pictures = nullptr);
 // The 16 x 16 category icon of a unit kind in the colour of a country (0-3; any other value
 // the neutral row). 0 when the unit kind does not exist (nothing drawn), else 1.
 int DrawCategoryIconOnDib(fw::Dib* dst, int unitKind, int x, int y, int country);

@@ -11,9 +11,9 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuConstants.h"
 #include "platform/ui/SystemMetrics.h"
-#include "shell/Palettes.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/TroopCursor.h"
+#include "shell/Palettes.h"
 
 namespace zv::mapview {
 namespace {

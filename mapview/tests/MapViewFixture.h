@@ -15,7 +15,7 @@
 #include "framework/ProcessState.h"
 #include "mapview/HexMapView.h"
 #include "mapview/MapWorld.h"
-#include "shell/ProgramServices.h"
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/PngWriter.h"
 #include "rules/context/GameContext.h"
 #include "rules/records/MapCursors.h"
@@ -26,8 +26,8 @@
 #include "rules/testing/MapBuilder.h"
 #include "rules/testing/TempFolder.h"
 #include "rules/troops/TroopMembers.h"
+#include "shell/ProgramServices.h"
 #include "simulation/Simulation.h"
-#include "platform/core/tests/TestOutput.h"
 
 namespace zv::mapview::testing {
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "mapview/GraspMapView.h"
-#include "shell/WindowMessages.h"
 #include "mapview/tests/MapViewFixture.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
 #include "shell/Settings.h"
+#include "shell/WindowMessages.h"
 
 namespace zv::mapview {
 namespace {

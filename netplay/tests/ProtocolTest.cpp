@@ -156,7 +156,8 @@ TEST(ProtocolTest, ClientMessagesHaveTheirByteLayouts) {
     SessionConnection* connection = client.manager->Connection();
     bool searching = false;
     connection->ToggleSearch(searching);
-    ASSERT_TRUE(StepUntil([&] { connection->RefreshSessions(); }, [&] { return connection->RowNode(0); }));
+    ASSERT_TRUE(
+        StepUntil([&] { connection->RefreshSessions(); }, [&] { return connection->RowNode(0); }));
     EXPECT_EQ(connection->Rows()[0], FormatSessionRow("raw host", 1, 6));
     bool joined = false;
     ASSERT_EQ(client.manager->Join(joined), 1);

@@ -21,11 +21,12 @@
 #include "organize/TroopDisplay.h"
 #include "platform/core/Sjis.h"
 #include "platform/core/tests/TempDir.h"
-#include "platform/ui/TextFitCheck.h"
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogConstants.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/TextFitCheck.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
 #include "platform/ui/controls/CommonControls.h"
@@ -37,7 +38,6 @@
 #include "shell/Palettes.h"
 #include "shell/ProgramServices.h"
 #include "shell/WindowRegistry.h"
-#include "platform/core/tests/TestOutput.h"
 
 namespace zv::organize::testing {
 

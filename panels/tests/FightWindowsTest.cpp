@@ -162,7 +162,8 @@ TEST_F(FightWindowsTest, PlayingAgainReadsNoPictureFile) {
         fw::Dib* d = GetFightPaneDisplay(pane);
         uint64_t hash = 1469598103934665603ull;
         for (int y = 0; y < d->GetHeight(); ++y)
-            for (int x = 0; x < d->GetWidth(); ++x) hash = (hash ^ *d->GetPixelAddress(x, y)) * 1099511628211ull;
+            for (int x = 0; x < d->GetWidth(); ++x)
+                hash = (hash ^ *d->GetPixelAddress(x, y)) * 1099511628211ull;
         return hash;
     };
     auto play = [&] {

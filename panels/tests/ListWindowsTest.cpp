@@ -309,28 +309,28 @@ TEST_F(WeaponDetailTest, DrawingTheSheetAgainReadsNoPictureFile) {
     std::string read;
     uint64_t first = 0, again = 1;
     Show(u, {
-        everyPack,
-        [&] {
-            first = ClientHash(ui::GetActiveWindow());
-            reads.emplace();
-            const ui::Hwnd dlg = ui::GetActiveWindow();
-            const ui::Point b = At(dlg, 428 + 40 * fuelled[0] + 20, 251);
-            const ui::Point away = At(dlg, 100, 20);
-            screen->MouseDown(b.x, b.y);
-            for (int i = 0; i < 3; ++i) {
-                screen->MouseMove(away.x, away.y);
-                screen->MouseMove(b.x, b.y);
-            }
-            screen->MouseUp(b.x, b.y);
-        },
-        everyPack,
-        [&] {
-            again = ClientHash(ui::GetActiveWindow());
-            read = reads->Text();
-            reads.reset();
-            ui::SendMessage(ui::GetActiveWindow(), ui::WM_CLOSE, 0, 0);
-        },
-    });
+                everyPack,
+                [&] {
+                    first = ClientHash(ui::GetActiveWindow());
+                    reads.emplace();
+                    const ui::Hwnd dlg = ui::GetActiveWindow();
+                    const ui::Point b = At(dlg, 428 + 40 * fuelled[0] + 20, 251);
+                    const ui::Point away = At(dlg, 100, 20);
+                    screen->MouseDown(b.x, b.y);
+                    for (int i = 0; i < 3; ++i) {
+                        screen->MouseMove(away.x, away.y);
+                        screen->MouseMove(b.x, b.y);
+                    }
+                    screen->MouseUp(b.x, b.y);
+                },
+                everyPack,
+                [&] {
+                    again = ClientHash(ui::GetActiveWindow());
+                    read = reads->Text();
+                    reads.reset();
+                    ui::SendMessage(ui::GetActiveWindow(), ui::WM_CLOSE, 0, 0);
+                },
+            });
     EXPECT_EQ(again, first);
     EXPECT_EQ(read, "");
 }

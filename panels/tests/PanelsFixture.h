@@ -17,11 +17,12 @@
 #include "panels/PanelManager.h"
 #include "panels/PanelMessages.h"
 #include "panels/PanelWorld.h"
-#include "platform/ui/TextFitCheck.h"
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Mdi.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/PngWriter.h"
+#include "platform/ui/TextFitCheck.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
 #include "rules/combat/Attack.h"
@@ -40,7 +41,6 @@
 #include "shell/WindowRegistry.h"
 #include "simulation/ClockStepWorld.h"
 #include "simulation/Simulation.h"
-#include "platform/core/tests/TestOutput.h"
 
 namespace zv::panels::testing {
 

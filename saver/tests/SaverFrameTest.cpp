@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogConstants.h"
 #include "platform/ui/DialogLayoutCheck.h"
@@ -18,7 +19,6 @@
 #include "saver/SaverSettings.h"
 #include "saver/Scenes.h"
 #include "saver/tests/SaverTestSupport.h"
-#include "platform/core/tests/TestOutput.h"
 
 namespace zv::saver {
 namespace {

@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <fstream>
 
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
@@ -13,7 +14,6 @@
 #include "saver/Scenes.h"
 #include "saver/Title2Battle.h"
 #include "saver/tests/SaverTestSupport.h"
-#include "platform/core/tests/TestOutput.h"
 
 namespace zv::saver {
 namespace {
@@ -164,7 +164,8 @@ TEST_F(SaverMovieTest, TheBuiltMoviePlaysInTheMiddle) {
     ASSERT_TRUE(s->movieWindow);
     for (int i = 0; i < 10; ++i) Tick();
     std::string error;
-    EXPECT_TRUE(backend->WriteScreenshot(zv::testing::ScreenshotPath("saver_movie_zv5"), &error)) << error;
+    EXPECT_TRUE(backend->WriteScreenshot(zv::testing::ScreenshotPath("saver_movie_zv5"), &error))
+        << error;
     EXPECT_NE(backend->PixelAt(400, 300), 0u);
     PlayAviInWindow(*s, "", 0, 1);
 }

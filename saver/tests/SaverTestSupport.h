@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/PngWriter.h"
 #include "saver/SaverCore.h"
-#include "platform/core/tests/TestOutput.h"
 
 namespace zv::saver::testing {
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "framework/ProcessState.h"
-#include "shell/WindowMessages.h"
 #include "mapview/MapViewContext.h"
 #include "mapview/MapViewWindows.h"
+#include "mapview/tests/ViewHexes.h"
 #include "organize/CorpsFiles.h"
 #include "organize/OrganizeDialog.h"
 #include "organize/OrganizeState.h"
@@ -27,10 +27,10 @@
 #include "panels/CommandWindow.h"
 #include "panels/NewsWindows.h"
 #include "platform/core/Sjis.h"
-#include "platform/ui/TextFitCheck.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SdlBackend.h"
+#include "platform/ui/TextFitCheck.h"
 #include "platform/ui/WindowManager.h"
 #include "platform/ui/tests/SdlEvents.h"
 #include "rules/context/RuleHelpers.h"
@@ -45,13 +45,13 @@
 #include "setup/SinglePlayPages.h"
 #include "setup/tests/SetupDriver.h"
 #include "shell/Settings.h"
+#include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
 #include "shell/game/FrameWindow.h"
 #include "shell/game/GameDocument.h"
 #include "shell/game/SimulationClock.h"
 #include "shell/game/WindowClasses.h"
 #include "shell/game/tests/MapMouse.h"
-#include "mapview/tests/ViewHexes.h"
 #include "shell/game/tests/ProgramFixture.h"
 #include "simulation/Simulation.h"
 #include "tools/zvdata/GameFileCheck.h"
@@ -655,10 +655,12 @@ TEST_F(GameEndToEnd, OnTheRealBackendTheTitleLeadsToARunningGameAndTheMenuQuits)
                             reinterpret_cast<ui::LParam>(&row));
             PushClick(testing::ScreenPoint(corpsList, row.left + 20, (row.top + row.bottom) / 2));
             const int corpsRow = CorpsRowOfFile("useFrc00.prm");
-            ASSERT_TRUE(run.PumpUntil([&] {
-                return ui::SendMessage(corpsList, ui::LVM_GETNEXTITEM, ui::WParam(-1), ui::LVNI_SELECTED) ==
-                       corpsRow;
-            }, 10));
+            ASSERT_TRUE(run.PumpUntil(
+                [&] {
+                    return ui::SendMessage(corpsList, ui::LVM_GETNEXTITEM, ui::WParam(-1),
+                                           ui::LVNI_SELECTED) == corpsRow;
+                },
+                10));
             PushClick(CentreOf(ui::GetDlgItem(corpsPage, kIdSetupNext)));
             ASSERT_TRUE(run.PumpUntil([] { return Visible(kPageSingleConditions); }, 10));
             const ui::Hwnd conditions = GetSetupPage(kPageSingleConditions);
@@ -666,7 +668,8 @@ TEST_F(GameEndToEnd, OnTheRealBackendTheTitleLeadsToARunningGameAndTheMenuQuits)
             ui::Rect face{};
             ui::GetWindowRect(role, &face);
             PushClick(CentreOf(role));
-            ASSERT_TRUE(run.PumpUntil([&] { return ui::SendMessage(role, ui::CB_GETDROPPEDSTATE, 0, 0) != 0; }, 10));
+            ASSERT_TRUE(run.PumpUntil(
+                [&] { return ui::SendMessage(role, ui::CB_GETDROPPEDSTATE, 0, 0) != 0; }, 10));
             const int height = int(ui::SendMessage(role, ui::CB_GETITEMHEIGHT, 0, 0));
             PushClick({face.left + 10, face.bottom + 1 + height * kRoleUser + height / 2});
             ASSERT_TRUE(run.PumpUntil([&] { return ui::SendMessage(role, ui::CB_GETCURSEL, 0, 0) == kRoleUser; }, 10));

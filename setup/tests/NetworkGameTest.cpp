@@ -113,10 +113,25 @@ class NetworkGame : public ::testing::Test {
         Process p;
         p.role = role;
         p.out = dir / (shots + ".out");
-        std::vector<std::string> args = {ZV_NET_PARTICIPANT, "--role", role, "--name", name, "--session", session,
-                                         "--port", std::to_string(port), "--out", p.out.string(), "--shots",
-                                         zv::testing::TestOutputPath(shots), "--wait-kill", waitKill ? "1" : "0",
-                                         "--players", std::to_string(players), "--screen", screen};
+        std::vector<std::string> args = {ZV_NET_PARTICIPANT,
+                                         "--role",
+                                         role,
+                                         "--name",
+                                         name,
+                                         "--session",
+                                         session,
+                                         "--port",
+                                         std::to_string(port),
+                                         "--out",
+                                         p.out.string(),
+                                         "--shots",
+                                         zv::testing::TestOutputPath(shots),
+                                         "--wait-kill",
+                                         waitKill ? "1" : "0",
+                                         "--players",
+                                         std::to_string(players),
+                                         "--screen",
+                                         screen};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

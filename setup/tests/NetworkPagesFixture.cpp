@@ -11,6 +11,7 @@
 #include "organize/OrganizeWorld.h"
 #include "platform/core/Sjis.h"
 #include "platform/core/Threads.h"
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TextFitCheck.h"
 #include "platform/ui/Window.h"
@@ -20,7 +21,6 @@
 #include "setup/SetupContainer.h"
 #include "setup/SetupInternal.h"
 #include "shell/game/GameMessages.h"
-#include "platform/core/tests/TestOutput.h"
 
 namespace zv::setup::testing {
 

@@ -13,12 +13,13 @@
 
 #include "framework/ProcessState.h"
 #include "organize/OrganizeWorld.h"
-#include "rules/records/CachedTroopCursor.h"
-#include "rules/records/ForceCursor.h"
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
 #include "rules/context/TableDirectory.h"
+#include "rules/records/CachedTroopCursor.h"
+#include "rules/records/ForceCursor.h"
 #include "rules/testing/TempFolder.h"
 #include "setup/SetupContainer.h"
 #include "setup/SetupInternal.h"
@@ -26,7 +27,6 @@
 #include "shell/Palettes.h"
 #include "shell/game/GameDocument.h"
 #include "shell/game/GameMessages.h"
-#include "platform/core/tests/TestOutput.h"
 
 namespace zv::setup::testing {
 

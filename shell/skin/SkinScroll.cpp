@@ -102,7 +102,8 @@ class ScrollCtl : public SkinControl<ScrollCtlState> {
         fw::Dib* sheet = Picture();
         for (int i = 0; i < s_.position; ++i) {
             if (kBarLeft + i >= work->GetWidth()) break;
-            fw::HvDIBitBlt(work, kBarLeft + i, kBarTop, 1, kBarColumnHeight, bar, 0, kBarSourceY, 0);
+            fw::HvDIBitBlt(work, kBarLeft + i, kBarTop, 1, kBarColumnHeight, bar, 0, kBarSourceY,
+                           0);
         }
         if (s_.enabled) {
             fw::HvDIBitBlt(work, s_.position + kThumbOffsetX, kThumbTop, kThumbSize, kThumbSize,

@@ -7,6 +7,7 @@
 
 #include "framework/ProcessState.h"
 #include "platform/core/Sjis.h"
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/TextFitCheck.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/controls/ControlConstants.h"
 #include "shell/ChatWindow.h"
 #include "shell/WindowRegistry.h"
-#include "platform/core/tests/TestOutput.h"
 
 namespace zv::shell {
 namespace {
@@ -250,7 +250,8 @@ TEST_F(Chat, SpectatorWaitWindowBorrowsThePanelAndGivesItBack) {
     AddChatLine(core::Utf8ToSjis("赤>了解、機甲中隊を向かわせる"), 0x3F);
     wm->Flush();
     std::string error;
-    EXPECT_TRUE(screen->WriteScreenshot(zv::testing::ScreenshotPath("chat_wait_window"), &error)) << error;
+    EXPECT_TRUE(screen->WriteScreenshot(zv::testing::ScreenshotPath("chat_wait_window"), &error))
+        << error;
     // Every label, box and line fits, enabled or greyed.
     for (const std::string& p : ui::CheckWindowTexts(wait)) ADD_FAILURE() << p;
     for (int k = 0; k < 6; ++k) ui::EnableWindow(Box(k), true);

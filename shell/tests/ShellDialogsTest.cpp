@@ -7,6 +7,7 @@
 
 #include "framework/ProcessState.h"
 #include "platform/core/Sjis.h"
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogLayoutCheck.h"
 #include "platform/ui/DialogTemplate.h"
@@ -16,15 +17,14 @@
 #include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "rules/context/TableDirectory.h"
-#include "shell/ProgramServices.h"
 #include "shell/ChatWindow.h"
 #include "shell/FrameCommands.h"
 #include "shell/Palettes.h"
 #include "shell/PictureHelpers.h"
+#include "shell/ProgramServices.h"
 #include "shell/ShellDialogs.h"
 #include "shell/ShellTables.h"
 #include "shell/WindowRegistry.h"
-#include "platform/core/tests/TestOutput.h"
 
 namespace zv::shell {
 namespace {

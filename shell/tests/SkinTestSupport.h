@@ -16,12 +16,12 @@
 #include "framework/gui/GdiHelpers.h"
 #include "framework/gui/WindowUtilities.h"
 #include "platform/core/Sjis.h"
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Window.h"
 #include "shell/ButtonBitmaps.h"
 #include "shell/Palettes.h"
 #include "shell/skin/SkinControls.h"
-#include "platform/core/tests/TestOutput.h"
 
 namespace zv::shell::testing {
 

@@ -12,12 +12,12 @@
 #include "framework/gui/ControlCreators.h"
 #include "framework/gui/ListViewRows.h"
 #include "platform/core/Sjis.h"
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/SysColors.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/ControlConstants.h"
-#include "platform/core/tests/TestOutput.h"
 
 namespace zv::fw {
 namespace {
@@ -267,7 +267,8 @@ TEST_F(Creators, OwnerDrawnListViewRowsThroughTheRowPainter) {
     ui::ClientToScreen(list, &other);
     EXPECT_EQ(screen->PixelAt(other.x + 100, other.y), 0xFFFFFFu);
     std::string error;
-    EXPECT_TRUE(screen->WriteScreenshot(zv::testing::ScreenshotPath("listview_ownerdraw"), &error)) << error;
+    EXPECT_TRUE(screen->WriteScreenshot(zv::testing::ScreenshotPath("listview_ownerdraw"), &error))
+        << error;
 }
 
 }  // namespace

@@ -216,7 +216,8 @@ TEST(AudioOutput, ClosesTheDeviceAtRestAndOpensItForTheNextSound) {
         if (at < last) ++rounds;
         last = at;
         return rounds >= 4;
-    })) << "the device played " << rounds << " rounds";
+    })) << "the device played "
+        << rounds << " rounds";
     EXPECT_TRUE(output->DeviceOpen());
     EXPECT_TRUE(mixer.IsPlaying(v));
     mixer.Stop(v);

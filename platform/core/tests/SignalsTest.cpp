@@ -42,11 +42,13 @@ TEST(TerminationWatch, SignalsReachTheFunctionUntilStopAndTheOldHandlersComeBack
     const auto held = std::make_shared<int>(0);
     {
         TerminationWatch watch;
-        ASSERT_TRUE(watch.Start([&, held](int sig) {
-            last.store(sig);
-            onOtherThread.store(std::this_thread::get_id() != self);
-            calls.fetch_add(1);
-        }, 20));
+        ASSERT_TRUE(watch.Start(
+            [&, held](int sig) {
+                last.store(sig);
+                onOtherThread.store(std::this_thread::get_id() != self);
+                calls.fetch_add(1);
+            },
+            20));
         EXPECT_GT(held.use_count(), 1);
         TerminationWatch second;
         EXPECT_FALSE(second.Start([](int) {})) << "one watch at a time";

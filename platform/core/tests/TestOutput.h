@@ -17,9 +17,10 @@ namespace zv::testing {
 // The folder, made on demand.
 inline std::filesystem::path TestOutputDir() {
     const char* named = std::getenv("ZV_TEST_OUTPUT");
-    const std::filesystem::path dir = named != nullptr && named[0] != '\0'
-                                          ? std::filesystem::path(named)
-                                          : std::filesystem::path(::testing::TempDir()) / "zv6-test-output";
+    const std::filesystem::path dir =
+        named != nullptr && named[0] != '\0'
+            ? std::filesystem::path(named)
+            : std::filesystem::path(::testing::TempDir()) / "zv6-test-output";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return dir;

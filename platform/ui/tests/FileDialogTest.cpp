@@ -3,6 +3,9 @@
 // and must-exist checks, the Explorer-style hook with a child template, a buffer too small,
 // and cross-thread sends served while the dialog is up.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,17 +15,13 @@
 #include <functional>
 #include <thread>
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/core/Sjis.h"
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/DialogLayoutCheck.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/ControlConstants.h"
-#include "platform/core/tests/TestOutput.h"
 
 namespace zv::ui {
 namespace {

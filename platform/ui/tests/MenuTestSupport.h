@@ -9,9 +9,9 @@
 #include <functional>
 
 #include "platform/core/Sjis.h"
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/tests/UiTestSupport.h"
-#include "platform/core/tests/TestOutput.h"
 
 namespace zv::ui::testing {
 

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/ControlConstants.h"
-#include "platform/core/tests/TestOutput.h"
 
 namespace zv::ui::testing {
 

@@ -19,13 +19,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
 #include "rules/testing/TempFolder.h"
 #include "shell/game/GameProgram.h"
-#include "platform/core/tests/TestOutput.h"
 
 namespace zv::shell::testing {
 
@@ -61,7 +61,8 @@ class ProgramRun {
         bool finished = false;
         std::thread watchdog([&] {
             std::unique_lock lock(mutex);
-            if (ended.wait_for(lock, std::chrono::seconds(limitSeconds), [&] { return finished; })) return;
+            if (ended.wait_for(lock, std::chrono::seconds(limitSeconds), [&] { return finished; }))
+                return;
             std::fprintf(stderr, "the program did not end within %d s; steps:", limitSeconds);
             for (const std::string& s : steps) std::fprintf(stderr, " %s", s.c_str());
             std::fprintf(stderr, "\n");

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "platform/core/Sjis.h"
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/SysColors.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/controls/StandardControls.h"
-#include "platform/core/tests/TestOutput.h"
 
 namespace zv::ui::testing {
 
