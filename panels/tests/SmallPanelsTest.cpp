@@ -211,6 +211,8 @@ TEST_F(SmallPanelsTest, DrawingAgainReadsNoPictureFile) {
     auto hash = [&](K kind) { return ClientHash(shell::GetWindowOfKind(kind)); };
     auto everyLook = [&] {
         std::vector<uint64_t> seen;
+        // The same speed at each look (the gauge shows in every drawing of the speed panel).
+        ui::SendMessage(speed, WM_SET_GAME_SPEED, 3, 0);
         // Plains, a site of country 1, a road and kind 29, which shows nothing (the land kind in
         // the high word, the site owner in the low one).
         for (uint32_t cell : {0x00000004u, 0x00110001u, 0x000D0004u, 0x001D0000u}) {
