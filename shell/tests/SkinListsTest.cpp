@@ -398,9 +398,7 @@ TEST_F(SkinCombo, ScreenshotOfEveryControlInItsStates) {
             for (int x = 0; x < 640; ++x) hash = (hash ^ screen->PixelAt(x, y)) * 1099511628211ull;
         return hash;
     };
-    const uint64_t shown = screenHash();
-    fw::DibReadLog reads;
-    for (int i = 0; i < 3; ++i) {
+    auto redraw = [&] {
         for (ui::Hwnd h : {pack, land, bar, barOff}) ui::SendMessage(h, WM_SKIN_REDRAW, 0, 0);
         ui::SendMessage(back, WM_SKIN_ENABLE, 0, 1);
         ui::SendMessage(next, WM_SKIN_ENABLE, 0, 0);
@@ -411,6 +409,14 @@ TEST_F(SkinCombo, ScreenshotOfEveryControlInItsStates) {
         }
         Move(At(DropList(comboOpen), 10, 14 * 3 + 4));
         Move(At(DropList(comboOpen), 10, 14 * 2 + 4));
+    };
+    // The first time may change what the screenshot showed (the enable messages set the states
+    // that then stay); from then on the screen is the same each time.
+    redraw();
+    const uint64_t shown = screenHash();
+    fw::DibReadLog reads;
+    for (int i = 0; i < 3; ++i) {
+        redraw();
         EXPECT_EQ(screenHash(), shown) << i;
     }
     EXPECT_EQ(reads.Text(), "");
