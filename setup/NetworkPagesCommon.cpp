@@ -22,6 +22,7 @@
 #include "setup/NetworkPagesInternal.h"
 #include "setup/SetupContainer.h"
 #include "setup/SetupInternal.h"
+#include "setup/SetupWorld.h"
 #include "shell/WindowRegistry.h"
 #include "shell/game/GameDocument.h"
 #include "shell/game/WindowClasses.h"
@@ -34,15 +35,9 @@ std::string S(const char* utf8) { return core::Utf8ToSjis(utf8); }
 
 namespace {
 
-std::map<std::uint64_t, NetworkSetupBinding>& Bindings() {
-    static std::map<std::uint64_t, NetworkSetupBinding> bindings;
-    return bindings;
-}
+std::map<std::uint64_t, NetworkSetupBinding>& Bindings() { return CurrentSetupWorld().bindings; }
 
-std::array<std::string, 6>& ParticipantNames() {
-    static std::array<std::string, 6> names;
-    return names;
-}
+std::array<std::string, 6>& ParticipantNames() { return CurrentSetupWorld().participantNames; }
 
 }  // namespace
 
@@ -194,20 +189,9 @@ namespace {
 constexpr std::uint32_t kDialogStyle = ui::WS_POPUP | ui::WS_CAPTION | ui::WS_SYSMENU | ui::DS_MODALFRAME;
 constexpr std::uint32_t kEditStyle = ui::WS_BORDER | ui::WS_TABSTOP | ui::ES_AUTOHSCROLL;
 
-std::array<char, 18>& UserNameField() {
-    static std::array<char, 18> field = [] {
-        std::array<char, 18> f{};
-        f.fill(' ');
-        f[17] = '\0';
-        return f;
-    }();
-    return field;
-}
+std::array<char, 18>& UserNameField() { return CurrentSetupWorld().userNameField; }
 
-std::string& SessionNameField() {
-    static std::string name;
-    return name;
-}
+std::string& SessionNameField() { return CurrentSetupWorld().sessionName; }
 
 std::string Trimmed(const char* text, std::size_t limit) {
     std::string t(text, strnlen(text, limit));

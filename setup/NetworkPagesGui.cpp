@@ -20,6 +20,7 @@
 #include "rules/records/Bytes.h"
 #include "setup/NetworkPagesInternal.h"
 #include "setup/SetupContainer.h"
+#include "setup/SetupWorld.h"
 #include "shell/ChatWindow.h"
 #include "shell/ShellDialogs.h"
 #include "shell/FrameCommands.h"
@@ -215,7 +216,8 @@ void InstallNetworkPages() {
     SetLobbyParticipantsFiller([](ui::Hwnd page, ui::LParam block) {
         ShowSlotListOnPage(page, reinterpret_cast<const std::uint8_t*>(block));
     });
-    static SessionChat chat;
+    SetupWorld& world = CurrentSetupWorld();
+    if (!world.chat) world.chat = std::make_unique<SessionChat>();
     for (const shell::GameWindowModule& m : shell::GameWindowModules()) {
         if (m.name == "netpages") return;
     }
@@ -224,15 +226,17 @@ void InstallNetworkPages() {
                                     RegisterNetworkPageDialogs();
                                     return true;
                                 },
-                                [](ui::Hwnd frame, ui::Hwnd) {
-                                    static std::unique_ptr<net::NetworkGui> gui;
-                                    gui.reset(MakeSetupNetworkGui(frame, [] { return GetMainMenuWindow(); }));
+                                [&world](ui::Hwnd frame, ui::Hwnd) {
+                                    world.networkGui.reset(
+                                        MakeSetupNetworkGui(frame, [] { return GetMainMenuWindow(); }));
                                     // The deployment dialog answers its two calls first; the
                                     // pages take everything else.
-                                    static organize::DeploymentNetworkGui deployment;
-                                    deployment.SetNext(gui.get());
-                                    if (net::SessionManager* m = fw::GetSessionManager()) m->SetGui(&deployment);
-                                    shell::SetChatSession(&chat);
+                                    if (!world.deploymentGui)
+                                        world.deploymentGui = std::make_unique<organize::DeploymentNetworkGui>();
+                                    world.deploymentGui->SetNext(world.networkGui.get());
+                                    if (net::SessionManager* m = fw::GetSessionManager())
+                                        m->SetGui(world.deploymentGui.get());
+                                    shell::SetChatSession(world.chat.get());
                                 },
                                 [] { shell::SetChatSession(nullptr); }});
 }

@@ -3,6 +3,7 @@
 #include "setup/SetupInternal.h"
 #include "setup/Conditions.h"
 #include "setup/SinglePlayPages.h"
+#include "setup/SetupWorld.h"
 
 #include <algorithm>
 #include <array>
@@ -43,33 +44,8 @@ namespace zv::setup {
 
 namespace {
 
-// What the set-up shares with the rest of the program while the container is open and after.
-struct SetupState {
-    ui::Hwnd container{};
-    ChosenSetupFile chosen[2]{};  // 0 single play, 1 network
-    std::uint8_t savedGameChosen = 0;
-    std::int32_t startFromSave = 0;
-    int mainMenuOpen = 0;
-    // The corps file entry chosen on a corps page (-1 none); the conditions page writes it.
-    int selectedCorps = -1;
-};
-
-SetupState& State() {
-    static SetupState state;
-    return state;
-}
-
-struct Hooks {
-    OpeningDemoRunner openingDemo;
-    UserNameDialog userNameDialog;
-    LobbyParticipantsFiller lobbyFiller;
-    std::vector<std::pair<std::string, ui::WndProc>> extraClasses;
-};
-
-Hooks& TheHooks() {
-    static Hooks hooks;
-    return hooks;
-}
+SetupChoices& State() { return CurrentSetupWorld().choices; }
+SetupHooks& TheHooks() { return CurrentSetupWorld().hooks; }
 
 // A container's pages by slot and the page it shows (kNoPage: none).
 struct PageTable {
@@ -94,14 +70,24 @@ void ResetBusy() {
     if (world && world->simulation) world->simulation->ResetBusyState();
 }
 
+// A hidden page of a class registered by name, with the pages' styles.
+ui::Hwnd CreateNamedPage(ui::Hwnd container, const std::string& className,
+                         std::uint32_t extraStyle = ui::WS_CLIPSIBLINGS | ui::WS_CLIPCHILDREN) {
+    return ui::CreateWindowEx(0, className, "", ui::WS_CHILD | extraStyle, ui::CW_USEDEFAULT,
+                              ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, container, 0,
+                              nullptr, nullptr);
+}
+
+// Puts a new page into its slot; false when it could not be made.
+bool PutPage(ui::Hwnd container, int slot, ui::Hwnd page) {
+    if (PageTable* table = PagesOf(container)) table->pages[static_cast<std::size_t>(slot)] = page;
+    return static_cast<bool>(page);
+}
+
 // Creates a hidden page of the class into its slot; false when the class is unknown or the
 // page refuses to be created.
 bool CreatePage(ui::Hwnd container, int slot, const char* className, std::uint32_t extraStyle) {
-    const ui::Hwnd page = ui::CreateWindowEx(
-        0, className, "", ui::WS_CHILD | extraStyle, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT,
-        ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, container, 0, nullptr, nullptr);
-    if (PageTable* table = PagesOf(container)) table->pages[static_cast<std::size_t>(slot)] = page;
-    return static_cast<bool>(page);
+    return PutPage(container, slot, CreateNamedPage(container, className, extraStyle));
 }
 
 void DestroyPages(ui::Hwnd container, int first) {
@@ -205,7 +191,7 @@ class MainMenuContainer : public ui::WindowObject {
 
   private:
     ui::LResult OnCreate() {
-        SetupState& s = State();
+        SetupChoices& s = State();
         if (rules::TableDirectory* tables = LiveTables()) {
             rules::GameContext ctx(*tables, mapview::MapContextEnv());
             ctx.ResetAllGameTables();
@@ -249,7 +235,7 @@ class MainMenuContainer : public ui::WindowObject {
         if (const ui::Hwnd frame = ui::GetWindow(Handle(), ui::GW_OWNER)) ui::EnableWindow(frame, enable);
     }
     void OnDestroy() {
-        SetupState& s = State();
+        SetupChoices& s = State();
         s.mainMenuOpen = 0;
         // Pages are children and go with the container; their table goes with this object.
         pages_ = PageTable{};
@@ -349,17 +335,10 @@ bool AnswerWhiteLabel(ui::WParam w, bool isLabel, ui::LResult* result) {
     return true;
 }
 
-namespace {
-SetupMessageBoxHook& BoxHook() {
-    static SetupMessageBoxHook hook;
-    return hook;
-}
-}  // namespace
-
-void SetSetupMessageBoxHook(SetupMessageBoxHook hook) { BoxHook() = std::move(hook); }
+void SetSetupMessageBoxHook(SetupMessageBoxHook hook) { CurrentSetupWorld().messageBox = std::move(hook); }
 
 int SetupMessageBox(ui::Hwnd owner, const char* utf8Text, std::uint32_t type) {
-    if (BoxHook()) return BoxHook()(owner, utf8Text, type);
+    if (const auto& hook = CurrentSetupWorld().messageBox) return hook(owner, utf8Text, type);
     return ui::MessageBox(owner, core::Utf8ToSjis(utf8Text), shell::GetFrameTitle(), type);
 }
 
@@ -395,8 +374,8 @@ int RegisterSetupWindowClasses() {
     if (!RegisterPageClass(kSingleFilePageClass, &SinglePlay2Proc)) return 0;
     if (!RegisterPageClass(kSingleCorpsPageClass, &SinglePlay1Proc)) return 0;
     if (!RegisterPageClass(kSingleConditionsPageClass, &SinglePlay3Proc)) return 0;
-    for (const auto& [name, proc] : TheHooks().extraClasses) {
-        if (!RegisterPageClass(name, proc)) return 0;
+    for (const SetupPageKind& kind : TheHooks().extraPages) {
+        if (!kind.registerClass()) return 0;
     }
     return 1;
 }
@@ -453,9 +432,13 @@ int CreateSinglePlayPages(ui::Hwnd container) {
 }
 
 int CreateMultiPlayPages(ui::Hwnd container) {
-    constexpr std::uint32_t style = ui::WS_CLIPSIBLINGS | ui::WS_CLIPCHILDREN;
+    SetupWorld& world = CurrentSetupWorld();
     for (int i = 0; i < 6; ++i) {
-        if (!CreatePage(container, kPageNetConnection + i, kMultiPlayPageClasses[i], style)) {
+        const auto& kinds = world.hooks.extraPages;
+        const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const SetupPageKind& k) {
+            return k.className == kMultiPlayPageClasses[i];
+        });
+        if (kind == kinds.end() || !PutPage(container, kPageNetConnection + i, kind->create(world, container))) {
             return 0;
         }
     }
@@ -557,18 +540,25 @@ void SetLobbyParticipantsFiller(LobbyParticipantsFiller filler) {
     TheHooks().lobbyFiller = std::move(filler);
 }
 
-void AddSetupPageClass(const char* className, ui::WndProc procedure) {
-    auto& classes = TheHooks().extraClasses;
-    for (auto& entry : classes) {
-        if (entry.first == className) {
-            entry.second = procedure;
+void AddSetupPageKind(SetupPageKind kind) {
+    auto& kinds = TheHooks().extraPages;
+    for (SetupPageKind& entry : kinds) {
+        if (entry.className == kind.className) {
+            entry = std::move(kind);
             return;
         }
     }
-    classes.emplace_back(className, procedure);
+    kinds.push_back(std::move(kind));
 }
 
-void ResetSetupHooks() { TheHooks() = Hooks{}; }
+void AddSetupPageClass(const char* className, ui::WndProc procedure) {
+    const std::string name = className;
+    AddSetupPageKind({name, [name, procedure] { return RegisterPageClass(name, procedure); },
+                      [name](SetupWorld&, ui::Hwnd container) { return CreateNamedPage(container, name); },
+                      nullptr});
+}
+
+void ResetSetupHooks() { TheHooks() = SetupHooks{}; }
 
 // The title page's access to the hooks (TitlePage.cpp).
 const OpeningDemoRunner& CurrentOpeningDemoRunner() { return TheHooks().openingDemo; }

@@ -128,6 +128,11 @@ T* SetupPageOf(ui::Hwnd page) {
 // messages it does not answer to (DefWindowProc when the class is unknown).
 ui::LResult CallClassProcedure(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l);
 
+// A page class the container makes by name into the network slots (replacing one of the same
+// name); AddSetupPageClass adds a class registered with a procedure.
+struct SetupPageKind;
+void AddSetupPageKind(SetupPageKind kind);
+
 // The title page.
 bool IsInQuitRectangle(int x, int y);
 // The idle count of the open title page (0 when none is open).
