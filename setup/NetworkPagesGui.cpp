@@ -24,6 +24,7 @@
 #include "shell/ChatWindow.h"
 #include "shell/ShellDialogs.h"
 #include "shell/FrameCommands.h"
+#include "shell/MessageTypes.h"
 #include "shell/WindowRegistry.h"
 #include "shell/game/GameMessages.h"
 #include "shell/game/SimulationClock.h"
@@ -115,7 +116,7 @@ class SetupNetworkGui : public net::NetworkGui {
         switch (how) {
             case Return::SetupPages:
                 if (const ui::Hwnd c = container_ ? container_() : ui::Hwnd{}) {
-                    ui::SendMessage(c, WM_SETUP_PREV_PAGE, kPageTitle, GetCurrentSetupPage());
+                    msg::SetupPrevPage::Send(c, kPageTitle, GetCurrentSetupPage());
                 }
                 return;
             case Return::Command:
@@ -177,27 +178,22 @@ net::NetworkGui* MakeSetupNetworkGui(ui::Hwnd frame, std::function<ui::Hwnd()> c
 }
 
 int RegisterNetworkPageClasses() {
-    static const ui::WndProc procs[6] = {MultiPlay2Proc, MultiPlay4Proc, MultiPlay6Proc,
-                                         MultiPlay5Proc, MultiPlay1Proc, MultiPlay7Proc};
-    for (int i = 0; i < 6; ++i) {
-        ui::WindowClass wc;
-        wc.style = ui::CS_HREDRAW | ui::CS_VREDRAW;
-        wc.windowExtraBytes = 4;
-        wc.proc = procs[i];
-        wc.cursor = ui::LoadCursor(nullptr, ui::IDC_ARROW);
-        wc.name = kMultiPlayPageClasses[i];
-        ui::WindowClass existing;
-        if (ui::GetClassInfo(wc.name, &existing)) continue;
-        if (!ui::RegisterClass(wc)) return 0;
+    for (int slot = kPageNetConnection; slot <= kPageNetCountries; ++slot) {
+        if (!SetupPageKindOf(slot).registerClass()) return 0;
     }
     RegisterNetworkPageDialogs();
     return 1;
 }
 
+ui::Hwnd CreateNetworkPage(ui::Hwnd container, int slot) {
+    if (slot < kPageNetConnection || slot > kPageNetCountries) return {};
+    const ui::Hwnd page = SetupPageKindOf(slot).create(CurrentSetupWorld(), container);
+    if (page) ui::MoveWindow(page, 0, 0, kSetupPageWidth, kSetupPageHeight, false);
+    return page;
+}
+
 void InstallNetworkPages() {
-    static const ui::WndProc procs[6] = {MultiPlay2Proc, MultiPlay4Proc, MultiPlay6Proc,
-                                         MultiPlay5Proc, MultiPlay1Proc, MultiPlay7Proc};
-    for (int i = 0; i < 6; ++i) AddSetupPageClass(kMultiPlayPageClasses[i], procs[i]);
+    for (int slot = kPageNetConnection; slot <= kPageNetCountries; ++slot) AddSetupPageKind(SetupPageKindOf(slot));
     RegisterNetworkPageDialogs();
     SetUserNameDialog([](ui::Hwnd owner, std::string& name) {
         char field[18];
