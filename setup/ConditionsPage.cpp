@@ -64,7 +64,8 @@ void OnCommand(ui::Hwnd h, int id, int code) {
         return;
     }
     if (id == kIdSetupBack) {
-        msg::SetupPrevPage::Send(ui::GetParent(h), GetSavedGameChosen() ? kPageSingleFile : kPageSingleCorps,
+        msg::SetupPrevPage::Send(ui::GetParent(h),
+                                 GetSavedGameChosen() ? kPageSingleFile : kPageSingleCorps,
                                  kPageSingleConditions);
         return;
     }
@@ -109,7 +110,9 @@ class ConditionsPage final : public SetupPageWindow<ConditionsPage> {
     }
 
   private:
-    void OnCommand(int id, int code, ui::Hwnd) override { zv::setup::OnCommand(Handle(), id, code); }
+    void OnCommand(int id, int code, ui::Hwnd) override {
+        zv::setup::OnCommand(Handle(), id, code);
+    }
     bool IsWhiteLabel(int id) const override { return IsConditionsLabel(id); }
 
     bool OnCreate() override {
@@ -127,6 +130,8 @@ class ConditionsPage final : public SetupPageWindow<ConditionsPage> {
 
 }  // namespace
 
-SetupPageKind ConditionsPageKind() { return ConditionsPage::Kind(); }
+SetupPageKind ConditionsPageKind() {
+    return ConditionsPage::Kind();
+}
 
 }  // namespace zv::setup

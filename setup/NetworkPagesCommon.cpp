@@ -35,9 +35,13 @@ std::string S(const char* utf8) { return core::Utf8ToSjis(utf8); }
 
 namespace {
 
-std::map<std::uint64_t, NetworkSetupBinding>& Bindings() { return CurrentSetupWorld().bindings; }
+std::map<std::uint64_t, NetworkSetupBinding>& Bindings() {
+    return CurrentSetupWorld().bindings;
+}
 
-std::array<std::string, 6>& ParticipantNames() { return CurrentSetupWorld().participantNames; }
+std::array<std::string, 6>& ParticipantNames() {
+    return CurrentSetupWorld().participantNames;
+}
 
 }  // namespace
 
@@ -189,9 +193,13 @@ namespace {
 constexpr std::uint32_t kDialogStyle = ui::WS_POPUP | ui::WS_CAPTION | ui::WS_SYSMENU | ui::DS_MODALFRAME;
 constexpr std::uint32_t kEditStyle = ui::WS_BORDER | ui::WS_TABSTOP | ui::ES_AUTOHSCROLL;
 
-std::array<char, 18>& UserNameField() { return CurrentSetupWorld().userNameField; }
+std::array<char, 18>& UserNameField() {
+    return CurrentSetupWorld().userNameField;
+}
 
-std::string& SessionNameField() { return CurrentSetupWorld().sessionName; }
+std::string& SessionNameField() {
+    return CurrentSetupWorld().sessionName;
+}
 
 std::string Trimmed(const char* text, std::size_t limit) {
     std::string t(text, strnlen(text, limit));

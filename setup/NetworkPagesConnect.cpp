@@ -137,7 +137,9 @@ class ConnectionPage final : public NetworkPage<ConnectionPage> {
 
 }  // namespace
 
-SetupPageKind ConnectionPageKind() { return ConnectionPage::Kind(); }
+SetupPageKind ConnectionPageKind() {
+    return ConnectionPage::Kind();
+}
 
 // ---- page 5: new game, join, search -------------------------------------------------------------
 
@@ -366,7 +368,9 @@ void SessionsPage::OnCommand(int id, int code, ui::Hwnd) {
 
 }  // namespace
 
-SetupPageKind SessionsPageKind() { return SessionsPage::Kind(); }
+SetupPageKind SessionsPageKind() {
+    return SessionsPage::Kind();
+}
 
 // ---- page 6: the participants -----------------------------------------------------------------
 
@@ -476,7 +480,8 @@ bool ParticipantsPage::OnCreate() {
 
 void ParticipantsPage::OnDestroy() {
     ui::KillTimer(Handle(), kTimerAutoNext);
-    if (shell::GetChatWindow() && ui::GetParent(shell::GetChatWindow()) == Handle()) shell::DetachChatWindow();
+    if (shell::GetChatWindow() && ui::GetParent(shell::GetChatWindow()) == Handle())
+        shell::DetachChatWindow();
 }
 
 void ParticipantsPage::OnShowPage(bool show) {
@@ -535,6 +540,8 @@ void ParticipantsPage::OnCommand(int id, int, ui::Hwnd) {
     }
 }
 
-SetupPageKind ParticipantsPageKind() { return ParticipantsPage::Kind(); }
+SetupPageKind ParticipantsPageKind() {
+    return ParticipantsPage::Kind();
+}
 
 }  // namespace zv::setup

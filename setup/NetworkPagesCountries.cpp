@@ -60,7 +60,9 @@ class CountriesPage final : public NetworkPage<CountriesPage> {
   public:
     static constexpr ui::WindowDesc kDesc = PageDesc(kMultiPlayPageClasses[5]);
     using Messages = ui::Handles<msg::SetupPageShow, msg::SettingTurn, msg::SettingsComplete>;
-    CountriesPage(ui::Hwnd page, SetupWorld& world) : NetworkPage(page, world) { whiteButtons_ = true; }
+    CountriesPage(ui::Hwnd page, SetupWorld& world) : NetworkPage(page, world) {
+        whiteButtons_ = true;
+    }
 
     std::uint8_t* AllianceMasks() override { return allianceMasks; }
     std::uint8_t* KeptAnthems() override { return keptAnthems; }
@@ -716,10 +718,13 @@ int CountriesPage::On(msg::SettingsComplete) {
 }
 
 void CountriesPage::OnDestroy() {
-    if (shell::GetChatWindow() && ui::GetParent(shell::GetChatWindow()) == Handle()) shell::DetachChatWindow();
+    if (shell::GetChatWindow() && ui::GetParent(shell::GetChatWindow()) == Handle())
+        shell::DetachChatWindow();
 }
 
-void CountriesPage::OnCommand(int id, int code, ui::Hwnd) { OnCountriesCommand(Handle(), id, code); }
+void CountriesPage::OnCommand(int id, int code, ui::Hwnd) {
+    OnCountriesCommand(Handle(), id, code);
+}
 
 bool CountriesPage::OnCreate() {
     const ui::Hwnd h = Handle();
@@ -748,6 +753,8 @@ void CountriesPage::OnSettingsComplete() {
     NextPage(h, kNoPage, kPageNetCountries);
 }
 
-SetupPageKind CountriesPageKind() { return CountriesPage::Kind(); }
+SetupPageKind CountriesPageKind() {
+    return CountriesPage::Kind();
+}
 
 }  // namespace zv::setup

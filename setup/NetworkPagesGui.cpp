@@ -11,10 +11,10 @@
 #include "organize/DeploymentSession.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Cursor.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogConstants.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "rules/records/Bytes.h"
@@ -22,9 +22,9 @@
 #include "setup/SetupContainer.h"
 #include "setup/SetupWorld.h"
 #include "shell/ChatWindow.h"
-#include "shell/ShellDialogs.h"
 #include "shell/FrameCommands.h"
 #include "shell/MessageTypes.h"
+#include "shell/ShellDialogs.h"
 #include "shell/WindowRegistry.h"
 #include "shell/game/GameMessages.h"
 #include "shell/game/SimulationClock.h"
@@ -193,7 +193,8 @@ ui::Hwnd CreateNetworkPage(ui::Hwnd container, int slot) {
 }
 
 void InstallNetworkPages() {
-    for (int slot = kPageNetConnection; slot <= kPageNetCountries; ++slot) AddSetupPageKind(SetupPageKindOf(slot));
+    for (int slot = kPageNetConnection; slot <= kPageNetCountries; ++slot)
+        AddSetupPageKind(SetupPageKindOf(slot));
     RegisterNetworkPageDialogs();
     SetUserNameDialog([](ui::Hwnd owner, std::string& name) {
         char field[18];
@@ -217,24 +218,24 @@ void InstallNetworkPages() {
     for (const shell::GameWindowModule& m : shell::GameWindowModules()) {
         if (m.name == "netpages") return;
     }
-    shell::AddGameWindowModule({"netpages",
-                                [] {
-                                    RegisterNetworkPageDialogs();
-                                    return true;
-                                },
-                                [&world](ui::Hwnd frame, ui::Hwnd) {
-                                    world.networkGui.reset(
-                                        MakeSetupNetworkGui(frame, [] { return GetMainMenuWindow(); }));
-                                    // The deployment dialog answers its two calls first; the
-                                    // pages take everything else.
-                                    if (!world.deploymentGui)
-                                        world.deploymentGui = std::make_unique<organize::DeploymentNetworkGui>();
-                                    world.deploymentGui->SetNext(world.networkGui.get());
-                                    if (net::SessionManager* m = fw::GetSessionManager())
-                                        m->SetGui(world.deploymentGui.get());
-                                    shell::SetChatSession(world.chat.get());
-                                },
-                                [] { shell::SetChatSession(nullptr); }});
+    shell::AddGameWindowModule(
+        {"netpages",
+         [] {
+             RegisterNetworkPageDialogs();
+             return true;
+         },
+         [&world](ui::Hwnd frame, ui::Hwnd) {
+             world.networkGui.reset(MakeSetupNetworkGui(frame, [] { return GetMainMenuWindow(); }));
+             // The deployment dialog answers its two calls first; the
+             // pages take everything else.
+             if (!world.deploymentGui)
+                 world.deploymentGui = std::make_unique<organize::DeploymentNetworkGui>();
+             world.deploymentGui->SetNext(world.networkGui.get());
+             if (net::SessionManager* m = fw::GetSessionManager())
+                 m->SetGui(world.deploymentGui.get());
+             shell::SetChatSession(world.chat.get());
+         },
+         [] { shell::SetChatSession(nullptr); }});
 }
 
 }  // namespace zv::setup

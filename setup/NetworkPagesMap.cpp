@@ -311,6 +311,8 @@ void MapPage::OnCommand(int id, int, ui::Hwnd) {
     }
 }
 
-SetupPageKind NetworkMapPageKind() { return MapPage::Kind(); }
+SetupPageKind NetworkMapPageKind() {
+    return MapPage::Kind();
+}
 
 }  // namespace zv::setup

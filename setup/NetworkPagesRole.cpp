@@ -225,6 +225,8 @@ void RolePage::OnCommand(int id, int, ui::Hwnd) {
     }
 }
 
-SetupPageKind RolePageKind() { return RolePage::Kind(); }
+SetupPageKind RolePageKind() {
+    return RolePage::Kind();
+}
 
 }  // namespace zv::setup

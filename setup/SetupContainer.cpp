@@ -1,9 +1,4 @@
 #include "setup/SetupContainer.h"
-#include "setup/NetworkPages.h"
-#include "setup/SetupInternal.h"
-#include "setup/Conditions.h"
-#include "setup/SinglePlayPages.h"
-#include "setup/SetupWorld.h"
 
 #include <algorithm>
 #include <array>
@@ -17,13 +12,13 @@
 #include "framework/gui/ControlCreators.h"
 #include "framework/gui/GdiHelpers.h"
 #include "framework/gui/ListViewRows.h"
-#include "panels/PanelCommon.h"
-#include "platform/ui/Canvas.h"
 #include "framework/gui/WindowUtilities.h"
 #include "mapview/MapWorld.h"
 #include "mapview/OpeningDemo.h"
 #include "netplay/SessionManager.h"
+#include "panels/PanelCommon.h"
 #include "platform/core/Sjis.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowBase.h"
@@ -33,6 +28,11 @@
 #include "rules/context/TableDirectory.h"
 #include "rules/records/GameSettingsCursor.h"
 #include "rules/records/MapRecords.h"
+#include "setup/Conditions.h"
+#include "setup/NetworkPages.h"
+#include "setup/SetupInternal.h"
+#include "setup/SetupWorld.h"
+#include "setup/SinglePlayPages.h"
 #include "shell/MessageTypes.h"
 #include "shell/game/FrameMenus.h"
 #include "shell/game/GameDocument.h"
@@ -45,8 +45,12 @@ namespace zv::setup {
 
 namespace {
 
-SetupChoices& State() { return CurrentSetupWorld().choices; }
-SetupHooks& TheHooks() { return CurrentSetupWorld().hooks; }
+SetupChoices& State() {
+    return CurrentSetupWorld().choices;
+}
+SetupHooks& TheHooks() {
+    return CurrentSetupWorld().hooks;
+}
 
 // A container's pages by slot and the page it shows (kNoPage: none).
 struct PageTable {
@@ -74,9 +78,8 @@ void ResetBusy() {
 // A hidden page of a class registered by name (AddSetupPageClass), with the pages' styles.
 ui::Hwnd CreateNamedPage(ui::Hwnd container, const std::string& className) {
     constexpr std::uint32_t style = ui::WS_CHILD | ui::WS_CLIPSIBLINGS | ui::WS_CLIPCHILDREN;
-    return ui::CreateWindowEx(0, className, "", style, ui::CW_USEDEFAULT,
-                              ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, container, 0,
-                              nullptr, nullptr);
+    return ui::CreateWindowEx(0, className, "", style, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT,
+                              ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, container, 0, nullptr, nullptr);
 }
 
 // Puts a new page into its slot; false when it could not be made.
@@ -155,12 +158,13 @@ void OnTitleStart(ui::Hwnd container, bool lobby, ui::LParam block) {
 // The container of the pages: it holds their table.
 class MainMenuContainer final : public ui::WindowBase<MainMenuContainer, SetupWorld> {
   public:
-    static constexpr ui::WindowDesc kDesc{.className = kMainMenuClass,
-                                          .classStyle = ui::CS_HREDRAW | ui::CS_VREDRAW,
-                                          .hasBackground = true,
-                                          .background = ui::Rgb(0, 0, 0),
-                                          .windowExtraBytes = 4,
-                                          .style = ui::WS_POPUP | ui::WS_VISIBLE | ui::WS_CLIPCHILDREN};
+    static constexpr ui::WindowDesc kDesc{
+        .className = kMainMenuClass,
+        .classStyle = ui::CS_HREDRAW | ui::CS_VREDRAW,
+        .hasBackground = true,
+        .background = ui::Rgb(0, 0, 0),
+        .windowExtraBytes = 4,
+        .style = ui::WS_POPUP | ui::WS_VISIBLE | ui::WS_CLIPCHILDREN};
     using Messages = ui::Handles<msg::TitleStart, msg::SetupNextPage, msg::SetupPrevPage>;
     using WindowBase::WindowBase;
 
@@ -185,7 +189,8 @@ class MainMenuContainer final : public ui::WindowBase<MainMenuContainer, SetupWo
             ctx.ResetAllGameTables();
         }
         s.container = Handle();
-        if (!PutPage(Handle(), kPageTitle, SetupPageKindOf(kPageTitle).create(Context(), Handle()))) {
+        if (!PutPage(Handle(), kPageTitle,
+                     SetupPageKindOf(kPageTitle).create(Context(), Handle()))) {
             s.container = {};
             return false;
         }
@@ -213,7 +218,8 @@ class MainMenuContainer final : public ui::WindowBase<MainMenuContainer, SetupWo
         if (msg != ui::WM_ENABLE) return Default();
         // A modal dialog over the title (the corps editor, the name dialog, a box) holds the
         // frame as well: its menu bar above the title waits until the dialog is gone.
-        if (const ui::Hwnd frame = ui::GetWindow(Handle(), ui::GW_OWNER)) ui::EnableWindow(frame, w != 0);
+        if (const ui::Hwnd frame = ui::GetWindow(Handle(), ui::GW_OWNER))
+            ui::EnableWindow(frame, w != 0);
         return 0;
     }
     void OnDestroy() override {
@@ -266,20 +272,22 @@ std::unique_ptr<fw::Dib> LoadPagePicture(const char* fileName) {
 bool SetupPage::AnswerPageMessage(ui::Hwnd page, std::uint32_t msg, ui::WParam w, ui::LParam l,
                                   ui::LResult* result) const {
     switch (msg) {
-    case ui::WM_ERASEBKGND:
-        *result = 1;
-        return true;
-    case ui::WM_DRAWITEM:
-        fw::DrawOwnerDrawItem(page, static_cast<int>(w), reinterpret_cast<const fw::DrawItemStruct*>(l), 10);
-        *result = 1;
-        return true;
-    case ui::WM_CTLCOLORBTN:
-        if (!whiteButtons_) return false;
-        [[fallthrough]];
-    case ui::WM_CTLCOLORSTATIC:
-        return AnswerWhiteLabel(w, IsWhiteLabel(ui::GetDlgCtrlID(ui::HwndFromParam(l))), result);
-    default:
-        return false;
+        case ui::WM_ERASEBKGND:
+            *result = 1;
+            return true;
+        case ui::WM_DRAWITEM:
+            fw::DrawOwnerDrawItem(page, static_cast<int>(w),
+                                  reinterpret_cast<const fw::DrawItemStruct*>(l), 10);
+            *result = 1;
+            return true;
+        case ui::WM_CTLCOLORBTN:
+            if (!whiteButtons_) return false;
+            [[fallthrough]];
+        case ui::WM_CTLCOLORSTATIC:
+            return AnswerWhiteLabel(w, IsWhiteLabel(ui::GetDlgCtrlID(ui::HwndFromParam(l))),
+                                    result);
+        default:
+            return false;
     }
 }
 
@@ -309,7 +317,9 @@ bool AnswerWhiteLabel(ui::WParam w, bool isLabel, ui::LResult* result) {
     return true;
 }
 
-void SetSetupMessageBoxHook(SetupMessageBoxHook hook) { CurrentSetupWorld().messageBox = std::move(hook); }
+void SetSetupMessageBoxHook(SetupMessageBoxHook hook) {
+    CurrentSetupWorld().messageBox = std::move(hook);
+}
 
 int SetupMessageBox(ui::Hwnd owner, const char* utf8Text, std::uint32_t type) {
     if (const auto& hook = CurrentSetupWorld().messageBox) return hook(owner, utf8Text, type);
@@ -318,8 +328,8 @@ int SetupMessageBox(ui::Hwnd owner, const char* utf8Text, std::uint32_t type) {
 
 const SetupPageKind& SetupPageKindOf(int slot) {
     static const std::array<SetupPageKind, kSetupPageCount> kKinds = {
-        TitlePageKind(),      FilePageKind(),         CorpsPageKind(),       ConditionsPageKind(),
-        ConnectionPageKind(), SessionsPageKind(),     ParticipantsPageKind(), NetworkMapPageKind(),
+        TitlePageKind(),      FilePageKind(),     CorpsPageKind(),        ConditionsPageKind(),
+        ConnectionPageKind(), SessionsPageKind(), ParticipantsPageKind(), NetworkMapPageKind(),
         RolePageKind(),       CountriesPageKind()};
     return kKinds[static_cast<std::size_t>(std::clamp(slot, 0, kSetupPageCount - 1))];
 }
@@ -346,8 +356,8 @@ int RegisterSetupWindowClasses() {
 ui::Hwnd CreateMainMenuWindow(ui::Hwnd parent) {
     // Over the frame's client area: the frame's menu bar stays in reach above the title.
     const ui::Rect r = shell::TitleWindowRect(parent);
-    return MainMenuContainer::Create(CurrentSetupWorld(), parent, 0, r.left, r.top, r.Width(), r.Height(),
-                                     shell::GetFrameTitle());
+    return MainMenuContainer::Create(CurrentSetupWorld(), parent, 0, r.left, r.top, r.Width(),
+                                     r.Height(), shell::GetFrameTitle());
 }
 
 int IsMainMenuOpen() { return State().mainMenuOpen; }
@@ -400,7 +410,8 @@ int CreateMultiPlayPages(ui::Hwnd container) {
         const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const SetupPageKind& k) {
             return k.className == kMultiPlayPageClasses[i];
         });
-        if (kind == kinds.end() || !PutPage(container, kPageNetConnection + i, kind->create(world, container))) {
+        if (kind == kinds.end() ||
+            !PutPage(container, kPageNetConnection + i, kind->create(world, container))) {
             return 0;
         }
     }
@@ -515,12 +526,15 @@ void AddSetupPageKind(SetupPageKind kind) {
 
 void AddSetupPageClass(const char* className, ui::WndProc procedure) {
     const std::string name = className;
-    AddSetupPageKind({name, [name, procedure] { return RegisterPageClass(name, procedure); },
-                      [name](SetupWorld&, ui::Hwnd container) { return CreateNamedPage(container, name); },
-                      nullptr});
+    AddSetupPageKind(
+        {name, [name, procedure] { return RegisterPageClass(name, procedure); },
+         [name](SetupWorld&, ui::Hwnd container) { return CreateNamedPage(container, name); },
+         nullptr});
 }
 
-void ResetSetupHooks() { TheHooks() = SetupHooks{}; }
+void ResetSetupHooks() {
+    TheHooks() = SetupHooks{};
+}
 
 // The title page's access to the hooks (TitlePage.cpp).
 const OpeningDemoRunner& CurrentOpeningDemoRunner() { return TheHooks().openingDemo; }

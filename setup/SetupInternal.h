@@ -112,10 +112,14 @@ class SetupPageWindow : public SetupPage, public ui::WindowBase<D, SetupWorld> {
     // A page class: its name, the pages' class style, arrow cursor and window bytes; its pages
     // are hidden children of these styles.
     static constexpr ui::WindowDesc PageDesc(const char* className,
-                                             std::uint32_t style = ui::WS_CHILD | ui::WS_CLIPSIBLINGS |
+                                             std::uint32_t style = ui::WS_CHILD |
+                                                                   ui::WS_CLIPSIBLINGS |
                                                                    ui::WS_CLIPCHILDREN) {
-        return {.className = className, .classStyle = ui::CS_HREDRAW | ui::CS_VREDRAW,
-                .cursor = ui::IDC_ARROW, .windowExtraBytes = 4, .style = style};
+        return {.className = className,
+                .classStyle = ui::CS_HREDRAW | ui::CS_VREDRAW,
+                .cursor = ui::IDC_ARROW,
+                .windowExtraBytes = 4,
+                .style = style};
     }
     // A hidden page of the class over the container; null when it could not be made.
     static ui::Hwnd CreatePage(SetupWorld& world, ui::Hwnd container) {
@@ -129,7 +133,9 @@ class SetupPageWindow : public SetupPage, public ui::WindowBase<D, SetupWorld> {
 
   protected:
     ui::Hwnd Container() const { return ui::GetParent(Handle()); }
-    void OnPaint(ui::Canvas& canvas, const ui::Rect& dirty) override { PaintPicture(canvas, dirty); }
+    void OnPaint(ui::Canvas& canvas, const ui::Rect& dirty) override {
+        PaintPicture(canvas, dirty);
+    }
     ui::LResult OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) override {
         if (ui::LResult result = 0; AnswerPageMessage(Handle(), msg, w, l, &result)) return result;
         return this->Default();

@@ -31,8 +31,8 @@
 #include "rules/context/GameEvents.h"
 #include "rules/context/TableDirectory.h"
 #include "rules/files/MapFiles.h"
-#include "rules/records/MapCursors.h"
 #include "rules/records/GameSettingsCursor.h"
+#include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
 #include "setup/SetupContainer.h"
 #include "setup/SetupInternal.h"
@@ -132,7 +132,9 @@ class FilePage final : public SetupPageWindow<FilePage> {
     using Messages = ui::Handles<msg::SetupPageShow>;
     using SetupPageWindow::SetupPageWindow;
 
-    void On(msg::SetupPageShow, bool show) { ui::ShowWindow(Handle(), show ? ui::SW_SHOWNORMAL : ui::SW_HIDE); }
+    void On(msg::SetupPageShow, bool show) {
+        ui::ShowWindow(Handle(), show ? ui::SW_SHOWNORMAL : ui::SW_HIDE);
+    }
 
   private:
     void OnDestroy() override {
@@ -151,8 +153,8 @@ class FilePage final : public SetupPageWindow<FilePage> {
         return true;
     }
     ui::LResult OnNotify(const ui::NmHdr& hdr) override {
-        if (hdr.idFrom == kIdFileList &&
-            (hdr.code == ui::NM_CLICK || hdr.code == ui::NM_RCLICK || hdr.code == ui::LVN_BEGINDRAG)) {
+        if (hdr.idFrom == kIdFileList && (hdr.code == ui::NM_CLICK || hdr.code == ui::NM_RCLICK ||
+                                          hdr.code == ui::LVN_BEGINDRAG)) {
             ChooseRow(ui::NotifyRecord<ui::NmItemActivate>(hdr).iItem);
         }
         return 0;
@@ -172,7 +174,8 @@ class FilePage final : public SetupPageWindow<FilePage> {
         case kIdSetupNext:
             if (chosenRow_ < 0) break;
             SetSavedGameChosen(listKind_ == 1 ? 1 : 0);
-            msg::SetupNextPage::Send(Container(), listKind_ == 1 ? kPageSingleConditions : kPageSingleCorps,
+            msg::SetupNextPage::Send(Container(),
+                                     listKind_ == 1 ? kPageSingleConditions : kPageSingleCorps,
                                      kPageSingleFile);
             break;
         case kIdSetupBack:
@@ -541,7 +544,11 @@ int LoadChosenGameFile(ui::Hwnd page, int network, fw::Dib* miniatureTarget) {
     return 1;
 }
 
-SetupPageKind FilePageKind() { return FilePage::Kind(); }
-SetupPageKind CorpsPageKind() { return CorpsPage::Kind(); }
+SetupPageKind FilePageKind() {
+    return FilePage::Kind();
+}
+SetupPageKind CorpsPageKind() {
+    return CorpsPage::Kind();
+}
 
 }  // namespace zv::setup

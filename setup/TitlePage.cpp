@@ -168,7 +168,8 @@ class TitlePage final : public SetupPageWindow<TitlePage> {
         }
     }
     void OnLButtonDown(ui::Point at, std::uint32_t) override {
-        if (IsInQuitRectangle(at.x, at.y)) msg::SetupPrevPage::Send(Container(), kNoPage, kPageTitle);
+        if (IsInQuitRectangle(at.x, at.y))
+            msg::SetupPrevPage::Send(Container(), kNoPage, kPageTitle);
     }
 
     void OnIdleTick() {
@@ -195,7 +196,9 @@ class TitlePage final : public SetupPageWindow<TitlePage> {
 
 }  // namespace
 
-SetupPageKind TitlePageKind() { return TitlePage::Kind(); }
+SetupPageKind TitlePageKind() {
+    return TitlePage::Kind();
+}
 
 int GetTitleIdleCounter() {
     const TitlePage* title = SetupPageOf<TitlePage>(GetSetupPage(kPageTitle));

@@ -23,10 +23,11 @@ TEST(SetupWindows, ClassesRefuseWindowsMadeByNameAndTheirPagesAreObjects) {
         ui::CreateWindowEx(0, "STATIC", "", ui::WS_POPUP, 0, 0, 800, 600, {}, 0, nullptr, nullptr);
     ASSERT_TRUE(owner);
     auto byName = [&](const char* name) {
-        return ui::CreateWindowEx(0, name, "", ui::WS_CHILD, 0, 0, 600, 400, owner, 0, nullptr, nullptr);
+        return ui::CreateWindowEx(0, name, "", ui::WS_CHILD, 0, 0, 600, 400, owner, 0, nullptr,
+                                  nullptr);
     };
-    for (const char* name : {kMainMenuClass, kTitlePageClass, kSingleFilePageClass, kSingleCorpsPageClass,
-                             kSingleConditionsPageClass}) {
+    for (const char* name : {kMainMenuClass, kTitlePageClass, kSingleFilePageClass,
+                             kSingleCorpsPageClass, kSingleConditionsPageClass}) {
         EXPECT_FALSE(byName(name)) << name;
     }
     for (const char* name : kMultiPlayPageClasses) EXPECT_FALSE(byName(name)) << name;
