@@ -26,6 +26,26 @@ using CorpsListClear = ui::PrivateMessage<WM_CORPS_LIST_CLEAR>;
 // From the corps list to its set-up page: the entry of the clicked row (-1 for none).
 using CorpsChosen = ui::PrivateMessage<WM_CORPS_CHOSEN, int>;
 
+// The set-up container and its pages.
+// To the container from a page: show page `to` after hiding page `from` (255 as `to`: the set-up
+// is done; as `from`: nothing to hide).
+using SetupNextPage = ui::PrivateMessage<WM_SETUP_NEXT_PAGE, std::uint8_t, std::uint8_t>;
+// The same backwards: to the title (the road's pages go) or, 255, out of the program.
+using SetupPrevPage = ui::PrivateMessage<WM_SETUP_PREV_PAGE, std::uint8_t, std::uint8_t>;
+// To the container: the title starts (true: a lobby started the program; its participant block,
+// may be 0).
+using TitleStart = ui::PrivateMessage<WM_TITLE_START, bool, ui::LParam>;
+// To a page from its container: show it and start its work, or hide it and stop.
+using SetupPageShow = ui::PrivateMessage<WM_SHOW_PAGE, bool>;
+// To the title page: start or stop counting the idle seconds.
+using TitleIdleStart = ui::PrivateMessage<WM_TITLE_IDLE_START>;
+using TitleIdleStop = ui::PrivateMessage<WM_TITLE_IDLE_STOP>;
+// To the sessions page: a status of the session browser and its text (may be null).
+using SessionBrowserStatus = ui::PrivateMessage<WM_SESSION_BROWSER, int, const char*>;
+// To the countries page: the player's turn to choose; everybody has chosen.
+using SettingTurn = ui::PrivateMessage<WM_SETTING_TURN>;
+using SettingsComplete = ui::PrivateMessage<WM_SETTINGS_COMPLETE>;
+
 // Skinned controls to their parent.
 using SkinPackClicked = ui::PrivateMessage<WM_SKIN_PACK_CLICKED, int>;      // control id
 using SkinLandChanged = ui::PrivateMessage<WM_SKIN_LAND_CHANGED, int>;      // control id
