@@ -80,6 +80,14 @@ void EnableRedo(EditorWorld& world, ui::Hwnd frame, bool on) {
     SetControl(frame, kCmdRedo, kIdRedoButton, on);
 }
 
+// The undo step (or the redo step) possible or not.
+void EnableStep(EditorWorld& world, ui::Hwnd frame, bool undo, bool on) {
+    if (undo)
+        EnableUndo(world, frame, on);
+    else
+        EnableRedo(world, frame, on);
+}
+
 void RemoveFile(const std::string& name) {
     std::error_code ec;
     std::filesystem::remove(name, ec);
@@ -226,23 +234,14 @@ int Step(EditorWorld& world, ui::Hwnd frame, bool undo, ui::WParam w, ui::LParam
     // document did not write (left by a crashed copy) is never read.
     const bool enabled = undo ? world.undoEnabled : world.redoEnabled;
     if (map == nullptr || !enabled || !FileExists(restore)) {
-        if (undo)
-            EnableUndo(world, frame, false);
-        else
-            EnableRedo(world, frame, false);
+        EnableStep(world, frame, undo, false);
         return 0;
     }
     if (!rules::WriteUndoMapFile(*map->tables, keep)) return 0;
-    if (undo)
-        EnableRedo(world, frame, true);
-    else
-        EnableUndo(world, frame, true);
+    EnableStep(world, frame, !undo, true);
     const rules::FileStatus status = rules::ReadUndoMapFile(*map->tables, restore);
     RemoveFile(restore);
-    if (undo)
-        EnableUndo(world, frame, false);
-    else
-        EnableRedo(world, frame, false);
+    EnableStep(world, frame, undo, false);
     if (status) RefreshAfterRestore(world, w, l);
     return status ? 1 : 0;
 }
@@ -284,10 +283,7 @@ int WriteSnapshot(EditorWorld& world, ui::Hwnd frame, bool undo) {
     if (map == nullptr ||
         !rules::WriteUndoMapFile(*map->tables, undo ? UndoFile(world) : RedoFile(world)))
         return 0;
-    if (undo)
-        EnableUndo(world, frame, true);
-    else
-        EnableRedo(world, frame, true);
+    EnableStep(world, frame, undo, true);
     return 1;
 }
 
@@ -298,10 +294,7 @@ int ReadSnapshot(EditorWorld& world, ui::Hwnd frame, bool undo) {
     if (map == nullptr || !FileExists(name)) return 0;
     const rules::FileStatus status = rules::ReadUndoMapFile(*map->tables, name);
     RemoveFile(name);
-    if (undo)
-        EnableUndo(world, frame, false);
-    else
-        EnableRedo(world, frame, false);
+    EnableStep(world, frame, undo, false);
     return status ? 1 : 0;
 }
 
