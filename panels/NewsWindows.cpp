@@ -365,12 +365,12 @@ bool InEndButton(ui::LParam l) {
 }
 
 // The end button's face (normal at y 0, pressed at y 40) with its word, on the background.
-void PaintEndButton(ui::Hwnd h, fw::Dib* background, bool pressed) {
-    fw::Dib button("end_btn.bmp");
-    if (background == nullptr || !button.HasBits()) return;
+void PaintEndButton(ui::Hwnd h, fw::Dib* background, fw::DibFiles& pictures, bool pressed) {
+    fw::Dib* button = pictures.Get("end_btn.bmp");
+    if (background == nullptr || !button->HasBits()) return;
     fw::HvDIBitBltOpaque(background, kEndButton.left, kEndButton.top,
                          kEndButton.right - kEndButton.left, kEndButton.bottom - kEndButton.top,
-                         &button, 0, pressed ? 40 : 0);
+                         button, 0, pressed ? 40 : 0);
     const int shift = pressed ? 1 : 0;
     fw::DrawTextShadowedOnDib(h, background,
                               {kEndButton.left + shift, kEndButton.top + shift,
@@ -434,7 +434,7 @@ class ResultWindow : public ui::WindowObject {
                 if (l != 0) {
                     std::memcpy(figures_.data(), reinterpret_cast<const void*>(l),
                                 rules::kCountryTable25RecordSize);
-                    DrawResultPanel(Handle(), background_.get(), figures_);
+                    DrawResultPanel(Handle(), background_.get(), figures_, &pictures_);
                 }
                 return 0;
             case WM_RESULT_SHOW:
@@ -456,8 +456,8 @@ class ResultWindow : public ui::WindowObject {
   private:
     void OnCreate() {
         const ui::Hwnd h = Handle();
-        background_ = LoadPicture("victory.bmp");
-        PaintEndButton(h, background_.get(), false);
+        background_ = pictures_.Get("victory.bmp")->Duplicate();
+        PaintEndButton(h, background_.get(), pictures_, false);
         figures_.bytes.fill(0);
         CreateReportListView(h, IDC_RESULT_LIST);
         AddReportListColumns(h, IDC_RESULT_LIST);
@@ -511,7 +511,7 @@ class ResultWindow : public ui::WindowObject {
     }
 
     void DrawEndButton(bool pressed) {
-        PaintEndButton(Handle(), background_.get(), pressed);
+        PaintEndButton(Handle(), background_.get(), pictures_, pressed);
         ui::InvalidateRect(Handle(), nullptr, false);
         ui::UpdateWindow(Handle());
     }
@@ -530,6 +530,8 @@ class ResultWindow : public ui::WindowObject {
 
     ReportState report_;
     std::unique_ptr<fw::Dib> background_;
+    // Its pictures, read once: the end button is drawn again as the mouse presses it.
+    fw::DibFiles pictures_;
     rules::CountryTable25Record figures_{};
     int showFlag_ = 0;
     bool pressed_ = false;
@@ -662,10 +664,13 @@ const std::vector<NewsRecord>& GetResultWindowRecords() {
     return result ? result->Kept() : NoRecords();
 }
 
-void DrawResultPanel(ui::Hwnd window, fw::Dib* background, const rules::CountryTable25Record& r) {
+void DrawResultPanel(ui::Hwnd window, fw::Dib* background, const rules::CountryTable25Record& r,
+                     fw::DibFiles* pictures) {
     if (background == nullptr) return;
+    fw::DibFiles once;
+    if (pictures == nullptr) pictures = &once;
     const bool won = r.Outcome() == 0;
-    RestorePicture(background, won ? "victory.bmp" : "defeat.bmp");
+    RestorePicture(background, pictures->Get(won ? "victory.bmp" : "defeat.bmp"));
     if (shell::GetBgm() && gHooks.playMusic) gHooks.playMusic(won ? "win.mid" : "lose.mid");
     // The captions of the figures (the pictures carry only their frames).
     Text(window, background, 40, 96, "終了時刻", 12);
@@ -680,7 +685,7 @@ void DrawResultPanel(ui::Hwnd window, fw::Dib* background, const rules::CountryT
     for (int i = 0; i < 6; ++i) Text(window, background, 102 + 32 * i, 370, kSites[i], 10);
     Text(window, background, 48, 392, "保有", 12);
     Text(window, background, 48, 414, "補給", 12);
-    PaintEndButton(window, background, false);
+    PaintEndButton(window, background, *pictures, false);
 
     const int hours = r.EndHours();
     Text(window, background, 88, 126,

@@ -202,7 +202,7 @@ int CursorHexTroop() {
     return ctx.GetHexTroopIndex();
 }
 
-void PaintUnitContents(ui::Hwnd h) {
+void PaintUnitContents(ui::Hwnd h, fw::DibFiles& pictures) {
     ui::PaintStruct ps;
     ui::Canvas* dc = ui::BeginPaint(h, &ps);
     const int troop = CursorHexTroop();
@@ -219,7 +219,7 @@ void PaintUnitContents(ui::Hwnd h) {
                     if (id == -1) continue;
                     // A member whose unit does not select keeps its row, without picture or name.
                     if (unit.Select(id)) {
-                        shell::DrawCategoryIconDC(dc, unit.GetUnitKind(), 48, y, 4);
+                        shell::DrawCategoryIconDC(dc, unit.GetUnitKind(), 48, y, 4, &pictures);
                         fw::DrawTextWithFont(dc, 68, y + 3, unit.GetName(), 12, 1, 0xFFFFFF);
                     }
                     y += 16;
@@ -245,7 +245,8 @@ void PassToMap(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
     ui::SendMessage(map, msg, w, ui::LParam(uint32_t(uint16_t(p.x)) | uint32_t(uint16_t(p.y)) << 16));
 }
 
-// The unit contents window: the size of its picture.
+// The unit contents window: the size of its picture, and the pictures it paints the members'
+// icons from (read once: it paints as the pointer goes from troop to troop).
 class UnitContents : public ui::WindowObject {
   public:
     using WindowObject::WindowObject;
@@ -262,7 +263,7 @@ class UnitContents : public ui::WindowObject {
                 ShowUnitContents(h, 0, 0);
                 return 0;
             case ui::WM_PAINT:
-                PaintUnitContents(h);
+                PaintUnitContents(h, pictures_);
                 return 0;
             case ui::WM_MOUSEMOVE:
             case ui::WM_LBUTTONDOWN:
@@ -283,6 +284,7 @@ class UnitContents : public ui::WindowObject {
 
   private:
     std::unique_ptr<fw::Dib> dib_;
+    fw::DibFiles pictures_;
 };
 
 ui::LResult ContentsProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {

@@ -42,8 +42,8 @@ void CopyBackgroundFrom(ui::Hwnd window, ui::Hwnd ancestor, fw::Dib* picture, fw
 int ControlId(ui::Hwnd window);
 
 // What every skinned control is: a window of the typed base that keeps its state S (whose `work`
-// picture is what the control shows), paints from that picture and asks for no brush. A control
-// T derives from SkinControl<T, S>; the messages it takes beyond these are its handlers, the
+// picture is what the control shows) and the pictures it draws that one from, read once, paints
+// from that picture and asks for no brush. A control T derives from SkinControl<T, S>; the messages it takes beyond these are its handlers, the
 // skinned controls' own messages (msg::Skin*) its On(...) handlers.
 template <class T, class S>
 class SkinControl : public ui::WindowBase<T> {
@@ -51,6 +51,8 @@ class SkinControl : public ui::WindowBase<T> {
     using ui::WindowBase<T>::WindowBase;
     using ui::WindowBase<T>::Handle;
     const S& State() const { return s_; }
+    // The button sheet (or another picture file) as read when first drawn from.
+    fw::Dib* Picture(const char* file = kButtonSheet) { return pictures_.Get(file); }
 
   protected:
     void OnPaint(ui::Canvas& canvas, const ui::Rect& dirty) override {
@@ -81,6 +83,9 @@ class SkinControl : public ui::WindowBase<T> {
     }
 
     S s_;
+
+  private:
+    fw::DibFiles pictures_;
 };
 
 // The class of a skinned control: what every one registers with, and its name.
