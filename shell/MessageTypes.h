@@ -11,6 +11,10 @@
 #include "platform/ui/PrivateMessage.h"
 #include "shell/WindowMessages.h"
 
+namespace zv::fw {
+class Dib;
+}
+
 namespace zv::msg {
 
 // The organisation windows.
@@ -53,5 +57,25 @@ using SkinButtonClicked = ui::PrivateMessage<WM_SKIN_BUTTON_CLICKED, int>;  // c
 using SkinBarMoved = ui::PrivateMessage<WM_SKIN_BAR_POS, int, int>;         // position, control id
 using SkinListSelected = ui::PrivateMessage<WM_SKIN_LIST_SELECTED, int, int>;    // item, control id
 using SkinComboSelected = ui::PrivateMessage<WM_SKIN_COMBO_SELECTED, int, int>;  // item, control id
+
+// To the skinned controls. The parent's background picture, copied behind the control.
+using SkinSetBackground = ui::PrivateMessage<WM_SKIN_SET_BACKGROUND, ui::Unused, fw::Dib*>;
+// Which button (pack strip, land grid: -1 all; the other controls ignore it), on (1) or off (0).
+using SkinEnable = ui::PrivateMessage<WM_SKIN_ENABLE, int, int>;
+using SkinRedraw = ui::PrivateMessage<WM_SKIN_REDRAW>;
+using SkinGetSelection = ui::PrivateMessage<WM_SKIN_GET_SELECTION>;           // answers the button
+using SkinSetSelection = ui::PrivateMessage<WM_SKIN_SET_SELECTION, int>;      // button
+using SkinSetValue = ui::PrivateMessage<WM_SKIN_SET_VALUE, int, int>;         // value, selector
+using SkinGetValue = ui::PrivateMessage<WM_SKIN_GET_VALUE, ui::Unused, int>;  // selector
+using SkinShow = ui::PrivateMessage<WM_SKIN_SHOW, int>;                       // ShowWindow command
+using SkinClear = ui::PrivateMessage<WM_SKIN_CLEAR>;
+// The list: the item whose row height is set, then the Shift-JIS text; the list's scroll bar:
+// the rows the list shows (no text).
+using SkinAddItem = ui::PrivateMessage<WM_SKIN_ADD_ITEM, int, const char*>;
+using SkinSelectItem = ui::PrivateMessage<WM_SKIN_SELECT_ITEM, int>;  // item (tells the parent)
+using SkinSetCurSel = ui::PrivateMessage<WM_SKIN_SET_CURSEL, int>;    // item
+using SkinGetCurSel = ui::PrivateMessage<WM_SKIN_GET_CURSEL>;
+using SkinSetTop = ui::PrivateMessage<WM_SKIN_SET_TOP, int>;  // the list's first row shown
+using SkinGetTop = ui::PrivateMessage<WM_SKIN_GET_TOP>;
 
 }  // namespace zv::msg
