@@ -408,6 +408,21 @@ int HexMapView::UpdateEdgeCursor(std::uint32_t point) {
     return 1;
 }
 
+void HexMapView::GetViewRect(std::int32_t out[4]) const {
+    int cols = 0, rows = 0;
+    GetVisibleSize(cols, rows);
+    out[0] = Lo16(GetOrigin());
+    out[1] = Hi16(GetOrigin());
+    out[2] = cols;
+    out[3] = rows;
+}
+
+void HexMapView::SetViewRect(const std::int32_t in[4]) {
+    SetOrigin(Pack32(in[0], in[1]));
+    SetVisibleSize(in[2] & 0xFFFF, in[3] & 0xFFFF);
+    RedrawView(0);
+}
+
 int HexMapView::EdgeScroll(std::uint32_t point) {
     switch (GetEdgeZone(point)) {
         case kEdgeZoneTop:

@@ -151,6 +151,11 @@ class HexMapView {
     int EdgeScroll(std::uint32_t point);
     EdgeCursors& Cursors() { return edgeCursors_; }
 
+    // The visible rectangle (x, y, columns, rows) as WM_MAP_QUERY_VIEW fills it in and
+    // WM_SET_VIEW_RECT sets it (and redraws the view).
+    void GetViewRect(std::int32_t out[4]) const;
+    void SetViewRect(const std::int32_t in[4]);
+
     // ---- Drawing.
     int Setup(ui::Hwnd window, std::uint32_t origin, int clientW, int clientH, int zoom, int option);
     void SetZoomLevel(int zoom);

@@ -112,6 +112,27 @@ class MapWindow : public ui::WindowBase<W, MapWorld> {
     void OnPaint(ui::Canvas& canvas, const ui::Rect& dirty) override {
         if (view_ != nullptr) view_->PaintWindow(canvas, dirty);
     }
+    // The small maps' (the game map has its own): background, sizing snapped to whole hexes,
+    // the scroll bars.
+    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        if (view_ == nullptr) return Default();
+        if (ui::LResult r = 0; CommonMessage(msg, w, l, true, &r)) return r;
+        if (Scroll(msg, w)) {
+            Redraw();
+            return 0;
+        }
+        return Default();
+    }
+    // The small maps': the right button's drag, else the pointer (a dragged waypoint follows
+    // it even over a rubber band where W::kTrackOverBand).
+    void OnMouseMove(ui::Point at, std::uint32_t keys) override {
+        if (view_ == nullptr) {
+            Default();
+            return;
+        }
+        Answer(1);
+        if (!DragScrollTo(at, keys)) TrackPointer(at, W::kTrackOverBand);
+    }
     // Background and (when `snapSizing`) WM_SIZING; false for any other message.
     bool CommonMessage(uint32_t msg, ui::WParam w, ui::LParam l, bool snapSizing, ui::LResult* result) {
         switch (msg) {
@@ -194,6 +215,7 @@ class RealViewWindow final : public MapWindow<RealViewWindow> {
     using Messages = ui::Handles<msg::MapRebuild, msg::MapQueryView, msg::SetViewRect,
                                  msg::MapTickRedraw, msg::MapFireAnimation, msg::MapCenter,
                                  msg::MapCommand, msg::MapDisplaySetting, msg::MapTroopRemoved>;
+    static constexpr bool kTrackOverBand = true;
     using MapWindow::MapWindow;
     using MapWindow::On;
 
@@ -204,21 +226,13 @@ class RealViewWindow final : public MapWindow<RealViewWindow> {
     }
     ui::LResult On(msg::MapQueryView, std::int32_t* out) {
         if (view_ == nullptr) return 0;
-        if (out == nullptr) return 1;
-        int cols = 0, rows = 0;
-        view_->GetVisibleSize(cols, rows);
-        out[0] = Lo16(view_->GetOrigin());
-        out[1] = Hi16(view_->GetOrigin());
-        out[2] = cols;
-        out[3] = rows;
+        if (out != nullptr) view_->GetViewRect(out);
         return 1;
     }
     ui::LResult On(msg::SetViewRect, const std::int32_t* in) {
         if (view_ == nullptr) return 0;
         if (in == nullptr) return 1;
-        view_->SetOrigin(Pack32(in[0], in[1]));
-        view_->SetVisibleSize(in[2] & 0xFFFF, in[3] & 0xFFFF);
-        view_->RedrawView(0);
+        view_->SetViewRect(in);
         Redraw();
         return 1;
     }
@@ -570,6 +584,7 @@ class RealChileViewWindow final : public MapWindow<RealChileViewWindow> {
         .style = ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_HSCROLL | ui::WS_VSCROLL};
     using Messages =
         ui::Handles<msg::MapCenter, msg::MapSetPlacementTroop, msg::MapRebuild, msg::MapTickRedraw>;
+    static constexpr bool kTrackOverBand = false;
     using MapWindow::MapWindow;
     using MapWindow::On;
 
@@ -600,26 +615,9 @@ class RealChileViewWindow final : public MapWindow<RealChileViewWindow> {
     void OnDestroy() override {
         if (view_ != nullptr) view_->CancelSelection(rules::kNoTroop);
     }
-    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam l) override {
-        if (view_ == nullptr) return Default();
-        if (ui::LResult r = 0; CommonMessage(msg, w, l, true, &r)) return r;
-        if (Scroll(msg, w)) {
-            Redraw();
-            return 0;
-        }
-        return Default();
-    }
     void OnSize(uint32_t, ui::Size client) override {
         if (view_ != nullptr) Resize(client);
         Default();
-    }
-    void OnMouseMove(ui::Point at, std::uint32_t keys) override {
-        if (view_ == nullptr) {
-            Default();
-            return;
-        }
-        Answer(1);
-        if (!DragScrollTo(at, keys)) TrackPointer(at, false);
     }
     void OnLButtonDown(ui::Point at, std::uint32_t) override {
         if (view_ == nullptr) {
@@ -680,6 +678,7 @@ class ChileOpeningViewWindow final : public MapWindow<ChileOpeningViewWindow> {
         .windowExtraBytes = 8,
         .style = ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_HSCROLL | ui::WS_VSCROLL};
     using Messages = ui::Handles<msg::MapRebuild, msg::MapTickRedraw, msg::MapCenter>;
+    static constexpr bool kTrackOverBand = true;
     using MapWindow::MapWindow;
     using MapWindow::On;
 
@@ -701,29 +700,12 @@ class ChileOpeningViewWindow final : public MapWindow<ChileOpeningViewWindow> {
         view_->SetDisplayKind(0, 1);
         return true;
     }
-    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam l) override {
-        if (view_ == nullptr) return Default();
-        if (ui::LResult r = 0; CommonMessage(msg, w, l, true, &r)) return r;
-        if (Scroll(msg, w)) {
-            Redraw();
-            return 0;
-        }
-        return Default();
-    }
     void OnSize(uint32_t, ui::Size client) override {
         if (view_ != nullptr) {
             Resize(client);
             Redraw();
         }
         Default();
-    }
-    void OnMouseMove(ui::Point at, std::uint32_t keys) override {
-        if (view_ == nullptr) {
-            Default();
-            return;
-        }
-        Answer(1);
-        if (!DragScrollTo(at, keys)) TrackPointer(at, true);
     }
     void OnRButtonDown(ui::Point at, std::uint32_t) override {
         if (view_ == nullptr) {

@@ -25,15 +25,6 @@ namespace {
 
 using shell::WindowKind;
 
-void VisibleRect(MapEditorContext& doc, std::int32_t out[4]) {
-    int cols = 0, rows = 0;
-    doc.GetVisibleSize(cols, rows);
-    out[0] = Lo16(doc.GetOrigin());
-    out[1] = Hi16(doc.GetOrigin());
-    out[2] = cols;
-    out[3] = rows;
-}
-
 void CheckFrameMenu(int id, bool checked) {
     const ui::Hwnd frame = shell::GetWindowOfKind(WindowKind::FrameWnd);
     const ui::Hmenu menu = frame ? ui::GetMenu(frame) : ui::Hmenu{};
@@ -95,15 +86,13 @@ class SelMapEditWindow final : public ui::WindowBase<SelMapEditWindow, MapWorld>
     }
     ui::LResult On(msg::MapQueryView, std::int32_t* out) {
         if (doc_ == nullptr) return 0;
-        if (out != nullptr) VisibleRect(*doc_, out);
+        if (out != nullptr) doc_->GetViewRect(out);
         return 1;
     }
     ui::LResult On(msg::SetViewRect, const std::int32_t* in) {
         if (doc_ == nullptr) return 0;
         if (in == nullptr) return 1;
-        doc_->SetOrigin(Pack32(in[0], in[1]));
-        doc_->SetVisibleSize(in[2] & 0xFFFF, in[3] & 0xFFFF);
-        doc_->RedrawView(0);
+        doc_->SetViewRect(in);
         Redraw();
         return 1;
     }
@@ -293,7 +282,7 @@ class SelMapEditWindow final : public ui::WindowBase<SelMapEditWindow, MapWorld>
         const ui::Hwnd hq = shell::GetWindowOfKind(WindowKind::HqWnd);
         if (!hq) return;
         std::int32_t rect[4];
-        VisibleRect(*doc_, rect);
+        doc_->GetViewRect(rect);
         msg::SetViewRect::Send(hq, rect);
     }
     void Redraw() {
