@@ -27,6 +27,11 @@
 // the window manager goes get no messages); window work belongs in OnDestroy.
 //
 // A class that needs no context names `void`: WindowBase<T> and T(Hwnd).
+//
+// A handler whose message has an answer (a command a menu checks, say) gives it with Answer(v).
+// A document window of an MDI client is made with CreateMdi, which hands the context through
+// the MDI creation record; its class's Default() is then usually DefMDIChildProc's (override
+// DefaultProc).
 
 #include <cstdint>
 #include <string>
@@ -34,6 +39,7 @@
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/Mdi.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/PrivateMessage.h"
 #include "platform/ui/Window.h"
@@ -52,6 +58,7 @@ struct WindowDesc {
     bool hasBackground = false;
     ColorRef background = 0;
     int windowExtraBytes = 0;
+    int menuId = 0;  // the class menu (a registered menu's number) of its top-level windows
     uint32_t style = WS_CHILD | WS_VISIBLE;
     uint32_t exStyle = 0;
 };
@@ -71,6 +78,8 @@ struct CurrentMessage {
     LParam l = 0;
     bool defaulted = false;
     LResult defaultResult = 0;
+    bool answered = false;
+    LResult answer = 0;
 };
 
 // What a window's creation parameters point at: the class it was made for and the context.
@@ -169,19 +178,35 @@ class WindowBase : private detail::MessageFrames {
         if (T::kDesc.cursor != 0) wc.cursor = LoadCursor(nullptr, T::kDesc.cursor);
         wc.hasBackground = T::kDesc.hasBackground;
         wc.background = T::kDesc.background;
+        wc.menuId = T::kDesc.menuId;
         return RegisterClass(wc);
     }
 
     // A window of the class with T::kDesc's styles (registering the class first); null when it
     // could not be made.
+    // `style` replaces T::kDesc's for a class whose windows are made in more than one way.
     static Hwnd Create(detail::ContextRef<Ctx> context, Hwnd parent, int id, int x, int y,
-                       int width, int height,
-                       const std::string& title = "") requires(!std::is_void_v<Ctx>) {
-        return Make(&context, parent, id, x, y, width, height, title);
+                       int width, int height, const std::string& title = "",
+                       uint32_t style = T::kDesc.style) requires(!std::is_void_v<Ctx>) {
+        return Make(&context, parent, id, x, y, width, height, title, style);
     }
     static Hwnd Create(Hwnd parent, int id, int x, int y, int width, int height,
-                       const std::string& title = "") requires(std::is_void_v<Ctx>) {
-        return Make(nullptr, parent, id, x, y, width, height, title);
+                       const std::string& title = "",
+                       uint32_t style = T::kDesc.style) requires(std::is_void_v<Ctx>) {
+        return Make(nullptr, parent, id, x, y, width, height, title, style);
+    }
+    // A document window of the MDI client `client` (CreateMDIWindow with T::kDesc's style
+    // unless `style` is given); null when it could not be made.
+    static Hwnd CreateMdi(detail::ContextRef<Ctx> context, Hwnd client, const char* title,
+                          int x = MdiCreateStruct::CW_USEDEFAULT_MDI,
+                          int y = MdiCreateStruct::CW_USEDEFAULT_MDI,
+                          int width = MdiCreateStruct::CW_USEDEFAULT_MDI,
+                          int height = MdiCreateStruct::CW_USEDEFAULT_MDI,
+                          uint32_t style = T::kDesc.style) requires(!std::is_void_v<Ctx>) {
+        if (!Register()) return {};
+        detail::Creation creation{&kTag, &context};
+        return CreateMDIWindow(T::kDesc.className, title, style, x, y, width, height, client,
+                               nullptr, reinterpret_cast<LParam>(&creation));
     }
 
     // The object of `window` when it is a window of this class; null for any other window.
@@ -192,8 +217,14 @@ class WindowBase : private detail::MessageFrames {
         if (self == nullptr) {
             if (msg != WM_NCCREATE) return DefWindowProc(window, msg, w, l);
             const auto* cs = reinterpret_cast<const CreateStruct*>(l);
-            const auto* creation =
-                cs != nullptr ? static_cast<const detail::Creation*>(cs->createParams) : nullptr;
+            const detail::Creation* creation = nullptr;
+            if (cs != nullptr && (cs->exStyle & WS_EX_MDICHILD) && cs->createParams != nullptr) {
+                // An MDI document: the creation record rides in the MDI record's lParam.
+                creation = reinterpret_cast<const detail::Creation*>(
+                    static_cast<const MdiCreateStruct*>(cs->createParams)->lParam);
+            } else if (cs != nullptr) {
+                creation = static_cast<const detail::Creation*>(cs->createParams);
+            }
             // Made without its context (by class name): refused.
             if (creation == nullptr || creation->tag != &kTag) return 0;
             if constexpr (std::is_void_v<Ctx>) {
@@ -225,8 +256,18 @@ class WindowBase : private detail::MessageFrames {
     LResult Default() {
         if (current_ == nullptr) return 0;
         current_->defaulted = true;
-        current_->defaultResult = DefWindowProc(window_, current_->msg, current_->w, current_->l);
+        current_->defaultResult = DefaultProc(current_->msg, current_->w, current_->l);
         return current_->defaultResult;
+    }
+    // The message's answer, for a handler that answers nothing itself (it wins over Default's).
+    void Answer(LResult result) {
+        if (current_ == nullptr) return;
+        current_->answered = true;
+        current_->answer = result;
+    }
+    // What Default runs: DefWindowProc; an MDI document's class runs DefMDIChildProc.
+    virtual LResult DefaultProc(uint32_t msg, WParam w, LParam l) {
+        return DefWindowProc(window_, msg, w, l);
     }
 
     // The handlers (a class may override them privately: the base calls them virtually). A
@@ -255,11 +296,11 @@ class WindowBase : private detail::MessageFrames {
     static constexpr char kTag = 0;  // its address tells this class's creation record
 
     static Hwnd Make(void* context, Hwnd parent, int id, int x, int y, int width, int height,
-                     const std::string& title) {
+                     const std::string& title, uint32_t style) {
         if (!Register()) return {};
         detail::Creation creation{&kTag, context};
-        return CreateWindowEx(T::kDesc.exStyle, T::kDesc.className, title, T::kDesc.style, x, y,
-                              width, height, parent, id, nullptr, &creation);
+        return CreateWindowEx(T::kDesc.exStyle, T::kDesc.className, title, style, x, y, width,
+                              height, parent, id, nullptr, &creation);
     }
 
     LResult Dispatch(uint32_t msg, WParam w, LParam l) {
@@ -334,7 +375,8 @@ class WindowBase : private detail::MessageFrames {
                 return self.OnMessage(msg, w, l);
             }
         }
-        // The handlers that answer nothing: what Default answered, if it ran.
+        // The handlers that answer nothing: their Answer, else what Default answered, if it ran.
+        if (current_->answered) return current_->answer;
         return current_->defaulted ? current_->defaultResult : 0;
     }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/DialogBase.h"
+#include "platform/ui/Mdi.h"
 #include "platform/ui/PrivateMessage.h"
 #include "platform/ui/WindowBase.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -190,6 +191,56 @@ TEST_F(WindowBaseTest, AWindowDestroyedByItsOwnHandlerKeepsItsObjectUntilTheHand
     SendMessage(a, WM_COMMAND, MakeWParam(kCloseCommand, 0), 0);
     EXPECT_FALSE(IsWindow(a));
     EXPECT_EQ(board.events, (std::vector<std::string>{"destroy", "still here", "deleted"}));
+}
+
+// A document window of an MDI client: made with its context through the MDI record, its
+// default handling the MDI child's, and a command answered with the handler's own value.
+class Sheet final : public WindowBase<Sheet, Board> {
+  public:
+    static constexpr WindowDesc kDesc{.className = "TypedMdiSheet",
+                                      .style = WS_CHILD | WS_CAPTION | WS_SYSMENU};
+    using WindowBase::WindowBase;
+
+  private:
+    bool OnCreate() override {
+        Context().events.push_back("sheet");
+        return true;
+    }
+    void OnCommand(int id, int, Hwnd) override {
+        if (id > 100) {
+            Default();
+            return;
+        }
+        Answer(2 * id);
+    }
+    LResult DefaultProc(uint32_t msg, WParam w, LParam l) override {
+        return DefMDIChildProc(Handle(), msg, w, l);
+    }
+};
+
+TEST_F(WindowBaseTest, AnMdiDocumentGetsItsContextAndAHandlerGivesItsAnswer) {
+    WindowClass frameClass;
+    frameClass.name = "TypedMdiFrame";
+    frameClass.proc = DefWindowProc;
+    ASSERT_TRUE(RegisterClass(frameClass));
+    const Hwnd frame = CreateWindowEx(0, "TypedMdiFrame", "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                      0, 0, 400, 300, {}, 0, nullptr, nullptr);
+    ClientCreateStruct ccs{{}, 50000};
+    const Hwnd client = CreateWindowEx(0, kMdiClientClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 380,
+                                       260, frame, 1, nullptr, &ccs);
+    ASSERT_TRUE(IsWindow(client));
+    const Hwnd sheet = Sheet::CreateMdi(board, client, "sheet");
+    ASSERT_TRUE(IsWindow(sheet));
+    EXPECT_EQ(Sheet::Of(sheet) != nullptr, true);
+    EXPECT_EQ(board.events, (std::vector<std::string>{"sheet"}));
+    EXPECT_EQ(GetParent(sheet), client);
+    EXPECT_EQ(SendMessage(sheet, WM_COMMAND, 21, 0), 42);
+    // An MDI document of the class made by name, without its context, is refused.
+    EXPECT_FALSE(CreateMDIWindow("TypedMdiSheet", "bare", 0, 0, 0, 100, 100, client, nullptr, 0));
+    // The default handling is the MDI child's: closing a document destroys it.
+    SendMessage(sheet, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(sheet));
+    DestroyWindow(frame);
 }
 
 // Parameters travel both ways through the declaration: signed values, flags, pointers, handles
