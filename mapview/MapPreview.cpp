@@ -30,7 +30,7 @@ constexpr std::size_t kPreviewBytes =
 
 std::unique_ptr<MapPreviewRecord> gPreview;
 
-// The tiles of every mini map, read where a picture is painted.
+// The tiles of every mini map: the file preview keeps them from one file to the next.
 constexpr const char* kMiniSheet = "hexMini.bmp";
 
 struct TilePos {
@@ -146,8 +146,11 @@ int RenderMapFilePreview(ui::Hwnd window, const char* path, int withoutPictures)
         siteIndex[static_cast<std::size_t>(x + rules::kMapSize * y)] = static_cast<std::uint16_t>(s);
     }
 
+    // The tiles go from one preview to the next: pointing at file after file reads them once.
+    std::shared_ptr<fw::Dib> sheet = gPreview ? gPreview->sheet : nullptr;
     FreeMapPreview();
     auto record = std::make_unique<MapPreviewRecord>();
+    record->sheet = std::move(sheet);
     std::memcpy(record->title, header + ScenarioHeaderRecord::kTitle, 24);
     std::memcpy(record->description, header + ScenarioHeaderRecord::kDescription, 256);
     record->searchOption = header[ScenarioHeaderRecord::kOptionByte1];
@@ -171,7 +174,8 @@ int RenderMapFilePreview(ui::Hwnd window, const char* path, int withoutPictures)
         ++record->siteCounts[owner][k];
     }
     if (!withoutPictures) {
-        fw::Dib sheet(kMiniSheet);
+        if (!record->sheet) record->sheet = std::make_shared<fw::Dib>(kMiniSheet);
+        fw::Dib& sheet = *record->sheet;
         for (int mode = 0; mode < 3; ++mode) {
             record->pictures[mode] = MakePicture(sheet);
             RenderMiniMap(*record->pictures[mode], hexes, siteIndex.data(), sites, mode, sheet);
