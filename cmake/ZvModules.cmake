@@ -18,6 +18,10 @@ function(zv_add_test target)
         target_compile_options(${target} PRIVATE -O0)
     endif()
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    if(ZV_UNITY_TESTS)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                                                   UNITY_BUILD_BATCH_SIZE ${ZV_UNITY_BATCH_SIZE})
+    endif()
     target_compile_definitions(${target} PRIVATE ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                  ZV_PROGRAM_DIR="${ZV_PROGRAM_DIR}")
     gtest_discover_tests(${target}
@@ -46,6 +50,10 @@ endfunction()
 function(zv_add_library target)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_library(${target} STATIC ${ARG_SOURCES})
+    if(ZV_UNITY_LIBS)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                                                   UNITY_BUILD_BATCH_SIZE ${ZV_UNITY_BATCH_SIZE})
+    endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
 endfunction()
