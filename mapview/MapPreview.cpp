@@ -147,10 +147,10 @@ int RenderMapFilePreview(ui::Hwnd window, const char* path, int withoutPictures)
     }
 
     // The tiles go from one preview to the next: pointing at file after file reads them once.
-    std::shared_ptr<fw::Dib> sheet = gPreview ? gPreview->sheet : nullptr;
+    std::shared_ptr<fw::Dib> kept = gPreview ? gPreview->sheet : nullptr;
     FreeMapPreview();
     auto record = std::make_unique<MapPreviewRecord>();
-    record->sheet = std::move(sheet);
+    record->sheet = std::move(kept);
     std::memcpy(record->title, header + ScenarioHeaderRecord::kTitle, 24);
     std::memcpy(record->description, header + ScenarioHeaderRecord::kDescription, 256);
     record->searchOption = header[ScenarioHeaderRecord::kOptionByte1];
