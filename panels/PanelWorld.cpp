@@ -5,10 +5,6 @@
 
 namespace zv::panels {
 
-namespace {
-PanelHost gDefaultHost;
-}  // namespace
-
 PanelWorld* CurrentPanelWorld() {
     const shell::ProgramServices* services = shell::CurrentServices();
     return services != nullptr ? services->panels : nullptr;
@@ -19,19 +15,28 @@ rules::TableDirectory* PanelTables() {
 }
 
 PanelHost& CurrentPanelHost() {
-    const PanelWorld* world = CurrentPanelWorld();
-    return world && world->host ? *world->host : gDefaultHost;
+    PanelWorld* world = CurrentPanelWorld();
+    if (world != nullptr) return world->Host();
+    // No world: nothing is shown that could ask, but a caller still gets harmless answers.
+    static PanelHost none;
+    return none;
+}
+
+void PanelWorld::SetBusyBit(int bit, int on) const {
+    if (simulation) simulation->SetBusyBit(bit, on);
+}
+
+bool PanelWorld::MayChangeGameSpeed() const {
+    return !simulation || simulation->IsSinglePlay() || simulation->IsJournalHost();
 }
 
 void SetPanelBusyBit(int bit, int on) {
-    const PanelWorld* world = CurrentPanelWorld();
-    if (world && world->simulation) world->simulation->SetBusyBit(bit, on);
+    if (const PanelWorld* world = CurrentPanelWorld()) world->SetBusyBit(bit, on);
 }
 
 bool MayChangeGameSpeed() {
     const PanelWorld* world = CurrentPanelWorld();
-    if (!world || !world->simulation) return true;
-    return world->simulation->IsSinglePlay() || world->simulation->IsJournalHost();
+    return !world || world->MayChangeGameSpeed();
 }
 
 }  // namespace zv::panels

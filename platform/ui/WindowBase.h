@@ -20,7 +20,8 @@
 // Create registers the class (once) and hands the context through the creation parameters:
 // WM_NCCREATE makes `new T(window, context)`, WM_NCDESTROY deletes it. A window of the class made
 // any other way (CreateWindowEx by name, with no context) is refused at WM_NCCREATE. A handler a
-// class does not write does what DefWindowProc does; inside one, Default() does that too. The
+// class does not write does what DefWindowProc (an MDI child's: DefMDIChildProc) does; inside
+// one, Default() does that too. The
 // base calls the handlers virtually, so a class may override them privately; its private
 // messages' `On` handlers are public (the base calls them by name). For a message without a
 // typed handler, override OnMessage. T's destructor only frees memory (windows still alive when
@@ -34,6 +35,7 @@
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/Mdi.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/PrivateMessage.h"
 #include "platform/ui/Window.h"
@@ -54,6 +56,8 @@ struct WindowDesc {
     int windowExtraBytes = 0;
     uint32_t style = WS_CHILD | WS_VISIBLE;
     uint32_t exStyle = 0;
+    // An MDI child: made in an MDI client (CreateMdi), with DefMDIChildProc as its default.
+    bool mdiChild = false;
 };
 
 // WM_NOTIFY's record as the notification's own type (which starts with the NmHdr).
@@ -183,6 +187,28 @@ class WindowBase : private detail::MessageFrames {
                        const std::string& title = "") requires(std::is_void_v<Ctx>) {
         return Make(nullptr, parent, id, x, y, width, height, title);
     }
+    // The same with a style the caller chooses (a class whose windows are made popup or child as
+    // their place asks) instead of T::kDesc.style.
+    static Hwnd CreateStyled(detail::ContextRef<Ctx> context, uint32_t style, Hwnd parent, int id,
+                             int x, int y, int width, int height,
+                             const std::string& title = "") requires(!std::is_void_v<Ctx>) {
+        return Make(&context, parent, id, x, y, width, height, title, style);
+    }
+    static Hwnd CreateStyled(uint32_t style, Hwnd parent, int id, int x, int y, int width,
+                             int height,
+                             const std::string& title = "") requires(std::is_void_v<Ctx>) {
+        return Make(nullptr, parent, id, x, y, width, height, title, style);
+    }
+    // An MDI child of the class in `client` (T::kDesc.mdiChild), with T::kDesc's style; the
+    // title in the game's encoding.
+    static Hwnd CreateMdi(detail::ContextRef<Ctx> context, Hwnd client, const std::string& title,
+                          int x, int y, int width, int height) requires(!std::is_void_v<Ctx>) {
+        static_assert(T::kDesc.mdiChild, "CreateMdi makes MDI children only");
+        if (!Register()) return {};
+        detail::Creation creation{&kTag, &context};
+        return CreateMDIWindow(T::kDesc.className, title.c_str(), T::kDesc.style, x, y, width,
+                               height, client, nullptr, reinterpret_cast<LParam>(&creation));
+    }
 
     // The object of `window` when it is a window of this class; null for any other window.
     static T* Of(Hwnd window) { return WindowObjectOf<T>(window, T::kDesc.className); }
@@ -190,10 +216,14 @@ class WindowBase : private detail::MessageFrames {
     static LResult Proc(Hwnd window, uint32_t msg, WParam w, LParam l) {
         T* self = WindowObjectOf<T>(window);
         if (self == nullptr) {
-            if (msg != WM_NCCREATE) return DefWindowProc(window, msg, w, l);
+            if (msg != WM_NCCREATE) return DefaultProc(window, msg, w, l);
             const auto* cs = reinterpret_cast<const CreateStruct*>(l);
-            const auto* creation =
-                cs != nullptr ? static_cast<const detail::Creation*>(cs->createParams) : nullptr;
+            const void* params = cs != nullptr ? cs->createParams : nullptr;
+            // An MDI child's creation record travels in the MDI creation record.
+            if (T::kDesc.mdiChild && params != nullptr)
+                params = reinterpret_cast<const void*>(
+                    static_cast<const MdiCreateStruct*>(params)->lParam);
+            const auto* creation = static_cast<const detail::Creation*>(params);
             // Made without its context (by class name): refused.
             if (creation == nullptr || creation->tag != &kTag) return 0;
             if constexpr (std::is_void_v<Ctx>) {
@@ -225,7 +255,7 @@ class WindowBase : private detail::MessageFrames {
     LResult Default() {
         if (current_ == nullptr) return 0;
         current_->defaulted = true;
-        current_->defaultResult = DefWindowProc(window_, current_->msg, current_->w, current_->l);
+        current_->defaultResult = DefaultProc(window_, current_->msg, current_->w, current_->l);
         return current_->defaultResult;
     }
 
@@ -254,12 +284,17 @@ class WindowBase : private detail::MessageFrames {
   private:
     static constexpr char kTag = 0;  // its address tells this class's creation record
 
+    static LResult DefaultProc(Hwnd window, uint32_t msg, WParam w, LParam l) {
+        return T::kDesc.mdiChild ? DefMDIChildProc(window, msg, w, l)
+                                 : DefWindowProc(window, msg, w, l);
+    }
+
     static Hwnd Make(void* context, Hwnd parent, int id, int x, int y, int width, int height,
-                     const std::string& title) {
+                     const std::string& title, uint32_t style = T::kDesc.style) {
         if (!Register()) return {};
         detail::Creation creation{&kTag, context};
-        return CreateWindowEx(T::kDesc.exStyle, T::kDesc.className, title, T::kDesc.style, x, y,
-                              width, height, parent, id, nullptr, &creation);
+        return CreateWindowEx(T::kDesc.exStyle, T::kDesc.className, title, style, x, y, width,
+                              height, parent, id, nullptr, &creation);
     }
 
     LResult Dispatch(uint32_t msg, WParam w, LParam l) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/DialogBase.h"
+#include "platform/ui/Mdi.h"
 #include "platform/ui/PrivateMessage.h"
 #include "platform/ui/WindowBase.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -190,6 +191,58 @@ TEST_F(WindowBaseTest, AWindowDestroyedByItsOwnHandlerKeepsItsObjectUntilTheHand
     SendMessage(a, WM_COMMAND, MakeWParam(kCloseCommand, 0), 0);
     EXPECT_FALSE(IsWindow(a));
     EXPECT_EQ(board.events, (std::vector<std::string>{"destroy", "still here", "deleted"}));
+}
+
+TEST_F(WindowBaseTest, AWindowMadeWithItsOwnStyleKeepsItsContext) {
+    const Hwnd a = Counter::CreateStyled(board, WS_POPUP, {}, 0, 10, 10, 60, 40);
+    ASSERT_TRUE(IsWindow(a));
+    EXPECT_FALSE(IsWindowVisible(a));  // the descriptor's WS_VISIBLE is not added
+    EXPECT_EQ(AddPoints::Send(a, 2, 3), 6);
+    EXPECT_EQ(board.events, (std::vector<std::string>{"create"}));
+}
+
+// An MDI child: its context travels through the MDI creation record, and what it does not
+// handle goes to DefMDIChildProc (WM_CLOSE there destroys the child through its client).
+class Sheet final : public WindowBase<Sheet, Board> {
+  public:
+    static constexpr WindowDesc kDesc{
+        .className = "TypedSheet", .style = WS_CHILD | WS_VISIBLE, .mdiChild = true};
+    using Messages = Handles<Reset>;
+    using WindowBase::WindowBase;
+    void On(Reset) { Context().events.push_back("reset"); }
+
+  private:
+    bool OnCreate() override {
+        Context().events.push_back("create");
+        return true;
+    }
+    void OnDestroy() override { Context().events.push_back("destroy"); }
+};
+
+TEST_F(WindowBaseTest, AnMdiChildGetsItsContextAndTheMdiDefaults) {
+    const Hwnd frame = Popup(0, 0, 400, 300);
+    ClientCreateStruct ccs;
+    const Hwnd client = CreateWindowEx(0, kMdiClientClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 400,
+                                       300, frame, 1, nullptr, &ccs);
+    ASSERT_TRUE(IsWindow(client));
+    const Hwnd sheet = Sheet::CreateMdi(board, client, "sheet", 10, 10, 120, 80);
+    ASSERT_TRUE(IsWindow(sheet));
+    EXPECT_EQ(GetParent(sheet), client);
+    ASSERT_NE(Sheet::Of(sheet), nullptr);
+    Reset::Send(sheet);
+    // The MDI default maximises through the client, which then holds the child maximised.
+    SendMessage(sheet, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    int maximized = 0;
+    EXPECT_EQ(HwndFromParam(
+                  SendMessage(client, WM_MDIGETACTIVE, 0, reinterpret_cast<LParam>(&maximized))),
+              sheet);
+    EXPECT_EQ(maximized, 1);
+    // Made by name through the client, without its context: refused.
+    EXPECT_FALSE(
+        IsWindow(CreateMDIWindow("TypedSheet", "", WS_CHILD, 0, 0, 50, 50, client, nullptr, 0)));
+    SendMessage(sheet, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(sheet));
+    EXPECT_EQ(board.events, (std::vector<std::string>{"create", "reset", "destroy"}));
 }
 
 // Parameters travel both ways through the declaration: signed values, flags, pointers, handles
