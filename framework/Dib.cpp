@@ -34,6 +34,21 @@ void Report(std::string_view caption, std::string_view text) {
     }
 }
 
+std::mutex gObserverMutex;
+std::function<void(std::string_view)>& Observer() {
+    static std::function<void(std::string_view)> observer;
+    return observer;
+}
+
+void ObserveRead(std::string_view fileName) {
+    std::function<void(std::string_view)> observer;
+    {
+        std::lock_guard lock(gObserverMutex);
+        observer = Observer();
+    }
+    if (observer) observer(fileName);
+}
+
 void DebugOutput(const char* text) {
     std::fputs(text, stderr);
 }
@@ -57,6 +72,41 @@ std::size_t ReadFully(FileObject& file, uint8_t* out, std::size_t count) {
 void SetDibMessageSink(DibMessageSink sink) {
     std::lock_guard lock(gSinkMutex);
     Sink() = std::move(sink);
+}
+
+void SetDibFileObserver(std::function<void(std::string_view fileName)> observer) {
+    std::lock_guard lock(gObserverMutex);
+    Observer() = std::move(observer);
+}
+
+DibReadLog::DibReadLog() {
+    SetDibFileObserver([this](std::string_view name) {
+        std::lock_guard lock(mutex_);
+        names_.emplace_back(name);
+    });
+}
+
+DibReadLog::~DibReadLog() {
+    SetDibFileObserver(nullptr);
+}
+
+std::vector<std::string> DibReadLog::Names() const {
+    std::lock_guard lock(mutex_);
+    return names_;
+}
+
+std::string DibReadLog::Text() const {
+    std::string text;
+    for (const std::string& name : Names()) text += name + "\n";
+    return text;
+}
+
+Dib* DibFiles::Get(const char* fileName) {
+    const std::string_view name = fileName != nullptr ? fileName : "";
+    for (auto& [kept, dib] : dibs_)
+        if (kept == name) return dib.get();
+    dibs_.emplace_back(std::string(name), std::make_unique<Dib>(fileName));
+    return dibs_.back().second.get();
 }
 
 std::optional<std::vector<uint8_t>> ReadDibInfoBlock(FileObject& file) {
@@ -172,8 +222,18 @@ Dib::Dib(int width, int height, const ui::RgbQuad* colorTable) {
 
 Dib::~Dib() = default;
 
+std::unique_ptr<Dib> Dib::Duplicate() const {
+    auto copy = std::make_unique<Dib>();
+    copy->loaded_ = loaded_;
+    copy->headerBlock_ = headerBlock_;
+    copy->bits_ = bits_;
+    copy->fileName_ = fileName_;
+    return copy;
+}
+
 void Dib::OpenDIB() {
     const std::string name = *fileName_;
+    ObserveRead(name);
     FileObject file;
     bool open = file.Open(name, kFileModeReadExisting) == 1;
     if (!open) {

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/BmpFormat.h"
@@ -25,6 +27,27 @@ namespace zv::fw {
 // shows a message box; without one they are written to stderr.
 using DibMessageSink = std::function<void(std::string_view caption, std::string_view text)>;
 void SetDibMessageSink(DibMessageSink sink);
+
+// Called with the name of every picture file a Dib reads while set, from the reading thread; an
+// empty function stops it.
+void SetDibFileObserver(std::function<void(std::string_view fileName)> observer);
+
+// Collects the names of the picture files read while it lives, by any thread (the tests: a
+// window that draws again from the pictures it keeps reads none). One at a time.
+class DibReadLog {
+  public:
+    DibReadLog();
+    ~DibReadLog();
+    DibReadLog(const DibReadLog&) = delete;
+    DibReadLog& operator=(const DibReadLog&) = delete;
+    std::vector<std::string> Names() const;
+    // The names, one a line (empty when nothing was read).
+    std::string Text() const;
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> names_;
+};
 
 // Limits of pictures the reader accepts; nothing the game reads comes near them.
 constexpr int kDibMaxDimension = 16384;
@@ -52,6 +75,8 @@ class Dib {
     Dib(const Dib&) = delete;
     Dib& operator=(const Dib&) = delete;
     virtual ~Dib();
+    // A copy to draw on: the same header, colour table, pixels and file name.
+    std::unique_ptr<Dib> Duplicate() const;
 
     // Slot order of the game's class.
     virtual uint8_t* GetBitmapInfo();  // the 40-byte header and the colour table behind it
@@ -80,6 +105,18 @@ class Dib {
     std::vector<ui::RgbQuad> headerBlock_;  // header bytes, then the colour table
     std::vector<uint8_t> bits_;
     std::optional<std::string> fileName_;
+};
+
+// The picture files a window draws from, each read on its first use and kept as long as the
+// object: a window that draws again copies from memory instead of reading the file again. Names
+// are compared as given.
+class DibFiles {
+  public:
+    // The file's picture; an empty Dib when it could not be read (reported once, not read again).
+    Dib* Get(const char* fileName);
+
+  private:
+    std::vector<std::pair<std::string, std::unique_ptr<Dib>>> dibs_;
 };
 
 // Reads a .bmp header at the file's position: an optional 14-byte file header, a 40- or 12-byte

@@ -32,7 +32,6 @@
 #include "rules/records/MapRecords.h"
 #include "rules/records/TroopRecord.h"
 #include "simulation/ClockStepWorld.h"
-#include "tools/zvdata/GameFileCheck.h"
 
 namespace {
 
@@ -248,7 +247,6 @@ void ApplyChanges(std::vector<std::uint8_t>& image, const std::vector<Region>& r
 
 struct Bases {
     sim::HeadlessGame world;  // the rule tables and the default map every game starts from
-    rules::TableDirectory checker;
     std::vector<std::uint8_t> map, save, corps;
     std::vector<Region> mapRegions, saveRegions, corpsRegions;
 };
@@ -264,7 +262,6 @@ Bases& GetBases() {
         auto* b = new Bases;
         std::string error;
         if (!b->world.Load(ZV_PROGRAM_DIR "/", "MAP00001.ddm", error)) std::abort();
-        if (!b->checker.LoadAllTables(ZV_PROGRAM_DIR "/")) std::abort();
         b->map = ReadOrAbort(ZV_PROGRAM_DIR "/MAP/MAP00001.ddm");
         b->corps = ReadOrAbort(ZV_PROGRAM_DIR "/USER/useFrc00.prm");
         // A save of a game under way: troops on the move, fights begun, a day's income paid.
@@ -313,13 +310,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     if (choice == 2) {
         // The corps as a country's production templates, on the default map at the noon round.
-        const std::string path = fuzz::PutInput("USER/useFrc00.prm", image.data(), image.size());
+        fuzz::PutInput("USER/useFrc00.prm", image.data(), image.size());
         const std::uint8_t country = data[size - 1] % rules::kCountryCount;
         rules::ForceCursor force(game->Tables(), country);
         force.SelectSlot(country);
         if (!force.LoadUserForceFile(fuzz::ScratchFolder(), "useFrc00.prm")) return 0;
-        // Until every loader runs the checker, what it refuses is not played.
-        if (!zvdata::CheckGameFile(path, fuzz::ScratchFolder()).ok) return 0;
         rules::ScenarioHeaderCursor header(game->Tables());
         header.SetHour(11);
         header.SetMinute(59);
@@ -329,7 +324,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const char* name = choice == 0 ? "FUZZ.ddm" : "FUZZ.ddg";
     if (!game->LoadImage(name, image, error)) return 0;
-    if (!zvdata::CheckGameFileImage(name, image, bases.checker).ok) return 0;
     Play(*game);
     return 0;
 }

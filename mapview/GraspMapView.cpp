@@ -45,8 +45,7 @@ void GraspMapView::CellOf(int x, int y, int& px, int& py) const {
     py = y * (c - rowOverlap_);
 }
 
-void GraspMapView::DrawTerrain(fw::Dib* target, const char* hexName, const char* roadName) {
-    fw::Dib hexes(hexName);
+void GraspMapView::DrawTerrain(fw::Dib* target, fw::Dib* hexes, const char* roadName) {
     fw::Dib roads(roadName);
     rules::GameContext& g = Context();
     const int c = kCellSizes[scale_];
@@ -56,8 +55,10 @@ void GraspMapView::DrawTerrain(fw::Dib* target, const char* hexName, const char*
             int px = 0, py = 0;
             CellOf(x, y, px, py);
             const int land = g.Hexes().GetLandKind();
-            if (land < 21) fw::HvDIBitBlt(target, px, py, c, c, &hexes, c * land, 0, 0);
-            else fw::HvDIBitBlt(target, px, py, c, c, &hexes, c * (land - 21), 3 * c, 0);
+            if (land < 21)
+                fw::HvDIBitBlt(target, px, py, c, c, hexes, c * land, 0, 0);
+            else
+                fw::HvDIBitBlt(target, px, py, c, c, hexes, c * (land - 21), 3 * c, 0);
             const int river = g.Hexes().GetRiver();
             if (river != rules::kNoRiver) fw::HvDIBitBlt(target, px, py, c, c, &roads, c * (river & 63), c, 0);
             const int road = g.Hexes().GetRoad();
@@ -73,6 +74,7 @@ void GraspMapView::Build(ui::Hwnd window) {
     night_.reset();
     unitSheet_.reset();
     siteSheet_.reset();
+    nightSheet_.reset();
     picture_ = fw::Dib::CreateBlank(width_, height_, MapPalette());
     day_ = fw::Dib::CreateBlank(width_, height_, MapPalette());
     night_ = fw::Dib::CreateBlank(width_, height_, MapPalette());
@@ -85,11 +87,12 @@ void GraspMapView::Build(ui::Hwnd window) {
     fw::FillRectColor(ui::Hwnd{}, night_.get(), 0, 0, width_ + 1, height_ + 1, ui::Rgb(128, 128, 128));
     char road[32];
     std::snprintf(road, sizeof road, "ROAD%dDT.BMP", c);
-    DrawTerrain(day_.get(), name, road);
+    DrawTerrain(day_.get(), siteSheet_.get(), road);
     char nightHex[32], nightRoad[32];
     std::snprintf(nightHex, sizeof nightHex, "HEX%dDTN.BMP", c);
     std::snprintf(nightRoad, sizeof nightRoad, "ROAD%dDTN.BMP", c);
-    DrawTerrain(night_.get(), nightHex, nightRoad);
+    nightSheet_ = std::make_unique<fw::Dib>(nightHex);
+    DrawTerrain(night_.get(), nightSheet_.get(), nightRoad);
 }
 
 void GraspMapView::Compose(ui::Hwnd window) {
@@ -150,18 +153,16 @@ void GraspMapView::Compose(ui::Hwnd window) {
         fw::HvDIBitBlt(picture_.get(), px, py, c, c, unitSheet_.get(), c * colour, kMiniRows[scale_], 0);
     }
 
-    // Fog.
+    // Fog, from the sheet of the time of day.
     if (rules::UsesFogOfWar(g)) {
-        char name[32];
-        std::snprintf(name, sizeof name, daytime_ == 0 ? "HEX%dDTN.BMP" : "HEX%dDT.BMP", c);
-        fw::Dib sheet(name);
+        fw::Dib* sheet = daytime_ == 0 ? nightSheet_.get() : siteSheet_.get();
         for (int y = 0; y < rules::kMapSize; ++y) {
             for (int x = 0; x < rules::kMapSize; ++x) {
                 if (!g.SelectHexInfoXY(x, y)) continue;
                 if (p < rules::kCountryCount && (g.GetHexFlags() & (1u << p))) continue;
                 int px = 0, py = 0;
                 CellOf(x, y, px, py);
-                fw::HvDIBitBlt(picture_.get(), px, py, c, c, &sheet, c * 10, c * 3, 0);
+                fw::HvDIBitBlt(picture_.get(), px, py, c, c, sheet, c * 10, c * 3, 0);
             }
         }
     }

@@ -30,9 +30,10 @@ class GraspMapView : public HexMapView {
     void CellOf(int x, int y, int& px, int& py) const;
 
   private:
-    void DrawTerrain(fw::Dib* target, const char* hexSheet, const char* roadSheet);
+    void DrawTerrain(fw::Dib* target, fw::Dib* hexSheet, const char* roadSheet);
 
-    std::unique_ptr<fw::Dib> picture_, day_, night_, unitSheet_, siteSheet_;
+    // The pictures made at Build; the sheets are kept for Compose, which runs every game minute.
+    std::unique_ptr<fw::Dib> picture_, day_, night_, unitSheet_, siteSheet_, nightSheet_;
     std::uint8_t scale_ = 0;
     std::uint16_t rowOverlap_ = 2;
     std::uint8_t style_ = 0;

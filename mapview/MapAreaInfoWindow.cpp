@@ -108,18 +108,19 @@ std::string Count(int v) {
 }
 
 // The direction marks (8 cells side by side); each cell is an eighth of the picture's width.
-void DrawDirections(fw::Dib* picture, const char* sheetName, std::uint8_t bits, int x, int y, bool stacked) {
-    fw::Dib sheet(sheetName);
-    if (!sheet.HasBits()) return;
-    const int cell = sheet.GetWidth() / 8;
+void DrawDirections(fw::Dib* picture, fw::Dib* sheet, std::uint8_t bits, int x, int y,
+                    bool stacked) {
+    if (!sheet->HasBits()) return;
+    const int cell = sheet->GetWidth() / 8;
     for (int i = 0; i < 8; ++i) {
         if (!((bits >> i) & 1)) continue;
         const int dx = stacked ? x : x + i * cell;
-        fw::HvDIBitBlt(picture, dx, y, cell, sheet.GetHeight(), &sheet, i * cell, 0, 0);
+        fw::HvDIBitBlt(picture, dx, y, cell, sheet->GetHeight(), sheet, i * cell, 0, 0);
     }
 }
 
-void DrawCell(ui::Canvas& dc, fw::Dib* picture, MapAreaContext& area, int page, int ax, int ay) {
+void DrawCell(ui::Canvas& dc, fw::Dib* picture, fw::DibFiles& sheets, MapAreaContext& area,
+              int page, int ax, int ay) {
     const int x = kAreaCell * ax + 2, y = kAreaCell * ay;
     char heading[32];
     std::snprintf(heading, sizeof heading, "AREA:%d-%d", ax, ay);
@@ -148,12 +149,14 @@ void DrawCell(ui::Canvas& dc, fw::Dib* picture, MapAreaContext& area, int page, 
         for (int k = 0; k < 5; ++k) {
             const int ly = top + 12 * k;
             Text(dc, x, ly, kClassNames[k], 10, kGrey);
-            DrawDirections(picture, "posdirs.bmp", area.GetDirections(k), x + 20, ly + 2, false);
+            DrawDirections(picture, sheets.Get("posdirs.bmp"), area.GetDirections(k), x + 20,
+                           ly + 2, false);
         }
     } else if (page >= 8 && page <= 12) {
         const int k = page - 8;
         Text(dc, x, y + 12, kClassNames[k], 10, kGrey);
-        DrawDirections(picture, "posdirb.bmp", area.GetDirections(k), x + 25, y + 27, true);
+        DrawDirections(picture, sheets.Get("posdirb.bmp"), area.GetDirections(k), x + 25, y + 27,
+                       true);
     } else if (page >= 13) {
         const ui::Rect inside{kAreaCell * ax + 1, kAreaCell * ay + 1, kAreaCell * ax + 79, kAreaCell * ay + 79};
         for (int c = (page == 13 ? 0 : page - 14); c <= (page == 13 ? 3 : page - 14); ++c) {
@@ -168,8 +171,9 @@ void DrawCell(ui::Canvas& dc, fw::Dib* picture, MapAreaContext& area, int page, 
     }
 }
 
-// Draws the whole picture for `page` (-1: the grid alone) and repaints the window.
-void DrawAreaPicture(ui::Hwnd window, fw::Dib* picture, int page) {
+// Draws the whole picture for `page` (-1: the grid alone) with the direction sheets kept in
+// `sheets` and repaints the window.
+void DrawAreaPicture(ui::Hwnd window, fw::Dib* picture, fw::DibFiles& sheets, int page) {
     MapWorld* world = CurrentMapWorld();
     if (picture == nullptr || world == nullptr || world->tables == nullptr) return;
     MapAreaContext area(*world->tables, world->routeSearches);
@@ -187,7 +191,7 @@ void DrawAreaPicture(ui::Hwnd window, fw::Dib* picture, int page) {
     }
     dc.SelectPen(old);
     for (int ay = 0; ay < kAreaColumns; ++ay)
-        for (int ax = 0; ax < kAreaColumns; ++ax) DrawCell(dc, picture, area, page, ax, ay);
+        for (int ax = 0; ax < kAreaColumns; ++ax) DrawCell(dc, picture, sheets, area, page, ax, ay);
     ui::InvalidateRect(window, nullptr, false);
     ui::UpdateWindow(window);
 }
@@ -199,6 +203,7 @@ class MapAreaInfoWindow : public ui::WindowObject {
 
     fw::Dib* Picture() const { return picture_.get(); }
     int Page() const { return page_; }
+    fw::DibFiles& Sheets() { return sheets_; }
 
     ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
         switch (msg) {
@@ -253,7 +258,7 @@ class MapAreaInfoWindow : public ui::WindowObject {
         hs_ = ui::GetSystemMetrics(ui::SM_CYHSCROLL);
         created_ = true;
         ui::MoveWindow(h, 0, 40, fx_ + kAreaPicture, menu_ + caption_ + fy_ + kAreaPicture, false);
-        DrawAreaPicture(h, picture_.get(), page_);
+        DrawAreaPicture(h, picture_.get(), sheets_, page_);
     }
     void OnPaint() {
         const ui::Hwnd h = Handle();
@@ -282,7 +287,7 @@ class MapAreaInfoWindow : public ui::WindowObject {
                 if (id == kCmdAreaClear) area.ClearAreaInfo();
                 else area.ComputeAreaInfo();
             }
-            DrawAreaPicture(Handle(), picture_.get(), page_);
+            DrawAreaPicture(Handle(), picture_.get(), sheets_, page_);
             return 1;
         }
         const int page = AreaPageOfCommand(id);
@@ -292,7 +297,7 @@ class MapAreaInfoWindow : public ui::WindowObject {
         for (const PageEntry& e : kPages)
             ui::CheckMenuItem(menu, e.id, ui::MF_BYCOMMAND | (e.id == id ? ui::MF_CHECKED : ui::MF_UNCHECKED));
         ui::SetWindowText(Handle(), core::Utf8ToSjis(std::string(kWindowTitle) + " - " + kPages[page].name));
-        DrawAreaPicture(Handle(), picture_.get(), page_);
+        DrawAreaPicture(Handle(), picture_.get(), sheets_, page_);
         return 1;
     }
 
@@ -342,6 +347,8 @@ class MapAreaInfoWindow : public ui::WindowObject {
     }
 
     std::unique_ptr<fw::Dib> picture_;
+    // The direction sheets, read once for all the pages and cells drawn.
+    fw::DibFiles sheets_;
     int page_ = -1;
     bool created_ = false;
     int fx_ = 0, fy_ = 0, caption_ = 0, menu_ = 0, vs_ = 0, hs_ = 0;
@@ -369,7 +376,12 @@ int GetAreaInfoPage(ui::Hwnd window) {
     return area != nullptr ? area->Page() : -1;
 }
 
-void DrawAreaInfo(ui::Hwnd window, fw::Dib* picture) { DrawAreaPicture(window, picture, GetAreaInfoPage(window)); }
+void DrawAreaInfo(ui::Hwnd window, fw::Dib* picture) {
+    fw::DibFiles once;
+    MapAreaInfoWindow* area = AreaWindowOf(window);
+    DrawAreaPicture(window, picture, area != nullptr ? area->Sheets() : once,
+                    GetAreaInfoPage(window));
+}
 
 ui::LResult MapAreaInfoWindowProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
     return ui::WindowObjectProc<MapAreaInfoWindow>(h, msg, w, l);

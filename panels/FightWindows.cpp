@@ -69,6 +69,9 @@ struct PaneState {
     std::array<std::unique_ptr<fw::Dib>, kLayers> layers;
     ui::Hwnd manager{};
     rules::TableDirectory* tables = nullptr;  // the world's, where the units are looked up
+    // The backgrounds, unit pictures and icons the pane has drawn, each read once: a fight draws
+    // every machine and, at each step of its animation, the members' icons.
+    fw::DibFiles pictures;
 };
 
 // The state of a fight pane (either class); null for any other window.
@@ -177,7 +180,7 @@ void DrawFightOverlays(ui::Hwnd h, PaneState& s) {
             const MemberView& v = m.Member(k);
             if (!v.valid) continue;
             auto plate = Blank(kUnitPlateWidth, kUnitPlateHeight);
-            DrawFightCategoryIcon(plate.get(), v.unitKind, 0, 0, c);
+            DrawFightCategoryIcon(plate.get(), v.unitKind, 0, 0, c, &s.pictures);
             fw::DrawLineOnDib(h, plate.get(), 0, 17, 136, 17, 0, 1, kWhite);
             const Point p = FightPlatePoint(m.Pane(), k, Plate::Unit, m.LayoutMode());
             const std::string name = UnitName(*unit, v.unit);
@@ -298,9 +301,9 @@ void LoadFightBackground(PaneState& s) {
     const std::string name = s.model.BackgroundName();
     if (name.empty()) return;
     const std::string path = std::string(fw::GetProgramDirectory()) + "fight/" + name;
-    fw::Dib picture(path.c_str());
-    if (picture.HasBits()) {
-        fw::HvDIBitBlt(s.layers[kBackground].get(), 0, 0, kPaneWidth, kPaneHeight, &picture, 0, 0,
+    fw::Dib* picture = s.pictures.Get(path.c_str());
+    if (picture->HasBits()) {
+        fw::HvDIBitBlt(s.layers[kBackground].get(), 0, 0, kPaneWidth, kPaneHeight, picture, 0, 0,
                        0);
     }
 }
@@ -326,7 +329,7 @@ void DrawFightUnits(PaneState& s) {
             const Box b = FightMachineRect(m.Pane(), k, v.platoon, i, mode);
             if (b.w == 0) continue;
             shell::LoadUnitPicture(layer, unit.GetSilhouette(), v.platoon, b.x, b.y, small ? 2 : 1,
-                                   facing, b.w);
+                                   facing, b.w, &s.pictures);
         }
     }
 }

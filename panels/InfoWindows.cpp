@@ -38,10 +38,12 @@ using K = shell::WindowKind;
 constexpr ui::ColorRef kGrey = 0x808080;
 constexpr ui::ColorRef kBlack = 0x000000;
 
-// The template with its labels and the picture shown, one pair per table window.
+// The template with its labels and the picture shown, one pair per table window, and the pictures
+// the window draws from each time it is told to draw again.
 struct TablePictures {
     std::unique_ptr<fw::Dib> templ;
     std::unique_ptr<fw::Dib> display;
+    fw::DibFiles files;
 };
 
 // A label written twice, one pixel apart, to thicken it.
@@ -110,8 +112,8 @@ void DrawCampInfo(const PanelWorld& world, ui::Hwnd h, TablePictures& pictures) 
         InvalidateAndUpdate(h);
         return;
     }
-    auto marks = LoadPicture("campMark.bmp");
-    const int m = marks && marks->HasBits() ? marks->GetWidth() / 4 : 0;
+    fw::Dib* marks = pictures.files.Get("campMark.bmp");
+    const int m = marks->HasBits() ? marks->GetWidth() / 4 : 0;
     rules::CountryCursor country(*tables);
     for (int c = 0; c < 4; ++c) {
         if (!country.Select(c)) continue;
@@ -133,7 +135,7 @@ void DrawCampInfo(const PanelWorld& world, ui::Hwnd h, TablePictures& pictures) 
             int x = (123 - m) / 2 + 73 + shift;
             for (int a = 0; a < 4; ++a) {
                 if (!((allies >> a) & 1)) continue;
-                fw::HvDIBitBlt(dib, x, y + 36, m, marks->GetHeight(), marks.get(), a * m, 0, 0);
+                fw::HvDIBitBlt(dib, x, y + 36, m, marks->GetHeight(), marks, a * m, 0, 0);
                 x += 15;
             }
         }

@@ -18,10 +18,12 @@ namespace zv::panels {
 namespace {
 
 constexpr const char* kClass = "MessageWindow";
+constexpr const char* kPicture = "message.bmp";
 constexpr int kLineBytes = 30;
 constexpr size_t kTextBuffer = 256;
 
-// The panel's window: the picture it paints from and the last text it was sent.
+// The panel's window: the picture it paints from (and the picture it keeps to draw it again) and
+// the last text it was sent.
 class MessagePanel : public ui::WindowObject {
   public:
     using WindowObject::WindowObject;
@@ -32,7 +34,7 @@ class MessagePanel : public ui::WindowObject {
             return r;
         switch (msg) {
             case ui::WM_CREATE:
-                dib_ = LoadPicture("message.bmp");
+                dib_ = pictures_.Get(kPicture)->Duplicate();
                 text_[0] = 0;
                 SizePanelToClient(Handle(), dib_->GetWidth(), dib_->GetHeight());
                 Draw();
@@ -65,7 +67,7 @@ class MessagePanel : public ui::WindowObject {
     }
     void Draw() {
         fw::Dib* dib = dib_.get();
-        RestorePicture(dib, "message.bmp");
+        RestorePicture(dib, pictures_.Get(kPicture));
         const auto lines = BreakMessageLines(text_);
         for (int i = 0; i < 3; ++i)
             PanelTextSjis(Handle(), dib, 8, 6 + 18 * i, lines[size_t(i)].c_str(), 12, kWhite);
@@ -73,6 +75,7 @@ class MessagePanel : public ui::WindowObject {
     }
 
     std::unique_ptr<fw::Dib> dib_;
+    fw::DibFiles pictures_;
     char text_[kTextBuffer] = {};
 };
 

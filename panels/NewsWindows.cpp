@@ -358,12 +358,12 @@ bool InEndButton(ui::Point at) {
 }
 
 // The end button's face (normal at y 0, pressed at y 40) with its word, on the background.
-void PaintEndButton(ui::Hwnd h, fw::Dib* background, bool pressed) {
-    fw::Dib button("end_btn.bmp");
-    if (background == nullptr || !button.HasBits()) return;
+void PaintEndButton(ui::Hwnd h, fw::Dib* background, fw::DibFiles& pictures, bool pressed) {
+    fw::Dib* button = pictures.Get("end_btn.bmp");
+    if (background == nullptr || !button->HasBits()) return;
     fw::HvDIBitBltOpaque(background, kEndButton.left, kEndButton.top,
                          kEndButton.right - kEndButton.left, kEndButton.bottom - kEndButton.top,
-                         &button, 0, pressed ? 40 : 0);
+                         button, 0, pressed ? 40 : 0);
     const int shift = pressed ? 1 : 0;
     fw::DrawTextShadowedOnDib(h, background,
                               {kEndButton.left + shift, kEndButton.top + shift,
@@ -372,7 +372,7 @@ void PaintEndButton(ui::Hwnd h, fw::Dib* background, bool pressed) {
 }
 
 void DrawFigures(const ResultWindowHooks* hooks, ui::Hwnd window, fw::Dib* background,
-                 const rules::CountryTable25Record& r);
+                 const rules::CountryTable25Record& r, fw::DibFiles* pictures);
 
 // The result window: the end picture with the player's figures, the whole news log and the
 // end button that leads back to the title.
@@ -391,7 +391,7 @@ class ResultWindow final : public ui::WindowBase<ResultWindow, PanelWorld> {
     void On(msg::ResultSetData, const std::uint8_t* figures) {
         if (figures == nullptr) return;
         std::memcpy(figures_.data(), figures, rules::kCountryTable25RecordSize);
-        DrawFigures(&Context().resultHooks, Handle(), background_.get(), figures_);
+        DrawFigures(&Context().resultHooks, Handle(), background_.get(), figures_, &pictures_);
     }
     void On(msg::ResultShow, int mayShow) {
         ui::ShowWindow(Handle(), mayShow == 1 && showFlag_ == 1 ? ui::SW_SHOW : ui::SW_HIDE);
@@ -408,8 +408,8 @@ class ResultWindow final : public ui::WindowBase<ResultWindow, PanelWorld> {
   private:
     bool OnCreate() override {
         const ui::Hwnd h = Handle();
-        background_ = LoadPicture("victory.bmp");
-        PaintEndButton(h, background_.get(), false);
+        background_ = pictures_.Get("victory.bmp")->Duplicate();
+        PaintEndButton(h, background_.get(), pictures_, false);
         figures_.bytes.fill(0);
         CreateReportListView(h, IDC_RESULT_LIST);
         AddReportListColumns(h, IDC_RESULT_LIST);
@@ -490,7 +490,7 @@ class ResultWindow final : public ui::WindowBase<ResultWindow, PanelWorld> {
     }
 
     void DrawEndButton(bool pressed) {
-        PaintEndButton(Handle(), background_.get(), pressed);
+        PaintEndButton(Handle(), background_.get(), pictures_, pressed);
         ui::InvalidateRect(Handle(), nullptr, false);
         ui::UpdateWindow(Handle());
     }
@@ -510,6 +510,8 @@ class ResultWindow final : public ui::WindowBase<ResultWindow, PanelWorld> {
 
     ReportState report_;
     std::unique_ptr<fw::Dib> background_;
+    // Its pictures, read once: the end button is drawn again as the mouse presses it.
+    fw::DibFiles pictures_;
     rules::CountryTable25Record figures_{};
     int showFlag_ = 0;
     bool pressed_ = false;
@@ -597,10 +599,12 @@ void AddRow(rules::TableDirectory* tables, ui::Hwnd parent, int id, NewsRecord* 
 }
 
 void DrawFigures(const ResultWindowHooks* hooks, ui::Hwnd window, fw::Dib* background,
-                 const rules::CountryTable25Record& r) {
+                 const rules::CountryTable25Record& r, fw::DibFiles* pictures) {
     if (background == nullptr) return;
+    fw::DibFiles once;
+    if (pictures == nullptr) pictures = &once;
     const bool won = r.Outcome() == 0;
-    RestorePicture(background, won ? "victory.bmp" : "defeat.bmp");
+    RestorePicture(background, pictures->Get(won ? "victory.bmp" : "defeat.bmp"));
     if (shell::GetBgm() && hooks != nullptr && hooks->playMusic)
         hooks->playMusic(won ? "win.mid" : "lose.mid");
     // The captions of the figures (the pictures carry only their frames).
@@ -616,7 +620,7 @@ void DrawFigures(const ResultWindowHooks* hooks, ui::Hwnd window, fw::Dib* backg
     for (int i = 0; i < 6; ++i) Text(window, background, 102 + 32 * i, 370, kSites[i], 10);
     Text(window, background, 48, 392, "保有", 12);
     Text(window, background, 48, 414, "補給", 12);
-    PaintEndButton(window, background, false);
+    PaintEndButton(window, background, *pictures, false);
 
     const int hours = r.EndHours();
     Text(window, background, 88, 126,
@@ -676,9 +680,10 @@ const std::vector<NewsRecord>& GetResultWindowRecords() {
     return result ? result->Kept() : NoRecords();
 }
 
-void DrawResultPanel(ui::Hwnd window, fw::Dib* background, const rules::CountryTable25Record& r) {
+void DrawResultPanel(ui::Hwnd window, fw::Dib* background, const rules::CountryTable25Record& r,
+                     fw::DibFiles* pictures) {
     const PanelWorld* world = CurrentPanelWorld();
-    DrawFigures(world != nullptr ? &world->resultHooks : nullptr, window, background, r);
+    DrawFigures(world != nullptr ? &world->resultHooks : nullptr, window, background, r, pictures);
 }
 
 void ShowGameResult(uint8_t* newsTable, const rules::CountryTable25Record& result) {

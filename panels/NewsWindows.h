@@ -73,9 +73,10 @@ ui::Hwnd CreateResultWindow(ui::Hwnd owner);
 const std::vector<rules::NewsRecord>& GetResultWindowRecords();
 
 // Draws the victory ("victory.bmp", outcome 0) or defeat picture with the figures of the
-// record onto the background; starts the win or lose music when the BGM setting is on.
+// record onto the background; starts the win or lose music when the BGM setting is on. The
+// pictures come from `pictures` (the window's, read once) when given, else from their files.
 void DrawResultPanel(ui::Hwnd window, fw::Dib* background,
-                     const rules::CountryTable25Record& result);
+                     const rules::CountryTable25Record& result, fw::DibFiles* pictures = nullptr);
 
 // What the frame does at the end of a game: the news window's records go through table 26
 // into the result window with the player's figures, and the result window comes up.

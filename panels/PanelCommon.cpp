@@ -48,11 +48,9 @@ void SizePanelToClient(ui::Hwnd window, int w, int h) {
     ui::SetWindowPos(window, ui::Hwnd{}, 0, 0, w, h, ui::SWP_NOZORDER | ui::SWP_NOREDRAW);
 }
 
-void RestorePicture(fw::Dib* dib, const char* file) {
-    if (dib == nullptr) return;
-    fw::Dib picture(file);
-    if (!picture.HasBits()) return;
-    fw::HvDIBitBlt(dib, 0, 0, dib->GetWidth(), dib->GetHeight(), &picture, 0, 0, 0);
+void RestorePicture(fw::Dib* dib, fw::Dib* picture) {
+    if (dib == nullptr || picture == nullptr || !picture->HasBits()) return;
+    fw::HvDIBitBlt(dib, 0, 0, dib->GetWidth(), dib->GetHeight(), picture, 0, 0, 0);
 }
 
 std::unique_ptr<fw::Dib> LoadPicture(const char* file) {

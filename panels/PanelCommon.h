@@ -1,8 +1,8 @@
 #pragma once
 
 // What every panel window does alike: its class, its size taken from its picture, the picture
-// restored from its file before each repaint, text on the picture, and the close that asks the
-// frame instead of closing.
+// restored from the copy the window keeps of its file before each repaint, text on the picture,
+// and the close that asks the frame instead of closing.
 
 #include <cstdint>
 #include <memory>
@@ -34,8 +34,8 @@ ui::Hwnd CreatePanelWindow(const char* className, const char* utf8Title, ui::Hwn
 // the caption when its style has a caption.
 void SizePanelToClient(ui::Hwnd window, int w, int h);
 
-// Loads the picture file and copies it (colour-keyed) over the whole Dib.
-void RestorePicture(fw::Dib* dib, const char* file);
+// Copies the picture as read from its file (colour-keyed) over the whole Dib.
+void RestorePicture(fw::Dib* dib, fw::Dib* picture);
 // A copy of the picture file as a new Dib (empty when the file is missing).
 std::unique_ptr<fw::Dib> LoadPicture(const char* file);
 

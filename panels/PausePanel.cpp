@@ -18,6 +18,8 @@ namespace zv::panels {
 namespace {
 
 constexpr const char* kClass = "PauseWindow";
+constexpr const char* kPicture = "pause.bmp";
+constexpr const char* kSheet = "btn_pnl.bmp";
 constexpr int kTileWidth = 44, kTileHeight = 16;
 constexpr int kWarTileY = 60, kWaitTileY = 76;
 
@@ -40,8 +42,8 @@ int WarMask() {
     return mask;
 }
 
-// The panel's window: the picture it paints from and the players it was last told the game
-// waits for.
+// The panel's window: the picture it paints from (and the pictures it keeps to draw it again) and
+// the players it was last told the game waits for.
 class PausePanel : public ui::WindowObject {
   public:
     using WindowObject::WindowObject;
@@ -51,7 +53,7 @@ class PausePanel : public ui::WindowObject {
             return r;
         switch (msg) {
             case ui::WM_CREATE:
-                dib_ = LoadPicture("pause.bmp");
+                dib_ = pictures_.Get(kPicture)->Duplicate();
                 waitMask_ = 0xFF;
                 SizePanelToClient(Handle(), dib_->GetWidth(), dib_->GetHeight());
                 Draw();
@@ -73,19 +75,19 @@ class PausePanel : public ui::WindowObject {
   private:
     void Draw() {
         fw::Dib* dib = dib_.get();
-        RestorePicture(dib, "Pause.bmp");
-        fw::Dib sheet("btn_pnl.bmp");
+        RestorePicture(dib, pictures_.Get(kPicture));
+        fw::Dib* sheet = pictures_.Get(kSheet);
         const int war = WarMask();
         for (int i = 0; i < 4; ++i) {
             if (war >= 0 && (war & (1 << i))) {
-                fw::HvDIBitBlt(dib, 4 + 48 * i, 2, kTileWidth, kTileHeight, &sheet, kTileWidth * i,
+                fw::HvDIBitBlt(dib, 4 + 48 * i, 2, kTileWidth, kTileHeight, sheet, kTileWidth * i,
                                kWarTileY, 0);
             }
         }
         if (waitMask_ != 0xFF) {
             for (int i = 0; i < 4; ++i) {
                 if (waitMask_ & (1 << i)) {
-                    fw::HvDIBitBlt(dib, 4 + 48 * i, 2, kTileWidth, kTileHeight, &sheet,
+                    fw::HvDIBitBlt(dib, 4 + 48 * i, 2, kTileWidth, kTileHeight, sheet,
                                    kTileWidth * i, kWaitTileY, 0);
                 }
             }
@@ -94,6 +96,7 @@ class PausePanel : public ui::WindowObject {
     }
 
     std::unique_ptr<fw::Dib> dib_;
+    fw::DibFiles pictures_;
     uint8_t waitMask_ = 0xFF;  // 0xFF until the first wait mask: no waiting tiles
 };
 

@@ -26,6 +26,8 @@ namespace zv::panels {
 namespace {
 
 constexpr const char* kClass = "SpeedWindow";
+constexpr const char* kPicture = "speed.bmp";
+constexpr const char* kSheet = "btn_pnl.bmp";
 constexpr int kSegments = 5;
 
 int HoldSpeed(int speed) {
@@ -46,7 +48,8 @@ int PlayerFunds() {
     return country.Select(player) ? country.GetFunds() : 0;
 }
 
-// The panel's window: its picture, the game speed and the link quality it shows.
+// The panel's window: its picture, the game speed and the link quality it shows. It draws again at
+// every game minute, from the pictures it keeps.
 class SpeedPanel : public ui::WindowObject {
   public:
     using WindowObject::WindowObject;
@@ -103,7 +106,7 @@ class SpeedPanel : public ui::WindowObject {
   private:
     void OnCreate() {
         const ui::Hwnd h = Handle();
-        dib_ = LoadPicture("speed.bmp");
+        dib_ = pictures_.Get(kPicture)->Duplicate();
         fw::CreateButtonCtl2(h, IDC_PANEL_DIALOG, 92, 4, 48, 24);
         fw::CreateButtonCtl2(h, IDC_SPEED_DOWN, 92, 40, 20, 20);
         fw::CreateButtonCtl2(h, IDC_SPEED_UP, 172, 40, 20, 20);
@@ -138,7 +141,8 @@ class SpeedPanel : public ui::WindowObject {
         return 1;
     }
 
-    void DrawGauge(fw::Dib* sheet) {
+    void DrawGauge() {
+        fw::Dib* sheet = pictures_.Get(kSheet);
         const int shown = ShownSpeed();
         for (int i = 0; i < kSegments; ++i) {
             const int x = 112 + 12 * i;
@@ -156,7 +160,7 @@ class SpeedPanel : public ui::WindowObject {
     void Draw() {
         const ui::Hwnd h = Handle();
         fw::Dib* dib = dib_.get();
-        RestorePicture(dib, "speed.bmp");
+        RestorePicture(dib, pictures_.Get(kPicture));
         if (rules::TableDirectory* tables = PanelTables()) {
             rules::ScenarioHeaderCursor header(*tables);
             PanelText(h, dib, 8, 10, Format("%03d", header.GetDay()), 14, kGreen);
@@ -167,19 +171,18 @@ class SpeedPanel : public ui::WindowObject {
         PanelText(h, dib, 24, 27, Format("%02d", ShownCoordinate(cursor)), 14, kGreen);
         PanelText(h, dib, 64, 27, Format("%02d", ShownCoordinate(cursor >> 16)), 14, kGreen);
         PanelText(h, dib, 16, 45, Format("%09d", PlayerFunds()), 14, kGreen);
-        fw::Dib sheet("btn_pnl.bmp");
-        DrawGauge(&sheet);
+        DrawGauge();
         const int q = std::clamp(linkQuality_, 0, 3);
-        fw::HvDIBitBlt(dib, 144, 4, 48, 24, &sheet, (3 * q + 3) * 16, 148, 0);
+        fw::HvDIBitBlt(dib, 144, 4, 48, 24, pictures_.Get(kSheet), (3 * q + 3) * 16, 148, 0);
         InvalidateAndUpdate(h);
     }
     void DrawSpeedGauge() {
-        fw::Dib sheet("btn_pnl.bmp");
-        DrawGauge(&sheet);
+        DrawGauge();
         InvalidateAndUpdate(Handle());
     }
 
     std::unique_ptr<fw::Dib> dib_;
+    fw::DibFiles pictures_;
     // Read by the simulation's clock thread (WM_GET_GAME_SPEED) while the GUI thread draws.
     std::atomic<int> speed_{0};
     // The speed the host runs the game at, as it told it; -1 until it does.

@@ -188,7 +188,7 @@ int CursorHexTroop() {
     return ctx.GetHexTroopIndex();
 }
 
-void PaintUnitContents(ui::Canvas* dc) {
+void PaintUnitContents(ui::Canvas* dc, fw::DibFiles& pictures) {
     const int troop = CursorHexTroop();
     if (troop < 0) return;
     bool drawLine = troop == rules::kNoTroopIndex;
@@ -203,7 +203,7 @@ void PaintUnitContents(ui::Canvas* dc) {
                 if (id == -1) continue;
                 // A member whose unit does not select keeps its row, without picture or name.
                 if (unit.Select(id)) {
-                    shell::DrawCategoryIconDC(dc, unit.GetUnitKind(), 48, y, 4);
+                    shell::DrawCategoryIconDC(dc, unit.GetUnitKind(), 48, y, 4, &pictures);
                     fw::DrawTextWithFont(dc, 68, y + 3, unit.GetName(), 12, 1, 0xFFFFFF);
                 }
                 y += 16;
@@ -226,7 +226,8 @@ void PassToMap(ui::Hwnd h, uint32_t msg, uint32_t keys, ui::Point at) {
     ui::SendMessage(map, msg, keys, ui::MakeLParam(at.x, at.y));
 }
 
-// The unit contents window: the size of its picture.
+// The unit contents window: the size of its picture, and the pictures it paints the members'
+// icons from (read once: it paints as the pointer goes from troop to troop).
 class UnitContents final : public ui::WindowBase<UnitContents> {
   public:
     static constexpr ui::WindowDesc kDesc = PanelDesc(kContentsClass, 0x82000001);
@@ -245,7 +246,9 @@ class UnitContents final : public ui::WindowBase<UnitContents> {
         return true;
     }
     void OnDestroy() override { dib_.reset(); }
-    void OnPaint(ui::Canvas& canvas, const ui::Rect&) override { PaintUnitContents(&canvas); }
+    void OnPaint(ui::Canvas& canvas, const ui::Rect&) override {
+        PaintUnitContents(&canvas, pictures_);
+    }
     void OnMouseMove(ui::Point at, uint32_t keys) override {
         PassToMap(Handle(), ui::WM_MOUSEMOVE, keys, at);
     }
@@ -257,6 +260,7 @@ class UnitContents final : public ui::WindowBase<UnitContents> {
     }
 
     std::unique_ptr<fw::Dib> dib_;
+    fw::DibFiles pictures_;
 };
 
 }  // namespace

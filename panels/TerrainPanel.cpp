@@ -25,7 +25,8 @@ constexpr const char* kPicture = "terrain.bmp";
 // Land kind 29 and above name no terrain the panel can show.
 constexpr int kNoLandKind = 29;
 
-// The panel's window: the picture it paints from and the cell it was last told.
+// The panel's window: the picture it paints from (and the pictures it keeps to draw it again, as
+// the cursor goes from hex to hex) and the cell it was last told.
 class TerrainPanel : public ui::WindowObject {
   public:
     using WindowObject::WindowObject;
@@ -54,7 +55,7 @@ class TerrainPanel : public ui::WindowObject {
 
   private:
     void OnCreate() {
-        dib_ = LoadPicture(kPicture);
+        dib_ = pictures_.Get(kPicture)->Duplicate();
         SizePanelToClient(Handle(), dib_->GetWidth(), dib_->GetHeight());
         ui::SendMessage(Handle(), WM_PANEL_RELAY, 0, ui::LParam(0xFFFF001D));
     }
@@ -68,12 +69,12 @@ class TerrainPanel : public ui::WindowObject {
     void Draw() {
         const ui::Hwnd h = Handle();
         fw::Dib* dib = dib_.get();
-        RestorePicture(dib, kPicture);
+        RestorePicture(dib, pictures_.Get(kPicture));
         rules::TableDirectory* tables = PanelTables();
         if (tables != nullptr && landKind_ != kNoLandKind) {
             rules::LandKindCursor land(*tables);
             if (landKind_ >= 0 && land.Select(landKind_)) {
-                shell::LoadHexBitmaps(h, dib, 16, 2, landKind_, siteOwner_);
+                shell::LoadHexBitmaps(h, dib, 16, 2, landKind_, siteOwner_, &pictures_);
                 PanelTextSjis(h, dib, 65, 18, land.GetName(), 12, kWhite);
                 const int defence = TroopTerrainDefence(*tables, troop_, landKind_);
                 if (defence >= 0) PanelText(h, dib, 143, 18, Format("%3d％", defence), 12, kWhite);
@@ -83,6 +84,7 @@ class TerrainPanel : public ui::WindowObject {
     }
 
     std::unique_ptr<fw::Dib> dib_;
+    fw::DibFiles pictures_;
     uint16_t troop_ = rules::kNoTroop;
     int siteOwner_ = 0;
     int landKind_ = 0xFF;

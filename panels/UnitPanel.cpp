@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "framework/ProcessState.h"
 #include "framework/gui/WindowUtilities.h"
@@ -22,14 +23,16 @@
 #include "shell/PictureHelpers.h"
 #include "shell/WindowRegistry.h"
 #include "simulation/CommandRecords.h"
-#include "simulation/Simulation.h"
 #include "simulation/Judgement.h"
+#include "simulation/Simulation.h"
 
 namespace zv::panels {
 
 namespace {
 
 constexpr const char* kClass = "UnitSimpleInfoWindow";
+constexpr const char* kPicture = "force.bmp";
+constexpr const char* kMenuPicture = "selform.bmp";
 constexpr int kSlots = 6;
 // A troop whose state flags hold this bit does not open the information dialog.
 constexpr uint16_t kNoInfoDialogFlag = 0x1000;
@@ -92,7 +95,7 @@ class UnitPanel : public ui::WindowObject {
     // One member row at y: its icon, its number r, the unit's name, machines and platoon maximum.
     void DrawMemberRow(ui::Hwnd h, rules::TroopCursor& t, rules::UnitInfoCursor& unit, int slot,
                        int r, int y, int country) {
-        DrawCategoryIcon(dib_.get(), unit.GetUnitKind(), 4, y - 4, country);
+        DrawCategoryIcon(dib_.get(), unit.GetUnitKind(), 4, y - 4, country, &pictures_);
         PanelText(h, dib_.get(), 24, y, Format("%d.", r), 12, kWhite);
         PanelTextSjis(h, dib_.get(), 40, y, unit.GetName(), 12, kWhite);
         PanelText(h, dib_.get(), 164, y, Format("%d", t.GetMemberStrength(slot)), 12, kWhite);
@@ -101,7 +104,7 @@ class UnitPanel : public ui::WindowObject {
 
     void DrawWeapons(ui::Hwnd h, rules::TableDirectory& tables, rules::TroopCursor& t,
                      rules::UnitInfoCursor& unit, int slot) {
-        auto scratch = LoadPicture("weapon.bmp");
+        auto scratch = pictures_.Get("weapon.bmp")->Duplicate();
         rules::WeaponKdCursor weapon(tables);
         for (int w = 0; w < 6; ++w) {
             const int y = 15 + 17 * w;
@@ -130,7 +133,7 @@ class UnitPanel : public ui::WindowObject {
     }
 
     void DrawUnitPanel(ui::Hwnd h) {
-        RestorePicture(dib_.get(), "force.bmp");
+        RestorePicture(dib_.get(), pictures_.Get(kPicture));
         rules::TableDirectory* tables = PanelTables();
         if (tables == nullptr) return InvalidateAndUpdate(h);
         rules::TroopCursor t(*tables);
@@ -139,7 +142,7 @@ class UnitPanel : public ui::WindowObject {
         const int country = hidden ? 4 : t.GetCountry();
         const int picture = t.GetIcon() & 0xFF;
         if (country != 0xFF && picture != 0xFF)
-            shell::DrawUnitBigPicture(8, 8, dib_.get(), country, picture);
+            shell::DrawUnitBigPicture(8, 8, dib_.get(), country, picture, &pictures_);
         if (hidden) {
             PanelText(h, dib_.get(), 48, 6, "UNKNOWN", 12, kWhite);
         } else {
@@ -170,13 +173,13 @@ class UnitPanel : public ui::WindowObject {
                 const int s = slots[r];
                 unit.Select(t.GetMemberUnit(s));
                 DrawCategoryIcon(dib_.get(), unit.GetUnitKind(), (s % 3 + 1) * 28,
-                                 (s / 3) * 18 + 193, country);
+                                 (s / 3) * 18 + 193, country, &pictures_);
                 PanelText(h, dib_.get(), (s % 3) * 28 + 45, (s / 3) * 18 + 194, Format("%d", r + 1),
                           16, kGreen);
             }
         }
         if (state_.mode == 2) {
-            auto menu = LoadPicture("selform.bmp");
+            auto menu = pictures_.Get(kMenuPicture)->Duplicate();
             for (int k = 0; k < 4; ++k) {
                 PanelTextSjis(h, menu.get(), 3, 2 + 13 * k, FormationName(t, k).c_str(), 10,
                               kWhite);
@@ -274,8 +277,8 @@ class UnitPanel : public ui::WindowObject {
             const HitRect& r = kHitRects[7];
             const bool inside = r.Contains(x, y);
             if (inside != (state_.hover == 0)) {
-                fw::Dib menu("selform.bmp");
-                fw::HvDIBitBlt(dib_.get(), r.left, r.top, 63, 8, &menu, 85, inside ? 11 : 0, 0);
+                fw::HvDIBitBlt(dib_.get(), r.left, r.top, 63, 8, pictures_.Get(kMenuPicture), 85,
+                               inside ? 11 : 0, 0);
                 const ui::Rect rc{r.left, r.top, r.right + 1, r.bottom + 1};
                 ui::InvalidateRect(h, &rc, false);
                 state_.hover = inside ? 0 : -1;
@@ -317,7 +320,7 @@ class UnitPanel : public ui::WindowObject {
         }
         switch (msg) {
             case ui::WM_CREATE:
-                dib_ = LoadPicture("force.bmp");
+                dib_ = pictures_.Get(kPicture)->Duplicate();
                 SizePanelToClient(h, dib_->GetWidth(), dib_->GetHeight());
                 state_ = UnitPanelState{};
                 ui::SendMessage(h, WM_PANEL_RELAY, rules::kNoTroop, 0);
@@ -352,20 +355,24 @@ class UnitPanel : public ui::WindowObject {
   private:
     UnitPanelState state_;
     std::unique_ptr<fw::Dib> dib_;
+    // Its pictures, read once: the panel draws again for every troop the player points at.
+    fw::DibFiles pictures_;
 };
 
 ui::LResult UnitProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
     return ui::WindowObjectProc<UnitPanel>(h, msg, w, l);
 }
 
-int DrawIconFrom(const char* sheet, fw::Dib* dib, int unitKind, int x, int y, int country) {
+int DrawIconFrom(const char* sheet, fw::Dib* dib, int unitKind, int x, int y, int country,
+                 fw::DibFiles* pictures) {
     rules::TableDirectory* tables = PanelTables();
     if (tables == nullptr) return 0;
     rules::UnitKindCursor kind(*tables);
     if (!kind.Select(unitKind)) return 0;
-    fw::Dib picture(sheet);
+    std::optional<fw::Dib> once;
+    fw::Dib* picture = pictures != nullptr ? pictures->Get(sheet) : &once.emplace(sheet);
     const int row = (country >= 0 && country <= 3) ? (country + 1) * 16 : 0;
-    return fw::HvDIBitBlt(dib, x, y, 16, 16, &picture, kind.GetGraphicIndex() * 16, row, 0);
+    return fw::HvDIBitBlt(dib, x, y, 16, 16, picture, kind.GetGraphicIndex() * 16, row, 0);
 }
 
 }  // namespace
@@ -390,11 +397,13 @@ void FormatFuelText(char* out, int access, uint16_t fuel, uint16_t packFuel) {
     }
 }
 
-int DrawCategoryIcon(fw::Dib* dib, int unitKind, int x, int y, int country) {
-    return DrawIconFrom("category.bmp", dib, unitKind, x, y, country);
+int DrawCategoryIcon(fw::Dib* dib, int unitKind, int x, int y, int country,
+                     fw::DibFiles* pictures) {
+    return DrawIconFrom("category.bmp", dib, unitKind, x, y, country, pictures);
 }
-int DrawFightCategoryIcon(fw::Dib* dib, int unitKind, int x, int y, int country) {
-    return DrawIconFrom("fig_cate.bmp", dib, unitKind, x, y, country);
+int DrawFightCategoryIcon(fw::Dib* dib, int unitKind, int x, int y, int country,
+                          fw::DibFiles* pictures) {
+    return DrawIconFrom("fig_cate.bmp", dib, unitKind, x, y, country, pictures);
 }
 
 bool RegisterUnitSimpleInfoClass() {

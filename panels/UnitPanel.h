@@ -38,9 +38,12 @@ ui::Hwnd CreateUnitSimpleInfoWindow(void* instance, ui::Hwnd parent, intptr_t me
 // unsigned division (not capped).
 void FormatFuelText(char* out, int access, uint16_t fuel, uint16_t packFuel);
 
-// The 16 x 16 category icon of a unit kind from "category.bmp" (country row, 0 for others).
-int DrawCategoryIcon(fw::Dib* dib, int unitKind, int x, int y, int country);
+// The 16 x 16 category icon of a unit kind from "category.bmp" (country row, 0 for others); the
+// sheet comes from `pictures` when the window keeps its pictures, else from the file.
+int DrawCategoryIcon(fw::Dib* dib, int unitKind, int x, int y, int country,
+                     fw::DibFiles* pictures = nullptr);
 // The same from "fig_cate.bmp" (the fight windows).
-int DrawFightCategoryIcon(fw::Dib* dib, int unitKind, int x, int y, int country);
+int DrawFightCategoryIcon(fw::Dib* dib, int unitKind, int x, int y, int country,
+                          fw::DibFiles* pictures = nullptr);
 
 }  // namespace zv::panels

@@ -27,6 +27,7 @@ constexpr ui::ColorRef kRed = 0x0000FF;  // COLORREF 255
 constexpr int kTextSize = 12;
 constexpr int kPackCount = 4;
 constexpr int kWeaponSlots = 6;
+constexpr const char* kPicture = "uinfo_a.bmp";
 
 struct PackButton {
     int pressed = 0;
@@ -85,7 +86,7 @@ class WeaponDetailDialog : public ui::DialogObject {
   private:
     void OnInitDialog(std::uint16_t unit) {
         const ui::Hwnd h = Handle();
-        canvas_ = LoadPicture("uinfo_a.bmp");
+        canvas_ = pictures_.Get(kPicture)->Duplicate();
         for (int k = 0; k < kPackCount; ++k)
             buttons_[k].rect = {428 + 40 * k, 244, 467 + 40 * k, 259};
         ShowUnit(unit);
@@ -150,13 +151,13 @@ class WeaponDetailDialog : public ui::DialogObject {
     }
 
     void PaintButtons() {
-        fw::Dib sheet("btn_gun.bmp");
+        fw::Dib* sheet = pictures_.Get("btn_gun.bmp");
         for (int k = 0; k < kPackCount; ++k) {
             const PackButton& b = buttons_[k];
             const int sy = b.state != 1 ? 32 : (b.pressed ? 16 : 0);
-            if (sheet.HasBits())
-                fw::HvDIBitBlt(canvas_.get(), b.rect.left, b.rect.top, 40, 16, &sheet,
-                               388 + 40 * k, sy, 0);
+            if (sheet->HasBits())
+                fw::HvDIBitBlt(canvas_.get(), b.rect.left, b.rect.top, 40, 16, sheet, 388 + 40 * k,
+                               sy, 0);
             PanelText({}, canvas_.get(), b.rect.left + 16 + (b.pressed ? 1 : 0),
                       b.rect.top + 2 + (b.pressed ? 1 : 0), Format("%d", k + 1), 11,
                       b.state == 1 ? kWhite : ui::Rgb(128, 128, 128));
@@ -204,25 +205,27 @@ class WeaponDetailDialog : public ui::DialogObject {
         const bool carrier = capabilities & 0x001;
         const bool carried = capabilities & 0x01E;
         if (!carrier && !carried) return;
-        if (fw::Dib plate("uinfo_b.bmp"); plate.HasBits())
-            fw::HvDIBitBlt(canvas_.get(), 256, 40, plate.GetWidth(), plate.GetHeight(), &plate, 0,
+        if (fw::Dib* plate = pictures_.Get("uinfo_b.bmp"); plate->HasBits())
+            fw::HvDIBitBlt(canvas_.get(), 256, 40, plate->GetWidth(), plate->GetHeight(), plate, 0,
                            0, 0);
         if (carrier) {
             // What it carries: the load classes as skill plates, the weight it takes, and the
             // layers its pack aims at.
-            shell::DrawSkillIcons(312, 48, canvas_.get(), 0x001);
+            shell::DrawSkillIcons(312, 48, canvas_.get(), 0x001, &pictures_);
             Text(312, 76, Format("%5d", unit.GetCarryWeightTotal()));
             std::uint8_t layers[8] = {};
             const int n = unit.GetPackTargetLayers(pack_, layers);
             for (int i = 0; i < n && i < 4; ++i)
-                shell::DrawSkillIcons(260 + 48 * i, 120, canvas_.get(), 1u << (layers[i] % 11));
+                shell::DrawSkillIcons(260 + 48 * i, 120, canvas_.get(), 1u << (layers[i] % 11),
+                                      &pictures_);
         } else {
             std::uint8_t classes[8] = {};
             const int n = unit.ListCarrierClasses(classes);
             for (int i = 0; i < n && i < 2; ++i)
-                shell::DrawSkillIcons(312 + 48 * i, 48, canvas_.get(), 1u << (classes[i] % 11));
+                shell::DrawSkillIcons(312 + 48 * i, 48, canvas_.get(), 1u << (classes[i] % 11),
+                                      &pictures_);
             Text(312, 76, Format("%5d", unit.GetWeight()));
-            shell::DrawSkillIcons(260, 120, canvas_.get(), capabilities & 0x01E);
+            shell::DrawSkillIcons(260, 120, canvas_.get(), capabilities & 0x01E, &pictures_);
         }
     }
 
@@ -235,7 +238,7 @@ class WeaponDetailDialog : public ui::DialogObject {
     }
 
     void PaintSheet() {
-        RestorePicture(canvas_.get(), "uinfo_a.bmp");
+        RestorePicture(canvas_.get(), pictures_.Get(kPicture));
         PaintLabels();
         rules::TableDirectory* tables = PanelTables();
         if (tables == nullptr) return;
@@ -244,7 +247,7 @@ class WeaponDetailDialog : public ui::DialogObject {
         const int kind = unit.GetUnitKind();
         const int country = fw::GetPlayerCountry() < 4 ? fw::GetPlayerCountry() : 0;
         Sjis(72, 14, unit.GetName());
-        DrawFightCategoryIcon(canvas_.get(), kind, 248, 12, country);
+        DrawFightCategoryIcon(canvas_.get(), kind, 248, 12, country, &pictures_);
         if (unit.UnitKindCursor::Select(kind)) Sjis(268, 14, unit.UnitKindCursor::GetName());
         unit.Select(unit_);
         if (const char* name = DefenceTypeName(unit.GetDefenceType())) Text(408, 14, name);
@@ -253,12 +256,13 @@ class WeaponDetailDialog : public ui::DialogObject {
         Text(456, 46, Format("%6d", unit.GetPrice()));
         Text(540, 46, Format("%6d", unit.GetPriceWithSurcharge()));
         shell::LoadUnitPicture(canvas_.get(), unit.GetSilhouette(), unit.GetMaxStrength(), 8, 44, 1,
-                               1, 0);
+                               1, 0, &pictures_);
         unit.Select(unit_);
         const std::uint16_t capabilities = unit.GetCapabilityFlags(pack_) & 0x7FF;
         for (int bit = 0, k = 0; bit < 11 && k < 4; ++bit) {
             if (!(capabilities & (1u << bit))) continue;
-            shell::DrawSkillIcons(64 + 88 * (k % 2), 96 + 24 * (k / 2), canvas_.get(), 1u << bit);
+            shell::DrawSkillIcons(64 + 88 * (k % 2), 96 + 24 * (k / 2), canvas_.get(), 1u << bit,
+                                  &pictures_);
             const int tx = 116 + 88 * (k % 2), ty = 100 + 24 * (k / 2);
             if (bit == 0) Text(tx, ty, Format("%3d", unit.GetCarryWeightTotal()));
             else if (bit <= 4) Text(tx, ty, Format("%3d", unit.GetWeight()));
@@ -312,6 +316,8 @@ class WeaponDetailDialog : public ui::DialogObject {
     }
 
     std::unique_ptr<fw::Dib> canvas_;
+    // Its pictures, read once: the sheet is drawn again for each pack, button press and unit.
+    fw::DibFiles pictures_;
     int pack_ = 0;
     std::uint16_t unit_ = kNoUnitInfo;
     std::uint16_t next_ = kNoUnitInfo;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/ProcessState.h"
@@ -29,11 +30,18 @@ namespace {
 ui::Hwnd gInfoWindow{};
 uint32_t gCursorHex = kNoCursorHex;
 
+// A picture file: from the window's kept pictures when it gives them, else read into `once`.
+fw::Dib* Picture(const char* file, fw::DibFiles* pictures, std::optional<fw::Dib>& once) {
+    if (pictures != nullptr) return pictures->Get(file);
+    return &once.emplace(file);
+}
+
 // Copies one keyed cell of a picture file.
-int CopyCell(fw::Dib* dst, const char* file, int x, int y, int w, int h, int sx, int sy) {
+int CopyCell(fw::Dib* dst, const char* file, int x, int y, int w, int h, int sx, int sy,
+             fw::DibFiles* pictures = nullptr) {
     if (dst == nullptr) return 1;
-    fw::Dib picture(file);
-    fw::HvDIBitBlt(dst, x, y, w, h, &picture, sx, sy, 0);
+    std::optional<fw::Dib> once;
+    fw::HvDIBitBlt(dst, x, y, w, h, Picture(file, pictures, once), sx, sy, 0);
     return 1;
 }
 
@@ -54,13 +62,14 @@ void SetInfoPictureGlobal(ui::Hwnd window) { gInfoWindow = window; }
 ui::Hwnd GetInfoPictureGlobal() { return gInfoWindow; }
 
 int LoadUnitPicture(fw::Dib* dst, int picture, int /*unused*/, int x, int y, int sizeFlag,
-                    int halfFlag, int slotWidth) {
+                    int halfFlag, int slotWidth, fw::DibFiles* pictures) {
     char name[32];
     std::snprintf(name, sizeof name, sizeFlag == 1 ? "unit%03d.bmp" : "unit%03ds.bmp", picture);
     const std::string folder = std::string(fw::GetProgramDirectory()) + "\\unit\\";
     std::string path = folder + name;
     if (!core::FileExists(path)) path = folder + "unit001.bmp";
-    fw::Dib pic(path.c_str());
+    std::optional<fw::Dib> once;
+    fw::Dib& pic = *Picture(path.c_str(), pictures, once);
     if (dst == nullptr || !pic.HasBits()) return 1;
     const int half = pic.GetWidth() / 2;
     int sx = halfFlag == 1 ? 0 : half;
@@ -95,12 +104,14 @@ int DrawCategoryIconOnDib(fw::Dib* dst, int unitKind, int x, int y, int country)
     return CopyCell(dst, "mapcatey.bmp", x, y, 16, 16, sx, sy);
 }
 
-int DrawCategoryIconDC(ui::Canvas* dc, int unitKind, int x, int y, int country) {
+int DrawCategoryIconDC(ui::Canvas* dc, int unitKind, int x, int y, int country,
+                       fw::DibFiles* pictures) {
     int sx = 0, sy = 0;
     if (!CategoryCell(unitKind, country, &sx, &sy)) return 0;
-    fw::Dib picture("category.bmp");
-    if (dc == nullptr || !picture.HasBits()) return 1;
-    const ui::Canvas src = fw::CanvasOnDib(&picture);
+    std::optional<fw::Dib> once;
+    fw::Dib* picture = Picture("category.bmp", pictures, once);
+    if (dc == nullptr || !picture->HasBits()) return 1;
+    const ui::Canvas src = fw::CanvasOnDib(picture);
     dc->BitBlt(x, y, 16, 16, src, sx, sy, ui::SRCCOPY);
     return 1;
 }
@@ -109,19 +120,19 @@ int DrawGunIcon(int x, int y, fw::Dib* dst, int column, int row) {
     return CopyCell(dst, "Unit_gun.bmp", x, y, 32, 32, column * 32, row * 32);
 }
 
-int DrawUnitBigPicture(int x, int y, fw::Dib* dst, int country, int row) {
-    return CopyCell(dst, "Unt_big.bmp", x, y, 32, 32, country * 192, row * 32);
+int DrawUnitBigPicture(int x, int y, fw::Dib* dst, int country, int row, fw::DibFiles* pictures) {
+    return CopyCell(dst, "Unt_big.bmp", x, y, 32, 32, country * 192, row * 32, pictures);
 }
 
 int LoadGunStripBitmap(int x, int y, fw::Dib* dst, int index) {
     return CopyCell(dst, "unt_guns.bmp", x, y, 16, 16, 0, index * 16);
 }
 
-int DrawSkillIcons(int x, int y, fw::Dib* dst, uint32_t mask) {
+int DrawSkillIcons(int x, int y, fw::Dib* dst, uint32_t mask, fw::DibFiles* pictures) {
     if (mask == 0 || mask > 1024) return 0;
     int bit = 0;
     while (!(mask & (1u << bit))) ++bit;
-    return CopyCell(dst, "skill.bmp", x, y, 48, 16, bit * 48, 0);
+    return CopyCell(dst, "skill.bmp", x, y, 48, 16, bit * 48, 0, pictures);
 }
 
 int DrawUnitOrgIcon(int x, int y, fw::Dib* dst, int country, int row) {
@@ -146,12 +157,14 @@ int DrawInfoBackPart(fw::Dib* dst, int kind, int x, int y) {
     return CopyCell(dst, path.c_str(), x, y, width, 60, 0, bandY);
 }
 
-int LoadHexBitmaps(ui::Hwnd window, fw::Dib* dst, int x, int y, int landKind, int variant) {
+int LoadHexBitmaps(ui::Hwnd window, fw::Dib* dst, int x, int y, int landKind, int variant,
+                   fw::DibFiles* pictures) {
     if (GetShellTables() == nullptr || landKind < 0) return 0;
     rules::LandKindCursor kinds(*GetShellTables());
     if (!kinds.Select(landKind)) return 0;
-    fw::Dib hexBig("hexBig.bmp");
-    fw::Dib lineBig("lineBig.bmp");
+    std::optional<fw::Dib> hexOnce, lineOnce;
+    fw::Dib& hexBig = *Picture("hexBig.bmp", pictures, hexOnce);
+    fw::Dib& lineBig = *Picture("lineBig.bmp", pictures, lineOnce);
     auto stripA = fw::Dib::CreateBlank(window, 928, 32, GetPaletteTableC());
     auto stripB = fw::Dib::CreateBlank(window, 960, 32, GetPaletteTableC());
     fw::HvDIBitBltOpaque(stripA.get(), 0, 0, 608, 32, &hexBig, 0, 0);

@@ -5,8 +5,9 @@
 //
 // Each drawing helper reads its picture file into a temporary Dib (current directory first,
 // then the program directory), copies one cell with colour key 0 (index 0 transparent) and
-// lets the file go again; nothing is cached. A missing file draws nothing (the Dib reader
-// reports it). Coordinates are pixels of the destination Dib.
+// lets the file go again. A window that draws again and again passes the pictures it keeps
+// (`pictures`), from which each file is read once. A missing file draws nothing (the Dib
+// reader reports it). Coordinates are pixels of the destination Dib.
 //
 // Sheets and cells (see docs/content.md for the layouts):
 //   "\unit\unitNNN.bmp", "unitNNNs.bmp"  two facings side by side      LoadUnitPicture
@@ -41,25 +42,28 @@ ui::Hwnd GetInfoPictureGlobal();
 // large when the file is missing), its left half when halfFlag is 1, else its right half, at
 // (x, y). With slotWidth != 0 a wider half is cut to its middle slotWidth columns and a narrower
 // one is centred in the slot. `unused` is ignored. Returns 1.
-int LoadUnitPicture(fw::Dib* dst, int picture, int unused, int x, int y, int sizeFlag,
-                    int halfFlag, int slotWidth);
+int LoadUnitPicture(fw::Dib* dst, int picture, int unused, int x, int y, int sizeFlag, int halfFlag,
+                    int slotWidth, fw::DibFiles* pictures = nullptr);
 // The 16 x 16 category icon of a unit kind in the colour of a country (0-3; any other value
 // the neutral row). 0 when the unit kind does not exist (nothing drawn), else 1.
 int DrawCategoryIconOnDib(fw::Dib* dst, int unitKind, int x, int y, int country);
 // The same cell of "category.bmp", copied without a key onto a device context.
-int DrawCategoryIconDC(ui::Canvas* dc, int unitKind, int x, int y, int country);
+int DrawCategoryIconDC(ui::Canvas* dc, int unitKind, int x, int y, int country,
+                       fw::DibFiles* pictures = nullptr);
 // The 32 x 32 cell (column, row) of "Unit_gun.bmp". Returns 1.
 int DrawGunIcon(int x, int y, fw::Dib* dst, int column, int row);
 // The first picture column of a country in "Unt_big.bmp", row `row`. Returns 1.
-int DrawUnitBigPicture(int x, int y, fw::Dib* dst, int country, int row);
+int DrawUnitBigPicture(int x, int y, fw::Dib* dst, int country, int row,
+                       fw::DibFiles* pictures = nullptr);
 // The 16 x 16 cell (0, 16 x index) of "unt_guns.bmp". Returns 1.
 int LoadGunStripBitmap(int x, int y, fw::Dib* dst, int index);
 // The 48 x 16 plate of the lowest set bit of an 11-bit skill mask; 0 (nothing drawn) for 0 or
 // a mask above 1024, else 1.
-int DrawSkillIcons(int x, int y, fw::Dib* dst, uint32_t mask);
+int DrawSkillIcons(int x, int y, fw::Dib* dst, uint32_t mask, fw::DibFiles* pictures = nullptr);
 // The 32 x 32 picture of a land kind (sites 15-20 in the colour of `variant`, the owner 0-4;
 // 13 road, 14 river) from "hexBig.bmp" and "lineBig.bmp". 0 when the land kind does not exist.
-int LoadHexBitmaps(ui::Hwnd window, fw::Dib* dst, int x, int y, int landKind, int variant);
+int LoadHexBitmaps(ui::Hwnd window, fw::Dib* dst, int x, int y, int landKind, int variant,
+                   fw::DibFiles* pictures = nullptr);
 // Not reached by the game's windows; kept for modders' panels: a 60-pixel band of
 // "infoback.bmp" (kinds 1, 2, 4, 8 and 15; 0 for others) and the 16 x 16 cells of
 // "UntmdOrg.bmp" and "Unt_midl.bmp".

@@ -281,6 +281,53 @@ TEST(DibReader, MissingFileAndTheProgramDirectory) {
     EXPECT_EQ(none.GetFileName(), nullptr);
 }
 
+// A window's pictures are read once each, a missing one too (one report, not one per use); the
+// log sees every read while it lives, and nothing after.
+TEST(DibFiles, EachFileIsReadOnceAndKept) {
+    TempDir dir;
+    dir.Put("sheet.bmp", BmpSpec{}.Build());
+    const std::string saved = GetProgramDirectory();
+    SetProgramDirectory(dir.Path());
+    MessageLog messages;
+    {
+        DibReadLog reads;
+        {
+            DibFiles files;
+            Dib* sheet = files.Get("sheet.bmp");
+            ASSERT_TRUE(sheet->HasBits());
+            EXPECT_EQ(sheet->GetWidth(), 3);
+            Dib* missing = files.Get("gone.bmp");
+            EXPECT_FALSE(missing->HasBits());
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(files.Get("sheet.bmp"), sheet);
+                EXPECT_EQ(files.Get("gone.bmp"), missing);
+            }
+            // A copy to draw on is the same picture and leaves the kept one as it was.
+            const auto copy = sheet->Duplicate();
+            ASSERT_EQ(copy->GetWidth(), 3);
+            ASSERT_EQ(copy->GetHeight(), 2);
+            EXPECT_EQ(std::memcmp(copy->GetBitmapInfo(), sheet->GetBitmapInfo(), 40 + 256 * 4), 0);
+            EXPECT_EQ(std::memcmp(copy->GetBits(), sheet->GetBits(),
+                                  std::size_t(copy->GetRowBytes()) * 2),
+                      0);
+            copy->GetPixelAddress(0, 0)[0] = 99;
+            EXPECT_NE(sheet->GetPixelAddress(0, 0)[0], 99);
+            EXPECT_EQ(reads.Text(), "sheet.bmp\ngone.bmp\n");
+            EXPECT_EQ(messages.lines.size(), 2u) << "the missing file is reported once";
+        }
+        DibFiles again;
+        again.Get("sheet.bmp");
+        EXPECT_EQ(reads.Names().size(), 3u) << "another window reads its own copy";
+    }
+    std::vector<std::string> seen;
+    SetDibFileObserver([&](std::string_view name) { seen.emplace_back(name); });
+    Dib observed("sheet.bmp");
+    SetDibFileObserver(nullptr);
+    Dib unseen("sheet.bmp");
+    EXPECT_EQ(seen, std::vector<std::string>{"sheet.bmp"});
+    SetProgramDirectory(saved);
+}
+
 TEST(DibBlank, HeaderTableAndPixelLayout) {
     std::vector<ui::RgbQuad> table(256);
     for (int i = 0; i < 256; ++i) table[i] = {uint8_t(i), uint8_t(i / 2), uint8_t(255 - i), 9};

@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "mapview/MapAreaAnalysis.h"
 #include "mapview/MapAreaInfoWindow.h"
 #include "mapview/tests/EditorFixture.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuConstants.h"
 #include "platform/ui/SystemMetrics.h"
-#include "shell/Palettes.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/TroopCursor.h"
+#include "shell/Palettes.h"
 
 namespace zv::mapview {
 namespace {
@@ -172,9 +175,11 @@ TEST_F(MapAreas, DirectionArrowsStayInsideTheirCell) {
     fw::Dib* picture = GetAreaInfoPicture(h);
     ASSERT_NE(picture, nullptr);
     const std::uint8_t white = *picture->GetPixelAddress(kAreaCell / 2, kAreaCell - 2);
+    std::vector<std::uint64_t> pages;
     for (int id = kCmdAreaDirectionsAll; id <= kCmdAreaDirectionsAll + 5; ++id) {
         SCOPED_TRACE(AreaPageOfCommand(id));
         ui::SendMessage(h, ui::WM_COMMAND, static_cast<ui::WParam>(id), 0);
+        pages.push_back(testing::PixelHash(*picture));
         const std::uint8_t grid = *picture->GetPixelAddress(kAreaCell, 1);
         ASSERT_NE(grid, white);
         int arrowPixels = 0;
@@ -201,6 +206,13 @@ TEST_F(MapAreas, DirectionArrowsStayInsideTheirCell) {
         }
         EXPECT_GT(arrowPixels, 0) << "some direction is drawn";
     }
+    // Drawn again, each page comes from the sheets the window keeps: the same, no file read.
+    fw::DibReadLog reads;
+    for (int id = kCmdAreaDirectionsAll; id <= kCmdAreaDirectionsAll + 5; ++id) {
+        ui::SendMessage(h, ui::WM_COMMAND, static_cast<ui::WParam>(id), 0);
+        EXPECT_EQ(testing::PixelHash(*picture), pages[std::size_t(id - kCmdAreaDirectionsAll)]);
+    }
+    EXPECT_TRUE(reads.Names().empty()) << reads.Text();
     ui::DestroyWindow(h);
 }
 

@@ -15,7 +15,7 @@
 #include "framework/ProcessState.h"
 #include "mapview/HexMapView.h"
 #include "mapview/MapWorld.h"
-#include "shell/ProgramServices.h"
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/PngWriter.h"
 #include "rules/context/GameContext.h"
 #include "rules/records/MapCursors.h"
@@ -26,6 +26,7 @@
 #include "rules/testing/MapBuilder.h"
 #include "rules/testing/TempFolder.h"
 #include "rules/troops/TroopMembers.h"
+#include "shell/ProgramServices.h"
 #include "simulation/Simulation.h"
 
 namespace zv::mapview::testing {
@@ -79,12 +80,8 @@ inline std::uint64_t PixelHash(fw::Dib& dib) {
     return h;
 }
 
-inline std::string ScreenshotPath(const std::string& name) {
-    // Beside the other tests' screenshots: build/tests/screenshots.
-    const std::filesystem::path dir = std::filesystem::path(kProgramDir).parent_path() / "tests" / "screenshots";
-    std::filesystem::create_directories(dir);
-    return (dir / (name + ".png")).string();
-}
+// Screenshots go to the tests' output folder.
+using zv::testing::ScreenshotPath;
 
 // Writes the Dib (w x h from (x0, y0), enlarged `scale` times) as a PNG for a person to look at.
 inline void WriteDibPng(fw::Dib& dib, const std::string& name, int w = -1, int h = -1, int x0 = 0,

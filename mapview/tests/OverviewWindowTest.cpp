@@ -3,15 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "mapview/GraspMapView.h"
-#include "shell/WindowMessages.h"
 #include "mapview/tests/MapViewFixture.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
 #include "shell/Settings.h"
+#include "shell/WindowMessages.h"
 
 namespace zv::mapview {
 namespace {
@@ -72,6 +74,31 @@ TEST_F(OverviewWindow, SizeStepsCycleThroughTheScalesAndHideAtZero) {
     shell::PutLader(7);  // out of range in the file: taken as the last size
     EXPECT_EQ(ui::SendMessage(h, WM_GRASP_RESIZE, 0, ui::LParam(std::uint16_t(-2))), 1);
     EXPECT_EQ(shell::GetLader(), 2);
+    ui::DestroyWindow(h);
+}
+
+// The overview is composed again at every game minute: by day and by night, under fog, from the
+// sheets it keeps, the same picture and no file read.
+TEST_F(OverviewWindow, ComposingAgainReadsNoPictureFile) {
+    TurnOnFog();
+    shell::PutLader(3);
+    const ui::Hwnd h = CreateNowGraspWindow(ui::Hwnd{}, 10, 10);
+    ASSERT_TRUE(h);
+    rules::ScenarioHeaderCursor header(tables);
+    auto compose = [&] {
+        std::vector<std::uint64_t> seen;
+        for (int daytime : {1, 0}) {
+            header.SetDaytime(static_cast<std::uint8_t>(daytime));
+            EXPECT_EQ(ui::SendMessage(h, WM_GRASP_REBUILD, 0, 0), 1);
+            seen.push_back(testing::PixelHash(*GetGraspMapView()->Picture()));
+        }
+        return seen;
+    };
+    const std::vector<std::uint64_t> first = compose();
+    EXPECT_NE(first[0], first[1]) << "day and night look alike";
+    fw::DibReadLog reads;
+    for (int minute = 0; minute < 3; ++minute) EXPECT_EQ(compose(), first);
+    EXPECT_TRUE(reads.Names().empty()) << reads.Text();
     ui::DestroyWindow(h);
 }
 

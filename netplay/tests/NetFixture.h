@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,21 +41,27 @@ struct Endpoint : NetworkEventTarget {
              const transport::NetFaults& faults = {});
     ~Endpoint() override;
     void SendNetworkEvent(std::uint32_t w, const void* l) override {
+        ++handing;
         handOff.Call([&] {
             events.push_back(w);
             manager->OnNetworkEvent(w, l);
         });
+        --handing;
     }
     void SendLinkQuality(int) override {}
     // The panel's mask, handed over to the test thread as the program's GUI thread takes it.
     void SendWaitMask(std::uint16_t m) override {
+        ++handing;
         handOff.Call([&] { waitMasks.push_back(m); });
+        --handing;
     }
     void ServePendingSends() override { handOff.Serve(); }
     // Whether the transport logged a line containing part.
     bool TransportLogged(const std::string& part);
 
     SyncHandOff handOff;
+    // Calls under way in the hand-over (waiting for the test thread to serve them).
+    std::atomic<int> handing{0};
     rules::TableDirectory tables;
     std::unique_ptr<sim::Simulation> sim;
     RecordingGui gui;
@@ -64,6 +71,19 @@ struct Endpoint : NetworkEventTarget {
     std::mutex transportLogMutex;
     std::vector<std::string> transportLog;
 };
+
+// Runs `step` (serving, refreshing) and looks again until `done` holds; false when it still
+// does not after `ms`.
+template <typename Step, typename Done>
+bool StepUntil(Step step, Done done, std::uint32_t ms = 10000) {
+    const std::uint32_t start = core::GetTickMs();
+    while (!done()) {
+        if (core::GetTickMs() - start > ms) return false;
+        step();
+        core::SleepMs(2);
+    }
+    return true;
+}
 
 // A host and clients on loopback, all served by the test thread.
 class Session {

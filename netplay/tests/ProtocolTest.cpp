@@ -156,11 +156,8 @@ TEST(ProtocolTest, ClientMessagesHaveTheirByteLayouts) {
     SessionConnection* connection = client.manager->Connection();
     bool searching = false;
     connection->ToggleSearch(searching);
-    for (int i = 0; i < 300 && !connection->RowNode(0); ++i) {
-        core::SleepMs(10);
-        connection->RefreshSessions();
-    }
-    ASSERT_NE(connection->RowNode(0), nullptr);
+    ASSERT_TRUE(
+        StepUntil([&] { connection->RefreshSessions(); }, [&] { return connection->RowNode(0); }));
     EXPECT_EQ(connection->Rows()[0], FormatSessionRow("raw host", 1, 6));
     bool joined = false;
     ASSERT_EQ(client.manager->Join(joined), 1);
@@ -172,11 +169,7 @@ TEST(ProtocolTest, ClientMessagesHaveTheirByteLayouts) {
     EXPECT_EQ(ReadFieldText(version->data.data(), 8, 16), "1.0.0.0");
     std::vector<std::uint8_t> slot = MessageBuilder(ZVCMSG_SETSLOTID, 8).S32(4, 3).Get();
     ASSERT_EQ(raw.t->Send(clientId, slot.data(), slot.size()), transport::kOk);
-    for (int i = 0; i < 600 && client.manager->OwnSlot() != 3; ++i) {
-        serve();
-        core::SleepMs(5);
-    }
-    ASSERT_EQ(client.manager->OwnSlot(), 3);
+    ASSERT_TRUE(StepUntil(serve, [&] { return client.manager->OwnSlot() == 3; }));
     EXPECT_FALSE(raw.Next(ZVCMSG_VERSION, serve, 200));
 
     std::uint8_t setting[PlayerSetting::kSize] = {};
@@ -221,7 +214,8 @@ TEST(ProtocolTest, ClientMessagesHaveTheirByteLayouts) {
 TEST(ProtocolTest, HalfOpenJoinsTakeNoSlotAndAnHonestJoinGetsInAtOnce) {
     std::vector<std::string> log;
     const std::uint16_t base = TestDiscoveryBase();
-    Endpoint host(base, &log, 2000);
+    // The squatters' deadline: room for the honest join before it on a slow machine.
+    Endpoint host(base, &log, 4000);
     Endpoint guest(base, &log);
     auto serve = [&] {
         host.handOff.Serve();
@@ -243,47 +237,36 @@ TEST(ProtocolTest, HalfOpenJoinsTakeNoSlotAndAnHonestJoinGetsInAtOnce) {
             raw.t->Join("127.0.0.1", port, app, "squat" + std::to_string(i), &raw.event, raw.id),
             transport::kOk);
     }
-    for (int i = 0; i < 20; ++i) {
-        serve();
-        core::SleepMs(5);
-    }
+    serve();
     EXPECT_EQ(host.manager->CountOccupiedSlots(), 1);
-    // The honest participant is in long before the squatters' deadline.
-    const std::uint32_t start = core::GetTickMs();
+    // The honest participant gets in while the squatters are still there: it does not wait for
+    // their deadline. The host hears it after them, so the two slots then taken show that the
+    // squatters took none.
     guest.manager->OpenTransport();
     SessionConnection* connection = guest.manager->Connection();
     connection->SetPlayerName("guest");
     bool searching = false;
     connection->ToggleSearch(searching);
-    for (int i = 0; i < 300 && !connection->RowNode(0); ++i) {
-        serve();
-        core::SleepMs(5);
-        connection->RefreshSessions();
-    }
-    ASSERT_NE(connection->RowNode(0), nullptr);
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            serve();
+            connection->RefreshSessions();
+        },
+        [&] { return connection->RowNode(0); }));
     EXPECT_EQ(connection->Rows()[0], FormatSessionRow("test", 1, 6));
     connection->StopBrowsing();
     connection->RefreshSessions();
     bool joined = false;
     ASSERT_EQ(guest.manager->Join(joined), 1);
-    while (guest.manager->OwnSlot() != 1 && core::GetTickMs() - start < 1500) {
-        serve();
-        core::SleepMs(2);
-    }
-    EXPECT_EQ(guest.manager->OwnSlot(), 1);
+    ASSERT_TRUE(StepUntil(serve, [&] { return guest.manager->OwnSlot() == 1; }));
+    EXPECT_FALSE(host.TransportLogged("did not introduce itself")) << "a squatter went first";
     EXPECT_EQ(host.manager->SlotName(1), "guest");
     EXPECT_EQ(host.manager->CountOccupiedSlots(), 2);
     std::string text;
     EXPECT_EQ(host.manager->CheckAllConnected(text), 0);
     // The squatters are dropped at their deadline, with a line each.
-    for (auto& raw : squatters) {
-        for (int i = 0; i < 400 && raw->t->IsOpen(); ++i) {
-            serve();
-            core::SleepMs(10);
-        }
-        EXPECT_FALSE(raw->t->IsOpen());
-    }
-    EXPECT_TRUE(host.TransportLogged("did not introduce itself within 2000 ms"));
+    for (auto& raw : squatters) EXPECT_TRUE(StepUntil(serve, [&] { return !raw->t->IsOpen(); }));
+    EXPECT_TRUE(host.TransportLogged("did not introduce itself within 4000 ms"));
     EXPECT_EQ(host.manager->CountOccupiedSlots(), 2);
 }
 

@@ -144,7 +144,9 @@ TEST(SessionTest, StoppingTheReceiveThreadWhileItWaitsForTheGuiThreadDoesNotDead
     Endpoint& client = s.Client(0);
     // The host sends while nobody serves the client: its receive thread blocks in a hand-over.
     ASSERT_EQ(s.Host().manager->SendChat(0xFFFF, "x", false), 0);
-    core::SleepMs(200);
+    const std::uint32_t sent = core::GetTickMs();
+    while (client.handing.load() == 0 && core::GetTickMs() - sent < 10000) core::SleepMs(1);
+    ASSERT_GT(client.handing.load(), 0) << "the chat never reached the client's receive thread";
     const std::uint32_t start = core::GetTickMs();
     client.manager->Close();
     EXPECT_LT(core::GetTickMs() - start, 3000u);
@@ -299,12 +301,12 @@ TEST(SessionTest, AHostGivenByAddressAndPortCanBeJoined) {
               "127.0.0.1:" + std::to_string(hostPrompt.port));
     bool joined = false;
     ASSERT_EQ(guest.manager->Join(joined), 1);
-    for (int i = 0; i < 300 && guest.manager->OwnSlot() != 1; ++i) {
-        host.handOff.Serve();
-        guest.handOff.Serve();
-        core::SleepMs(5);
-    }
-    EXPECT_EQ(guest.manager->OwnSlot(), 1);
+    EXPECT_TRUE(StepUntil(
+        [&] {
+            host.handOff.Serve();
+            guest.handOff.Serve();
+        },
+        [&] { return guest.manager->OwnSlot() == 1; }));
 }
 
 }  // namespace

@@ -376,12 +376,12 @@ TEST(LobbyTest, AHostAndAJoinerStartFromTheEnvironment) {
     ASSERT_EQ(joiner.manager->ConnectFromLobby(nullptr, nullptr, 20), 1);
     unsetenv("ZV6_LOBBY");
     EXPECT_FALSE(joiner.manager->IsHost());
-    for (int i = 0; i < 300 && joiner.manager->OwnSlot() != 1; ++i) {
-        host.handOff.Serve();
-        joiner.handOff.Serve();
-        core::SleepMs(5);
-    }
-    EXPECT_EQ(joiner.manager->OwnSlot(), 1);
+    EXPECT_TRUE(StepUntil(
+        [&] {
+            host.handOff.Serve();
+            joiner.handOff.Serve();
+        },
+        [&] { return joiner.manager->OwnSlot() == 1; }));
     EXPECT_EQ(host.manager->SlotName(1), "guest");
 }
 
@@ -416,11 +416,12 @@ TEST(LobbyTest, AJoinerWaitsForItsSessionThroughItsWaitOrGivesUp) {
     EXPECT_GT(polls, 5);
     EXPECT_EQ(joiner.manager->IsLobbyLaunched(), 1);
     EXPECT_FALSE(joiner.manager->IsHost());
-    for (int i = 0; i < 300 && joiner.manager->OwnSlot() != 1; ++i) {
-        host.handOff.Serve();
-        joiner.handOff.Serve();
-        core::SleepMs(5);
-    }
+    EXPECT_TRUE(StepUntil(
+        [&] {
+            host.handOff.Serve();
+            joiner.handOff.Serve();
+        },
+        [&] { return joiner.manager->OwnSlot() == 1; }));
     EXPECT_EQ(host.manager->SlotName(1), "guest");
 
     // Nobody listens on the next port: the wait gives up (as its Cancel does) after three polls.

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <thread>
 
 #include "opening/OpeningPlayer.h"
@@ -234,16 +233,22 @@ TEST_F(OpeningPlayerTest, MissingPicturesAreSkipped) {
 // strength nothing is drawn or shown again while the picture waits for a key, however long.
 TEST_F(OpeningPlayerTest, TheStillPictureIsNotRedrawnWhileItWaits) {
     ASSERT_EQ(InitOpening(Options(7)), 1);  // no movie: the fade starts at once
-    backend->SetAutoAdvance(true);          // the loop's waits move the clock, not real time
-    int presentsAtRest = -1, presentsLater = -1;
+    int steps = 0, presentsAtRest = -1, presentsLater = -1;
     std::thread user([&] {
-        // However slow the machine, the fade's 21 frames come first; then the picture rests.
-        for (int i = 0; i < 6000 && backend->PresentCount() < 21; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // The clock moves only here, a frame's time at a step, each step waiting until the loop
+        // has looked at it: the fade draws a frame a step until the picture rests.
+        for (int before = -1; steps < 200 && backend->PresentCount() != before; ++steps) {
+            before = backend->PresentCount();
+            backend->AdvanceClock(kFrameMs);
+            EXPECT_TRUE(backend->WaitForGuiIdle(10000));
+        }
         presentsAtRest = backend->PresentCount();
+        // A minute of waiting and the pointer moving over it.
         backend->MouseMove(kArea.left + 300, kArea.top + 200);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        for (int i = 0; i < 60; ++i) {
+            backend->AdvanceClock(1000);
+            EXPECT_TRUE(backend->WaitForGuiIdle(10000));
+        }
         presentsLater = backend->PresentCount();
         backend->KeyDown(0x20);
     });
@@ -254,6 +259,7 @@ TEST_F(OpeningPlayerTest, TheStillPictureIsNotRedrawnWhileItWaits) {
     ASSERT_TRUE(s);
     EXPECT_EQ(s->framesDrawn, 21) << "20 fade frames and one at full strength";
     EXPECT_TRUE(s->still);
+    EXPECT_LT(steps, 200) << "the fade never came to rest";
     EXPECT_GE(presentsAtRest, 21);
     EXPECT_EQ(presentsLater, presentsAtRest) << "the still picture was shown again";
     const uint16_t logo = fw::Pixel32To565(kLogoColour);

@@ -21,11 +21,12 @@
 #include "organize/TroopDisplay.h"
 #include "platform/core/Sjis.h"
 #include "platform/core/tests/TempDir.h"
-#include "platform/ui/TextFitCheck.h"
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogConstants.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/TextFitCheck.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
 #include "platform/ui/controls/CommonControls.h"
@@ -155,9 +156,8 @@ class OrganizeTest : public ::testing::Test {
 
     void Shot(const std::string& name) {
         wm->Flush();
-        fs::create_directories("screenshots");
         std::string error;
-        EXPECT_TRUE(screen->WriteScreenshot("screenshots/" + name + ".png", &error)) << error;
+        EXPECT_TRUE(screen->WriteScreenshot(zv::testing::ScreenshotPath(name), &error)) << error;
         // Every text on the screen fits its box and lies under no other window.
         for (const std::string& p : ui::CheckScreenTexts()) ADD_FAILURE() << name << ": " << p;
         wm->Flush();

@@ -153,6 +153,36 @@ TEST_F(FightWindowsTest, ARecordedBattlePlaysToTheAnnihilationAndReleasesTheCloc
     }
 }
 
+// A fight draws every machine at its start and the members' icons at every step of its animation:
+// played again (a replay from the news), every frame comes from what the panes keep, the same
+// pixels and no file read.
+TEST_F(FightWindowsTest, PlayingAgainReadsNoPictureFile) {
+    const std::vector<uint8_t> record = Annihilation();
+    auto displayHash = [](ui::Hwnd pane) {
+        fw::Dib* d = GetFightPaneDisplay(pane);
+        uint64_t hash = 1469598103934665603ull;
+        for (int y = 0; y < d->GetHeight(); ++y)
+            for (int x = 0; x < d->GetWidth(); ++x)
+                hash = (hash ^ *d->GetPixelAddress(x, y)) * 1099511628211ull;
+        return hash;
+    };
+    auto play = [&] {
+        std::vector<uint64_t> frames;
+        Play(record);
+        for (int tick = 0; tick < 61 && Playing(); ++tick) {
+            Tick();
+            frames.push_back(displayHash(own));
+            frames.push_back(displayHash(enemy));
+        }
+        return frames;
+    };
+    const std::vector<uint64_t> first = play();
+    ASSERT_GT(first.size(), 60u);
+    fw::DibReadLog reads;
+    EXPECT_EQ(play(), first);
+    EXPECT_TRUE(reads.Names().empty()) << reads.Text();
+}
+
 TEST_F(FightWindowsTest, AnotherManagerGoingLeavesThisOneItsSheets) {
     // A second manager made and closed before the fight: the sheets are this manager's own.
     const ui::Hwnd other = CreateRealManagerWindow(nullptr, frame, 0);
@@ -406,12 +436,12 @@ TEST_F(FightWindowsTest, TheSimulationThreadWaitsUntilTheFightHasPlayed) {
         PlayFightAndWait(record.data());
         done = true;
     });
-    int ticks = 0;
-    while (!done && ticks < 2000) {
+    // The fight plays on the screen's clock, a tick at a time, until the thread's wait is over.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
         screen->AdvanceClock(kFightTickMs);
         Pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ++ticks;
     }
     clock.join();
     EXPECT_TRUE(done);

@@ -159,6 +159,15 @@ TEST_F(InfoWindowsTest, TableWindowsRefreshAndLeaveTheirSlotsWhenDestroyed) {
         ui::SendMessage(h, c.refresh, 0, 0);
         Pump();
         Shot(c.shot);
+        // Told to draw again (the camp window at every capture and fight): the same picture,
+        // from what the window keeps.
+        const uint64_t shown = ClientHash(h);
+        {
+            fw::DibReadLog reads;
+            for (int i = 0; i < 3; ++i) ui::SendMessage(h, c.refresh, 0, 0);
+            EXPECT_TRUE(reads.Names().empty()) << c.shot << " read\n" << reads.Text();
+        }
+        EXPECT_EQ(ClientHash(h), shown) << c.shot;
         ui::SendMessage(mdiClient, ui::WM_MDIDESTROY, ui::WParam(ui::HwndToParam(h)), 0);
         EXPECT_FALSE(shell::GetWindowOfKind(c.kind));
     }

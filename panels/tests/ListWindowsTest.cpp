@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,56 @@ TEST_F(WeaponDetailTest, PackButtonsChooseOnlyFuelledPacksOnRelease) {
     EXPECT_TRUE(busy);
     EXPECT_EQ(game.Sim().GetBusyMask() & 1, 0u);
     EXPECT_EQ(packs, (std::vector<int>{0, 0, 0, fuelled}));
+}
+
+// The sheet is drawn again for every pack chosen and every move of a held button: after the first
+// time from the pictures it keeps, the same pixels without reading a file.
+TEST_F(WeaponDetailTest, DrawingTheSheetAgainReadsNoPictureFile) {
+    const uint16_t u = FindUnit(false);
+    ASSERT_NE(u, kNoUnitInfo);
+    rules::UnitInfoCursor unit(game.Tables());
+    unit.Select(u);
+    std::vector<int> fuelled;
+    for (int k = 0; k < 4; ++k)
+        if (unit.GetPackFuel(k) != 0) fuelled.push_back(k);
+    ASSERT_GE(fuelled.size(), 2u);
+    auto click = [&](int k) {
+        const ui::Point b = At(ui::GetActiveWindow(), 428 + 40 * k + 20, 251);
+        screen->Click(b.x, b.y);
+    };
+    // Every pack the unit can fly: chosen, and chosen again with the mouse wandering off the
+    // button while held.
+    auto everyPack = [&] {
+        for (int k : fuelled) click(k);
+    };
+    std::optional<fw::DibReadLog> reads;
+    std::string read;
+    uint64_t first = 0, again = 1;
+    Show(u, {
+                everyPack,
+                [&] {
+                    first = ClientHash(ui::GetActiveWindow());
+                    reads.emplace();
+                    const ui::Hwnd dlg = ui::GetActiveWindow();
+                    const ui::Point b = At(dlg, 428 + 40 * fuelled[0] + 20, 251);
+                    const ui::Point away = At(dlg, 100, 20);
+                    screen->MouseDown(b.x, b.y);
+                    for (int i = 0; i < 3; ++i) {
+                        screen->MouseMove(away.x, away.y);
+                        screen->MouseMove(b.x, b.y);
+                    }
+                    screen->MouseUp(b.x, b.y);
+                },
+                everyPack,
+                [&] {
+                    again = ClientHash(ui::GetActiveWindow());
+                    read = reads->Text();
+                    reads.reset();
+                    ui::SendMessage(ui::GetActiveWindow(), ui::WM_CLOSE, 0, 0);
+                },
+            });
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(read, "");
 }
 
 TEST_F(WeaponDetailTest, ClicksOutsideTheButtonsWalkTheTransformationChain) {

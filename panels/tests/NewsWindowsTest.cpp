@@ -300,17 +300,31 @@ TEST_F(NewsWindowsTest, DoubleClickReplaysAFightAndTheEndButtonReturnsToTheTitle
     EXPECT_EQ(gFightCalls[1].first, WM_FIGHT_DATA);
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(gFightCalls[1].second)[0], 0x5A);
 
-    // Pressed, moved out and released: nothing happens.
+    // Pressed, moved out and released: nothing happens. The button is drawn again at every
+    // change from what the window keeps: the same pixels, no file read.
     const ui::Point o = Origin(result);
     gFrameCommands.clear();
+    const uint64_t released = ClientHash(result);
+    fw::DibReadLog reads;
     screen->MouseMove(o.x + 700, o.y + 530);
     screen->MouseDown(o.x + 700, o.y + 530);
     Pump();
     Shot("panels_result_end_pressed");
+    const uint64_t pressed = ClientHash(result);
+    EXPECT_NE(pressed, released);
+    for (int i = 0; i < 3; ++i) {
+        screen->MouseMove(o.x + 500, o.y + 300);
+        Pump();
+        EXPECT_EQ(ClientHash(result), released);
+        screen->MouseMove(o.x + 700, o.y + 530);
+        Pump();
+        EXPECT_EQ(ClientHash(result), pressed);
+    }
     screen->MouseMove(o.x + 500, o.y + 300);
     screen->MouseUp(o.x + 500, o.y + 300);
     Pump();
     EXPECT_TRUE(gFrameCommands.empty());
+    EXPECT_TRUE(reads.Names().empty()) << reads.Text();
     // Pressed, out and back in before the release: the window closes and the title comes.
     screen->MouseMove(o.x + 700, o.y + 530);
     screen->MouseDown(o.x + 700, o.y + 530);

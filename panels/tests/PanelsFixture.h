@@ -17,11 +17,12 @@
 #include "panels/PanelManager.h"
 #include "panels/PanelMessages.h"
 #include "panels/PanelWorld.h"
-#include "platform/ui/TextFitCheck.h"
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Mdi.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/PngWriter.h"
+#include "platform/ui/TextFitCheck.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
 #include "rules/combat/Attack.h"
@@ -85,12 +86,8 @@ inline ui::LResult FrameProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam 
     return ui::DefFrameProc(h, ui::Hwnd{}, msg, w, l);
 }
 
-inline std::string ScreenshotPath(const std::string& name) {
-    const std::filesystem::path dir =
-        std::filesystem::path(kProgramDir).parent_path() / "tests" / "screenshots";
-    std::filesystem::create_directories(dir);
-    return (dir / (name + ".png")).string();
-}
+// Screenshots go to the tests' output folder.
+using zv::testing::ScreenshotPath;
 
 class PanelsTest : public ::testing::Test {
   protected:
@@ -191,6 +188,13 @@ class PanelsTest : public ::testing::Test {
             for (int dx = 0; dx < w; ++dx)
                 hash = (hash ^ screen->PixelAt(o.x + x + dx, o.y + y + dy)) * 1099511628211ull;
         return hash;
+    }
+
+    // The same over the window's whole client area.
+    uint64_t ClientHash(ui::Hwnd window) {
+        ui::Rect r{};
+        ui::GetClientRect(window, &r);
+        return AreaHash(window, 0, 0, r.right - r.left, r.bottom - r.top);
     }
 
     // A used troop of the country on the map with members (altitude class 0: any).

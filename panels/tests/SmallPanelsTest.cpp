@@ -200,6 +200,50 @@ TEST_F(SmallPanelsTest, SpectatorSeesNoFundsAndNoMapShowsCursorZero) {
     Shot("panels_speed_spectator");
 }
 
+// The column draws again at every game minute (the clock), for every hex the cursor passes (the
+// terrain), every news line and every wait: after the first time from the pictures each panel
+// keeps, with the same pixels and without reading a file.
+TEST_F(SmallPanelsTest, DrawingAgainReadsNoPictureFile) {
+    const uint16_t troop = FindTroop(0, 3);
+    ASSERT_NE(troop, rules::kNoTroop);
+    const std::string news = core::Utf8ToSjis("敵部隊を発見しました。");
+    const ui::Hwnd speed = shell::GetWindowOfKind(K::SpeedWnd);
+    auto hash = [&](K kind) { return ClientHash(shell::GetWindowOfKind(kind)); };
+    auto everyLook = [&] {
+        std::vector<uint64_t> seen;
+        // The same speed at each look (the gauge shows in every drawing of the speed panel).
+        ui::SendMessage(speed, WM_SET_GAME_SPEED, 3, 0);
+        // Plains, a site of country 1, a road and kind 29, which shows nothing (the land kind in
+        // the high word, the site owner in the low one).
+        for (uint32_t cell : {0x00000004u, 0x00110001u, 0x000D0004u, 0x001D0000u}) {
+            ui::SendMessage(manager, WM_PANEL_SHOW_CELL, troop, ui::LParam(cell));
+            seen.push_back(hash(K::TerrainInfo));
+        }
+        ui::SendMessage(manager, WM_PANEL_MESSAGE, 0, reinterpret_cast<ui::LParam>(news.c_str()));
+        seen.push_back(hash(K::MessageWnd));
+        for (ui::WParam mask : {ui::WParam(0xFF), ui::WParam(2)}) {
+            ui::SendMessage(manager, WM_PANEL_WAIT_MASK, mask, 0);
+            seen.push_back(hash(K::PauseWnd));
+        }
+        for (int q = 0; q <= 3; ++q) {
+            ui::SendMessage(manager, WM_PANEL_LINK_QUALITY, ui::WParam(q), 0);
+            seen.push_back(hash(K::SpeedWnd));
+        }
+        ui::SendMessage(speed, WM_SET_GAME_SPEED, 3, 0);
+        ClickAt(speed, 182, 50);  // faster
+        seen.push_back(hash(K::SpeedWnd));
+        ClickAt(speed, 102, 50);  // slower
+        ui::SendMessage(manager, WM_PANEL_CLOCK, 0, 0);
+        seen.push_back(hash(K::SpeedWnd));
+        ui::SendMessage(manager, WM_LAYOUT_PANELS, 0, 0);
+        return seen;
+    };
+    const std::vector<uint64_t> first = everyLook();
+    fw::DibReadLog reads;
+    for (int minute = 0; minute < 3; ++minute) EXPECT_EQ(everyLook(), first) << minute;
+    EXPECT_TRUE(reads.Names().empty()) << reads.Text();
+}
+
 TEST_F(SmallPanelsTest, MessagePanelKeepsALongTextWhole) {
     std::string longText;
     for (int i = 0; i < 200; ++i) longText += core::Utf8ToSjis("攻");

@@ -321,6 +321,20 @@ TEST_F(UnitContentsTest, ListsTheMembersInConsecutiveRowsAndPassesClicksToTheMap
     EXPECT_FALSE(rowDrawn(64));
     // The leader line runs along y 112 to the right edge.
     EXPECT_EQ(screen->PixelAt(300 + 150, 200 + 112), 0xFFFFFFu);
+    // Painted again (as the pointer goes from troop to troop): the same icons, no file read.
+    // (The names are drawn over what the window shows, without a background, so only the icon
+    // column is compared.)
+    const auto icons = [&] { return AreaHash(contents, 48, 16, 16, 48); };
+    const uint64_t painted = icons();
+    {
+        fw::DibReadLog reads;
+        for (int i = 0; i < 3; ++i) {
+            ui::InvalidateRect(contents, nullptr, false);
+            ui::UpdateWindow(contents);
+        }
+        EXPECT_TRUE(reads.Names().empty()) << reads.Text();
+    }
+    EXPECT_EQ(icons(), painted);
 
     // A click on the window reaches the map at the same screen point and focuses it.
     ui::SetFocus(frame);

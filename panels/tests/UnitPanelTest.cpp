@@ -291,5 +291,46 @@ TEST_F(UnitPanelTest, NothingOfThePreviousTroopStaysWhenAnotherIsShown) {
     }
 }
 
+// The panel draws again for every troop the player points at, every game minute and every move
+// of the mouse over its labels: after the first time from the pictures it keeps, the same pixels
+// without reading a file.
+TEST_F(UnitPanelTest, DrawingAgainReadsNoPictureFile) {
+    const uint16_t own = OwnTroopWith(2, true);
+    ASSERT_NE(own, rules::kNoTroop);
+    const uint16_t enemy = FindTroop(1);
+    ASSERT_NE(enemy, rules::kNoTroop);
+    const ui::Point o = Origin(panel);
+    const auto whole = [&] { return AreaHash(0, 0, 196, 232); };
+    const auto hover = [&](int x, int y) {
+        screen->MouseMove(o.x + x, o.y + y);
+        Pump();
+    };
+    auto everyLook = [&] {
+        std::vector<uint64_t> seen;
+        Show(own);
+        seen.push_back(whole());
+        ClickAt(panel, 10, 78);  // the second member's weapons
+        seen.push_back(whole());
+        ClickAt(panel, 100, 100, ui::MouseButton::Right);
+        hover(40, 183);  // the lit formation label
+        seen.push_back(whole());
+        ClickAt(panel, 40, 183);  // the formation menu
+        hover(150, 195);
+        seen.push_back(whole());
+        ClickAt(panel, 100, 100, ui::MouseButton::Right);
+        hover(150, 100);
+        Show(enemy);
+        seen.push_back(whole());
+        ui::SendMessage(manager, WM_LAYOUT_PANELS, 0, 0);
+        seen.push_back(whole());
+        Show(rules::kNoTroop);
+        return seen;
+    };
+    const std::vector<uint64_t> first = everyLook();
+    fw::DibReadLog reads;
+    EXPECT_EQ(everyLook(), first);
+    EXPECT_TRUE(reads.Names().empty()) << reads.Text();
+}
+
 }  // namespace
 }  // namespace zv::panels

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogConstants.h"
 #include "platform/ui/DialogLayoutCheck.h"
@@ -388,8 +389,7 @@ TEST_F(SaverWindowTest, TheTitleShowsOnTheScreenAndAMouseMoveEndsTheSaver) {
     EXPECT_NE(backend->PixelAt(400, 300), 0u);
     EXPECT_EQ(backend->PixelAt(10, 10), 0u);
     std::string error;
-    std::filesystem::create_directories("saver-shots");
-    backend->WriteScreenshot("saver-shots/window-title.png", &error);
+    backend->WriteScreenshot(zv::testing::ScreenshotPath("saver_window_title"), &error);
     backend->MouseMove(400, 300);
     EXPECT_TRUE(Pump());
     backend->MouseMove(402, 301);

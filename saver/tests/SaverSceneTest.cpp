@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <fstream>
 
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
@@ -163,8 +164,8 @@ TEST_F(SaverMovieTest, TheBuiltMoviePlaysInTheMiddle) {
     ASSERT_TRUE(s->movieWindow);
     for (int i = 0; i < 10; ++i) Tick();
     std::string error;
-    std::filesystem::create_directories("saver-shots");
-    EXPECT_TRUE(backend->WriteScreenshot("saver-shots/movie-zv5.png", &error)) << error;
+    EXPECT_TRUE(backend->WriteScreenshot(zv::testing::ScreenshotPath("saver_movie_zv5"), &error))
+        << error;
     EXPECT_NE(backend->PixelAt(400, 300), 0u);
     PlayAviInWindow(*s, "", 0, 1);
 }
@@ -334,7 +335,7 @@ TEST(SaverTitle2Scene, PlaysTitleOpeningPicturesAndRoundsThenStartsAgain) {
     ASSERT_EQ(result, 1) << "the scene ends after its rounds";
     EXPECT_EQ(ticks, 218);
     // Golden frames (FNV-1a of the 16-bit words) of the title, two opening pages, the end
-    // picture and the last round; pictures in saver-shots/ to look at.
+    // picture and the last round; pictures in the tests' output folder to look at.
     EXPECT_EQ(sums, (std::vector<std::string>{"82211d848a98e911", "a88de191acf2a6ad",
                                               "13c6184a4d4e6c6b", "9a416055a711a52d",
                                               "7c76fea5911300b3"}));

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/PngWriter.h"
 #include "saver/SaverCore.h"
 
@@ -46,13 +47,12 @@ inline std::unique_ptr<SaverState> MakeState(SaverBuild build, int w, int h, uin
     return s;
 }
 
-// Writes the scene picture as a PNG under the test binary's folder, to look at.
+// Writes the scene picture as a PNG in the tests' output folder, to look at.
 inline void Shot(const fw::Surface16& screen, const std::string& name) {
-    std::filesystem::create_directories("saver-shots");
     ui::Surface32Buffer frame(screen.Width(), screen.Height());
     screen.ToPixels32(frame.View());
     std::string error;
-    ui::WritePng("saver-shots/" + name + ".png", frame.View(), &error);
+    ui::WritePng(zv::testing::ScreenshotPath("saver_" + name), frame.View(), &error);
 }
 
 inline int CountNonBlack(const fw::Surface16& s) {

@@ -12,16 +12,14 @@
 #endif
 #include <filesystem>
 #include <functional>
-#include <chrono>
-#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "framework/ProcessState.h"
-#include "shell/WindowMessages.h"
 #include "mapview/MapViewContext.h"
 #include "mapview/MapViewWindows.h"
+#include "mapview/tests/ViewHexes.h"
 #include "organize/CorpsFiles.h"
 #include "organize/OrganizeDialog.h"
 #include "organize/OrganizeState.h"
@@ -29,10 +27,10 @@
 #include "panels/CommandWindow.h"
 #include "panels/NewsWindows.h"
 #include "platform/core/Sjis.h"
-#include "platform/ui/TextFitCheck.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SdlBackend.h"
+#include "platform/ui/TextFitCheck.h"
 #include "platform/ui/WindowManager.h"
 #include "platform/ui/tests/SdlEvents.h"
 #include "rules/context/RuleHelpers.h"
@@ -47,13 +45,13 @@
 #include "setup/SinglePlayPages.h"
 #include "setup/tests/SetupDriver.h"
 #include "shell/Settings.h"
+#include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
 #include "shell/game/FrameWindow.h"
 #include "shell/game/GameDocument.h"
 #include "shell/game/SimulationClock.h"
 #include "shell/game/WindowClasses.h"
 #include "shell/game/tests/MapMouse.h"
-#include "mapview/tests/ViewHexes.h"
 #include "shell/game/tests/ProgramFixture.h"
 #include "simulation/Simulation.h"
 #include "tools/zvdata/GameFileCheck.h"
@@ -617,13 +615,6 @@ ui::Point CentreOf(ui::Hwnd window) {
     ui::GetWindowRect(window, &r);
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
-void PumpFor(int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        ui::WindowManager::Current()->PumpPending();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
 TEST_F(GameEndToEnd, OnTheRealBackendTheTitleLeadsToARunningGameAndTheMenuQuits) {
 #if defined(__SANITIZE_ADDRESS__)
     // The video driver's own libraries keep allocations past their unloading.
@@ -663,7 +654,13 @@ TEST_F(GameEndToEnd, OnTheRealBackendTheTitleLeadsToARunningGameAndTheMenuQuits)
             ui::SendMessage(corpsList, ui::LVM_GETITEMRECT, ui::WParam(CorpsRowOfFile("useFrc00.prm")),
                             reinterpret_cast<ui::LParam>(&row));
             PushClick(testing::ScreenPoint(corpsList, row.left + 20, (row.top + row.bottom) / 2));
-            PumpFor(200);
+            const int corpsRow = CorpsRowOfFile("useFrc00.prm");
+            ASSERT_TRUE(run.PumpUntil(
+                [&] {
+                    return ui::SendMessage(corpsList, ui::LVM_GETNEXTITEM, ui::WParam(-1),
+                                           ui::LVNI_SELECTED) == corpsRow;
+                },
+                10));
             PushClick(CentreOf(ui::GetDlgItem(corpsPage, kIdSetupNext)));
             ASSERT_TRUE(run.PumpUntil([] { return Visible(kPageSingleConditions); }, 10));
             const ui::Hwnd conditions = GetSetupPage(kPageSingleConditions);
@@ -671,7 +668,8 @@ TEST_F(GameEndToEnd, OnTheRealBackendTheTitleLeadsToARunningGameAndTheMenuQuits)
             ui::Rect face{};
             ui::GetWindowRect(role, &face);
             PushClick(CentreOf(role));
-            PumpFor(200);
+            ASSERT_TRUE(run.PumpUntil(
+                [&] { return ui::SendMessage(role, ui::CB_GETDROPPEDSTATE, 0, 0) != 0; }, 10));
             const int height = int(ui::SendMessage(role, ui::CB_GETITEMHEIGHT, 0, 0));
             PushClick({face.left + 10, face.bottom + 1 + height * kRoleUser + height / 2});
             ASSERT_TRUE(run.PumpUntil([&] { return ui::SendMessage(role, ui::CB_GETCURSEL, 0, 0) == kRoleUser; }, 10));
@@ -695,7 +693,9 @@ TEST_F(GameEndToEnd, OnTheRealBackendTheTitleLeadsToARunningGameAndTheMenuQuits)
             ASSERT_TRUE(run.PumpUntil([] { return shell::IsClockRunning() != 0; }, 30)) << LastBox();
             started = true;
             EXPECT_TRUE(shell::GetWindowOfKind(WindowKind::MapWnd));
-            PumpFor(300);
+            // The game runs: its clock moves on.
+            const std::int32_t startMinutes = GameMinutes();
+            EXPECT_TRUE(run.PumpUntil([&] { return GameMinutes() > startMinutes; }, 30));
 
             // ﾌｧｲﾙ(&F) / ゲーム終了(&Q), Yes.
             PushKey(SDLK_LALT, true);

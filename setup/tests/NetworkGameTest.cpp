@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/tests/TestOutput.h"
+
 extern char** environ;
 
 namespace {
@@ -90,7 +92,6 @@ class NetworkGame : public ::testing::Test {
     void SetUp() override {
         dir = fs::temp_directory_path() / ("zv-netgame-" + std::to_string(::getpid()));
         fs::create_directories(dir);
-        fs::create_directories("screenshots");
         port = FreePort();
         ASSERT_GT(port, 0);
         session = "netgame-" + std::to_string(::getpid());
@@ -112,10 +113,25 @@ class NetworkGame : public ::testing::Test {
         Process p;
         p.role = role;
         p.out = dir / (shots + ".out");
-        std::vector<std::string> args = {ZV_NET_PARTICIPANT, "--role", role, "--name", name, "--session", session,
-                                         "--port", std::to_string(port), "--out", p.out.string(), "--shots",
-                                         "screenshots/" + shots, "--wait-kill", waitKill ? "1" : "0",
-                                         "--players", std::to_string(players), "--screen", screen};
+        std::vector<std::string> args = {ZV_NET_PARTICIPANT,
+                                         "--role",
+                                         role,
+                                         "--name",
+                                         name,
+                                         "--session",
+                                         session,
+                                         "--port",
+                                         std::to_string(port),
+                                         "--out",
+                                         p.out.string(),
+                                         "--shots",
+                                         zv::testing::TestOutputPath(shots),
+                                         "--wait-kill",
+                                         waitKill ? "1" : "0",
+                                         "--players",
+                                         std::to_string(players),
+                                         "--screen",
+                                         screen};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

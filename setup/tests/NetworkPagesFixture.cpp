@@ -11,6 +11,7 @@
 #include "organize/OrganizeWorld.h"
 #include "platform/core/Sjis.h"
 #include "platform/core/Threads.h"
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TextFitCheck.h"
 #include "platform/ui/Window.h"
@@ -284,9 +285,8 @@ void NetPagesTest::ClickComboRow(ui::Hwnd page, int id, int entry, const std::st
     ASSERT_TRUE(row.top >= client.top && row.bottom <= client.bottom) << "row " << entry << " is not shown";
     if (!shot.empty()) {
         Pump();
-        std::filesystem::create_directories("screenshots");
         std::string error;
-        EXPECT_TRUE(screen->WriteScreenshot("screenshots/" + shot + ".png", &error)) << error;
+        EXPECT_TRUE(screen->WriteScreenshot(zv::testing::ScreenshotPath(shot), &error)) << error;
     }
     ClickAt(list, 10, (row.top + row.bottom) / 2);
 }
@@ -311,9 +311,8 @@ void NetPagesTest::Shot(const std::string& name) {
     // Two participants share one screen and one chat panel: repaint both sides whole.
     for (const auto& p : people) ui::RedrawWindow(p->container, nullptr, ui::RDW_INVALIDATE | ui::RDW_ERASE | ui::RDW_ALLCHILDREN);
     Pump();
-    std::filesystem::create_directories("screenshots");
     std::string error;
-    EXPECT_TRUE(screen->WriteScreenshot("screenshots/" + name + ".png", &error)) << error;
+    EXPECT_TRUE(screen->WriteScreenshot(zv::testing::ScreenshotPath(name), &error)) << error;
     // Every text of both sides fits its box and lies under no other window.
     for (const auto& p : people) {
         if (!p->container || !ui::IsWindowVisible(p->container)) continue;

@@ -13,12 +13,13 @@
 
 #include "framework/ProcessState.h"
 #include "organize/OrganizeWorld.h"
-#include "rules/records/CachedTroopCursor.h"
-#include "rules/records/ForceCursor.h"
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
 #include "rules/context/TableDirectory.h"
+#include "rules/records/CachedTroopCursor.h"
+#include "rules/records/ForceCursor.h"
 #include "rules/testing/TempFolder.h"
 #include "setup/SetupContainer.h"
 #include "setup/SetupInternal.h"
@@ -101,9 +102,8 @@ class SetupPages : public ::testing::Test {
     std::string Text(ui::Hwnd page, int id) { return ui::GetWindowText(ui::GetDlgItem(page, id)); }
     void Shot(const std::string& name) {
         wm->Flush();
-        std::filesystem::create_directories("screenshots");
         std::string error;
-        EXPECT_TRUE(screen->WriteScreenshot("screenshots/" + name + ".png", &error)) << error;
+        EXPECT_TRUE(screen->WriteScreenshot(zv::testing::ScreenshotPath(name), &error)) << error;
     }
 
     rules::testing::TempFolder dir;

@@ -270,8 +270,9 @@ ui::Point GetFilePreviewOrigin(ui::Hwnd pane) {
 namespace {
 
 // Paints the pane: the map's name, its picture in the mode shown, the countries taking part with
-// their sites by kind; the description goes to its control.
-void PaintPreview(ui::Hwnd pane, const mapview::MapPreviewRecord* data, fw::Dib* shown) {
+// their sites by kind (their marks from `pictures`); the description goes to its control.
+void PaintPreview(ui::Hwnd pane, const mapview::MapPreviewRecord* data, fw::Dib* shown,
+                  fw::DibFiles& pictures) {
     const ui::Point o = GetFilePreviewOrigin(pane);
     const int X = o.x, Y = o.y;
     // The controls keep their places beside the picture.
@@ -293,7 +294,7 @@ void PaintPreview(ui::Hwnd pane, const mapview::MapPreviewRecord* data, fw::Dib*
             dc->BitBlt(X + 21, Y + 31, shown->GetWidth() - 1, shown->GetHeight(),
                        fw::CanvasOnDib(shown), 1, 0, ui::SRCCOPY);
         Text(*dc, X + 270, Y + 10, "参加国：", true);
-        fw::Dib marks("campMark.bmp");
+        fw::Dib& marks = *pictures.Get("campMark.bmp");
         if (marks.HasBits()) {
             int at = 0;
             for (int c = 0; c < rules::kCountryCount && data != nullptr; ++c)
@@ -343,7 +344,7 @@ class PreviewPane : public ui::DialogObject {
     }
 
     int Mode() const { return mode_; }
-    void Paint() { PaintPreview(Handle(), data_.get(), shown_.get()); }
+    void Paint() { PaintPreview(Handle(), data_.get(), shown_.get(), pictures_); }
     void Render(const std::string& path) {
         if (mapview::RenderMapFilePreview(Handle(), path.c_str(), 0) != 1) return;
         if (!data_) data_ = std::make_unique<mapview::MapPreviewRecord>();
@@ -390,6 +391,8 @@ class PreviewPane : public ui::DialogObject {
     std::unique_ptr<mapview::MapPreviewRecord> data_;
     int mode_ = 0;
     std::shared_ptr<fw::Dib> shown_;
+    // The countries' marks, read once: the pane paints again for every file the player points at.
+    fw::DibFiles pictures_;
 };
 
 PreviewPane* OpenPane(ui::Hwnd pane) {
@@ -408,7 +411,8 @@ void DrawFilePreview(ui::Hwnd pane) {
     if (PreviewPane* open = OpenPane(pane)) {
         open->Paint();
     } else {
-        PaintPreview(pane, nullptr, nullptr);
+        fw::DibFiles once;
+        PaintPreview(pane, nullptr, nullptr, once);
     }
 }
 

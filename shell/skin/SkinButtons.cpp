@@ -23,13 +23,12 @@ int HitTestPackButton(int x, int y) {
     return -1;
 }
 
-void PaintPackButtons(PackButtonState* s) {
-    fw::Dib sheet(kButtonSheet);
+void PaintPackButtons(PackButtonState* s, fw::Dib* sheet) {
     const int unlocked = GetTroopInfoExtraFlag();
     for (int i = 0; i < kPackButtonCount; ++i) {
         int row = !s->enabled[i] ? 32 : s->pressed[i] ? 16 : 0;
         if (!unlocked && !s->pressed[i]) row = 32;
-        fw::HvDIBitBlt(s->work.get(), kPackWidth * i, 0, kPackWidth, kPackHeight, &sheet,
+        fw::HvDIBitBlt(s->work.get(), kPackWidth * i, 0, kPackWidth, kPackHeight, sheet,
                        kPackSheetX + kPackWidth * i, row, 0);
     }
 }
@@ -53,7 +52,7 @@ class PackButtonCtl : public SkinControl<PackButtonState> {
                 Enable(int(intptr_t(wp)), int(lp));
                 return 0;
             case WM_SKIN_REDRAW:
-                PaintPackButtons(&s_);
+                PaintPackButtons(&s_, Picture());
                 InvalidateAndUpdate(Handle());
                 return 0;
             case WM_SKIN_GET_SELECTION:
@@ -252,11 +251,10 @@ class ArrowButton : public SkinControl<ArrowButtonState> {
         fw::Dib* work = s_.work.get();
         fw::HvDIBitBltOpaque(work, 0, 0, work->GetWidth(), work->GetHeight(), s_.background.get(),
                              0, 0);
-        fw::Dib sheet(kButtonSheet);
         const int y = !s_.enabled  ? kArrowFaceDisabledY
                       : s_.pressed ? kArrowFacePressedY
                                    : kArrowFaceY;
-        fw::HvDIBitBlt(work, 0, 0, kArrowFaceSize, kArrowFaceSize, &sheet, faceX_, y, 0);
+        fw::HvDIBitBlt(work, 0, 0, kArrowFaceSize, kArrowFaceSize, Picture(), faceX_, y, 0);
     }
     void Repaint() {
         Paint();

@@ -36,13 +36,16 @@ void CopyBackgroundFrom(ui::Hwnd window, ui::Hwnd ancestor, fw::Dib* picture, fw
 int ControlId(ui::Hwnd window);
 
 // What every skinned control is: a window object that keeps its state S (whose `work` picture
-// is what the control shows), paints from that picture and asks for no brush. A control derives
-// from SkinControl<S> and answers the rest in its own Dispatch.
+// is what the control shows) and the pictures it draws that one from, read once, paints from that
+// picture and asks for no brush. A control derives from SkinControl<S> and answers the rest in
+// its own Dispatch.
 template <class S>
 class SkinControl : public ui::WindowObject {
   public:
     using WindowObject::WindowObject;
     const S& State() const { return s_; }
+    // The button sheet (or another picture file) as read when first drawn from.
+    fw::Dib* Picture(const char* file = kButtonSheet) { return pictures_.Get(file); }
 
   protected:
     ~SkinControl() = default;
@@ -83,6 +86,9 @@ class SkinControl : public ui::WindowObject {
     }
 
     S s_;
+
+  private:
+    fw::DibFiles pictures_;
 };
 
 // The procedure of a skinned control class T.

@@ -1,6 +1,7 @@
 // The skinned list box and combo box.
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "framework/gui/ControlCreators.h"
@@ -49,14 +50,13 @@ void BlitToWindow(ui::Hwnd window, fw::Dib* picture) {
 
 // ---- list box ---------------------------------------------------------------------------------
 
-void PaintSkinListBox(ui::Hwnd control, const SkinListState& s, ui::Hwnd list) {
+void PaintSkinListBox(ui::Hwnd control, const SkinListState& s, ui::Hwnd list, fw::Dib* sheet) {
     const ui::Size size = ClientSize(list);
     auto temp = MakeSurface(list, size.cx, size.cy);
     // The inner list sits 16 pixels down in the control.
     ui::Point at{0, 0};
     ui::MapWindowPoints(list, control, &at, 1);
     fw::HvDIBitBltOpaque(temp.get(), 0, 0, size.cx, size.cy, s.background.get(), at.x, at.y);
-    fw::Dib sheet(kButtonSheet);
     const int rows = size.cy / kSkinRowHeight;
     const int top = int(ui::SendMessage(list, ui::LB_GETTOPINDEX, 0, 0));
     int y = 1;
@@ -66,9 +66,9 @@ void PaintSkinListBox(ui::Hwnd control, const SkinListState& s, ui::Hwnd list) {
         ui::ColorRef color = kWhite;
         if (ui::SendMessage(list, ui::LB_GETSEL, ui::WParam(r), 0) > 0) {
             if (size.cx < 100) {
-                fw::HvDIBitBltOpaque(temp.get(), 1, y, 92, kSkinRowHeight, &sheet, 52, kHighlightY);
+                fw::HvDIBitBltOpaque(temp.get(), 1, y, 92, kSkinRowHeight, sheet, 52, kHighlightY);
             } else {
-                fw::HvDIBitBltOpaque(temp.get(), 1, y, 104, kSkinRowHeight, &sheet, 256,
+                fw::HvDIBitBltOpaque(temp.get(), 1, y, 104, kSkinRowHeight, sheet, 256,
                                      kHighlightY);
             }
             color = kGreen;
@@ -145,7 +145,7 @@ class SkinListBox : public SkinControl<SkinListState> {
         if (item->ctlType == ui::ODT_BUTTON)
             return DrawChildButton(Handle(), item, true, s_.work.get());
         if (item->ctlType != ui::ODT_LISTBOX) return 1;
-        PaintSkinListBox(Handle(), s_, list);
+        PaintSkinListBox(Handle(), s_, list, Picture());
         const int sel = int(ui::SendMessage(list, ui::LB_GETCURSEL, 0, 0));
         if (sel != s_.lastReported) {
             s_.lastReported = sel;
@@ -179,11 +179,16 @@ ui::LResult SkinListBoxProc(ui::Hwnd window, uint32_t msg, ui::WParam wp, ui::LP
 
 namespace {
 
+// The button sheet of the combo box (read once by the combo box); null for another window.
+fw::Dib* ComboSheet(ui::Hwnd combo);
+
 void PaintComboDropList(ui::Hwnd list) {
     const ui::Size size = ClientSize(list);
     auto temp = MakeSurface(list, size.cx, size.cy);
-    fw::Dib sheet(kButtonSheet);
-    fw::HvDIBitBltOpaque(temp.get(), 0, 0, size.cx, size.cy, &sheet, 0, 240);
+    std::optional<fw::Dib> once;
+    fw::Dib* sheet = ComboSheet(ui::GetParent(list));
+    if (sheet == nullptr) sheet = &once.emplace(kButtonSheet);
+    fw::HvDIBitBltOpaque(temp.get(), 0, 0, size.cx, size.cy, sheet, 0, 240);
     const int rows = size.cy / kSkinRowHeight;
     const int top = int(ui::SendMessage(list, ui::LB_GETTOPINDEX, 0, 0));
     const int sel = int(ui::SendMessage(list, ui::LB_GETCURSEL, 0, 0));
@@ -193,7 +198,7 @@ void PaintComboDropList(ui::Hwnd list) {
         if (!ItemText(list, r, text)) continue;
         ui::ColorRef color = kWhite;
         if (r == sel) {
-            fw::HvDIBitBltOpaque(temp.get(), 1, y - 1, 51, kSkinRowHeight, &sheet, 1, kHighlightY);
+            fw::HvDIBitBltOpaque(temp.get(), 1, y - 1, 51, kSkinRowHeight, sheet, 1, kHighlightY);
             color = kGreen;
         }
         fw::DrawTextOnDib(list, temp.get(), 2, y, text.c_str(), kTextSize, kGothic, color);
@@ -420,6 +425,11 @@ class SkinComboBox : public SkinControl<SkinComboState> {
         ui::SendMessage(list, ui::LB_SETCURSEL, ui::WParam(index), 0);
     }
 };
+
+fw::Dib* ComboSheet(ui::Hwnd combo) {
+    SkinComboBox* box = SkinControlOf<SkinComboBox>(combo, kSkinComboClass);
+    return box != nullptr ? box->Picture() : nullptr;
+}
 
 }  // namespace
 

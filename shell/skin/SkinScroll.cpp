@@ -98,16 +98,16 @@ class ScrollCtl : public SkinControl<ScrollCtlState> {
     void Paint() {
         RestoreBackground();
         fw::Dib* work = s_.work.get();
-        fw::Dib bar(kBarPicture);
-        fw::Dib sheet(kButtonSheet);
+        fw::Dib* bar = Picture(kBarPicture);
+        fw::Dib* sheet = Picture();
         for (int i = 0; i < s_.position; ++i) {
             if (kBarLeft + i >= work->GetWidth()) break;
-            fw::HvDIBitBlt(work, kBarLeft + i, kBarTop, 1, kBarColumnHeight, &bar, 0, kBarSourceY,
+            fw::HvDIBitBlt(work, kBarLeft + i, kBarTop, 1, kBarColumnHeight, bar, 0, kBarSourceY,
                            0);
         }
         if (s_.enabled) {
             fw::HvDIBitBlt(work, s_.position + kThumbOffsetX, kThumbTop, kThumbSize, kThumbSize,
-                           &sheet, kThumbX, kThumbY, 0);
+                           sheet, kThumbX, kThumbY, 0);
         }
         ui::PostMessage(Parent(), WM_SKIN_BAR_POS, ui::WParam(s_.position),
                         ui::LParam(ControlId(Handle())));

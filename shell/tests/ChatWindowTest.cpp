@@ -7,6 +7,7 @@
 
 #include "framework/ProcessState.h"
 #include "platform/core/Sjis.h"
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/TextFitCheck.h"
@@ -248,9 +249,9 @@ TEST_F(Chat, SpectatorWaitWindowBorrowsThePanelAndGivesItBack) {
     AddChatLine(core::Utf8ToSjis("青>北の丘を押さえた。援軍を頼む"), 0x3F);
     AddChatLine(core::Utf8ToSjis("赤>了解、機甲中隊を向かわせる"), 0x3F);
     wm->Flush();
-    std::filesystem::create_directories("screenshots");
     std::string error;
-    EXPECT_TRUE(screen->WriteScreenshot("screenshots/chat_wait_window.png", &error)) << error;
+    EXPECT_TRUE(screen->WriteScreenshot(zv::testing::ScreenshotPath("chat_wait_window"), &error))
+        << error;
     // Every label, box and line fits, enabled or greyed.
     for (const std::string& p : ui::CheckWindowTexts(wait)) ADD_FAILURE() << p;
     for (int k = 0; k < 6; ++k) ui::EnableWindow(Box(k), true);

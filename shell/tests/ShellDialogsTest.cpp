@@ -7,6 +7,7 @@
 
 #include "framework/ProcessState.h"
 #include "platform/core/Sjis.h"
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogLayoutCheck.h"
 #include "platform/ui/DialogTemplate.h"
@@ -16,11 +17,11 @@
 #include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "rules/context/TableDirectory.h"
-#include "shell/ProgramServices.h"
 #include "shell/ChatWindow.h"
 #include "shell/FrameCommands.h"
 #include "shell/Palettes.h"
 #include "shell/PictureHelpers.h"
+#include "shell/ProgramServices.h"
 #include "shell/ShellDialogs.h"
 #include "shell/ShellTables.h"
 #include "shell/WindowRegistry.h"
@@ -86,9 +87,8 @@ class Dialogs : public ::testing::Test {
     }
     void Shot(const std::string& name) {
         wm->Flush();
-        std::filesystem::create_directories("screenshots");
         std::string error;
-        EXPECT_TRUE(screen->WriteScreenshot("screenshots/" + name + ".png", &error)) << error;
+        EXPECT_TRUE(screen->WriteScreenshot(zv::testing::ScreenshotPath(name), &error)) << error;
         for (const std::string& p : ui::CheckScreenTexts()) ADD_FAILURE() << name << ": " << p;
         wm->Flush();
     }

@@ -388,6 +388,38 @@ TEST_F(SkinCombo, ScreenshotOfEveryControlInItsStates) {
     Shot("skin_controls");
     EXPECT_TRUE(ui::IsWindowVisible(DropList(comboOpen)));
     (void)combo;
+
+    // Drawn again (told to, enabled again, the pointer moving over the open list), every
+    // control paints from the pictures it keeps: the same screen and no file read.
+    auto screenHash = [&] {
+        wm->Flush();
+        uint64_t hash = 1469598103934665603ull;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) hash = (hash ^ screen->PixelAt(x, y)) * 1099511628211ull;
+        return hash;
+    };
+    auto redraw = [&] {
+        for (ui::Hwnd h : {pack, land, bar, barOff}) ui::SendMessage(h, WM_SKIN_REDRAW, 0, 0);
+        ui::SendMessage(back, WM_SKIN_ENABLE, 0, 1);
+        ui::SendMessage(next, WM_SKIN_ENABLE, 0, 0);
+        for (ui::Hwnd h : {list, listNarrow}) {
+            const ui::Hwnd inner = ui::GetDlgItem(h, kIdInnerList);
+            ui::InvalidateRect(inner, nullptr, false);
+            ui::UpdateWindow(inner);
+        }
+        Move(At(DropList(comboOpen), 10, 14 * 3 + 4));
+        Move(At(DropList(comboOpen), 10, 14 * 2 + 4));
+    };
+    // The first time may change what the screenshot showed (the enable messages set the states
+    // that then stay); from then on the screen is the same each time.
+    redraw();
+    const uint64_t shown = screenHash();
+    fw::DibReadLog reads;
+    for (int i = 0; i < 3; ++i) {
+        redraw();
+        EXPECT_EQ(screenHash(), shown) << i;
+    }
+    EXPECT_EQ(reads.Text(), "");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "framework/gui/GdiHelpers.h"
 #include "framework/gui/WindowUtilities.h"
 #include "platform/core/Sjis.h"
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Window.h"
 #include "shell/ButtonBitmaps.h"
@@ -162,9 +163,8 @@ class SkinTest : public ::testing::Test {
     }
     void Shot(const std::string& name) {
         wm->Flush();
-        std::filesystem::create_directories("screenshots");
         std::string error;
-        EXPECT_TRUE(screen->WriteScreenshot("screenshots/" + name + ".png", &error)) << error;
+        EXPECT_TRUE(screen->WriteScreenshot(zv::testing::ScreenshotPath(name), &error)) << error;
     }
     static std::string Sjis(const std::string& utf8) { return core::Utf8ToSjis(utf8); }
 

@@ -215,8 +215,8 @@ TEST(ProgramProcess, SignalsEndItCleanlyAndTheNextStartComesUp) {
     const pid_t next = dir.Start(screen, "next.err");
     ASSERT_GT(next, 0);
     ASSERT_TRUE(WaitFor([&] { return dir.Holder() == next; }, 60)) << dir.Read("next.err");
-    // Past the opening (a key ends it) or not, SIGINT ends it the same way.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // SIGINT while this one's opening plays ends both the same way.
+    ASSERT_TRUE(WaitFor([&] { return Runs(dir.Opening()); }, 30)) << dir.Read("next.err");
     ASSERT_EQ(::kill(next, SIGINT), 0);
     EXPECT_EQ(WaitExit(next, 20, &took), 0) << dir.Read("next.err");
     std::printf("the game ended %.2f s after SIGINT\n", took);

@@ -12,6 +12,7 @@
 #include "framework/gui/ControlCreators.h"
 #include "framework/gui/ListViewRows.h"
 #include "platform/core/Sjis.h"
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/SysColors.h"
 #include "platform/ui/Window.h"
@@ -265,9 +266,9 @@ TEST_F(Creators, OwnerDrawnListViewRowsThroughTheRowPainter) {
     ui::Point other{40, rowRect.top - 3};
     ui::ClientToScreen(list, &other);
     EXPECT_EQ(screen->PixelAt(other.x + 100, other.y), 0xFFFFFFu);
-    std::filesystem::create_directories("screenshots");
     std::string error;
-    EXPECT_TRUE(screen->WriteScreenshot("screenshots/listview_ownerdraw.png", &error)) << error;
+    EXPECT_TRUE(screen->WriteScreenshot(zv::testing::ScreenshotPath("listview_ownerdraw"), &error))
+        << error;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "framework/media/LobbyWaitDialog.h"
 #include "framework/media/tests/MediaTestSupport.h"
 #include "platform/core/Sjis.h"
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/Dialog.h"
 
 namespace zv::fw {
@@ -65,11 +66,10 @@ TEST_F(LobbyWaitDialogTest, IsDrawnAndItsCancelButtonEndsTheWait) {
         ui::Rect r{};
         ui::GetWindowRect(cancel, &r);
         // The button's face is drawn (not the black of an empty screen).
-        gDrawn = ui::IsWindowVisible(dlg) && gScreen->PixelAt((r.left + r.right) / 2, r.top + 2) != 0;
-        const std::filesystem::path shots = std::filesystem::current_path() / "screenshots";
-        std::filesystem::create_directories(shots);
+        gDrawn =
+            ui::IsWindowVisible(dlg) && gScreen->PixelAt((r.left + r.right) / 2, r.top + 2) != 0;
         std::string error;
-        gScreen->WriteScreenshot((shots / "lobby_wait_dialog.png").string(), &error);
+        gScreen->WriteScreenshot(zv::testing::ScreenshotPath("lobby_wait_dialog"), &error);
         gScreen->Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     });
     EXPECT_EQ(RunLobbyWaitDialog(Poll(0)), kLobbyWaitCancelled);

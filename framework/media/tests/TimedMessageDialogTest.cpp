@@ -1,6 +1,7 @@
 #include "framework/media/TimedMessageDialog.h"
 #include "framework/media/tests/MediaTestSupport.h"
 #include "platform/core/Sjis.h"
+#include "platform/core/tests/TestOutput.h"
 
 namespace zv::fw {
 namespace {
@@ -96,8 +97,7 @@ TEST_F(TimedMessageDialogTest, KeepsSixtyThreeBytesAndCentresTheText) {
     EXPECT_NEAR((left + right) / 2.0, kTimedNoticeWidth / 2.0, 2.5);
     EXPECT_NEAR((top + bottom) / 2.0, (kTimedNoticeHeight - 16) / 2.0, 4);
     std::string error;
-    screen->WriteScreenshot(
-        (std::filesystem::temp_directory_path() / "zv_timed_notice.png").string(), &error);
+    screen->WriteScreenshot(zv::testing::ScreenshotPath("zv_timed_notice"), &error);
     ui::DestroyWindow(notice);
 }
 

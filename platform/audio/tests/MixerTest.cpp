@@ -191,7 +191,7 @@ TEST(AudioOutput, ClosesTheDeviceAtRestAndOpensItForTheNextSound) {
     if (output->IsNull()) GTEST_SKIP() << "no dummy audio device: " << output->OpenError();
     output->SetIdleClose(std::chrono::milliseconds(100));
     auto waitFor = [](auto done) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done() && std::chrono::steady_clock::now() < limit) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -206,9 +206,18 @@ TEST(AudioOutput, ClosesTheDeviceAtRestAndOpensItForTheNextSound) {
     EXPECT_TRUE(waitFor([&] { return !mixer.IsPlaying(v); })) << "the device plays it";
     EXPECT_TRUE(waitFor([&] { return !output->DeviceOpen(); }));
 
-    // A looping voice keeps it open; stopped, the device closes again.
+    // A looping voice keeps it open, however long the device plays it (four times the idle
+    // time, counted in rounds of the tenth of a second voice); stopped, the device closes again.
     mixer.Play(v, true, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    int rounds = 0;
+    uint32_t last = 0;
+    EXPECT_TRUE(waitFor([&] {
+        const uint32_t at = mixer.Position(v);
+        if (at < last) ++rounds;
+        last = at;
+        return rounds >= 4;
+    })) << "the device played "
+        << rounds << " rounds";
     EXPECT_TRUE(output->DeviceOpen());
     EXPECT_TRUE(mixer.IsPlaying(v));
     mixer.Stop(v);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "platform/core/Signals.h"
@@ -37,13 +38,18 @@ TEST(TerminationWatch, SignalsReachTheFunctionUntilStopAndTheOldHandlersComeBack
     std::atomic<int> last{0};
     std::atomic<bool> onOtherThread{false};
     const std::thread::id self = std::this_thread::get_id();
+    // Held by the function the watch runs: once Stop has let the function go, it cannot run.
+    const auto held = std::make_shared<int>(0);
     {
         TerminationWatch watch;
-        ASSERT_TRUE(watch.Start([&](int sig) {
-            last.store(sig);
-            onOtherThread.store(std::this_thread::get_id() != self);
-            calls.fetch_add(1);
-        }, 20));
+        ASSERT_TRUE(watch.Start(
+            [&, held](int sig) {
+                last.store(sig);
+                onOtherThread.store(std::this_thread::get_id() != self);
+                calls.fetch_add(1);
+            },
+            20));
+        EXPECT_GT(held.use_count(), 1);
         TerminationWatch second;
         EXPECT_FALSE(second.Start([](int) {})) << "one watch at a time";
         EXPECT_EQ(TerminationWatch::Received(), 0);
@@ -61,9 +67,7 @@ TEST(TerminationWatch, SignalsReachTheFunctionUntilStopAndTheOldHandlersComeBack
         EXPECT_EQ(gBefore.load(), 0) << "the old handler is not called meanwhile";
         watch.Stop();
         EXPECT_FALSE(watch.IsRunning());
-        const int after = calls.load();
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        EXPECT_EQ(calls.load(), after) << "nothing after Stop";
+        EXPECT_EQ(held.use_count(), 1) << "the function outlives Stop and may still be called";
     }
     ::raise(SIGTERM);
     EXPECT_EQ(gBefore.load(), SIGTERM);

@@ -4,6 +4,7 @@
 #include <asio.hpp>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,6 +20,16 @@ using Clock = std::chrono::steady_clock;
 std::uint16_t TestDiscoveryBase() {
     static std::atomic<int> next{0};
     return static_cast<std::uint16_t>(20000 + (getpid() % 1500) * 24 + 8 * (next++ % 3));
+}
+
+// Polls until `done` holds; false when it still does not after `seconds`.
+bool Eventually(const std::function<bool()>& done, int seconds = 10) {
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (Clock::now() >= deadline) return false;
+        core::SleepMs(5);
+    }
+    return true;
 }
 
 Guid TestApp() {
@@ -160,12 +171,13 @@ TEST_F(TransportTest, SeveralHostsOnOneMachineAreAllFoundAndDescribed) {
         }
         EXPECT_EQ(s.players, 1);
     }
-    // Joins disabled at run time: the session is no longer available.
+    // Joins disabled at run time: the session is no longer available once the search hears so.
     ASSERT_EQ(b->transport.SetSessionDesc(3, true), kOk);
-    core::SleepMs(400);
-    bool betaAvailable = false;
-    for (const SessionInfo& s : searcher.Sessions(true)) betaAvailable |= s.name == "beta";
-    EXPECT_FALSE(betaAvailable);
+    EXPECT_TRUE(Eventually([&] {
+        for (const SessionInfo& s : searcher.Sessions(true))
+            if (s.name == "beta") return false;
+        return true;
+    }));
     searcher.StopSearch();
 }
 
@@ -197,13 +209,11 @@ TEST_F(TransportTest, PlayersJoinWithNamesAndTheServerFlag) {
     for (const PlayerInfo& p : c2->transport.Players())
         flagged |= p.id == host->id && p.flags == kServerPlayerFlag;
     EXPECT_TRUE(flagged);
-    bool named = false;
-    for (int i = 0; i < 200 && !named; ++i) {
+    EXPECT_TRUE(Eventually([&] {
         for (const PlayerInfo& p : c2->transport.Players())
-            named |= p.id == host->id && p.name == "host";
-        core::SleepMs(10);
-    }
-    EXPECT_TRUE(named);
+            if (p.id == host->id && p.name == "host") return true;
+        return false;
+    }));
     EXPECT_TRUE(host->transport.IsHost());
     EXPECT_FALSE(c2->transport.IsHost());
     SessionDesc desc;
@@ -593,9 +603,7 @@ TEST_F(AdmissionTest, AFloodOfJoinsFromOneAddressCannotKeepAnotherOut) {
     }
     ASSERT_NE(honestId, 0u);
     // Flood connections went, oldest first; the newcomer from the other address stays.
-    for (int i = 0; i < 30 && !log.Contains("too many joins from 127.0.0.1"); ++i)
-        core::SleepMs(20);
-    EXPECT_TRUE(log.Contains("too many joins from 127.0.0.1"));
+    EXPECT_TRUE(Eventually([&] { return log.Contains("too many joins from 127.0.0.1"); }));
     EXPECT_FALSE(log.Contains("too many joins from 127.0.0.2"));
     EXPECT_TRUE(ClosedWithin(flood.front(), 1000));
     EXPECT_EQ(host->transport.AdmitPlayer(honestId), kOk);

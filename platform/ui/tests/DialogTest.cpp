@@ -234,7 +234,7 @@ TEST_F(DialogTest, ModalDialogsEndOnEnterEscapeAndButtons) {
 
 // A worker sends to the GUI thread while a modal dialog is up, and again while a message box
 // opened from that dialog is up; both sends are answered at once.
-std::atomic<bool> gDialogUp{false}, gInBox{false};
+std::atomic<bool> gDialogUp{false}, gInBox{false}, gBoxLoopRuns{false};
 Hwnd gDialog;
 intptr_t CrossThreadProc(Hwnd dlg, uint32_t msg, WParam wp, LParam) {
     switch (msg) {
@@ -244,9 +244,14 @@ intptr_t CrossThreadProc(Hwnd dlg, uint32_t msg, WParam wp, LParam) {
             return 1;
         case WM_USER + 2:
             gInBox = true;
+            // Dispatched by the box's own loop: the sign for the worker that the box is up.
+            PostMessage(dlg, WM_USER + 4, 0, 0);
             SetWindowLongPtr(dlg, DWLP_USER,
                              MessageBox(dlg, zv::core::Utf8ToSjis("同期中です。"), "", MB_OK));
             gInBox = false;
+            return 1;
+        case WM_USER + 4:
+            gBoxLoopRuns = gInBox.load();
             return 1;
         case WM_COMMAND:
             if (LoWord(wp) == IDCANCEL) EndDialog(dlg, IDCANCEL);
@@ -269,6 +274,7 @@ TEST_F(DialogTest, CrossThreadSendsAreServedUnderADialogAndAMessageBox) {
     };
     gDialogUp = false;
     gInBox = false;
+    gBoxLoopRuns = false;
     std::atomic<LResult> first{0}, second{0};
     std::thread worker([&] {
         auto waitUntil = [](const std::function<bool()>& f) {
@@ -279,8 +285,7 @@ TEST_F(DialogTest, CrossThreadSendsAreServedUnderADialogAndAMessageBox) {
         waitUntil([] { return gDialogUp.load(); });
         first = SendMessage(owner, WM_USER + 1, 0, 0);
         PostMessage(gDialog, WM_USER + 2, 0, 0);
-        waitUntil([] { return gInBox.load(); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        waitUntil([] { return gBoxLoopRuns.load(); });
         second = SendMessage(owner, WM_USER + 3, 0, 0);
         screen->KeyDown(VK_RETURN);  // answers the box
         screen->KeyUp(VK_RETURN);

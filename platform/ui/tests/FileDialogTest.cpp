@@ -3,6 +3,9 @@
 // and must-exist checks, the Explorer-style hook with a child template, a buffer too small,
 // and cross-thread sends served while the dialog is up.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,11 +15,8 @@
 #include <functional>
 #include <thread>
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/core/Sjis.h"
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/DialogLayoutCheck.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/HeadlessBackend.h"
@@ -170,8 +170,6 @@ class FileDialogTest : public ::testing::Test {
 
     void MakeTree() {
         startDir = std::filesystem::current_path().string();
-        shots = startDir + "/screenshots";
-        std::filesystem::create_directories(shots);
         char tmpl[] = "/tmp/zvfiledlgXXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         root = tmpl;
@@ -281,13 +279,13 @@ class FileDialogTest : public ::testing::Test {
         for (Hwnd h = GetActiveWindow(); h; h = {}) UpdateWindow(h);
         wm->Flush();
         std::string error;
-        EXPECT_TRUE(screen->WriteScreenshot(shots + "/" + name + ".png", &error)) << error;
+        EXPECT_TRUE(screen->WriteScreenshot(zv::testing::ScreenshotPath(name), &error)) << error;
     }
 
     HeadlessBackend* screen = nullptr;
     std::unique_ptr<WindowManager> wm;
     Hwnd driver{}, owner{};
-    std::string root, startDir, shots, initial;
+    std::string root, startDir, initial;
     std::string filter = S(std::string(kFilter, sizeof(kFilter)));
     char file[260] = {};
     bool overran = false;

@@ -59,29 +59,32 @@ TEST_F(UiTest, TheGuiThreadCanPauseAWorkerThatIsBlockedInASend) {
             gate.EndUnit();
         }
     });
+    // Serves the worker's sends until `n` were answered (false when the time is up).
+    auto serveUntil = [&](int n) {
+        const std::uint32_t start = zv::core::GetTickMs();
+        while (served < n && zv::core::GetTickMs() - start < 10000) {
+            wm->ServeSendsWhile([] { return false; });
+            zv::core::SleepMs(1);
+        }
+        return served >= n;
+    };
     // Let the worker get going and block in a send.
-    for (int i = 0; i < 200 && served < 3; ++i) {
-        wm->ServeSendsWhile([] { return false; });
-        zv::core::SleepMs(1);
-    }
-    ASSERT_GE(served.load(), 3);
+    ASSERT_TRUE(serveUntil(3));
 
     // Pausing serves the send the worker is blocked in, so the worker can reach its gate.
     wm->RunBlockingServingSends([&] { gate.Suspend(); });
     EXPECT_TRUE(gate.IsSuspended());
     EXPECT_FALSE(gate.IsWorkerInUnit());
     const int parkedAt = served;
-    zv::core::SleepMs(20);
+    // Parked at its gate, the worker sends nothing more.
+    ASSERT_TRUE(gate.WaitForParkedWorker(10000));
     wm->PumpPending();
     EXPECT_EQ(served.load(), parkedAt);
     EXPECT_FALSE(wm->HasPendingSends());
 
     // The gate's own serving hook works the same way.
     gate.Resume();
-    for (int i = 0; i < 200 && served < parkedAt + 2; ++i) {
-        wm->ServeSendsWhile([] { return false; });
-        zv::core::SleepMs(1);
-    }
+    EXPECT_TRUE(serveUntil(parkedAt + 2));
     gate.Suspend([&] { wm->ServeSends(); });
     EXPECT_FALSE(gate.IsWorkerInUnit());
     gate.Close();

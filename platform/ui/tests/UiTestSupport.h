@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/ControlConstants.h"
@@ -67,11 +68,9 @@ inline bool ClickListBoxRowNamed(HeadlessBackend& screen, Hwnd list, const std::
     return false;
 }
 
-// Where a test's screenshot goes: screenshots/ under the tests' working folder, made on demand.
+// Where a test's screenshot goes: the tests' output folder (TestOutput.h).
 inline std::string ShotPath(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::current_path() / "screenshots";
-    std::filesystem::create_directories(dir);
-    return (dir / (name + ".png")).string();
+    return zv::testing::ScreenshotPath(name);
 }
 
 inline Recorder* gRecorder = nullptr;

@@ -79,6 +79,13 @@ TEST_F(PreviewDialog, EachDefaultMapInItsThreeModes) {
             }
             ClickItem(pane, kIdPreviewNormal);
         }
+        // Painted again for every file and mode pointed at, the pane draws from what it keeps.
+        fw::DibReadLog reads;
+        for (const auto& entry : golden) {
+            ClickRow(dlg, entry.first);
+            for (int mode = 0; mode < 3; ++mode) ClickItem(pane, kIdPreviewNormal + mode);
+        }
+        EXPECT_EQ(reads.Text(), "");
         ui::SendMessage(dlg, ui::WM_COMMAND, ui::IDCANCEL, 0);
     });
     EXPECT_EQ(r, 0);

@@ -1081,8 +1081,8 @@ TEST(GamePanels, AQuickClickOrdersAsASlowOneDoes) {
             run.screen->MouseMove(to.x, to.y);
             run.screen->MouseDown(to.x, to.y);
             if (slow) {
+                // Held on the screen's clock, which the map reads.
                 run.Pump();
-                std::this_thread::sleep_for(std::chrono::milliseconds(150));
                 run.screen->AdvanceClock(150);
                 run.Pump();
             }

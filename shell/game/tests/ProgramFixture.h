@@ -8,15 +8,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
@@ -26,11 +29,8 @@
 
 namespace zv::shell::testing {
 
-inline std::string ScreenshotPath(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::current_path() / "screenshots";
-    std::filesystem::create_directories(dir);
-    return (dir / (name + ".png")).string();
-}
+// Screenshots go to the tests' output folder.
+using zv::testing::ScreenshotPath;
 
 class ProgramRun {
   public:
@@ -56,21 +56,24 @@ class ProgramRun {
     // the suite.
     int Run(std::function<void(ui::Hwnd)> drive, int limitSeconds = 120) {
         options.onFrameShown = std::move(drive);
-        std::atomic<bool> finished{false};
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool finished = false;
         std::thread watchdog([&] {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
-            while (!finished.load()) {
-                if (std::chrono::steady_clock::now() > end) {
-                    std::fprintf(stderr, "the program did not end within %d s; steps:", limitSeconds);
-                    for (const std::string& s : steps) std::fprintf(stderr, " %s", s.c_str());
-                    std::fprintf(stderr, "\n");
-                    std::abort();
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
+            std::unique_lock lock(mutex);
+            if (ended.wait_for(lock, std::chrono::seconds(limitSeconds), [&] { return finished; }))
+                return;
+            std::fprintf(stderr, "the program did not end within %d s; steps:", limitSeconds);
+            for (const std::string& s : steps) std::fprintf(stderr, " %s", s.c_str());
+            std::fprintf(stderr, "\n");
+            std::abort();
         });
         const int code = RunGameProgram(options);
-        finished.store(true);
+        {
+            std::lock_guard lock(mutex);
+            finished = true;
+        }
+        ended.notify_all();
         watchdog.join();
         return code;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/Sjis.h"
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/SysColors.h"
 #include "platform/ui/Window.h"
@@ -166,9 +167,8 @@ class ControlTest : public ::testing::Test {
     // Paints everything and writes the screen where the test output is kept.
     void Shot(const std::string& name) {
         wm->Flush();
-        std::filesystem::create_directories("screenshots");
         std::string error;
-        EXPECT_TRUE(screen->WriteScreenshot("screenshots/" + name + ".png", &error)) << error;
+        EXPECT_TRUE(screen->WriteScreenshot(zv::testing::ScreenshotPath(name), &error)) << error;
     }
 
     // The screen pixels of a window's area (x, y, w, h from its top-left corner) that are
