@@ -70,10 +70,11 @@ void MarkReach(rules::GameContext& g, uint16_t troop, uint16_t hex) {
 }
 
 // The command pad: its picture, the pressed command and what the press asked of the player.
-class CommandPad final : public ui::WindowBase<CommandPad, PanelWorld> {
+class CommandPad final : public PicturePanel<CommandPad> {
   public:
     static constexpr ui::WindowDesc kDesc = PanelDesc(kClass, ui::WS_CHILD);
-    using WindowBase::WindowBase;
+    static constexpr int kCloseCommand = 0;  // closed as any window
+    using PicturePanel::PicturePanel;
 
     // UpdateCommandButtons on this pad.
     void Update(uint16_t mask) {
@@ -93,24 +94,18 @@ class CommandPad final : public ui::WindowBase<CommandPad, PanelWorld> {
     uint16_t CargoBit() const { return cargoBit_; }
 
   private:
-    void OnDestroy() override { picture_.reset(); }
-    void OnPaint(ui::Canvas& canvas, const ui::Rect& dirty) override {
-        fw::PaintFromBitmap(canvas, dirty, picture_.get());
-    }
     void OnCommand(int id, int, ui::Hwnd) override {
         const int row = id - kFirstCommandButton;
         if (row >= 0 && row < kCommandButtonCount) Press(row);
     }
-    ui::LResult OnMessage(uint32_t msg, ui::WParam, ui::LParam l) override {
+    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam l) override {
         switch (msg) {
-            case ui::WM_ERASEBKGND:
-                return 1;
             case ui::WM_CTLCOLORBTN:
                 return NullBrushResult();
             case ui::WM_DRAWITEM:
                 return OnDrawItem(reinterpret_cast<const ui::DrawItemStruct*>(l));
             default:
-                return Default();
+                return PicturePanel::OnMessage(msg, w, l);
         }
     }
     bool OnCreate() override {
@@ -213,7 +208,6 @@ class CommandPad final : public ui::WindowBase<CommandPad, PanelWorld> {
         SendToMap(WM_MAP_TICK_REDRAW, 0);
     }
 
-    std::unique_ptr<fw::Dib> picture_;
     int16_t selectedRow_ = -1;
     uint16_t launchTroop_ = rules::kNoTroop;
     uint16_t separationChoice_ = 0;

@@ -466,8 +466,8 @@ class ResultWindow final : public ui::WindowBase<ResultWindow, PanelWorld> {
         NewsRecord& r = report_.kept[size_t(row)];
         if (r.Kind() != rules::kNewsAttacked && r.Kind() != rules::kNewsWasAttacked) return 1;
         if (ui::Hwnd fights = shell::GetWindowOfKind(K::RealManager)) {
-            ui::SendMessage(fights, WM_FIGHT_RAISE, 0, 0);
-            ui::SendMessage(fights, WM_FIGHT_DATA, 0, reinterpret_cast<ui::LParam>(r.FightRecord()));
+            msg::FightRaise::Send(fights);
+            msg::FightData::Send(fights, r.FightRecord());
         }
         return 1;
     }
@@ -500,8 +500,7 @@ class ResultWindow final : public ui::WindowBase<ResultWindow, PanelWorld> {
         const ResultWindowHooks& hooks = Context().resultHooks;
         showFlag_ = 0;
         if (hooks.playMusic) hooks.playMusic(nullptr);
-        if (ui::Hwnd fights = shell::GetWindowOfKind(K::RealManager))
-            ui::SendMessage(fights, WM_FIGHT_LOWER, 0, 0);
+        if (ui::Hwnd fights = shell::GetWindowOfKind(K::RealManager)) msg::FightLower::Send(fights);
         ui::SendMessage(h, ui::WM_CLOSE, 0, 0);
         if (hooks.isJournalHost && hooks.isJournalHost() && hooks.leaveSession)
             hooks.leaveSession();

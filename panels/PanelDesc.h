@@ -4,7 +4,12 @@
 // arrow cursor, with no background brush unless one is given (RegisterPanelClass's class).
 
 #include <cstdint>
+#include <memory>
 
+#include "framework/Dib.h"
+#include "framework/gui/WindowUtilities.h"
+#include "panels/PanelCommon.h"
+#include "panels/PanelWorld.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/WindowBase.h"
 
@@ -45,5 +50,33 @@ ui::Hwnd CreatePanel(const char* utf8Title, ui::Hwnd parent, intptr_t menu, std:
     return W::CreateStyled(style, parent, id, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT,
                            ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, core::Utf8ToSjis(utf8Title));
 }
+
+// A panel that paints from a picture of its own (picture_): WM_PAINT paints from it,
+// WM_ERASEBKGND erases nothing, WM_CLOSE asks the frame with T::kCloseCommand (0: the default
+// close) and WM_DESTROY drops it. A panel that handles other messages itself passes the rest on
+// to PicturePanel::OnMessage.
+template <typename T>
+class PicturePanel : public ui::WindowBase<T, PanelWorld> {
+    using Base = ui::WindowBase<T, PanelWorld>;
+
+  public:
+    using Base::Base;
+
+  protected:
+    void OnDestroy() override { picture_.reset(); }
+    void OnPaint(ui::Canvas& canvas, const ui::Rect& dirty) override {
+        fw::PaintFromBitmap(canvas, dirty, picture_.get());
+    }
+    ui::LResult OnMessage(std::uint32_t msg, ui::WParam, ui::LParam) override {
+        if (msg == ui::WM_ERASEBKGND) return 1;
+        if (msg == ui::WM_CLOSE && T::kCloseCommand != 0) {
+            SendCloseCommandToFrame(T::kCloseCommand);
+            return 0;
+        }
+        return this->Default();
+    }
+
+    std::unique_ptr<fw::Dib> picture_;
+};
 
 }  // namespace zv::panels

@@ -14,14 +14,6 @@ rules::TableDirectory* PanelTables() {
     return world ? world->tables : nullptr;
 }
 
-PanelHost& CurrentPanelHost() {
-    PanelWorld* world = CurrentPanelWorld();
-    if (world != nullptr) return world->Host();
-    // No world: nothing is shown that could ask, but a caller still gets harmless answers.
-    static PanelHost none;
-    return none;
-}
-
 void PanelWorld::SetBusyBit(int bit, int on) const {
     if (simulation) simulation->SetBusyBit(bit, on);
 }

@@ -107,7 +107,6 @@ struct PanelWorld {
 // Null: none; the panels then show their backgrounds.
 PanelWorld* CurrentPanelWorld();
 rules::TableDirectory* PanelTables();
-PanelHost& CurrentPanelHost();
 
 // Busy bit of the clock (nothing without a simulation).
 void SetPanelBusyBit(int bit, int on);

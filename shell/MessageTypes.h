@@ -79,6 +79,17 @@ using TerrainPanelCell = ui::PrivateMessage<WM_PANEL_RELAY, std::uint16_t, std::
 using PausePanelWaitMask = ui::PrivateMessage<WM_PANEL_RELAY, std::uint16_t>;
 using MessagePanelText = ui::PrivateMessage<WM_PANEL_RELAY, ui::Unused, const char*>;
 using SpeedPanelLinkQuality = ui::PrivateMessage<WM_SET_LINK_QUALITY, int>;
+// To the speed panel: its game speed (answered); the speed to hold (a new game); the speed the
+// host runs the game at (shown, not kept).
+using GetGameSpeed = ui::PrivateMessage<WM_GET_GAME_SPEED>;
+using SetGameSpeed = ui::PrivateMessage<WM_SET_GAME_SPEED, int>;
+using ShowHostSpeed = ui::PrivateMessage<WM_SHOW_HOST_SPEED, int>;
+// To the HQ window: the map window's view afresh (answers 1); the same after a move (non-zero:
+// the whole miniature; else the hex, x and y, that changed); the view rectangle (x, y, width,
+// height) to show. Answers 0 before the miniature is set up.
+using HqRebuild = ui::PrivateMessage<WM_MAP_REBUILD>;
+using HqViewRect = ui::PrivateMessage<WM_HQ_VIEW_RECT, int, const std::int16_t*>;
+using HqSetViewRect = ui::PrivateMessage<WM_SET_VIEW_RECT, ui::Unused, const std::int32_t*>;
 // To the troop list and the helper window: the troops afresh (answers 1).
 using TroopListRefresh = ui::PrivateMessage<WM_REFRESH_TROOP_LIST>;
 
