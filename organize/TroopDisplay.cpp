@@ -54,11 +54,11 @@ const char* const kFormations[4] = {"Type-A", "Type-B", "Type-C", "Type-D"};
 const char* const kModes[6] = {"攻撃型", "占領型", "索敵型", "輸送型", "補給型", "支援型"};
 
 void SetSkin(ui::Hwnd control, fw::Dib* dib) {
-    if (control) ui::SendMessage(control, zv::WM_SKIN_SET_BACKGROUND, 0, reinterpret_cast<ui::LParam>(dib));
+    if (control) msg::SkinSetBackground::Send(control, dib);
 }
 
 void AddItem(ui::Hwnd control, const std::string& sjis) {
-    ui::SendMessage(control, zv::WM_SKIN_ADD_ITEM, 0, reinterpret_cast<ui::LParam>(sjis.c_str()));
+    msg::SkinAddItem::Send(control, 0, sjis.c_str());
 }
 
 void Create(DisplayState& s) {
@@ -108,23 +108,23 @@ void Create(DisplayState& s) {
                 for (const char* t : kSecondOrders) AddItem(combo, fw::StripSpaces(Sjis(t).c_str()));
             }
             if (s.organize && GetOrganizeState(*s.world).corpsFlag != 0) {
-                ui::SendMessage(combo, zv::WM_SKIN_SELECT_ITEM, 0, 0);
+                msg::SkinSelectItem::Send(combo, 0);
             }
         }
         for (int k = 0; k < 4; ++k) {
             ui::Hwnd bar = skin::CreateScrollCtl(s.window, kIdSliders + k, kPageX + 44, kPageY + 24 + 20 * k, 140, 20);
-            ui::SendMessage(bar, zv::WM_SKIN_SET_VALUE, 100, skin::kBarMaximum);
-            ui::SendMessage(bar, zv::WM_SKIN_SET_VALUE, 10, skin::kBarStep);
+            msg::SkinSetValue::Send(bar, 100, skin::kBarMaximum);
+            msg::SkinSetValue::Send(bar, 10, skin::kBarStep);
             SetSkin(bar, &behaviour);
         }
         ui::Hwnd formations = skin::CreateSkinListBox(s.window, kIdFormationList, kPageX + 235, kPageY, 105, 104);
         SetSkin(formations, &behaviour);
         for (const char* t : kFormations) AddItem(formations, t);
-        ui::SendMessage(formations, zv::WM_SKIN_SET_CURSEL, 0, 0);
+        msg::SkinSetCurSel::Send(formations, 0);
         ui::Hwnd modes = skin::CreateSkinListBox(s.window, kIdModeList, kPageX + 355, kPageY, 93, 104);
         SetSkin(modes, &behaviour);
         for (const char* t : kModes) AddItem(modes, Sjis(t));
-        ui::SendMessage(modes, zv::WM_SKIN_SET_CURSEL, 0, 0);
+        msg::SkinSetCurSel::Send(modes, 0);
     }
     if (s.organize && GetOrganizeState(*s.world).deployFlag == 1) {
         mapview::CreateRealChileViewWindow(s.window, kIdMapView);
@@ -188,7 +188,7 @@ void OnFormationList(DisplayState& s, int selection) {
         if (std::strlen(fw::StripSpaces(name.c_str())) == 0) {
             OrganizeMessageBox(dialog, "フォーメーション名称が設定されていません", kOrganizeCaption, ui::MB_OK);
             // The list shows the formation that stays current.
-            ui::SendMessage(Child(s, kIdFormationList), zv::WM_SKIN_SET_CURSEL, troop->GetCurrentFormation() & 3, 0);
+            msg::SkinSetCurSel::Send(Child(s, kIdFormationList), troop->GetCurrentFormation() & 3);
             return;
         }
         troop->SetFormationName(troop->GetCurrentFormation() & 3, name.c_str());
@@ -208,8 +208,8 @@ void OnFormationList(DisplayState& s, int selection) {
         if (!s.organize) ui::SendDlgItemMessage(dialog, kIdFormationName, ui::EM_LIMITTEXT, 16, 0);
     }
     DrawFormationToggle(s);
-    for (int i = 0; i < 24; ++i) ui::SendMessage(Child(s, kIdCombos + i), zv::WM_SKIN_REDRAW, 0, 0);
-    for (int k = 0; k < 4; ++k) ui::SendMessage(Child(s, kIdSliders + k), zv::WM_SKIN_REDRAW, 0, 0);
+    for (int i = 0; i < 24; ++i) msg::SkinRedraw::Send(Child(s, kIdCombos + i));
+    for (int k = 0; k < 4; ++k) msg::SkinRedraw::Send(Child(s, kIdSliders + k));
     ShowPageControls(s);
     InvalidateAndUpdate(s.window);
 }
@@ -263,7 +263,7 @@ void GiveDefaultOrders(DisplayState& s, int slot, int unit) {
     const int first = armed ? 0 : 2;
     const int second = armed ? 0 : 1;
     for (int j = 0; j < 4; ++j) {
-        ui::SendMessage(Child(s, kIdCombos + 4 * slot + j), zv::WM_SKIN_SELECT_ITEM, j < 2 ? first : second, 0);
+        msg::SkinSelectItem::Send(Child(s, kIdCombos + 4 * slot + j), j < 2 ? first : second);
     }
 }
 
@@ -454,7 +454,7 @@ void InvalidateAndUpdate(ui::Hwnd window, bool erase) {
 }
 
 int PackSelection(DisplayState& s, int slot) {
-    const auto sel = ui::SendMessage(Child(s, kIdPackButtons + slot), zv::WM_SKIN_GET_SELECTION, 0, 0);
+    const auto sel = msg::SkinGetSelection::Send(Child(s, kIdPackButtons + slot));
     return sel < 0 || sel > 3 ? 0 : int(sel);
 }
 
@@ -490,13 +490,13 @@ void RedrawTroopInfoPage(DisplayState& s) {
     if (CurrentPage(s) == 9) DrawFormationToggle(s);
     InvalidateAndUpdate(s.window);
     for (int id = kIdPackButtons; id < kIdPackButtons + 6; ++id) {
-        ui::SendMessage(Child(s, id), zv::WM_SKIN_REDRAW, 0, 0);
+        msg::SkinRedraw::Send(Child(s, id));
     }
     for (int id : {kIdLandButtons, kIdPageBack, kIdPageNext}) {
-        ui::SendMessage(Child(s, id), zv::WM_SKIN_REDRAW, 0, 0);
+        msg::SkinRedraw::Send(Child(s, id));
     }
-    for (int i = 0; i < 24; ++i) ui::SendMessage(Child(s, kIdCombos + i), zv::WM_SKIN_REDRAW, 0, 0);
-    for (int k = 0; k < 4; ++k) ui::SendMessage(Child(s, kIdSliders + k), zv::WM_SKIN_REDRAW, 0, 0);
+    for (int i = 0; i < 24; ++i) msg::SkinRedraw::Send(Child(s, kIdCombos + i));
+    for (int k = 0; k < 4; ++k) msg::SkinRedraw::Send(Child(s, kIdSliders + k));
     ShowPageControls(s);
 }
 
@@ -514,7 +514,7 @@ void ShowPageControlsAs(DisplayState& s, bool show) {
     for (int id = kIdSliders; id <= kIdModeList; ++id) apply(id, 9);
     if ((page == 9) == show) {
         for (int i = 0; i < 24; ++i) {
-            ui::SendMessage(Child(s, kIdCombos + i), zv::WM_SKIN_SHOW, show ? ui::SW_SHOW : 0, 0);
+            msg::SkinShow::Send(Child(s, kIdCombos + i), show ? ui::SW_SHOW : 0);
         }
     }
 }
@@ -532,8 +532,8 @@ void FillFormationSliders(DisplayState& s) {
     const bool locked = s.organize && GetOrganizeState(*s.world).deployFlag == 1;
     for (int k = 0; k < 4; ++k) {
         ui::Hwnd bar = Child(s, kIdSliders + k);
-        ui::SendMessage(bar, zv::WM_SKIN_SET_VALUE, ui::WParam(values[k]), skin::kBarPosition);
-        if (s.organize) ui::SendMessage(bar, zv::WM_SKIN_ENABLE, 0, locked ? 0 : 1);
+        msg::SkinSetValue::Send(bar, values[k], skin::kBarPosition);
+        if (s.organize) msg::SkinEnable::Send(bar, 0, locked ? 0 : 1);
     }
 }
 
@@ -548,55 +548,55 @@ void FillTroopInfoControls(DisplayState& s) {
     for (int slot = 0; slot < 6; ++slot) {
         ui::Hwnd packs = Child(s, kIdPackButtons + slot);
         if (!rules::SelectSlotUnit(*troop, slot)) {
-            ui::SendMessage(packs, zv::WM_SKIN_ENABLE, ui::WParam(-1), 0);
+            msg::SkinEnable::Send(packs, -1, 0);
             continue;
         }
-        ui::SendMessage(packs, zv::WM_SKIN_SET_SELECTION, troop->GetMemberPack(slot) & 3, 0);
+        msg::SkinSetSelection::Send(packs, troop->GetMemberPack(slot) & 3);
         for (int p = 0; p < 4; ++p) {
-            ui::SendMessage(packs, zv::WM_SKIN_ENABLE, ui::WParam(p), troop->GetPackFuel(p) != 0 ? 1 : 0);
+            msg::SkinEnable::Send(packs, p, troop->GetPackFuel(p) != 0 ? 1 : 0);
         }
     }
     FillFormationSliders(s);
     ui::Hwnd modes = Child(s, kIdModeList);
     ui::Hwnd formations = Child(s, kIdFormationList);
-    ui::SendMessage(modes, zv::WM_SKIN_ENABLE, 0, locked ? 0 : 1);
-    ui::SendMessage(formations, zv::WM_SKIN_ENABLE, 0, 1);
-    ui::SendMessage(modes, zv::WM_SKIN_SET_CURSEL, troop->GetSlotByte(), 0);
-    ui::SendMessage(formations, zv::WM_SKIN_CLEAR, 0, 0);
+    msg::SkinEnable::Send(modes, 0, locked ? 0 : 1);
+    msg::SkinEnable::Send(formations, 0, 1);
+    msg::SkinSetCurSel::Send(modes, troop->GetSlotByte());
+    msg::SkinClear::Send(formations);
     for (int f = 0; f < 4; ++f) {
         const char* name = troop->GetFormationName(f);
         AddItem(formations, std::string(name, strnlen(name, 16)));
     }
-    ui::SendMessage(formations, zv::WM_SKIN_SET_CURSEL, troop->GetCurrentFormation() & 3, 0);
+    msg::SkinSetCurSel::Send(formations, troop->GetCurrentFormation() & 3);
     for (int slot = 0; slot < 6; ++slot) {
         const bool shows = rules::SelectSlotUnit(*troop, slot) != nullptr;
         const int values[4] = {troop->GetMemberByte22(slot, 0), troop->GetMemberByte22(slot, 1),
                                troop->GetMemberByte24(slot, 0), troop->GetMemberByte24(slot, 1)};
         for (int j = 0; j < 4; ++j) {
             ui::Hwnd combo = Child(s, kIdCombos + 4 * slot + j);
-            ui::SendMessage(combo, zv::WM_SKIN_ENABLE, 0, shows && !locked ? 1 : 0);
-            ui::SendMessage(combo, zv::WM_SKIN_SELECT_ITEM, shows ? ui::WParam(values[j]) : 0, 0);
+            msg::SkinEnable::Send(combo, 0, shows && !locked ? 1 : 0);
+            msg::SkinSelectItem::Send(combo, shows ? values[j] : 0);
         }
     }
-    ui::SendMessage(Child(s, kIdLandButtons), zv::WM_SKIN_ENABLE, ui::WParam(-1), 1);
+    msg::SkinEnable::Send(Child(s, kIdLandButtons), -1, 1);
 }
 
 void ClearTroopInfoControls(DisplayState& s) {
     for (int slot = 0; slot < 6; ++slot) {
-        ui::SendMessage(Child(s, kIdPackButtons + slot), zv::WM_SKIN_ENABLE, ui::WParam(-1), 0);
+        msg::SkinEnable::Send(Child(s, kIdPackButtons + slot), -1, 0);
     }
-    ui::SendMessage(Child(s, kIdLandButtons), zv::WM_SKIN_ENABLE, ui::WParam(-1), 0);
+    msg::SkinEnable::Send(Child(s, kIdLandButtons), -1, 0);
     for (int i = 0; i < 24; ++i) {
-        ui::SendMessage(Child(s, kIdCombos + i), zv::WM_SKIN_ENABLE, 0, 0);
-        ui::SendMessage(Child(s, kIdCombos + i), zv::WM_SKIN_SELECT_ITEM, 0, 0);
+        msg::SkinEnable::Send(Child(s, kIdCombos + i), 0, 0);
+        msg::SkinSelectItem::Send(Child(s, kIdCombos + i), 0);
     }
     for (int k = 0; k < 4; ++k) {
-        ui::SendMessage(Child(s, kIdSliders + k), zv::WM_SKIN_ENABLE, 0, 0);
-        ui::SendMessage(Child(s, kIdSliders + k), zv::WM_SKIN_SET_VALUE, 0, skin::kBarPosition);
+        msg::SkinEnable::Send(Child(s, kIdSliders + k), 0, 0);
+        msg::SkinSetValue::Send(Child(s, kIdSliders + k), 0, skin::kBarPosition);
     }
     for (int id : {kIdFormationList, kIdModeList}) {
-        ui::SendMessage(Child(s, id), zv::WM_SKIN_ENABLE, 0, 0);
-        ui::SendMessage(Child(s, id), zv::WM_SKIN_SET_CURSEL, 0, 0);
+        msg::SkinEnable::Send(Child(s, id), 0, 0);
+        msg::SkinSetCurSel::Send(Child(s, id), 0);
     }
 }
 

@@ -10,9 +10,10 @@
 #include "organize/TroopDisplayInternal.h"
 #include "platform/ui/Window.h"
 #include "rules/records/RuleCursors.h"
+#include "rules/records/TroopCursor.h"
 #include "rules/troops/TroopMembers.h"
 #include "rules/troops/TroopQueries.h"
-#include "rules/records/TroopCursor.h"
+#include "shell/MessageTypes.h"
 #include "shell/PictureHelpers.h"
 #include "shell/skin/SkinControls.h"
 
@@ -146,7 +147,7 @@ void PaintInformationPage(DisplayState& s, rules::TroopCursor& t) {
     if (c >= 1 && c <= 5) Text(s, PX(60), PY(8), Sjis(kAltitudes[c - 1]));
     else Text(s, PX(60), PY(8), "--", kRed);
     static constexpr const char* kModes[6] = {"攻撃型", "占領型", "索敵型", "輸送型", "補給型", "支援型"};
-    const auto mode = ui::SendMessage(ui::GetDlgItem(s.window, kIdModeList), zv::WM_SKIN_GET_CURSEL, 0, 0);
+    const auto mode = msg::SkinGetCurSel::Send(ui::GetDlgItem(s.window, kIdModeList));
     if (mode >= 0 && mode <= 5) Text(s, PX(124), PY(8), Sjis(kModes[mode]));
     const int v = rules::GetBaseTerrainMoveCost(t, 1);
     if (v == 255) Text(s, PX(232), PY(8), "--", kRed);
@@ -330,7 +331,7 @@ void PaintSearchPage(DisplayState& s, rules::TroopCursor& t) {
 }
 
 void PaintConcealmentPage(DisplayState& s, rules::TroopCursor& t) {
-    const auto sel = ui::SendMessage(ui::GetDlgItem(s.window, kIdLandButtons), zv::WM_SKIN_GET_SELECTION, 0, 0);
+    const auto sel = msg::SkinGetSelection::Send(ui::GetDlgItem(s.window, kIdLandButtons));
     const int k = sel < 0 || sel > 20 ? 0 : int(sel);
     for (int slot = 0; slot < 6; ++slot) {
         PanelOrigin o;
@@ -406,8 +407,8 @@ void PaintLoadingPage(DisplayState& s, rules::TroopCursor& t) {
     s.carriedPage = std::clamp(s.carriedPage, 1, s.carriedPageCount);
     const bool back = s.carriedPageCount > 1 && s.carriedPage > 1;
     const bool next = s.carriedPageCount > 1 && s.carriedPage < s.carriedPageCount;
-    ui::SendMessage(ui::GetDlgItem(s.window, kIdPageBack), zv::WM_SKIN_ENABLE, 0, back ? 1 : 0);
-    ui::SendMessage(ui::GetDlgItem(s.window, kIdPageNext), zv::WM_SKIN_ENABLE, 0, next ? 1 : 0);
+    msg::SkinEnable::Send(ui::GetDlgItem(s.window, kIdPageBack), 0, back ? 1 : 0);
+    msg::SkinEnable::Send(ui::GetDlgItem(s.window, kIdPageNext), 0, next ? 1 : 0);
     for (std::size_t n = std::size_t(8 * (s.carriedPage - 1)), j = 0; n < carried.size() && j < 8; ++n, ++j) {
         if (!troops.Select(carried[n])) continue;
         const int col = int(j % 2);
@@ -499,8 +500,8 @@ void PaintBehaviourPage(DisplayState& s, rules::TroopCursor& t) {
         RowLabel(s, slot);
     }
     for (int k = 0; k < 4; ++k) {
-        const auto value = ui::SendMessage(ui::GetDlgItem(s.window, kIdSliders + k), zv::WM_SKIN_GET_VALUE,
-                                           0, shell::skin::kBarPosition);
+        const auto value = msg::SkinGetValue::Send(ui::GetDlgItem(s.window, kIdSliders + k),
+                                                   shell::skin::kBarPosition);
         ApplyFormationSlider(s, int(value), kIdSliders + k);
     }
 }

@@ -79,7 +79,4 @@ void OnAnthemChosen(ui::Hwnd page, int row);
 // the first refusal its text is shown and 0 returned, nothing written past the failing check.
 int ApplyConditionsToSettings(ui::Hwnd page);
 
-// The single-play conditions page "SinglePlay3".
-ui::LResult SinglePlay3Proc(ui::Hwnd page, std::uint32_t msg, ui::WParam w, ui::LParam l);
-
 }  // namespace zv::setup

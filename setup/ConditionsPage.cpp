@@ -19,6 +19,7 @@
 #include "setup/SetupContainer.h"
 #include "setup/SetupInternal.h"
 #include "setup/SinglePlayPages.h"
+#include "shell/MessageTypes.h"
 #include "shell/WindowRegistry.h"
 #include "shell/game/GameMessages.h"
 
@@ -39,7 +40,7 @@ void ShowPage(ui::Hwnd h, fw::Dib* background) {
     const char* chosen = GetChosenSetupFile(false, nullptr);
     if (!LoadChosenGameFile(h, 0, background) && chosen && chosen[0] != 0) {
         // The file went bad since it was chosen: back to the list, with nothing loaded.
-        ui::PostMessage(ui::GetParent(h), WM_SETUP_PREV_PAGE, kPageSingleFile, kPageSingleConditions);
+        msg::SetupPrevPage::Post(ui::GetParent(h), kPageSingleFile, kPageSingleConditions);
         return;
     }
     if (rules::TableDirectory* tables = LiveTables()) {
@@ -58,13 +59,14 @@ void ShowPage(ui::Hwnd h, fw::Dib* background) {
 void OnCommand(ui::Hwnd h, int id, int code) {
     if (id == kIdSetupNext) {
         if (ApplyConditionsToSettings(h)) {
-            ui::SendMessage(ui::GetParent(h), WM_SETUP_NEXT_PAGE, kNoPage, kPageSingleConditions);
+            msg::SetupNextPage::Send(ui::GetParent(h), kNoPage, kPageSingleConditions);
         }
         return;
     }
     if (id == kIdSetupBack) {
-        ui::SendMessage(ui::GetParent(h), WM_SETUP_PREV_PAGE,
-                        GetSavedGameChosen() ? kPageSingleFile : kPageSingleCorps, kPageSingleConditions);
+        msg::SetupPrevPage::Send(ui::GetParent(h),
+                                 GetSavedGameChosen() ? kPageSingleFile : kPageSingleCorps,
+                                 kPageSingleConditions);
         return;
     }
     for (int c = 0; c < 4; ++c) {
@@ -90,36 +92,36 @@ namespace {
 
 // The single-play conditions page: its controls, its picture and the alliance masks of its
 // boxes.
-class ConditionsPage : public SetupPage {
+class ConditionsPage final : public SetupPageWindow<ConditionsPage> {
   public:
-    using SetupPage::SetupPage;
+    static constexpr ui::WindowDesc kDesc = PageDesc(kSingleConditionsPageClass);
+    using Messages = ui::Handles<msg::SetupPageShow>;
+    using SetupPageWindow::SetupPageWindow;
 
     std::uint8_t* AllianceMasks() override { return allianceMasks_; }
     std::uint8_t* KeptAnthems() override { return keptAnthems_; }
 
-  private:
-    ui::LResult OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) override {
-        switch (msg) {
-        case ui::WM_CREATE: OnCreate(); return 0;
-        case WM_SHOW_PAGE:
-            if (w) {
-                ShowPage(Handle(), background_.get());
-            } else {
-                ui::ShowWindow(Handle(), ui::SW_HIDE);
-            }
-            return 0;
-        case ui::WM_COMMAND: OnCommand(Handle(), ui::LoWord(w), ui::HiWord(w)); return 0;
-        default: return Default(msg, w, l);
+    void On(msg::SetupPageShow, bool show) {
+        if (show) {
+            ShowPage(Handle(), background_.get());
+        } else {
+            ui::ShowWindow(Handle(), ui::SW_HIDE);
         }
+    }
+
+  private:
+    void OnCommand(int id, int code, ui::Hwnd) override {
+        zv::setup::OnCommand(Handle(), id, code);
     }
     bool IsWhiteLabel(int id) const override { return IsConditionsLabel(id); }
 
-    void OnCreate() {
+    bool OnCreate() override {
         const ui::Hwnd h = Handle();
         LoadBasics();
         CreateSetupButtons(h, font_.get(), kButtonsDecideCancel);
         CreateConditionsControls(h, font_.get());
         DrawConditionsLabels(h, background_.get());
+        return true;
     }
 
     std::uint8_t allianceMasks_[4] = {1, 2, 4, 8};
@@ -128,8 +130,8 @@ class ConditionsPage : public SetupPage {
 
 }  // namespace
 
-ui::LResult SinglePlay3Proc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    return SetupPageProc<ConditionsPage>(h, msg, w, l);
+SetupPageKind ConditionsPageKind() {
+    return ConditionsPage::Kind();
 }
 
 }  // namespace zv::setup

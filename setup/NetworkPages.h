@@ -72,15 +72,12 @@ constexpr std::size_t kParticipantNameRow = 25;
 // page, the lobby participants to page 6, and the session manager's GUI and chat to the frame.
 // Call before the set-up's classes are registered.
 void InstallNetworkPages();
-// The page procedures.
-ui::LResult MultiPlay2Proc(ui::Hwnd, std::uint32_t, ui::WParam, ui::LParam);
-ui::LResult MultiPlay4Proc(ui::Hwnd, std::uint32_t, ui::WParam, ui::LParam);
-ui::LResult MultiPlay6Proc(ui::Hwnd, std::uint32_t, ui::WParam, ui::LParam);
-ui::LResult MultiPlay5Proc(ui::Hwnd, std::uint32_t, ui::WParam, ui::LParam);
-ui::LResult MultiPlay1Proc(ui::Hwnd, std::uint32_t, ui::WParam, ui::LParam);
-ui::LResult MultiPlay7Proc(ui::Hwnd, std::uint32_t, ui::WParam, ui::LParam);
 // Registers the six classes directly (tests that make pages without the container).
 int RegisterNetworkPageClasses();
+// A hidden 600 x 400 page of slot 4-9 at the container's corner, handed the program's set-up
+// (tests that make pages without the container's roads); null when it could not be made. The
+// classes refuse pages made by name.
+ui::Hwnd CreateNetworkPage(ui::Hwnd container, int slot);
 void RegisterNetworkPageDialogs();
 
 // ---- Sessions of containers ----------------------------------------------------------------

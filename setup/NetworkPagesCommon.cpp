@@ -13,7 +13,7 @@
 #include "platform/core/Sjis.h"
 #include "platform/ui/CanvasConstants.h"
 #include "platform/ui/Dialog.h"
-#include "platform/ui/DialogObject.h"
+#include "platform/ui/DialogBase.h"
 #include "platform/ui/DialogConstants.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/MessageBox.h"
@@ -22,6 +22,7 @@
 #include "setup/NetworkPagesInternal.h"
 #include "setup/SetupContainer.h"
 #include "setup/SetupInternal.h"
+#include "setup/SetupWorld.h"
 #include "shell/WindowRegistry.h"
 #include "shell/game/GameDocument.h"
 #include "shell/game/WindowClasses.h"
@@ -35,13 +36,11 @@ std::string S(const char* utf8) { return core::Utf8ToSjis(utf8); }
 namespace {
 
 std::map<std::uint64_t, NetworkSetupBinding>& Bindings() {
-    static std::map<std::uint64_t, NetworkSetupBinding> bindings;
-    return bindings;
+    return CurrentSetupWorld().bindings;
 }
 
 std::array<std::string, 6>& ParticipantNames() {
-    static std::array<std::string, 6> names;
-    return names;
+    return CurrentSetupWorld().participantNames;
 }
 
 }  // namespace
@@ -75,11 +74,11 @@ rules::TableDirectory* TablesOf(ui::Hwnd page) {
 }
 
 void NextPage(ui::Hwnd page, int newIndex, int oldIndex) {
-    ui::SendMessage(ContainerOf(page), WM_SETUP_NEXT_PAGE, ui::WParam(newIndex), ui::LParam(oldIndex));
+    msg::SetupNextPage::Send(ContainerOf(page), newIndex, oldIndex);
 }
 
 void PrevPage(ui::Hwnd page, int newIndex, int oldIndex) {
-    ui::SendMessage(ContainerOf(page), WM_SETUP_PREV_PAGE, ui::WParam(newIndex), ui::LParam(oldIndex));
+    msg::SetupPrevPage::Send(ContainerOf(page), newIndex, oldIndex);
 }
 
 void SetFont(ui::Hwnd control, const ui::Font* font) {
@@ -195,18 +194,11 @@ constexpr std::uint32_t kDialogStyle = ui::WS_POPUP | ui::WS_CAPTION | ui::WS_SY
 constexpr std::uint32_t kEditStyle = ui::WS_BORDER | ui::WS_TABSTOP | ui::ES_AUTOHSCROLL;
 
 std::array<char, 18>& UserNameField() {
-    static std::array<char, 18> field = [] {
-        std::array<char, 18> f{};
-        f.fill(' ');
-        f[17] = '\0';
-        return f;
-    }();
-    return field;
+    return CurrentSetupWorld().userNameField;
 }
 
 std::string& SessionNameField() {
-    static std::string name;
-    return name;
+    return CurrentSetupWorld().sessionName;
 }
 
 std::string Trimmed(const char* text, std::size_t limit) {
@@ -244,47 +236,30 @@ struct EntryDialog {
     std::function<bool(ui::Hwnd)> accept;
 };
 
-// The dialog window of an EntryDialog, which it gets with WM_INITDIALOG.
-class EntryDialogWindow : public ui::DialogObject {
+// The dialog window of an EntryDialog, which it is handed when it is run.
+class EntryDialogWindow final : public ui::DialogBase<EntryDialogWindow, EntryDialog> {
   public:
-    using DialogObject::DialogObject;
-
-    intptr_t Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        switch (msg) {
-            case ui::WM_INITDIALOG: return OnInitDialog(l);
-            case ui::WM_COMMAND: return OnCommand(ui::LoWord(w));
-            case ui::WM_CLOSE:
-                End(0);
-                return 1;
-            default: return 0;
-        }
-    }
+    using DialogBase::DialogBase;
 
   private:
-    intptr_t OnInitDialog(ui::LParam l) {
-        entry_ = reinterpret_cast<EntryDialog*>(l);
-        if (entry_) entry_->fill(Handle());
+    bool OnInit() override {
+        Context().fill(Handle());
         CentreOnScreen(Handle());
-        return 1;
+        return true;
     }
-    intptr_t OnCommand(int id) {
-        if (id == ui::IDOK && entry_) {
-            if (entry_->accept(Handle())) End(1);
-            return 1;
+    void OnCommand(int id, int, ui::Hwnd) override {
+        if (id == ui::IDOK) {
+            if (Context().accept(Handle())) End(1);
+            return;
         }
         if (id == ui::IDCANCEL) {
             End(0);
-            return 1;
+            return;
         }
-        return 0;
+        Default();
     }
-
-    EntryDialog* entry_ = nullptr;
+    void OnClose() override { End(0); }
 };
-
-intptr_t EntryDialogProc(ui::Hwnd dlg, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::DialogObjectProc<EntryDialogWindow>(dlg, msg, w, l);
-}
 
 // Dialogs 1104 and 1102: one name, cut to `limit` bytes on a character boundary.
 int RunNameDialog(ui::Hwnd parent, int number, const std::string& initial, std::size_t limit, std::string& result) {
@@ -303,7 +278,7 @@ int RunNameDialog(ui::Hwnd parent, int number, const std::string& initial, std::
         }
         return true;
     };
-    return ui::DialogBoxParam(nullptr, number, parent, EntryDialogProc, reinterpret_cast<ui::LParam>(&d)) == 1 ? 1 : 0;
+    return EntryDialogWindow::Run(d, parent, number) == 1 ? 1 : 0;
 }
 
 }  // namespace
@@ -378,7 +353,7 @@ int ShowAddressDialog(ui::Hwnd parent, std::string& address, std::uint16_t& port
         port = typedPort;
         return true;
     };
-    return ui::DialogBoxParam(nullptr, kAddressDialog, parent, EntryDialogProc, reinterpret_cast<ui::LParam>(&d)) == 1 ? 1 : 0;
+    return EntryDialogWindow::Run(d, parent, kAddressDialog) == 1 ? 1 : 0;
 }
 
 }  // namespace zv::setup

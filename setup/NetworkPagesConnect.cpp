@@ -84,27 +84,23 @@ void OnConnectionNext(ui::Hwnd page) {
 namespace {
 
 // Page 4: the kinds of connection on offer.
-class ConnectionPage : public NetworkPage {
+class ConnectionPage final : public NetworkPage<ConnectionPage> {
   public:
+    static constexpr ui::WindowDesc kDesc = PageDesc(kMultiPlayPageClasses[0]);
+    using Messages = ui::Handles<msg::SetupPageShow>;
     using NetworkPage::NetworkPage;
 
+    int On(msg::SetupPageShow, bool show) {
+        OnShowPage(show);
+        return 1;
+    }
+
   private:
-    ui::LResult OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) override {
-        switch (msg) {
-            case ui::WM_CREATE:
-                LoadBasics();
-                CreateSetupButtons(Handle(), font_.get(), kButtonsNextBack);
-                CreateListBox(Handle(), kIdConnectionList, 20, 20, 400, 260, font_.get());
-                return 0;
-            case WM_SHOW_PAGE:
-                OnShowPage(w == 1);
-                return 1;
-            case ui::WM_COMMAND:
-                OnCommand(ui::LoWord(w));
-                return 0;
-            default:
-                return Default(msg, w, l);
-        }
+    bool OnCreate() override {
+        LoadBasics();
+        CreateSetupButtons(Handle(), font_.get(), kButtonsNextBack);
+        CreateListBox(Handle(), kIdConnectionList, 20, 20, 400, 260, font_.get());
+        return true;
     }
 
     void OnShowPage(bool show) {
@@ -122,7 +118,7 @@ class ConnectionPage : public NetworkPage {
             Show(false);
         }
     }
-    void OnCommand(int id) {
+    void OnCommand(int id, int, ui::Hwnd) override {
         const ui::Hwnd h = Handle();
         switch (id) {
             case kIdSetupNext:
@@ -141,8 +137,8 @@ class ConnectionPage : public NetworkPage {
 
 }  // namespace
 
-ui::LResult MultiPlay2Proc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    return SetupPageProc<ConnectionPage>(h, msg, w, l);
+SetupPageKind ConnectionPageKind() {
+    return ConnectionPage::Kind();
 }
 
 // ---- page 5: new game, join, search -------------------------------------------------------------
@@ -187,9 +183,20 @@ void FillSessionList(ui::Hwnd page) {
 }
 
 // Page 5: a new game, the sessions found and the join.
-class SessionsPage : public NetworkPage {
+class SessionsPage final : public NetworkPage<SessionsPage> {
   public:
-    explicit SessionsPage(ui::Hwnd page) : NetworkPage(page), browser_(page) {}
+    static constexpr ui::WindowDesc kDesc = PageDesc(kMultiPlayPageClasses[1]);
+    using Messages = ui::Handles<msg::SetupPageShow, msg::SessionBrowserStatus>;
+    SessionsPage(ui::Hwnd page, SetupWorld& world) : NetworkPage(page, world), browser_(page) {}
+
+    int On(msg::SetupPageShow, bool show) {
+        OnShowPage(show);
+        return 1;
+    }
+    int On(msg::SessionBrowserStatus, int status, const char* text) {
+        OnSessionBrowser(status, text);
+        return 1;
+    }
 
     // The search ends: its timer stops and the connection stops searching.
     void StopSearch() {
@@ -204,13 +211,12 @@ class SessionsPage : public NetworkPage {
     }
 
   private:
-    ui::LResult OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) override;
-    void OnCreate();
-    void OnDestroy();
+    bool OnCreate() override;
+    void OnDestroy() override;
     void OnShowPage(bool show);
-    void OnSessionBrowser(int status, ui::LParam text);
-    void OnTimer(std::uintptr_t id);
-    void OnCommand(int id, int code);
+    void OnSessionBrowser(int status, const char* text);
+    void OnTimer(std::uintptr_t id) override;
+    void OnCommand(int id, int code, ui::Hwnd control) override;
     void ToggleSearch();
 
     BrowserControls browser_;
@@ -262,32 +268,7 @@ void OnJoin(ui::Hwnd page) {
     Box(page, JoinFailureText(c, chosen), ui::MB_OK | ui::MB_ICONERROR | ui::MB_SYSTEMMODAL);
 }
 
-ui::LResult SessionsPage::OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    switch (msg) {
-        case ui::WM_CREATE:
-            OnCreate();
-            return 0;
-        case ui::WM_DESTROY:
-            OnDestroy();
-            return 0;
-        case WM_SHOW_PAGE:
-            OnShowPage(w == 1);
-            return 1;
-        case WM_SESSION_BROWSER:
-            OnSessionBrowser(static_cast<int>(w), l);
-            return 1;
-        case ui::WM_TIMER:
-            OnTimer(w);
-            return 0;
-        case ui::WM_COMMAND:
-            OnCommand(ui::LoWord(w), ui::HiWord(w));
-            return 0;
-        default:
-            return Default(msg, w, l);
-    }
-}
-
-void SessionsPage::OnCreate() {
+bool SessionsPage::OnCreate() {
     const ui::Hwnd h = Handle();
     LoadBasics();
     CreateSetupButtons(h, font_.get(), kButtonsNextBack);
@@ -295,6 +276,7 @@ void SessionsPage::OnCreate() {
     CreateTextButton(h, kIdNewGameButton, 481, 34, 110, 20, 0, S("新規ゲーム").c_str(), font_.get());
     CreateTextButton(h, kIdJoinButton, 481, 61, 110, 20, 0, S("接続").c_str(), font_.get());
     CreateTextButton(h, kIdSearchButton, 481, 88, 110, 20, 0, S("検索").c_str(), font_.get());
+    return true;
 }
 
 void SessionsPage::OnDestroy() {
@@ -325,9 +307,9 @@ void SessionsPage::OnShowPage(bool show) {
     }
 }
 
-void SessionsPage::OnSessionBrowser(int status, ui::LParam text) {
+void SessionsPage::OnSessionBrowser(int status, const char* text) {
     if (net::SessionConnection* c = ConnectionOf(Handle())) {
-        c->OnStatus(status, text ? std::string(reinterpret_cast<const char*>(text)) : std::string());
+        c->OnStatus(status, text ? std::string(text) : std::string());
     }
 }
 
@@ -355,7 +337,7 @@ void SessionsPage::ToggleSearch() {
     FillSessionList(h);
 }
 
-void SessionsPage::OnCommand(int id, int code) {
+void SessionsPage::OnCommand(int id, int code, ui::Hwnd) {
     const ui::Hwnd h = Handle();
     switch (id) {
         case kIdNewGameButton:
@@ -386,8 +368,8 @@ void SessionsPage::OnCommand(int id, int code) {
 
 }  // namespace
 
-ui::LResult MultiPlay4Proc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    return SetupPageProc<SessionsPage>(h, msg, w, l);
+SetupPageKind SessionsPageKind() {
+    return SessionsPage::Kind();
 }
 
 // ---- page 6: the participants -----------------------------------------------------------------
@@ -395,9 +377,16 @@ ui::LResult MultiPlay4Proc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LPar
 namespace {
 
 // Page 6: the participants, the chat and a client's wait for the host's next step.
-class ParticipantsPage : public NetworkPage {
+class ParticipantsPage final : public NetworkPage<ParticipantsPage> {
   public:
+    static constexpr ui::WindowDesc kDesc = PageDesc(kMultiPlayPageClasses[2]);
+    using Messages = ui::Handles<msg::SetupPageShow>;
     using NetworkPage::NetworkPage;
+
+    int On(msg::SetupPageShow, bool show) {
+        OnShowPage(show);
+        return 1;
+    }
 
     // A client follows the host after a short wait on its own timer.
     void StartAutoNext() {
@@ -406,10 +395,14 @@ class ParticipantsPage : public NetworkPage {
     }
 
   private:
-    ui::LResult OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) override;
+    bool OnCreate() override;
+    void OnDestroy() override;
+    void OnTimer(std::uintptr_t id) override {
+        if (id == kTimerAutoNext) OnAutoNextTick();
+    }
     void OnShowPage(bool show);
     void OnAutoNextTick();
-    void OnCommand(int id);
+    void OnCommand(int id, int code, ui::Hwnd control) override;
 
     int autoNextTicks_ = 0;
 };
@@ -477,30 +470,18 @@ void OnParticipantsNext(ui::Hwnd page) {
 
 }  // namespace
 
-ui::LResult ParticipantsPage::OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    switch (msg) {
-        case ui::WM_CREATE:
-            LoadBasics();
-            CreateSetupButtons(Handle(), font_.get(), kButtonsNextCut);
-            CreateListBox(Handle(), kIdParticipantList, 20, 20, 456, 225, font_.get());
-            CreateStatus(Handle(), kIdParticipantStatus, 20, 364, 456, 26, font_.get());
-            return 0;
-        case ui::WM_DESTROY:
-            ui::KillTimer(Handle(), kTimerAutoNext);
-            if (shell::GetChatWindow() && ui::GetParent(shell::GetChatWindow()) == Handle()) shell::DetachChatWindow();
-            return 0;
-        case WM_SHOW_PAGE:
-            OnShowPage(w == 1);
-            return 1;
-        case ui::WM_TIMER:
-            if (w == kTimerAutoNext) OnAutoNextTick();
-            return 0;
-        case ui::WM_COMMAND:
-            OnCommand(ui::LoWord(w));
-            return 0;
-        default:
-            return Default(msg, w, l);
-    }
+bool ParticipantsPage::OnCreate() {
+    LoadBasics();
+    CreateSetupButtons(Handle(), font_.get(), kButtonsNextCut);
+    CreateListBox(Handle(), kIdParticipantList, 20, 20, 456, 225, font_.get());
+    CreateStatus(Handle(), kIdParticipantStatus, 20, 364, 456, 26, font_.get());
+    return true;
+}
+
+void ParticipantsPage::OnDestroy() {
+    ui::KillTimer(Handle(), kTimerAutoNext);
+    if (shell::GetChatWindow() && ui::GetParent(shell::GetChatWindow()) == Handle())
+        shell::DetachChatWindow();
 }
 
 void ParticipantsPage::OnShowPage(bool show) {
@@ -542,7 +523,7 @@ void ParticipantsPage::OnAutoNextTick() {
     ui::SendMessage(Handle(), ui::WM_COMMAND, kIdSetupNext, 0);
 }
 
-void ParticipantsPage::OnCommand(int id) {
+void ParticipantsPage::OnCommand(int id, int, ui::Hwnd) {
     const ui::Hwnd h = Handle();
     switch (id) {
         case kIdSetupNext:
@@ -559,8 +540,8 @@ void ParticipantsPage::OnCommand(int id) {
     }
 }
 
-ui::LResult MultiPlay6Proc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    return SetupPageProc<ParticipantsPage>(h, msg, w, l);
+SetupPageKind ParticipantsPageKind() {
+    return ParticipantsPage::Kind();
 }
 
 }  // namespace zv::setup

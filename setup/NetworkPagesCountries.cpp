@@ -56,9 +56,13 @@ constexpr int kSpectatorAnthemIds[2] = {kIdSpectatorAnthem0, kIdSpectatorAnthem1
 
 // Page 9: countries and conditions, chosen in turns. The page's routines below work on its
 // state.
-class CountriesPage : public NetworkPage {
+class CountriesPage final : public NetworkPage<CountriesPage> {
   public:
-    explicit CountriesPage(ui::Hwnd page) : NetworkPage(page) { whiteButtons_ = true; }
+    static constexpr ui::WindowDesc kDesc = PageDesc(kMultiPlayPageClasses[5]);
+    using Messages = ui::Handles<msg::SetupPageShow, msg::SettingTurn, msg::SettingsComplete>;
+    CountriesPage(ui::Hwnd page, SetupWorld& world) : NetworkPage(page, world) {
+        whiteButtons_ = true;
+    }
 
     std::uint8_t* AllianceMasks() override { return allianceMasks; }
     std::uint8_t* KeptAnthems() override { return keptAnthems; }
@@ -75,9 +79,14 @@ class CountriesPage : public NetworkPage {
     std::uint8_t allianceMasks[4] = {1, 2, 4, 8};
     std::uint8_t keptAnthems[4] = {0, 0, 0, 0};
 
+    int On(msg::SetupPageShow, bool show);
+    int On(msg::SettingTurn);
+    int On(msg::SettingsComplete);
+
   private:
-    ui::LResult OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) override;
-    void OnCreate();
+    bool OnCreate() override;
+    void OnDestroy() override;
+    void OnCommand(int id, int code, ui::Hwnd control) override;
     void OnSettingsComplete();
 };
 
@@ -647,7 +656,7 @@ void OnGameSettingGame(ui::Hwnd page, int turn, const std::uint8_t* block) {
         ui::EnableWindow(ui::GetDlgItem(page, FundsEditId(c)), !NetworkFromSave(page));
         ui::EnableWindow(ui::GetDlgItem(page, AnthemComboId(c)), true);
     }
-    ui::SendMessage(page, WM_SETTING_TURN, 0, 0);
+    msg::SettingTurn::Send(page);
 }
 
 void OnGameSettingDone(ui::Hwnd page, int turn, const std::uint8_t* block) {
@@ -655,7 +664,7 @@ void OnGameSettingDone(ui::Hwnd page, int turn, const std::uint8_t* block) {
     if (!p || !block) return;
     ShowPlayerSettings(page, block);
     if (turn == net::kTurnDone) {
-        ui::SendMessage(page, WM_SETTINGS_COMPLETE, 0, 0);
+        msg::SettingsComplete::Send(page);
         Status(page, S("全員の設定が終了しました"));
         // Countries nobody chose are the host's: the computer plays them or they stay out.
         for (int c = 0; c < rules::kCountryCount; ++c) {
@@ -682,43 +691,42 @@ void OnGameSettingNext(ui::Hwnd page, const std::uint8_t* block) {
     ShowPlayerSettings(page, block);
     ShowReceivedConditions(page, block);
     WriteSettingsFromBlock(page, block);
-    ui::SendMessage(page, WM_SETTINGS_COMPLETE, 0, 0);
+    msg::SettingsComplete::Send(page);
 }
 
 }  // namespace netpages
 
-ui::LResult CountriesPage::OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) {
+int CountriesPage::On(msg::SetupPageShow, bool show) {
     const ui::Hwnd h = Handle();
-    switch (msg) {
-        case ui::WM_CREATE:
-            OnCreate();
-            return 0;
-        case ui::WM_DESTROY:
-            if (shell::GetChatWindow() && ui::GetParent(shell::GetChatWindow()) == h) shell::DetachChatWindow();
-            return 0;
-        case WM_SHOW_PAGE:
-            if (w == 1) {
-                OnCountriesShow(h);
-            } else {
-                ui::ShowWindow(h, ui::SW_HIDE);
-                ready = false;
-            }
-            return 1;
-        case WM_SETTING_TURN:
-            EnableSetupNextButton(h, true);
-            return 1;
-        case WM_SETTINGS_COMPLETE:
-            OnSettingsComplete();
-            return 1;
-        case ui::WM_COMMAND:
-            OnCountriesCommand(h, ui::LoWord(w), ui::HiWord(w));
-            return 0;
-        default:
-            return Default(msg, w, l);
+    if (show) {
+        OnCountriesShow(h);
+    } else {
+        ui::ShowWindow(h, ui::SW_HIDE);
+        ready = false;
     }
+    return 1;
 }
 
-void CountriesPage::OnCreate() {
+int CountriesPage::On(msg::SettingTurn) {
+    EnableSetupNextButton(Handle(), true);
+    return 1;
+}
+
+int CountriesPage::On(msg::SettingsComplete) {
+    OnSettingsComplete();
+    return 1;
+}
+
+void CountriesPage::OnDestroy() {
+    if (shell::GetChatWindow() && ui::GetParent(shell::GetChatWindow()) == Handle())
+        shell::DetachChatWindow();
+}
+
+void CountriesPage::OnCommand(int id, int code, ui::Hwnd) {
+    OnCountriesCommand(Handle(), id, code);
+}
+
+bool CountriesPage::OnCreate() {
     const ui::Hwnd h = Handle();
     LoadBasics();
     CreateSetupButtons(h, font_.get(), kButtonsDecideCut);
@@ -729,6 +737,7 @@ void CountriesPage::OnCreate() {
     DrawCountriesBackground(h, background_.get());
     ready = false;
     ui::SetDlgItemText(h, kIdSetupNext, S("国設定"));
+    return true;
 }
 
 void CountriesPage::OnSettingsComplete() {
@@ -744,8 +753,8 @@ void CountriesPage::OnSettingsComplete() {
     NextPage(h, kNoPage, kPageNetCountries);
 }
 
-ui::LResult MultiPlay7Proc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    return SetupPageProc<CountriesPage>(h, msg, w, l);
+SetupPageKind CountriesPageKind() {
+    return CountriesPage::Kind();
 }
 
 }  // namespace zv::setup

@@ -11,18 +11,20 @@
 #include "organize/DeploymentSession.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Cursor.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogConstants.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "rules/records/Bytes.h"
 #include "setup/NetworkPagesInternal.h"
 #include "setup/SetupContainer.h"
+#include "setup/SetupWorld.h"
 #include "shell/ChatWindow.h"
-#include "shell/ShellDialogs.h"
 #include "shell/FrameCommands.h"
+#include "shell/MessageTypes.h"
+#include "shell/ShellDialogs.h"
 #include "shell/WindowRegistry.h"
 #include "shell/game/GameMessages.h"
 #include "shell/game/SimulationClock.h"
@@ -114,7 +116,7 @@ class SetupNetworkGui : public net::NetworkGui {
         switch (how) {
             case Return::SetupPages:
                 if (const ui::Hwnd c = container_ ? container_() : ui::Hwnd{}) {
-                    ui::SendMessage(c, WM_SETUP_PREV_PAGE, kPageTitle, GetCurrentSetupPage());
+                    msg::SetupPrevPage::Send(c, kPageTitle, GetCurrentSetupPage());
                 }
                 return;
             case Return::Command:
@@ -176,27 +178,23 @@ net::NetworkGui* MakeSetupNetworkGui(ui::Hwnd frame, std::function<ui::Hwnd()> c
 }
 
 int RegisterNetworkPageClasses() {
-    static const ui::WndProc procs[6] = {MultiPlay2Proc, MultiPlay4Proc, MultiPlay6Proc,
-                                         MultiPlay5Proc, MultiPlay1Proc, MultiPlay7Proc};
-    for (int i = 0; i < 6; ++i) {
-        ui::WindowClass wc;
-        wc.style = ui::CS_HREDRAW | ui::CS_VREDRAW;
-        wc.windowExtraBytes = 4;
-        wc.proc = procs[i];
-        wc.cursor = ui::LoadCursor(nullptr, ui::IDC_ARROW);
-        wc.name = kMultiPlayPageClasses[i];
-        ui::WindowClass existing;
-        if (ui::GetClassInfo(wc.name, &existing)) continue;
-        if (!ui::RegisterClass(wc)) return 0;
+    for (int slot = kPageNetConnection; slot <= kPageNetCountries; ++slot) {
+        if (!SetupPageKindOf(slot).registerClass()) return 0;
     }
     RegisterNetworkPageDialogs();
     return 1;
 }
 
+ui::Hwnd CreateNetworkPage(ui::Hwnd container, int slot) {
+    if (slot < kPageNetConnection || slot > kPageNetCountries) return {};
+    const ui::Hwnd page = SetupPageKindOf(slot).create(CurrentSetupWorld(), container);
+    if (page) ui::MoveWindow(page, 0, 0, kSetupPageWidth, kSetupPageHeight, false);
+    return page;
+}
+
 void InstallNetworkPages() {
-    static const ui::WndProc procs[6] = {MultiPlay2Proc, MultiPlay4Proc, MultiPlay6Proc,
-                                         MultiPlay5Proc, MultiPlay1Proc, MultiPlay7Proc};
-    for (int i = 0; i < 6; ++i) AddSetupPageClass(kMultiPlayPageClasses[i], procs[i]);
+    for (int slot = kPageNetConnection; slot <= kPageNetCountries; ++slot)
+        AddSetupPageKind(SetupPageKindOf(slot));
     RegisterNetworkPageDialogs();
     SetUserNameDialog([](ui::Hwnd owner, std::string& name) {
         char field[18];
@@ -215,26 +213,29 @@ void InstallNetworkPages() {
     SetLobbyParticipantsFiller([](ui::Hwnd page, ui::LParam block) {
         ShowSlotListOnPage(page, reinterpret_cast<const std::uint8_t*>(block));
     });
-    static SessionChat chat;
+    SetupWorld& world = CurrentSetupWorld();
+    if (!world.chat) world.chat = std::make_unique<SessionChat>();
     for (const shell::GameWindowModule& m : shell::GameWindowModules()) {
         if (m.name == "netpages") return;
     }
-    shell::AddGameWindowModule({"netpages",
-                                [] {
-                                    RegisterNetworkPageDialogs();
-                                    return true;
-                                },
-                                [](ui::Hwnd frame, ui::Hwnd) {
-                                    static std::unique_ptr<net::NetworkGui> gui;
-                                    gui.reset(MakeSetupNetworkGui(frame, [] { return GetMainMenuWindow(); }));
-                                    // The deployment dialog answers its two calls first; the
-                                    // pages take everything else.
-                                    static organize::DeploymentNetworkGui deployment;
-                                    deployment.SetNext(gui.get());
-                                    if (net::SessionManager* m = fw::GetSessionManager()) m->SetGui(&deployment);
-                                    shell::SetChatSession(&chat);
-                                },
-                                [] { shell::SetChatSession(nullptr); }});
+    shell::AddGameWindowModule(
+        {"netpages",
+         [] {
+             RegisterNetworkPageDialogs();
+             return true;
+         },
+         [&world](ui::Hwnd frame, ui::Hwnd) {
+             world.networkGui.reset(MakeSetupNetworkGui(frame, [] { return GetMainMenuWindow(); }));
+             // The deployment dialog answers its two calls first; the
+             // pages take everything else.
+             if (!world.deploymentGui)
+                 world.deploymentGui = std::make_unique<organize::DeploymentNetworkGui>();
+             world.deploymentGui->SetNext(world.networkGui.get());
+             if (net::SessionManager* m = fw::GetSessionManager())
+                 m->SetGui(world.deploymentGui.get());
+             shell::SetChatSession(world.chat.get());
+         },
+         [] { shell::SetChatSession(nullptr); }});
 }
 
 }  // namespace zv::setup

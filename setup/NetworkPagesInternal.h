@@ -13,6 +13,7 @@
 #include "platform/ui/WindowTypes.h"
 #include "setup/NetworkPages.h"
 #include "setup/SetupInternal.h"
+#include "shell/MessageTypes.h"
 
 namespace zv::net {
 class SessionManager;
@@ -28,14 +29,15 @@ int Box(ui::Hwnd owner, const std::string& sjisText, std::uint32_t type = 0);
 
 // A network page: every static (and every button on the pages that say so) stands on the
 // picture in white.
-class NetworkPage : public SetupPage {
+template <typename D>
+class NetworkPage : public SetupPageWindow<D> {
   public:
-    using SetupPage::SetupPage;
+    using SetupPageWindow<D>::SetupPageWindow;
 
   protected:
     bool IsWhiteLabel(int /*id*/) const override { return true; }
     // Shows or hides the page as the container asks.
-    void Show(bool show) { ui::ShowWindow(Handle(), show ? ui::SW_SHOWNORMAL : ui::SW_HIDE); }
+    void Show(bool show) { ui::ShowWindow(this->Handle(), show ? ui::SW_SHOWNORMAL : ui::SW_HIDE); }
 };
 
 // The session of the page's container (null when none).

@@ -37,9 +37,16 @@ constexpr std::uint32_t kMapTimerMs = 1000;
 
 // Page 7: the host's map or saved game and its delivery to everybody. The page's routines below
 // work on its state.
-class MapPage : public NetworkPage {
+class MapPage final : public NetworkPage<MapPage> {
   public:
+    static constexpr ui::WindowDesc kDesc = PageDesc(kMultiPlayPageClasses[3]);
+    using Messages = ui::Handles<msg::SetupPageShow>;
     using NetworkPage::NetworkPage;
+
+    int On(msg::SetupPageShow, bool show) {
+        OnShowPage(show);
+        return 1;
+    }
 
     int listKind = 0;  // 0 maps, 1 saved games
     int chosenRow = -1;
@@ -50,17 +57,17 @@ class MapPage : public NetworkPage {
     int mapTicks = 0;
 
   private:
-    ui::LResult OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) override;
     bool IsWhiteLabel(int id) const override {
         // The map's description keeps the box colours it has on the single-play page (black on
         // black it showed as a lone scroll bar).
         return (id >= kIdPreviewNormal && id <= kIdPreviewPlacement) || id == kIdStatusLine;
     }
-    void OnCreate();
-    void OnDestroy();
+    bool OnCreate() override;
+    void OnDestroy() override;
+    void OnTimer(std::uintptr_t id) override;
     void OnShowPage(bool show);
-    void OnNotify(ui::LParam l);
-    void OnCommand(int id);
+    ui::LResult OnNotify(const ui::NmHdr& hdr) override;
+    void OnCommand(int id, int code, ui::Hwnd control) override;
 };
 
 MapPage* MapOf(ui::Hwnd page) { return SetupPageOf<MapPage>(page); }
@@ -235,38 +242,18 @@ void OnMapTimer(ui::Hwnd page) {
 
 }  // namespace
 
-ui::LResult MapPage::OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    switch (msg) {
-        case ui::WM_CREATE:
-            OnCreate();
-            return 0;
-        case ui::WM_DESTROY:
-            OnDestroy();
-            return 0;
-        case WM_SHOW_PAGE:
-            OnShowPage(w == 1);
-            return 1;
-        case ui::WM_TIMER:
-            if (w == kTimerMapSent) OnMapTimer(Handle());
-            if (w == kTimerNextSetting) GoOnToRoles(Handle());
-            return 0;
-        case ui::WM_NOTIFY:
-            OnNotify(l);
-            return 0;
-        case ui::WM_COMMAND:
-            OnCommand(ui::LoWord(w));
-            return 0;
-        default:
-            return Default(msg, w, l);
-    }
+void MapPage::OnTimer(std::uintptr_t id) {
+    if (id == kTimerMapSent) OnMapTimer(Handle());
+    if (id == kTimerNextSetting) GoOnToRoles(Handle());
 }
 
-void MapPage::OnCreate() {
+bool MapPage::OnCreate() {
     LoadBasics();
     CreateMapPageControls(Handle(), font_.get());
     SetChosenSetupFile(true, nullptr, 0);
     FillList(Handle(), 0);
     Redraw(Handle());
+    return true;
 }
 
 void MapPage::OnDestroy() {
@@ -287,15 +274,15 @@ void MapPage::OnShowPage(bool show) {
     Show(show);
 }
 
-void MapPage::OnNotify(ui::LParam l) {
-    const auto* hdr = reinterpret_cast<const ui::NmHdr*>(l);
-    if (hdr && hdr->idFrom == kIdFileList &&
-        (hdr->code == ui::NM_CLICK || hdr->code == ui::NM_RCLICK || hdr->code == ui::LVN_BEGINDRAG)) {
-        ChooseRow(Handle(), reinterpret_cast<const ui::NmItemActivate*>(l)->iItem);
+ui::LResult MapPage::OnNotify(const ui::NmHdr& hdr) {
+    if (hdr.idFrom == kIdFileList &&
+        (hdr.code == ui::NM_CLICK || hdr.code == ui::NM_RCLICK || hdr.code == ui::LVN_BEGINDRAG)) {
+        ChooseRow(Handle(), ui::NotifyRecord<ui::NmItemActivate>(hdr).iItem);
     }
+    return 0;
 }
 
-void MapPage::OnCommand(int id) {
+void MapPage::OnCommand(int id, int, ui::Hwnd) {
     const ui::Hwnd h = Handle();
     switch (id) {
         case kIdPreviewNormal:
@@ -324,8 +311,8 @@ void MapPage::OnCommand(int id) {
     }
 }
 
-ui::LResult MultiPlay5Proc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    return SetupPageProc<MapPage>(h, msg, w, l);
+SetupPageKind NetworkMapPageKind() {
+    return MapPage::Kind();
 }
 
 }  // namespace zv::setup

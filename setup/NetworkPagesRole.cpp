@@ -40,9 +40,20 @@ ui::LResult CorpsListBackgroundProc(ui::Hwnd h, std::uint32_t msg, ui::WParam w,
 }
 
 // Page 8: player or spectator, and the corps of a new game in the corps list it embeds.
-class RolePage : public NetworkPage {
+class RolePage final : public NetworkPage<RolePage> {
   public:
-    explicit RolePage(ui::Hwnd page) : NetworkPage(page) { whiteButtons_ = true; }
+    static constexpr ui::WindowDesc kDesc = PageDesc(kMultiPlayPageClasses[4]);
+    using Messages = ui::Handles<msg::SetupPageShow, msg::CorpsChosen>;
+    RolePage(ui::Hwnd page, SetupWorld& world) : NetworkPage(page, world) { whiteButtons_ = true; }
+
+    int On(msg::SetupPageShow, bool show) {
+        OnShowPage(show);
+        return 1;
+    }
+    int On(msg::CorpsChosen, int entry) {
+        OnCorpsChosen(entry);
+        return 1;
+    }
 
     ui::Hwnd CorpsDialog() const { return corpsDialog_; }
     bool FromSave() const { return fromSave_; }
@@ -50,11 +61,13 @@ class RolePage : public NetworkPage {
     void SetFromSave(bool fromSave) { fromSave_ = fromSave; }
 
   private:
-    ui::LResult OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) override;
-    void OnCreate();
+    bool OnCreate() override;
+    void OnDestroy() override {
+        if (ui::IsWindow(corpsDialog_)) ui::DestroyWindow(corpsDialog_);
+    }
     void OnShowPage(bool show);
     void OnCorpsChosen(int entry);
-    void OnCommand(int id);
+    void OnCommand(int id, int code, ui::Hwnd control) override;
 
     ui::Hwnd corpsDialog_;
     int chosenCorps_ = -1;
@@ -147,29 +160,7 @@ void GoToConditionsPage(ui::Hwnd page) { NextPage(page, kPageNetCountries, kPage
 
 }  // namespace netpages
 
-ui::LResult RolePage::OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    switch (msg) {
-        case ui::WM_CREATE:
-            OnCreate();
-            return 0;
-        case ui::WM_DESTROY:
-            if (ui::IsWindow(corpsDialog_)) ui::DestroyWindow(corpsDialog_);
-            return 0;
-        case WM_SHOW_PAGE:
-            OnShowPage(w == 1);
-            return 1;
-        case zv::WM_CORPS_CHOSEN:
-            OnCorpsChosen(static_cast<int>(static_cast<std::intptr_t>(w)));
-            return 1;
-        case ui::WM_COMMAND:
-            OnCommand(ui::LoWord(w));
-            return 0;
-        default:
-            return Default(msg, w, l);
-    }
-}
-
-void RolePage::OnCreate() {
+bool RolePage::OnCreate() {
     const ui::Hwnd h = Handle();
     LoadBasics();
     CreateSetupButtons(h, font_.get(), kButtonsNextCut);
@@ -186,6 +177,7 @@ void RolePage::OnCreate() {
                      font_.get());
     ui::CheckDlgButton(h, kIdPlayerRadio, ui::BST_CHECKED);
     chosenCorps_ = -1;
+    return true;
 }
 
 void RolePage::OnShowPage(bool show) {
@@ -209,13 +201,13 @@ void RolePage::OnCorpsChosen(int entry) {
     }
 }
 
-void RolePage::OnCommand(int id) {
+void RolePage::OnCommand(int id, int, ui::Hwnd) {
     const ui::Hwnd h = Handle();
     switch (id) {
         case kIdWatchCheck:
             if (ui::IsDlgButtonChecked(h, kIdWatchCheck) == ui::BST_CHECKED) {
                 EnableSetupNextButton(h, true);
-                ui::SendMessage(corpsDialog_, zv::WM_CORPS_LIST_CLEAR, 0, 0);
+                msg::CorpsListClear::Send(corpsDialog_);
                 chosenCorps_ = -1;
             } else {
                 EnableSetupNextButton(h, false);
@@ -233,8 +225,8 @@ void RolePage::OnCommand(int id) {
     }
 }
 
-ui::LResult MultiPlay1Proc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    return SetupPageProc<RolePage>(h, msg, w, l);
+SetupPageKind RolePageKind() {
+    return RolePage::Kind();
 }
 
 }  // namespace zv::setup

@@ -1,8 +1,4 @@
 #include "setup/SetupContainer.h"
-#include "setup/NetworkPages.h"
-#include "setup/SetupInternal.h"
-#include "setup/Conditions.h"
-#include "setup/SinglePlayPages.h"
 
 #include <algorithm>
 #include <array>
@@ -16,22 +12,28 @@
 #include "framework/gui/ControlCreators.h"
 #include "framework/gui/GdiHelpers.h"
 #include "framework/gui/ListViewRows.h"
-#include "panels/PanelCommon.h"
-#include "platform/ui/Canvas.h"
 #include "framework/gui/WindowUtilities.h"
 #include "mapview/MapWorld.h"
 #include "mapview/OpeningDemo.h"
 #include "netplay/SessionManager.h"
+#include "panels/PanelCommon.h"
 #include "platform/core/Sjis.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "rules/context/GameContext.h"
 #include "rules/context/TableDirectory.h"
 #include "rules/records/GameSettingsCursor.h"
 #include "rules/records/MapRecords.h"
+#include "setup/Conditions.h"
+#include "setup/NetworkPages.h"
+#include "setup/SetupInternal.h"
+#include "setup/SetupWorld.h"
+#include "setup/SinglePlayPages.h"
+#include "shell/MessageTypes.h"
 #include "shell/game/FrameMenus.h"
 #include "shell/game/GameDocument.h"
 #include "shell/game/GameMessages.h"
@@ -43,32 +45,11 @@ namespace zv::setup {
 
 namespace {
 
-// What the set-up shares with the rest of the program while the container is open and after.
-struct SetupState {
-    ui::Hwnd container{};
-    ChosenSetupFile chosen[2]{};  // 0 single play, 1 network
-    std::uint8_t savedGameChosen = 0;
-    std::int32_t startFromSave = 0;
-    int mainMenuOpen = 0;
-    // The corps file entry chosen on a corps page (-1 none); the conditions page writes it.
-    int selectedCorps = -1;
-};
-
-SetupState& State() {
-    static SetupState state;
-    return state;
+SetupChoices& State() {
+    return CurrentSetupWorld().choices;
 }
-
-struct Hooks {
-    OpeningDemoRunner openingDemo;
-    UserNameDialog userNameDialog;
-    LobbyParticipantsFiller lobbyFiller;
-    std::vector<std::pair<std::string, ui::WndProc>> extraClasses;
-};
-
-Hooks& TheHooks() {
-    static Hooks hooks;
-    return hooks;
+SetupHooks& TheHooks() {
+    return CurrentSetupWorld().hooks;
 }
 
 // A container's pages by slot and the page it shows (kNoPage: none).
@@ -94,12 +75,15 @@ void ResetBusy() {
     if (world && world->simulation) world->simulation->ResetBusyState();
 }
 
-// Creates a hidden page of the class into its slot; false when the class is unknown or the
-// page refuses to be created.
-bool CreatePage(ui::Hwnd container, int slot, const char* className, std::uint32_t extraStyle) {
-    const ui::Hwnd page = ui::CreateWindowEx(
-        0, className, "", ui::WS_CHILD | extraStyle, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT,
-        ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, container, 0, nullptr, nullptr);
+// A hidden page of a class registered by name (AddSetupPageClass), with the pages' styles.
+ui::Hwnd CreateNamedPage(ui::Hwnd container, const std::string& className) {
+    constexpr std::uint32_t style = ui::WS_CHILD | ui::WS_CLIPSIBLINGS | ui::WS_CLIPCHILDREN;
+    return ui::CreateWindowEx(0, className, "", style, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT,
+                              ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, container, 0, nullptr, nullptr);
+}
+
+// Puts a new page into its slot; false when it could not be made.
+bool PutPage(ui::Hwnd container, int slot, ui::Hwnd page) {
     if (PageTable* table = PagesOf(container)) table->pages[static_cast<std::size_t>(slot)] = page;
     return static_cast<bool>(page);
 }
@@ -150,8 +134,8 @@ void LeaveForEditor(ui::Hwnd container) {
     ui::DestroyWindow(container);
 }
 
-void OnTitleStart(ui::Hwnd container, ui::WParam lobby, ui::LParam block) {
-    if (lobby == 0) {
+void OnTitleStart(ui::Hwnd container, bool lobby, ui::LParam block) {
+    if (!lobby) {
         ShowSetupPage(container, kPageTitle, kNoPage);
         ResetBusy();
         return;
@@ -168,52 +152,47 @@ void OnTitleStart(ui::Hwnd container, ui::WParam lobby, ui::LParam block) {
     CreateMultiPlayPages(container);
     const ui::Hwnd participants = GetSetupPage(kPageNetParticipants);
     if (TheHooks().lobbyFiller && participants) TheHooks().lobbyFiller(participants, block);
-    ui::SendMessage(container, WM_SETUP_NEXT_PAGE, kPageNetParticipants, kNoPage);
+    msg::SetupNextPage::Send(container, kPageNetParticipants, kNoPage);
 }
 
 // The container of the pages: it holds their table.
-class MainMenuContainer : public ui::WindowObject {
+class MainMenuContainer final : public ui::WindowBase<MainMenuContainer, SetupWorld> {
   public:
-    using WindowObject::WindowObject;
+    static constexpr ui::WindowDesc kDesc{
+        .className = kMainMenuClass,
+        .classStyle = ui::CS_HREDRAW | ui::CS_VREDRAW,
+        .hasBackground = true,
+        .background = ui::Rgb(0, 0, 0),
+        .windowExtraBytes = 4,
+        .style = ui::WS_POPUP | ui::WS_VISIBLE | ui::WS_CLIPCHILDREN};
+    using Messages = ui::Handles<msg::TitleStart, msg::SetupNextPage, msg::SetupPrevPage>;
+    using WindowBase::WindowBase;
 
     PageTable& Pages() { return pages_; }
 
-    ui::LResult Dispatch(std::uint32_t msg, ui::WParam w, ui::LParam l) {
-        switch (msg) {
-        case ui::WM_CREATE: return OnCreate();
-        case zv::WM_TITLE_START:
-            OnTitleStart(Handle(), w, l);
-            return 0;
-        case WM_SETUP_NEXT_PAGE:
-            OnNextPage(static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(l));
-            return 0;
-        case WM_SETUP_PREV_PAGE:
-            OnPrevPage(static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(l));
-            return 0;
-        case ui::WM_SIZE:
-            OnSize();
-            return Default(msg, w, l);
-        case ui::WM_ENABLE:
-            OnEnable(w != 0);
-            return 0;
-        case ui::WM_DESTROY:
-            OnDestroy();
-            return 0;
-        default: return Default(msg, w, l);
-        }
+    void On(msg::TitleStart, bool lobby, ui::LParam block) { OnTitleStart(Handle(), lobby, block); }
+    void On(msg::SetupNextPage, std::uint8_t target, std::uint8_t old) {
+        ShowSetupPage(Handle(), target, old);
+        if (target == kNoPage) FinishSetup(Handle());
+    }
+    void On(msg::SetupPrevPage, std::uint8_t target, std::uint8_t old) {
+        ShowSetupPage(Handle(), target, old);
+        if (target == kPageTitle) DestroyPages(Handle(), 1);
+        if (target == kNoPage) QuitProgram(Handle());
     }
 
   private:
-    ui::LResult OnCreate() {
-        SetupState& s = State();
+    bool OnCreate() override {
+        SetupChoices& s = Context().choices;
         if (rules::TableDirectory* tables = LiveTables()) {
             rules::GameContext ctx(*tables, mapview::MapContextEnv());
             ctx.ResetAllGameTables();
         }
         s.container = Handle();
-        if (!CreatePage(Handle(), kPageTitle, kTitlePageClass, 0)) {
+        if (!PutPage(Handle(), kPageTitle,
+                     SetupPageKindOf(kPageTitle).create(Context(), Handle()))) {
             s.container = {};
-            return -1;
+            return false;
         }
         s.chosen[0].fromSave = 0;
         s.chosen[1].fromSave = 0;
@@ -225,31 +204,26 @@ class MainMenuContainer : public ui::WindowObject {
         s.savedGameChosen = 0;
         s.selectedCorps = -1;
         ui::SetWindowPos(Handle(), ui::HWND_TOP, 0, 0, 0, 0, ui::SWP_NOMOVE | ui::SWP_NOSIZE);
-        return 0;
-    }
-    void OnNextPage(std::uint8_t target, std::uint8_t old) {
-        ShowSetupPage(Handle(), target, old);
-        if (target == kNoPage) FinishSetup(Handle());
-    }
-    void OnPrevPage(std::uint8_t target, std::uint8_t old) {
-        ShowSetupPage(Handle(), target, old);
-        if (target == kPageTitle) DestroyPages(Handle(), 1);
-        if (target == kNoPage) QuitProgram(Handle());
+        return true;
     }
     // The frame may grow after the title opened (it is maximised last): the page keeps its place
     // in the middle.
-    void OnSize() {
+    void OnSize(std::uint32_t, ui::Size) override {
         if (const ui::Hwnd page = pages_.Page(pages_.current)) {
             fw::CenterWindowInParent(Handle(), page, kSetupPageWidth, kSetupPageHeight, ui::SWP_NOZORDER);
         }
+        Default();
     }
-    // A modal dialog over the title (the corps editor, the name dialog, a box) holds the frame as
-    // well: its menu bar above the title waits until the dialog is gone.
-    void OnEnable(bool enable) {
-        if (const ui::Hwnd frame = ui::GetWindow(Handle(), ui::GW_OWNER)) ui::EnableWindow(frame, enable);
+    ui::LResult OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam) override {
+        if (msg != ui::WM_ENABLE) return Default();
+        // A modal dialog over the title (the corps editor, the name dialog, a box) holds the
+        // frame as well: its menu bar above the title waits until the dialog is gone.
+        if (const ui::Hwnd frame = ui::GetWindow(Handle(), ui::GW_OWNER))
+            ui::EnableWindow(frame, w != 0);
+        return 0;
     }
-    void OnDestroy() {
-        SetupState& s = State();
+    void OnDestroy() override {
+        SetupChoices& s = Context().choices;
         s.mainMenuOpen = 0;
         // Pages are children and go with the container; their table goes with this object.
         pages_ = PageTable{};
@@ -260,7 +234,7 @@ class MainMenuContainer : public ui::WindowObject {
 };
 
 PageTable* PagesOf(ui::Hwnd container) {
-    MainMenuContainer* c = container ? ui::WindowObjectOf<MainMenuContainer>(container, kMainMenuClass) : nullptr;
+    MainMenuContainer* c = container ? MainMenuContainer::Of(container) : nullptr;
     return c ? &c->Pages() : nullptr;
 }
 
@@ -295,28 +269,30 @@ std::unique_ptr<fw::Dib> LoadPagePicture(const char* fileName) {
     return picture;
 }
 
-ui::LResult SetupPage::Dispatch(std::uint32_t msg, ui::WParam w, ui::LParam l) {
+bool SetupPage::AnswerPageMessage(ui::Hwnd page, std::uint32_t msg, ui::WParam w, ui::LParam l,
+                                  ui::LResult* result) const {
     switch (msg) {
-    case ui::WM_PAINT:
-        fw::PaintWindowFromBitmap(Handle(), background_.get());
-        return 0;
-    case ui::WM_ERASEBKGND:
-        return 1;
-    case ui::WM_DRAWITEM:
-        fw::DrawOwnerDrawItem(Handle(), static_cast<int>(w), reinterpret_cast<const fw::DrawItemStruct*>(l), 10);
-        return 1;
-    case ui::WM_CTLCOLORBTN:
-        if (!whiteButtons_) break;
-        [[fallthrough]];
-    case ui::WM_CTLCOLORSTATIC:
-        if (ui::LResult r = 0; AnswerWhiteLabel(w, IsWhiteLabel(ui::GetDlgCtrlID(ui::HwndFromParam(l))), &r)) {
-            return r;
-        }
-        return Default(msg, w, l);
-    default:
-        break;
+        case ui::WM_ERASEBKGND:
+            *result = 1;
+            return true;
+        case ui::WM_DRAWITEM:
+            fw::DrawOwnerDrawItem(page, static_cast<int>(w),
+                                  reinterpret_cast<const fw::DrawItemStruct*>(l), 10);
+            *result = 1;
+            return true;
+        case ui::WM_CTLCOLORBTN:
+            if (!whiteButtons_) return false;
+            [[fallthrough]];
+        case ui::WM_CTLCOLORSTATIC:
+            return AnswerWhiteLabel(w, IsWhiteLabel(ui::GetDlgCtrlID(ui::HwndFromParam(l))),
+                                    result);
+        default:
+            return false;
     }
-    return OnMessage(msg, w, l);
+}
+
+void SetupPage::PaintPicture(ui::Canvas& canvas, const ui::Rect& dirty) const {
+    fw::PaintFromBitmap(canvas, dirty, background_.get());
 }
 
 void SetupPage::LoadBasics(const char* picture) {
@@ -330,14 +306,6 @@ ui::LResult CallClassProcedure(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::
     return ui::DefWindowProc(h, msg, w, l);
 }
 
-SetupPage* StoredSetupPage(ui::Hwnd page) {
-    return reinterpret_cast<SetupPage*>(ui::GetWindowLongPtr(page, ui::GWLP_USERDATA));
-}
-
-void StoreSetupPage(ui::Hwnd page, SetupPage* object) {
-    ui::SetWindowLongPtr(page, ui::GWLP_USERDATA, reinterpret_cast<intptr_t>(object));
-}
-
 bool AnswerWhiteLabel(ui::WParam w, bool isLabel, ui::LResult* result) {
     static const ui::Brush kBlack = ui::Brush::SolidColor(ui::Rgb(0, 0, 0));
     if (!isLabel) return false;
@@ -349,54 +317,38 @@ bool AnswerWhiteLabel(ui::WParam w, bool isLabel, ui::LResult* result) {
     return true;
 }
 
-namespace {
-SetupMessageBoxHook& BoxHook() {
-    static SetupMessageBoxHook hook;
-    return hook;
+void SetSetupMessageBoxHook(SetupMessageBoxHook hook) {
+    CurrentSetupWorld().messageBox = std::move(hook);
 }
-}  // namespace
-
-void SetSetupMessageBoxHook(SetupMessageBoxHook hook) { BoxHook() = std::move(hook); }
 
 int SetupMessageBox(ui::Hwnd owner, const char* utf8Text, std::uint32_t type) {
-    if (BoxHook()) return BoxHook()(owner, utf8Text, type);
+    if (const auto& hook = CurrentSetupWorld().messageBox) return hook(owner, utf8Text, type);
     return ui::MessageBox(owner, core::Utf8ToSjis(utf8Text), shell::GetFrameTitle(), type);
 }
 
-// Page procedures of this module (their own files).
-ui::LResult MainMenu1Proc(ui::Hwnd, std::uint32_t, ui::WParam, ui::LParam);
+const SetupPageKind& SetupPageKindOf(int slot) {
+    static const std::array<SetupPageKind, kSetupPageCount> kKinds = {
+        TitlePageKind(),      FilePageKind(),     CorpsPageKind(),        ConditionsPageKind(),
+        ConnectionPageKind(), SessionsPageKind(), ParticipantsPageKind(), NetworkMapPageKind(),
+        RolePageKind(),       CountriesPageKind()};
+    return kKinds[static_cast<std::size_t>(std::clamp(slot, 0, kSetupPageCount - 1))];
+}
 
 SetupPage* SetupPageOf(ui::Hwnd page) {
-    // Only a window whose procedure is a page's own holds a page object in its user data.
-    static constexpr ui::WndProc kPageProcedures[] = {
-        &MainMenu1Proc,  &SinglePlay2Proc, &SinglePlay1Proc, &SinglePlay3Proc, &MultiPlay2Proc,
-        &MultiPlay4Proc, &MultiPlay6Proc,  &MultiPlay5Proc,  &MultiPlay1Proc,  &MultiPlay7Proc};
     if (!page) return nullptr;
-    const auto proc = reinterpret_cast<ui::WndProc>(ui::GetWindowLongPtr(page, ui::GWLP_WNDPROC));
-    if (std::find(std::begin(kPageProcedures), std::end(kPageProcedures), proc) == std::end(kPageProcedures)) {
-        return nullptr;
+    for (int slot = 0; slot < kSetupPageCount; ++slot) {
+        if (SetupPage* object = SetupPageKindOf(slot).pageOf(page)) return object;
     }
-    return StoredSetupPage(page);
+    return nullptr;
 }
 
 int RegisterSetupWindowClasses() {
-    ui::WindowClass existing;
-    if (!ui::GetClassInfo(kMainMenuClass, &existing)) {
-        ui::WindowClass wc;
-        wc.name = kMainMenuClass;
-        wc.proc = &ui::WindowObjectProc<MainMenuContainer>;
-        wc.style = ui::CS_HREDRAW | ui::CS_VREDRAW;
-        wc.windowExtraBytes = 4;
-        wc.hasBackground = true;
-        wc.background = ui::Rgb(0, 0, 0);
-        if (!ui::RegisterClass(wc)) return 0;
+    if (!MainMenuContainer::Register()) return 0;
+    for (int slot = kPageTitle; slot <= kPageSingleConditions; ++slot) {
+        if (!SetupPageKindOf(slot).registerClass()) return 0;
     }
-    if (!RegisterPageClass(kTitlePageClass, &MainMenu1Proc)) return 0;
-    if (!RegisterPageClass(kSingleFilePageClass, &SinglePlay2Proc)) return 0;
-    if (!RegisterPageClass(kSingleCorpsPageClass, &SinglePlay1Proc)) return 0;
-    if (!RegisterPageClass(kSingleConditionsPageClass, &SinglePlay3Proc)) return 0;
-    for (const auto& [name, proc] : TheHooks().extraClasses) {
-        if (!RegisterPageClass(name, proc)) return 0;
+    for (const SetupPageKind& kind : TheHooks().extraPages) {
+        if (!kind.registerClass()) return 0;
     }
     return 1;
 }
@@ -404,9 +356,8 @@ int RegisterSetupWindowClasses() {
 ui::Hwnd CreateMainMenuWindow(ui::Hwnd parent) {
     // Over the frame's client area: the frame's menu bar stays in reach above the title.
     const ui::Rect r = shell::TitleWindowRect(parent);
-    return ui::CreateWindowEx(0, kMainMenuClass, shell::GetFrameTitle(),
-                              ui::WS_POPUP | ui::WS_VISIBLE | ui::WS_CLIPCHILDREN, r.left, r.top,
-                              r.Width(), r.Height(), parent, 0, nullptr, nullptr);
+    return MainMenuContainer::Create(CurrentSetupWorld(), parent, 0, r.left, r.top, r.Width(),
+                                     r.Height(), shell::GetFrameTitle());
 }
 
 int IsMainMenuOpen() { return State().mainMenuOpen; }
@@ -425,12 +376,12 @@ void ShowSetupPage(ui::Hwnd container, std::uint8_t newIndex, std::uint8_t oldIn
         }
     }
     if (!table) return;
-    if (const ui::Hwnd old = table->Page(oldIndex)) ui::SendMessage(old, WM_SHOW_PAGE, 0, 0);
+    if (const ui::Hwnd old = table->Page(oldIndex)) msg::SetupPageShow::Send(old, false);
     // Hiding the old page may have ended the set-up (the program closing meanwhile).
     table = PagesOf(container);
     if (const ui::Hwnd page = table ? table->Page(newIndex) : ui::Hwnd{}) {
         fw::CenterWindowInParent(container, page, kSetupPageWidth, kSetupPageHeight, ui::SWP_NOZORDER);
-        ui::SendMessage(page, WM_SHOW_PAGE, 1, 0);
+        msg::SetupPageShow::Send(page, true);
     }
 }
 
@@ -445,17 +396,22 @@ std::uint8_t GetCurrentSetupPage() {
 }
 
 int CreateSinglePlayPages(ui::Hwnd container) {
-    constexpr std::uint32_t style = ui::WS_CLIPSIBLINGS | ui::WS_CLIPCHILDREN;
-    if (!CreatePage(container, kPageSingleFile, kSingleFilePageClass, style)) return 0;
-    if (!CreatePage(container, kPageSingleCorps, kSingleCorpsPageClass, style)) return 0;
-    if (!CreatePage(container, kPageSingleConditions, kSingleConditionsPageClass, style)) return 0;
+    SetupWorld& world = CurrentSetupWorld();
+    for (int slot = kPageSingleFile; slot <= kPageSingleConditions; ++slot) {
+        if (!PutPage(container, slot, SetupPageKindOf(slot).create(world, container))) return 0;
+    }
     return 1;
 }
 
 int CreateMultiPlayPages(ui::Hwnd container) {
-    constexpr std::uint32_t style = ui::WS_CLIPSIBLINGS | ui::WS_CLIPCHILDREN;
+    SetupWorld& world = CurrentSetupWorld();
     for (int i = 0; i < 6; ++i) {
-        if (!CreatePage(container, kPageNetConnection + i, kMultiPlayPageClasses[i], style)) {
+        const auto& kinds = world.hooks.extraPages;
+        const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const SetupPageKind& k) {
+            return k.className == kMultiPlayPageClasses[i];
+        });
+        if (kind == kinds.end() ||
+            !PutPage(container, kPageNetConnection + i, kind->create(world, container))) {
             return 0;
         }
     }
@@ -557,18 +513,28 @@ void SetLobbyParticipantsFiller(LobbyParticipantsFiller filler) {
     TheHooks().lobbyFiller = std::move(filler);
 }
 
-void AddSetupPageClass(const char* className, ui::WndProc procedure) {
-    auto& classes = TheHooks().extraClasses;
-    for (auto& entry : classes) {
-        if (entry.first == className) {
-            entry.second = procedure;
+void AddSetupPageKind(SetupPageKind kind) {
+    auto& kinds = TheHooks().extraPages;
+    for (SetupPageKind& entry : kinds) {
+        if (entry.className == kind.className) {
+            entry = std::move(kind);
             return;
         }
     }
-    classes.emplace_back(className, procedure);
+    kinds.push_back(std::move(kind));
 }
 
-void ResetSetupHooks() { TheHooks() = Hooks{}; }
+void AddSetupPageClass(const char* className, ui::WndProc procedure) {
+    const std::string name = className;
+    AddSetupPageKind(
+        {name, [name, procedure] { return RegisterPageClass(name, procedure); },
+         [name](SetupWorld&, ui::Hwnd container) { return CreateNamedPage(container, name); },
+         nullptr});
+}
+
+void ResetSetupHooks() {
+    TheHooks() = SetupHooks{};
+}
 
 // The title page's access to the hooks (TitlePage.cpp).
 const OpeningDemoRunner& CurrentOpeningDemoRunner() { return TheHooks().openingDemo; }

@@ -159,8 +159,9 @@ void SetUserNameDialog(UserNameDialog dialog);
 // Fills the participant list page (slot 6) from a lobby's participant block (may be 0).
 using LobbyParticipantsFiller = std::function<void(ui::Hwnd page, ui::LParam block)>;
 void SetLobbyParticipantsFiller(LobbyParticipantsFiller filler);
-// A network page class the network pages register with the others: each is registered by
-// RegisterSetupWindowClasses. Call before RegisterSetupWindowClasses runs.
+// A class made by name for a network slot (a stand-in page of the tests; the network pages
+// themselves join as page kinds): registered by RegisterSetupWindowClasses with the procedure.
+// Call before RegisterSetupWindowClasses runs.
 void AddSetupPageClass(const char* className, ui::WndProc procedure);
 // Forgets the hooks and the added page classes above, as before any installation (for tests
 // that run one after another in a process).

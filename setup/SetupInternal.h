@@ -12,9 +12,10 @@
 #include "platform/ui/DialogConstants.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "platform/ui/WindowTypes.h"
 #include "setup/SetupContainer.h"
+#include "setup/SetupWorld.h"
 
 namespace zv::rules {
 class TableDirectory;
@@ -62,16 +63,14 @@ bool AnswerWhiteLabel(ui::WParam w, bool isLabel, ui::LResult* result);
 
 // ---- Pages as objects ----
 
-// A page of the set-up: one object per page window that owns the page's font, its picture and
-// whatever the page keeps. Dispatch answers what every page does with its picture (WM_PAINT,
-// WM_ERASEBKGND, the owner-drawn list rows, the labels that stand on it) and hands everything
-// else to the page's OnMessage.
-class SetupPage : public ui::WindowObject {
+// What the module's routines reach of a page through its window: the page's font, its picture
+// and whatever the page keeps.
+class SetupPage {
   public:
-    explicit SetupPage(ui::Hwnd page) : WindowObject(page) {}
+    SetupPage() = default;
+    SetupPage(const SetupPage&) = delete;
+    SetupPage& operator=(const SetupPage&) = delete;
     virtual ~SetupPage() = default;
-
-    ui::LResult Dispatch(std::uint32_t msg, ui::WParam w, ui::LParam l);
 
     fw::Dib* Background() const { return background_.get(); }
     // The four alliance masks (bit c: allied with country c) of a conditions page; null on the
@@ -82,13 +81,16 @@ class SetupPage : public ui::WindowObject {
     virtual std::uint8_t* KeptAnthems() { return nullptr; }
 
   protected:
-    virtual ui::LResult OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) = 0;
     // Whether the static control (or the button, when the page also colours buttons) stands on
     // the picture and so takes white text without a background of its own.
     virtual bool IsWhiteLabel(int /*id*/) const { return false; }
     // The page's 12-pixel bold font and its picture.
     void LoadBasics(const char* picture = kPagePicture);
-    ui::Hwnd Container() const { return ui::GetParent(Handle()); }
+    void PaintPicture(ui::Canvas& canvas, const ui::Rect& dirty) const;
+    // What every page answers alike: no erasing under the picture, the owner-drawn list rows,
+    // the labels on the picture. False for any other message.
+    bool AnswerPageMessage(ui::Hwnd page, std::uint32_t msg, ui::WParam w, ui::LParam l,
+                           ui::LResult* result) const;
 
     std::unique_ptr<ui::Font> font_;
     std::unique_ptr<fw::Dib> background_;
@@ -97,24 +99,61 @@ class SetupPage : public ui::WindowObject {
     bool whiteButtons_ = false;
 };
 
-// The procedure of a page class whose object is T: the object is made at WM_NCCREATE, kept in
-// the window's user data as a SetupPage and deleted after WM_NCDESTROY.
-SetupPage* StoredSetupPage(ui::Hwnd page);
-void StoreSetupPage(ui::Hwnd page, SetupPage* object);
+// A page class D on the typed window base, handed the set-up it belongs to: it paints its
+// picture and answers what SetupPage answers for every page; D writes the rest as handlers.
+template <typename D>
+class SetupPageWindow : public SetupPage, public ui::WindowBase<D, SetupWorld> {
+    using Window = ui::WindowBase<D, SetupWorld>;
 
-template <typename T>
-ui::LResult SetupPageProc(ui::Hwnd page, std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    SetupPage* self = StoredSetupPage(page);
-    if (self == nullptr) {
-        if (msg != ui::WM_NCCREATE) return ui::DefWindowProc(page, msg, w, l);
-        self = new T(page);
-        StoreSetupPage(page, self);
+  public:
+    SetupPageWindow(ui::Hwnd page, SetupWorld& world) : Window(page, world) {}
+    using Window::Handle;
+
+    // A page class: its name, the pages' class style, arrow cursor and window bytes; its pages
+    // are hidden children of these styles.
+    static constexpr ui::WindowDesc PageDesc(const char* className,
+                                             std::uint32_t style = ui::WS_CHILD |
+                                                                   ui::WS_CLIPSIBLINGS |
+                                                                   ui::WS_CLIPCHILDREN) {
+        return {.className = className,
+                .classStyle = ui::CS_HREDRAW | ui::CS_VREDRAW,
+                .cursor = ui::IDC_ARROW,
+                .windowExtraBytes = 4,
+                .style = style};
     }
-    if (msg != ui::WM_NCDESTROY) return self->Dispatch(msg, w, l);
-    const std::unique_ptr<SetupPage> owned(self);
-    StoreSetupPage(page, nullptr);
-    return owned->Dispatch(msg, w, l);
-}
+    // A hidden page of the class over the container; null when it could not be made.
+    static ui::Hwnd CreatePage(SetupWorld& world, ui::Hwnd container) {
+        return Window::Create(world, container, 0, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT,
+                              ui::CW_USEDEFAULT, ui::CW_USEDEFAULT);
+    }
+    static SetupPageKind Kind() {
+        return {D::kDesc.className, [] { return Window::Register(); }, &CreatePage,
+                [](ui::Hwnd page) -> SetupPage* { return D::Of(page); }};
+    }
+
+  protected:
+    ui::Hwnd Container() const { return ui::GetParent(Handle()); }
+    void OnPaint(ui::Canvas& canvas, const ui::Rect& dirty) override {
+        PaintPicture(canvas, dirty);
+    }
+    ui::LResult OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) override {
+        if (ui::LResult result = 0; AnswerPageMessage(Handle(), msg, w, l, &result)) return result;
+        return this->Default();
+    }
+};
+
+// The page classes of the container's slots 0-9 (SetupPageKind in SetupWorld.h).
+const SetupPageKind& SetupPageKindOf(int slot);
+SetupPageKind TitlePageKind();
+SetupPageKind FilePageKind();
+SetupPageKind CorpsPageKind();
+SetupPageKind ConditionsPageKind();
+SetupPageKind ConnectionPageKind();
+SetupPageKind SessionsPageKind();
+SetupPageKind ParticipantsPageKind();
+SetupPageKind NetworkMapPageKind();
+SetupPageKind RolePageKind();
+SetupPageKind CountriesPageKind();
 
 // The object of a set-up page window; null for any other window (or a page class some other
 // procedure took over).
@@ -127,6 +166,10 @@ T* SetupPageOf(ui::Hwnd page) {
 // The procedure of the window's class: what a control or dialog a page took over passes on the
 // messages it does not answer to (DefWindowProc when the class is unknown).
 ui::LResult CallClassProcedure(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l);
+
+// A page class the container makes by name into the network slots (replacing one of the same
+// name); AddSetupPageClass adds a class registered with a procedure.
+void AddSetupPageKind(SetupPageKind kind);
 
 // The title page.
 bool IsInQuitRectangle(int x, int y);

@@ -31,11 +31,12 @@
 #include "rules/context/GameEvents.h"
 #include "rules/context/TableDirectory.h"
 #include "rules/files/MapFiles.h"
-#include "rules/records/MapCursors.h"
 #include "rules/records/GameSettingsCursor.h"
+#include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
 #include "setup/SetupContainer.h"
 #include "setup/SetupInternal.h"
+#include "shell/MessageTypes.h"
 #include "shell/game/GameDocument.h"
 #include "simulation/Judgement.h"
 
@@ -125,44 +126,40 @@ void TextOnPanel(ui::Hwnd page, fw::Dib* dib, int x, int y, const std::string& s
 }
 
 // Page 1: the map or saved game of a single-play game, with its preview.
-class FilePage : public SetupPage {
+class FilePage final : public SetupPageWindow<FilePage> {
   public:
-    using SetupPage::SetupPage;
+    static constexpr ui::WindowDesc kDesc = PageDesc(kSingleFilePageClass);
+    using Messages = ui::Handles<msg::SetupPageShow>;
+    using SetupPageWindow::SetupPageWindow;
+
+    void On(msg::SetupPageShow, bool show) {
+        ui::ShowWindow(Handle(), show ? ui::SW_SHOWNORMAL : ui::SW_HIDE);
+    }
 
   private:
-    ui::LResult OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) override {
-        switch (msg) {
-        case ui::WM_CREATE: OnCreate(); return 0;
-        case ui::WM_NOTIFY: OnNotify(l); return 0;
-        case ui::WM_COMMAND: OnCommand(ui::LoWord(w)); return 0;
-        case WM_SHOW_PAGE:
-            ui::ShowWindow(Handle(), w ? ui::SW_SHOWNORMAL : ui::SW_HIDE);
-            return 0;
-        case ui::WM_DESTROY:
-            mapview::FreeMapPreview();
-            summary_.reset();
-            return 0;
-        default: return Default(msg, w, l);
-        }
+    void OnDestroy() override {
+        mapview::FreeMapPreview();
+        summary_.reset();
     }
     bool IsWhiteLabel(int id) const override {
         return (id >= kIdPreviewNormal && id <= kIdPreviewPlacement) || id == kIdStatusLine;
     }
 
-    void OnCreate() {
+    bool OnCreate() override {
         LoadBasics();
         CreateFilePageLayout(Handle(), font_.get(), kButtonsNextBack);
         FillList(0);
         DrawMapInfoPanel(Handle(), background_.get(), nullptr, 0);
+        return true;
     }
-    void OnNotify(ui::LParam l) {
-        const auto* hdr = reinterpret_cast<const ui::NmHdr*>(l);
-        if (hdr && hdr->idFrom == kIdFileList &&
-            (hdr->code == ui::NM_CLICK || hdr->code == ui::NM_RCLICK || hdr->code == ui::LVN_BEGINDRAG)) {
-            ChooseRow(reinterpret_cast<const ui::NmItemActivate*>(l)->iItem);
+    ui::LResult OnNotify(const ui::NmHdr& hdr) override {
+        if (hdr.idFrom == kIdFileList && (hdr.code == ui::NM_CLICK || hdr.code == ui::NM_RCLICK ||
+                                          hdr.code == ui::LVN_BEGINDRAG)) {
+            ChooseRow(ui::NotifyRecord<ui::NmItemActivate>(hdr).iItem);
         }
+        return 0;
     }
-    void OnCommand(int id) {
+    void OnCommand(int id, int, ui::Hwnd) override {
         const ui::Hwnd h = Handle();
         switch (id) {
         case kIdPreviewNormal:
@@ -177,15 +174,16 @@ class FilePage : public SetupPage {
         case kIdSetupNext:
             if (chosenRow_ < 0) break;
             SetSavedGameChosen(listKind_ == 1 ? 1 : 0);
-            ui::SendMessage(Container(), WM_SETUP_NEXT_PAGE, listKind_ == 1 ? kPageSingleConditions : kPageSingleCorps,
-                            kPageSingleFile);
+            msg::SetupNextPage::Send(Container(),
+                                     listKind_ == 1 ? kPageSingleConditions : kPageSingleCorps,
+                                     kPageSingleFile);
             break;
         case kIdSetupBack:
             mapview::FreeMapPreview();
             summary_.reset();
             chosenRow_ = -1;
             DrawMapInfoPanel(h, background_.get(), nullptr, previewMode_);
-            ui::SendMessage(Container(), WM_SETUP_PREV_PAGE, kPageTitle, kPageSingleFile);
+            msg::SetupPrevPage::Send(Container(), kPageTitle, kPageSingleFile);
             break;
         default: break;
         }
@@ -266,26 +264,25 @@ class FilePage : public SetupPage {
 };
 
 // Page 2: the player's corps, in the corps list the page embeds.
-class CorpsPage : public SetupPage {
+class CorpsPage final : public SetupPageWindow<CorpsPage> {
   public:
-    using SetupPage::SetupPage;
+    static constexpr ui::WindowDesc kDesc = PageDesc(kSingleCorpsPageClass);
+    using Messages = ui::Handles<msg::SetupPageShow, msg::CorpsChosen>;
+    using SetupPageWindow::SetupPageWindow;
 
-  private:
-    ui::LResult OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) override {
-        switch (msg) {
-        case ui::WM_CREATE: OnCreate(); return 0;
-        case zv::WM_CORPS_CHOSEN: OnCorpsChosen(static_cast<int>(static_cast<std::intptr_t>(w))); return 1;
-        case ui::WM_COMMAND: OnCommand(ui::LoWord(w)); return 0;
-        case WM_SHOW_PAGE: OnShowPage(w != 0); return 0;
-        case ui::WM_DESTROY:
-            if (dialog_ && ui::IsWindow(dialog_)) ui::DestroyWindow(dialog_);
-            dialog_ = {};
-            return 0;
-        default: return Default(msg, w, l);
-        }
+    void On(msg::SetupPageShow, bool show) { OnShowPage(show); }
+    int On(msg::CorpsChosen, int entry) {
+        OnCorpsChosen(entry);
+        return 1;
     }
 
-    void OnCreate() {
+  private:
+    void OnDestroy() override {
+        if (dialog_ && ui::IsWindow(dialog_)) ui::DestroyWindow(dialog_);
+        dialog_ = {};
+    }
+
+    bool OnCreate() override {
         const ui::Hwnd h = Handle();
         LoadBasics();
         CreateSetupButtons(h, font_.get(), kButtonsNextBack);
@@ -297,20 +294,21 @@ class CorpsPage : public SetupPage {
             ui::ShowWindow(dialog_, ui::SW_HIDE);
             ui::SetWindowLongPtr(dialog_, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(&CorpsDialogBackgroundProc));
         }
+        return true;
     }
     void OnCorpsChosen(int entry) {
         SetSelectedCorpsFile(entry);
         EnableSetupNextButton(Handle(), entry != -1);
     }
-    void OnCommand(int id) {
+    void OnCommand(int id, int, ui::Hwnd) override {
         if (id == kIdSetupNext) {
             if (organize::CorpsFileHasHQ(GetSelectedCorpsFile())) {
-                ui::SendMessage(Container(), WM_SETUP_NEXT_PAGE, kPageSingleConditions, kPageSingleCorps);
+                msg::SetupNextPage::Send(Container(), kPageSingleConditions, kPageSingleCorps);
             } else {
                 SetupMessageBox(Handle(), "その軍団は司令部が作成されていません。", ui::MB_OK);
             }
         } else if (id == kIdSetupBack) {
-            ui::SendMessage(Container(), WM_SETUP_PREV_PAGE, kPageSingleFile, kPageSingleCorps);
+            msg::SetupPrevPage::Send(Container(), kPageSingleFile, kPageSingleCorps);
         }
     }
     void OnShowPage(bool show) {
@@ -546,12 +544,11 @@ int LoadChosenGameFile(ui::Hwnd page, int network, fw::Dib* miniatureTarget) {
     return 1;
 }
 
-ui::LResult SinglePlay2Proc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    return SetupPageProc<FilePage>(h, msg, w, l);
+SetupPageKind FilePageKind() {
+    return FilePage::Kind();
 }
-
-ui::LResult SinglePlay1Proc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    return SetupPageProc<CorpsPage>(h, msg, w, l);
+SetupPageKind CorpsPageKind() {
+    return CorpsPage::Kind();
 }
 
 }  // namespace zv::setup

@@ -74,7 +74,4 @@ std::string SwitchSetupFileList(ui::Hwnd page, int kind, int previewMode, bool n
 void DrawMapInfoPanel(ui::Hwnd page, fw::Dib* background, const mapview::MapPreviewRecord* summary,
                       int mode);
 
-ui::LResult SinglePlay2Proc(ui::Hwnd page, std::uint32_t msg, ui::WParam w, ui::LParam l);
-ui::LResult SinglePlay1Proc(ui::Hwnd page, std::uint32_t msg, ui::WParam w, ui::LParam l);
-
 }  // namespace zv::setup

@@ -19,6 +19,7 @@
 #include "rules/records/MapRecords.h"
 #include "setup/SetupContainer.h"
 #include "setup/SetupInternal.h"
+#include "shell/MessageTypes.h"
 #include "shell/Settings.h"
 #include "shell/game/FrameMenus.h"
 
@@ -41,11 +42,11 @@ bool EnterRoad(ui::Hwnd h, int (*createPages)(ui::Hwnd), std::uint8_t firstPage,
     const ui::Hwnd container = ui::GetParent(h);
     ui::ShowWindow(h, ui::SW_HIDE);
     if (!createPages(container)) {
-        ui::SendMessage(container, WM_SETUP_PREV_PAGE, kPageTitle, kNoPage);
+        msg::SetupPrevPage::Send(container, kPageTitle, kNoPage);
         SetupMessageBox(h, "設定画面を開けませんでした。", ui::MB_OK);
         return false;
     }
-    ui::SendMessage(container, WM_SETUP_NEXT_PAGE, firstPage, kPageTitle);
+    msg::SetupNextPage::Send(container, firstPage, kPageTitle);
     WriteSettingsSinglePlay(singlePlay);
     return true;
 }
@@ -69,7 +70,7 @@ void ChooseSinglePlay(ui::Hwnd h) {
 }
 
 void ChooseNetworkPlay(ui::Hwnd h) {
-    ui::SendMessage(h, WM_TITLE_IDLE_STOP, 0, 0);
+    msg::TitleIdleStop::Send(h);
     char buffer[shell::kUserNameBufferSize];
     std::memset(buffer, ' ', sizeof buffer);
     buffer[sizeof buffer - 1] = '\0';
@@ -79,7 +80,7 @@ void ChooseNetworkPlay(ui::Hwnd h) {
     name = CutSjisName(name, kUserNameBytes);
     if (const UserNameDialog& dialog = CurrentUserNameDialog()) {
         if (!dialog(h, name)) {
-            ui::SendMessage(h, WM_TITLE_IDLE_START, 0, 0);
+            msg::TitleIdleStart::Send(h);
             return;
         }
         name = CutSjisName(name, kUserNameBytes);
@@ -89,12 +90,12 @@ void ChooseNetworkPlay(ui::Hwnd h) {
 }
 
 void OpenCorpsEditor(ui::Hwnd h) {
-    ui::SendMessage(h, WM_TITLE_IDLE_STOP, 0, 0);
+    msg::TitleIdleStop::Send(h);
     shell::PlayMusicFile("Hensei.mid");
     organize::ShowCorpsFileManager(ui::GetParent(h));
     if (!ui::IsWindow(h)) return;
     shell::PlayMusicFile("Op.mid");
-    ui::SendMessage(h, WM_TITLE_IDLE_START, 0, 0);
+    msg::TitleIdleStart::Send(h);
 }
 
 }  // namespace
@@ -106,33 +107,46 @@ bool IsInQuitRectangle(int x, int y) {
 namespace {
 
 // The title page: its font and picture, and the seconds the player has been idle on it.
-class TitlePage : public SetupPage {
+class TitlePage final : public SetupPageWindow<TitlePage> {
   public:
-    using SetupPage::SetupPage;
+    static constexpr ui::WindowDesc kDesc = PageDesc(kTitlePageClass, ui::WS_CHILD);
+    using Messages = ui::Handles<msg::SetupPageShow, msg::TitleIdleStart, msg::TitleIdleStop>;
+    using SetupPageWindow::SetupPageWindow;
 
     int IdleCounter() const { return idleCounter_; }
 
-  private:
-    ui::LResult OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) override {
-        switch (msg) {
-        case ui::WM_CREATE: OnCreate(); return 0;
-        case ui::WM_COMMAND: OnCommand(ui::LoWord(w)); return 0;
-        case ui::WM_LBUTTONDOWN: OnLButtonDown(ui::GetXLParam(l), ui::GetYLParam(l)); return 0;
-        case WM_TITLE_IDLE_START: StartIdle(); return 0;
-        case WM_TITLE_IDLE_STOP: StopIdle(); return 0;
-        case ui::WM_TIMER:
-            if (w == kTimerTitleIdle) OnIdleTick();
-            return 0;
-        case WM_SHOW_PAGE: OnShowPage(w != 0); return 0;
-        case ui::WM_DESTROY:
-            ui::KillTimer(Handle(), kTimerTitleIdle);
-            idleCounter_ = 0;
-            return 0;
-        default: return Default(msg, w, l);
+    void On(msg::SetupPageShow, bool show) {
+        const ui::Hwnd h = Handle();
+        if (show) {
+            ui::ShowWindow(h, ui::SW_SHOWNORMAL);
+            msg::TitleIdleStart::Send(h);
+            shell::PlayMusicFile("Op.mid");
+        } else {
+            ui::ShowWindow(h, ui::SW_HIDE);
+            msg::TitleIdleStop::Send(h);
         }
     }
+    void On(msg::TitleIdleStart) {
+        if (idleCounter_ != 0) return;
+        ui::SetTimer(Handle(), kTimerTitleIdle, 1000);
+        idleCounter_ = 1;
+    }
+    void On(msg::TitleIdleStop) {
+        if (idleCounter_ == 0) return;
+        ui::KillTimer(Handle(), kTimerTitleIdle);
+        idleCounter_ = 0;
+    }
 
-    void OnCreate() {
+  private:
+    void OnTimer(std::uintptr_t id) override {
+        if (id == kTimerTitleIdle) OnIdleTick();
+    }
+    void OnDestroy() override {
+        ui::KillTimer(Handle(), kTimerTitleIdle);
+        idleCounter_ = 0;
+    }
+
+    bool OnCreate() override {
         const ui::Hwnd h = Handle();
         LoadBasics(kTitlePicture);
         DrawTitleWords(h, background_.get());
@@ -143,8 +157,9 @@ class TitlePage : public SetupPage {
         CreateTextButton(h, kIdCorpsEditor, 360, 210, 110, 20, 0, core::Utf8ToSjis("軍団編成").c_str(),
                          font_.get());
         idleCounter_ = 0;
+        return true;
     }
-    void OnCommand(int id) {
+    void OnCommand(int id, int, ui::Hwnd) override {
         switch (id) {
         case kIdSinglePlay: ChooseSinglePlay(Handle()); break;
         case kIdMultiPlay: ChooseNetworkPlay(Handle()); break;
@@ -152,31 +167,11 @@ class TitlePage : public SetupPage {
         default: break;
         }
     }
-    void OnLButtonDown(int x, int y) {
-        if (IsInQuitRectangle(x, y)) ui::SendMessage(Container(), WM_SETUP_PREV_PAGE, kNoPage, kPageTitle);
-    }
-    void OnShowPage(bool show) {
-        const ui::Hwnd h = Handle();
-        if (show) {
-            ui::ShowWindow(h, ui::SW_SHOWNORMAL);
-            ui::SendMessage(h, WM_TITLE_IDLE_START, 0, 0);
-            shell::PlayMusicFile("Op.mid");
-        } else {
-            ui::ShowWindow(h, ui::SW_HIDE);
-            ui::SendMessage(h, WM_TITLE_IDLE_STOP, 0, 0);
-        }
+    void OnLButtonDown(ui::Point at, std::uint32_t) override {
+        if (IsInQuitRectangle(at.x, at.y))
+            msg::SetupPrevPage::Send(Container(), kNoPage, kPageTitle);
     }
 
-    void StartIdle() {
-        if (idleCounter_ != 0) return;
-        ui::SetTimer(Handle(), kTimerTitleIdle, 1000);
-        idleCounter_ = 1;
-    }
-    void StopIdle() {
-        if (idleCounter_ == 0) return;
-        ui::KillTimer(Handle(), kTimerTitleIdle);
-        idleCounter_ = 0;
-    }
     void OnIdleTick() {
         const ui::Hwnd h = Handle();
         if (FrameBusy(h)) {
@@ -189,8 +184,8 @@ class TitlePage : public SetupPage {
         }
         ui::KillTimer(h, kTimerTitleIdle);
         if (const OpeningDemoRunner& demo = CurrentOpeningDemoRunner()) demo(h);
-        // The demonstration may have ended the page (the program closed meanwhile), and this
-        // object with it.
+        // The program may have closed meanwhile: the page is gone (its object lives on until
+        // this handler returns).
         if (!ui::IsWindow(h) || SetupPageOf<TitlePage>(h) != this) return;
         ui::SetTimer(h, kTimerTitleIdle, 1000);
         idleCounter_ = 1;
@@ -201,8 +196,8 @@ class TitlePage : public SetupPage {
 
 }  // namespace
 
-ui::LResult MainMenu1Proc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    return SetupPageProc<TitlePage>(h, msg, w, l);
+SetupPageKind TitlePageKind() {
+    return TitlePage::Kind();
 }
 
 int GetTitleIdleCounter() {

@@ -3,10 +3,10 @@
 // What the program's modules share, in one object: the process's values, the window registry,
 // the rule tables, the simulation with its clock and events, the route searches of the GUI
 // thread, and a slot for each window module's own part (the map windows' world with their host,
-// the panels' world, the corps editor's world). The game program fills it step by step while it
-// starts and installs it once; modules reach it through their accessors (CurrentMapWorld(),
-// GetShellTables(), GetWindowOfKind() ...), which read the installed object. Tests install their
-// own with ScopedServices.
+// the panels' world, the corps editor's world, the map editor's). The game program fills it step by
+// step while it starts and installs it once; modules reach it through their accessors
+// (CurrentMapWorld(), GetShellTables(), GetWindowOfKind() ...), which read the installed object.
+// Tests install their own with ScopedServices.
 //
 // The module parts are only declared here: each stays its module's type, so this header sits
 // below every window module and includes none of them.
@@ -38,6 +38,7 @@ struct OrganizeWorld;
 namespace zv::shell {
 
 class WindowRegistry;
+struct EditorWorld;
 
 struct ProgramServices {
     // Null: the framework's built-in state (the executable's folder, no session).
@@ -55,6 +56,7 @@ struct ProgramServices {
     mapview::MapWorld* map = nullptr;
     panels::PanelWorld* panels = nullptr;
     organize::OrganizeWorld* organize = nullptr;
+    EditorWorld* editor = nullptr;
 };
 
 // Makes `services` the program's (null: none). The object must outlive its installation; its

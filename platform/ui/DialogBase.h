@@ -61,6 +61,15 @@ class DialogBase : private detail::MessageFrames {
         return CreateDialogIndirectParam(nullptr, t, owner, &Proc, ToParam(creation));
     }
 
+    // For a dialog that another component makes with its own WM_INITDIALOG parameter (a file
+    // dialog's child pane gets the dialog's record) and whose procedure passes its messages on
+    // to Proc: delivers WM_INITDIALOG with `context` in that parameter's place, which makes the
+    // object.
+    static intptr_t InitWith(Ctx& context, Hwnd dialog, WParam w) {
+        detail::Creation creation{&kTag, &context};
+        return Proc(dialog, WM_INITDIALOG, w, ToParam(creation));
+    }
+
     // The object of `dialog` when it is a dialog of this class; null for any other window.
     static T* Of(Hwnd dialog) {
         if (!IsWindow(dialog) || GetClassName(dialog) != kDialogClass) return nullptr;

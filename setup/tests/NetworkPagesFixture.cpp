@@ -158,9 +158,7 @@ void Participant::ServePendingSends() {
 
 void Participant::CreatePages() {
     for (int i = kPageNetConnection; i <= kPageNetCountries; ++i) {
-        pages[i] = ui::CreateWindowEx(0, kMultiPlayPageClasses[i - kPageNetConnection], "",
-                                      ui::WS_CHILD | ui::WS_CLIPSIBLINGS | ui::WS_CLIPCHILDREN, 0, 0, kSetupPageWidth,
-                                      kSetupPageHeight, container, 0, nullptr, nullptr);
+        pages[i] = CreateNetworkPage(container, i);
         EXPECT_TRUE(pages[i]) << i;
     }
 }

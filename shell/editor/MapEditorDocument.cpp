@@ -12,7 +12,6 @@
 #include "mapview/MapAreaInfoWindow.h"
 #include "mapview/MapCheckDialog.h"
 #include "mapview/MapEditorContext.h"
-#include "shell/WindowMessages.h"
 #include "mapview/MapSettingsDialog.h"
 #include "mapview/MapViewWindows.h"
 #include "mapview/MapWorld.h"
@@ -29,31 +28,32 @@
 #include "rules/files/MapFiles.h"
 #include "rules/files/MapImport.h"
 #include "rules/records/MapCursors.h"
+#include "rules/records/MapRecords.h"
 #include "rules/records/TroopCursor.h"
-#include "shell/editor/PreviewFileDialog.h"
 #include "shell/Settings.h"
 #include "shell/ShellDialogs.h"
+#include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
-#include "rules/records/MapRecords.h"
+#include "shell/editor/EditorWorld.h"
+#include "shell/editor/PreviewFileDialog.h"
 
 namespace zv::shell {
 
 namespace {
 
-EditorFrameHooks gHooks;
-bool gUndoEnabled = false;
-bool gRedoEnabled = false;
-bool gModified = false;
-// Where the open document's snapshots lie: the current directory when it was opened (a later
-// change of the current directory must not lose them or leave them behind).
-std::string gSnapshotDir;
-
-std::string SnapshotPath(const char* stem) {
-    std::string path = gSnapshotDir.empty() ? std::string() : gSnapshotDir + "/";
+std::string SnapshotPath(const std::string& dir, const char* stem) {
+    std::string path = dir.empty() ? std::string() : dir + "/";
     return path + stem + "-" + std::to_string(::getpid()) + ".tmp";
 }
 
-mapview::MapWorld* World() {
+std::string UndoFile(const EditorWorld& world) {
+    return SnapshotPath(world.snapshotDir, "zvundo");
+}
+std::string RedoFile(const EditorWorld& world) {
+    return SnapshotPath(world.snapshotDir, "zvredo");
+}
+
+mapview::MapWorld* LiveMap() {
     mapview::MapWorld* world = mapview::CurrentMapWorld();
     return world != nullptr && world->tables != nullptr ? world : nullptr;
 }
@@ -70,14 +70,22 @@ void SetControl(ui::Hwnd frame, int menuId, int buttonId, bool enabled) {
         ui::EnableWindow(ui::GetDlgItem(tools, buttonId), enabled);
 }
 
-void EnableUndo(ui::Hwnd frame, bool on) {
-    gUndoEnabled = on;
+void EnableUndo(EditorWorld& world, ui::Hwnd frame, bool on) {
+    world.undoEnabled = on;
     SetControl(frame, kCmdUndo, kIdUndoButton, on);
 }
 
-void EnableRedo(ui::Hwnd frame, bool on) {
-    gRedoEnabled = on;
+void EnableRedo(EditorWorld& world, ui::Hwnd frame, bool on) {
+    world.redoEnabled = on;
     SetControl(frame, kCmdRedo, kIdRedoButton, on);
+}
+
+// The undo step (or the redo step) possible or not.
+void EnableStep(EditorWorld& world, ui::Hwnd frame, bool undo, bool on) {
+    if (undo)
+        EnableUndo(world, frame, on);
+    else
+        EnableRedo(world, frame, on);
 }
 
 void RemoveFile(const std::string& name) {
@@ -108,37 +116,46 @@ void SendToKind(WindowKind kind, uint32_t msg, ui::WParam w, ui::LParam l) {
     if (const ui::Hwnd h = GetWindowOfKind(kind)) ui::SendMessage(h, msg, w, l);
 }
 
-void PrepareMode(ui::Hwnd frame) {
-    DeleteUndoFiles(frame);
-    std::error_code ec;
-    const std::filesystem::path here = std::filesystem::current_path(ec);
-    gSnapshotDir = ec ? std::string() : here.string();
-    ReapplyDisplaySettings();
-    if (gHooks.enableMenusForMode) gHooks.enableMenusForMode(frame, true);
+void DeleteUndoFiles(EditorWorld& world, ui::Hwnd frame) {
+    RemoveFile(UndoFile(world));
+    RemoveFile(RedoFile(world));
+    EnableUndo(world, frame, false);
+    EnableRedo(world, frame, false);
 }
 
-void ShowDocumentWindows(ui::Hwnd frame, ui::Hwnd map, bool overview) {
+void PrepareMode(EditorWorld& world, ui::Hwnd frame) {
+    DeleteUndoFiles(world, frame);
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    world.snapshotDir = ec ? std::string() : here.string();
+    ReapplyDisplaySettings();
+    if (world.hooks.enableMenusForMode) world.hooks.enableMenusForMode(frame, true);
+}
+
+void ShowDocumentWindows(EditorWorld& world, ui::Hwnd frame, ui::Hwnd map, bool overview) {
     if (!map) return;
     SetWindowOfKind(WindowKind::MapWnd, map);
     SetMapWindowCaption(map);
     ui::ShowWindow(map, ui::SW_SHOWNORMAL);
-    if (gHooks.createUnitContents) SetWindowOfKind(WindowKind::UnitContent, gHooks.createUnitContents(map));
+    const EditorFrameHooks& hooks = world.hooks;
+    if (hooks.createUnitContents)
+        SetWindowOfKind(WindowKind::UnitContent, hooks.createUnitContents(map));
     if (overview) {
         const ui::Hwnd client = MdiClientOf(frame);
-        const ui::Hwnd grasp = gHooks.createOverview ? gHooks.createOverview(client) : ui::Hwnd{};
+        const ui::Hwnd grasp = hooks.createOverview ? hooks.createOverview(client) : ui::Hwnd{};
         if (grasp) SetWindowOfKind(WindowKind::NowGraspWnd, grasp);
     }
     SendToKind(WindowKind::TroopListWnd, WM_REFRESH_TROOP_LIST, 0, 0);
     SyncToolChecks(frame);
     NotifyHqWindow(1, 0, 0);
-    gModified = false;
+    world.modified = false;
 }
 
 // The map window and its companions go; the tables stay as they are.
-void DestroyDocumentWindows(ui::Hwnd frame) {
+void DestroyDocumentWindows(EditorWorld& world, ui::Hwnd frame) {
     const ui::Hwnd map = GetWindowOfKind(WindowKind::MapWnd);
     if (!map) return;
-    if (gHooks.stopGame) gHooks.stopGame(frame);
+    if (world.hooks.stopGame) world.hooks.stopGame(frame);
     ui::ShowWindow(map, ui::SW_HIDE);
     const ui::Hwnd client = ui::GetParent(map);
     if (client && ui::GetClassName(client) == ui::kMdiClientClass)
@@ -146,7 +163,7 @@ void DestroyDocumentWindows(ui::Hwnd frame) {
     else
         ui::DestroyWindow(map);
     SetWindowOfKind(WindowKind::MapWnd, ui::Hwnd{});
-    if (gHooks.hideGameWindows) gHooks.hideGameWindows();
+    if (world.hooks.hideGameWindows) world.hooks.hideGameWindows();
     const ui::Hwnd contents = GetWindowOfKind(WindowKind::UnitContent);
     if (contents && ui::IsWindow(contents)) ui::DestroyWindow(contents);
     SetWindowOfKind(WindowKind::UnitContent, ui::Hwnd{});
@@ -158,16 +175,15 @@ void DestroyDocumentWindows(ui::Hwnd frame) {
     SendToKind(WindowKind::PanelManeger, WM_PANEL_MESSAGE, 0, reinterpret_cast<ui::LParam>(empty));
 }
 
-void RefreshAfterRestore(ui::Hwnd frame, ui::WParam w, ui::LParam l) {
-    (void)frame;
-    if (mapview::MapWorld* world = World()) {
-        rules::GameContext ctx(*world->tables, mapview::MapContextEnv());
+void RefreshAfterRestore(EditorWorld& world, ui::WParam w, ui::LParam l) {
+    if (mapview::MapWorld* map = LiveMap()) {
+        rules::GameContext ctx(*map->tables, mapview::MapContextEnv());
         ctx.RebuildHexOccupancy();
-        if (world->routeSearches != nullptr) world->routeSearches->ReloadAllTerrain();
+        if (map->routeSearches != nullptr) map->routeSearches->ReloadAllTerrain();
     }
     SendToKind(WindowKind::MapWnd, zv::WM_MAP_REBUILD, w, l);
     NotifyHqWindow(1, 0, 0);
-    gModified = true;
+    world.modified = true;
 }
 
 ui::Hwnd DefaultMapWindow(ui::Hwnd client) {
@@ -177,58 +193,56 @@ ui::Hwnd DefaultMapWindow(ui::Hwnd client) {
 }
 
 // The map file named by the document's current file.
-int Overwrite(ui::Hwnd frame) {
-    const std::string path = GetSelectedFilePath();
+int Overwrite(EditorWorld& world, ui::Hwnd frame) {
+    const std::string path = world.selection.path;
     if (path.empty()) {
-        if (SaveMapFileDialog(frame) == 1) {
+        if (SaveMapFileDialog(world, frame) == 1) {
             SetMapWindowCaption(GetWindowOfKind(WindowKind::MapWnd));
-            gModified = false;
+            world.modified = false;
             return 1;
         }
         return 0;
     }
     char text[600];
-    std::snprintf(text, sizeof text, "%sに上書きします。よろしいですか？", core::SjisToUtf8(GetSelectedFileName()).c_str());
+    std::snprintf(text, sizeof text, "%sに上書きします。よろしいですか？",
+                  core::SjisToUtf8(world.selection.name).c_str());
     if (Ask(frame, text, "上書き保存", ui::MB_YESNO) != ui::IDYES) return 0;
-    mapview::MapWorld* world = World();
-    const rules::FileStatus status =
-        world != nullptr ? rules::WriteMapFile(*world->tables, path) : rules::FileStatus::Failure("no map");
+    mapview::MapWorld* map = LiveMap();
+    const rules::FileStatus status = map != nullptr ? rules::WriteMapFile(*map->tables, path)
+                                                    : rules::FileStatus::Failure("no map");
     if (!status) {
         Ask(frame, "ファイルの上書きに失敗しました\n" + status.error, "上書き保存", ui::MB_OK);
         return 0;
     }
-    gModified = false;
+    world.modified = false;
     return 1;
 }
 
-int SaveAs(ui::Hwnd frame) {
-    if (SaveMapFileDialog(frame) != 1) return 0;
+int SaveAs(EditorWorld& world, ui::Hwnd frame) {
+    if (SaveMapFileDialog(world, frame) != 1) return 0;
     SetMapWindowCaption(GetWindowOfKind(WindowKind::MapWnd));
-    gModified = false;
+    world.modified = false;
     return 1;
 }
 
 // One step back or forward: the current map goes to `keep`, `restore` comes back.
-int Step(ui::Hwnd frame, bool undo, ui::WParam w, ui::LParam l) {
-    mapview::MapWorld* world = World();
-    const std::string restore = undo ? UndoFileName() : RedoFileName();
-    const std::string keep = undo ? RedoFileName() : UndoFileName();
+int Step(EditorWorld& world, ui::Hwnd frame, bool undo, ui::WParam w, ui::LParam l) {
+    mapview::MapWorld* map = LiveMap();
+    const std::string restore = undo ? UndoFile(world) : RedoFile(world);
+    const std::string keep = undo ? RedoFile(world) : UndoFile(world);
     // Without its snapshot the step cannot be taken; the controls say so again. A file this
     // document did not write (left by a crashed copy) is never read.
-    const bool enabled = undo ? gUndoEnabled : gRedoEnabled;
-    if (world == nullptr || !enabled || !FileExists(restore)) {
-        if (undo) EnableUndo(frame, false);
-        else EnableRedo(frame, false);
+    const bool enabled = undo ? world.undoEnabled : world.redoEnabled;
+    if (map == nullptr || !enabled || !FileExists(restore)) {
+        EnableStep(world, frame, undo, false);
         return 0;
     }
-    if (!rules::WriteUndoMapFile(*world->tables, keep)) return 0;
-    if (undo) EnableRedo(frame, true);
-    else EnableUndo(frame, true);
-    const rules::FileStatus status = rules::ReadUndoMapFile(*world->tables, restore);
+    if (!rules::WriteUndoMapFile(*map->tables, keep)) return 0;
+    EnableStep(world, frame, !undo, true);
+    const rules::FileStatus status = rules::ReadUndoMapFile(*map->tables, restore);
     RemoveFile(restore);
-    if (undo) EnableUndo(frame, false);
-    else EnableRedo(frame, false);
-    if (status) RefreshAfterRestore(frame, w, l);
+    EnableStep(world, frame, undo, false);
+    if (status) RefreshAfterRestore(world, w, l);
     return status ? 1 : 0;
 }
 
@@ -239,22 +253,23 @@ bool SameFileBytes(const std::string& a, const std::string& b) {
                       std::istreambuf_iterator<char>(fb), std::istreambuf_iterator<char>());
 }
 
-int MapSettings(ui::Hwnd frame) {
-    mapview::MapWorld* world = World();
-    if (world == nullptr) return 0;
+int MapSettings(EditorWorld& world, ui::Hwnd frame) {
+    mapview::MapWorld* map = LiveMap();
+    if (map == nullptr) return 0;
     // The snapshot is of the map before the dialog changes it; it becomes the undo step only
     // when the dialog changed something (OK on an unchanged dialog is no edit).
-    const std::string pending = UndoFileName() + ".new";
-    const std::string after = UndoFileName() + ".now";
-    const bool saved = static_cast<bool>(rules::WriteUndoMapFile(*world->tables, pending));
+    const std::string undoFile = UndoFile(world);
+    const std::string pending = undoFile + ".new";
+    const std::string after = undoFile + ".now";
+    const bool saved = static_cast<bool>(rules::WriteUndoMapFile(*map->tables, pending));
     const intptr_t result = mapview::ShowMapSettingsDialog(frame);
-    const bool changed = result != 0 && !(saved && rules::WriteUndoMapFile(*world->tables, after) &&
+    const bool changed = result != 0 && !(saved && rules::WriteUndoMapFile(*map->tables, after) &&
                                           SameFileBytes(pending, after));
     if (changed) {
         std::error_code ec;
-        if (saved) std::filesystem::rename(pending, UndoFileName(), ec);
-        if (saved && !ec) EnableUndo(frame, true);
-        gModified = true;
+        if (saved) std::filesystem::rename(pending, undoFile, ec);
+        if (saved && !ec) EnableUndo(world, frame, true);
+        world.modified = true;
     }
     RemoveFile(pending);
     RemoveFile(after);
@@ -262,22 +277,49 @@ int MapSettings(ui::Hwnd frame) {
     return changed ? 1 : 0;
 }
 
-int DeleteMapTroops(ui::Hwnd frame) {
-    mapview::MapWorld* world = World();
-    if (world == nullptr) return 0;
+// Writes the document to a snapshot file; the step it stands for becomes possible.
+int WriteSnapshot(EditorWorld& world, ui::Hwnd frame, bool undo) {
+    mapview::MapWorld* map = LiveMap();
+    if (map == nullptr ||
+        !rules::WriteUndoMapFile(*map->tables, undo ? UndoFile(world) : RedoFile(world)))
+        return 0;
+    EnableStep(world, frame, undo, true);
+    return 1;
+}
+
+// Reads a snapshot file back and deletes it; its step is gone.
+int ReadSnapshot(EditorWorld& world, ui::Hwnd frame, bool undo) {
+    mapview::MapWorld* map = LiveMap();
+    const std::string name = undo ? UndoFile(world) : RedoFile(world);
+    if (map == nullptr || !FileExists(name)) return 0;
+    const rules::FileStatus status = rules::ReadUndoMapFile(*map->tables, name);
+    RemoveFile(name);
+    EnableStep(world, frame, undo, false);
+    return status ? 1 : 0;
+}
+
+int SaveUndoState(EditorWorld& world, ui::Hwnd frame) {
+    const int written = WriteSnapshot(world, frame, true);
+    if (written) world.modified = true;
+    return written;
+}
+
+int DeleteMapTroops(EditorWorld& world, ui::Hwnd frame) {
+    mapview::MapWorld* map = LiveMap();
+    if (map == nullptr) return 0;
     if (Ask(frame, "マップに登録してある部隊を削除します。よろしいですか", kGameTitle, ui::MB_YESNO) == ui::IDNO) return 0;
-    SaveUndoState(frame);
-    rules::TroopCursor troops(*world->tables);
+    SaveUndoState(world, frame);
+    rules::TroopCursor troops(*map->tables);
     for (std::uint16_t t = 0; t < 255; ++t)
         if (troops.Select(t)) troops.ResetCurrentTroop();
-    rules::GameContext ctx(*world->tables, mapview::MapContextEnv());
+    rules::GameContext ctx(*map->tables, mapview::MapContextEnv());
     for (int y = 0; y < rules::kMapSize; ++y)
         for (int x = 0; x < rules::kMapSize; ++x)
             if (ctx.SelectHexInfoXY(x, y) && ctx.GetHexTroopIndex() != rules::kNoTroopIndex)
                 ctx.SetHexTroopIndex(rules::kNoTroopIndex);
     SendToKind(WindowKind::MapWnd, zv::WM_MAP_REBUILD, 0, 0);
     NotifyHqWindow(1, 0, 0);
-    gModified = true;
+    world.modified = true;
     return 1;
 }
 
@@ -294,12 +336,155 @@ int ToggleAreaInfo(ui::Hwnd frame) {
     return 1;
 }
 
+int CloseMapDocument(EditorWorld& world, ui::Hwnd frame) {
+    DestroyDocumentWindows(world, frame);
+    world.selection = FileSelection{};
+    if (world.hooks.enableMenusForMode) world.hooks.enableMenusForMode(frame, false);
+    if (mapview::MapWorld* map = LiveMap()) {
+        mapview::MapEditorContext doc(*map->tables, 1);
+        doc.ResetToNewMap();
+    }
+    DeleteUndoFiles(world, frame);
+    world.modified = false;
+    return 1;
+}
+
+bool ConfirmCloseMapDocument(EditorWorld& world, ui::Hwnd frame) {
+    // Only the editor's own map window holds edits: a game's map is never offered for saving.
+    const ui::Hwnd map = GetWindowOfKind(WindowKind::MapWnd);
+    if (!map || ui::GetClassName(map) != mapview::kSelMapEditWindowClass || !world.modified)
+        return true;
+    const int answer =
+        Ask(frame, "編集中のマップを保存しますか？", "ﾏｯﾌﾟｴﾃﾞｨｯﾄ", ui::MB_YESNOCANCEL);
+    if (answer == ui::IDCANCEL) return false;
+    if (answer == ui::IDYES) return Overwrite(world, frame) == 1;
+    return true;
+}
+
+// Every edit of the map window writes the undo step first.
+void WatchEdits(EditorWorld& world, ui::Hwnd frame) {
+    mapview::SetEditorChangeHook([&world, frame] { SaveUndoState(world, frame); });
+}
+
+int OpenMapDocument(EditorWorld& world, ui::Hwnd frame, int reset) {
+    mapview::MapWorld* map = LiveMap();
+    if (map == nullptr) return 0;
+    PrepareMode(world, frame);
+    if (reset) {
+        mapview::MapEditorContext doc(*map->tables, 1);
+        doc.ResetToNewMap();
+    } else {
+        rules::GameContext ctx(*map->tables, mapview::MapContextEnv());
+        ctx.RebuildHexOccupancy();
+        if (map->routeSearches != nullptr) map->routeSearches->Map().LoadTerrain();
+    }
+    const ui::Hwnd client = MdiClientOf(frame);
+    const ui::Hwnd window = world.hooks.createMapWindow ? world.hooks.createMapWindow(client)
+                                                        : DefaultMapWindow(client);
+    WatchEdits(world, frame);
+    ShowDocumentWindows(world, frame, window, true);
+    return window ? 1 : 0;
+}
+
+int OpenImportedMap(EditorWorld& world, ui::Hwnd frame, const std::string& path) {
+    mapview::MapWorld* map = LiveMap();
+    if (map == nullptr) return 0;
+    // The file is read and checked first: a bad file leaves the open document alone.
+    rules::OtherMapImage image;
+    const rules::FileStatus status = rules::ReadOtherMapFile(path, image);
+    if (!status) {
+        Ask(frame, "マップを読み込めませんでした\n" + status.error, "ｲﾝﾀｰﾈｯﾄ版Zorvathのﾏｯﾌﾟ",
+            ui::MB_OK);
+        return 0;
+    }
+    if (!ConfirmCloseMapDocument(world, frame)) return 0;
+    const FileSelection keep = world.selection;
+    CloseMapDocument(world, frame);
+    world.selection = keep;
+    PrepareMode(world, frame);
+    {
+        mapview::MapEditorContext doc(*map->tables, 1);
+        doc.ResetToNewMap();
+    }
+    rules::ApplyOtherMap(*map->tables, image);
+    rules::GameContext ctx(*map->tables, mapview::MapContextEnv());
+    ctx.RebuildHexOccupancy();
+    if (map->routeSearches != nullptr) map->routeSearches->ReloadAllTerrain();
+    const ui::Hwnd window = mapview::CreateSelMapEditWindow(nullptr, MdiClientOf(frame));
+    WatchEdits(world, frame);
+    ShowDocumentWindows(world, frame, window, false);
+    return window ? 1 : 0;
+}
+
+int NewMapDocument(EditorWorld& world, ui::Hwnd frame) {
+    if (!ConfirmCloseMapDocument(world, frame)) return 0;
+    CloseMapDocument(world, frame);
+    return OpenMapDocument(world, frame, 1);
+}
+
+int OpenMapDocumentFromFile(EditorWorld& world, ui::Hwnd frame) {
+    if (!ConfirmCloseMapDocument(world, frame)) return 0;
+    if (OpenMapFileDialog(world, frame) != 1) return 0;
+    // The tables hold the chosen map now: only the old windows go.
+    DestroyDocumentWindows(world, frame);
+    return OpenMapDocument(world, frame, 0);
+}
+
+int HandleMapEditorCommand(EditorWorld& world, ui::Hwnd frame, int id, ui::WParam w, ui::LParam l) {
+    switch (id) {
+        case kCmdCloseMapDocument:
+            if (ConfirmCloseMapDocument(world, frame)) CloseMapDocument(world, frame);
+            return 1;
+        case kCmdOverwriteMap:
+            Overwrite(world, frame);
+            return 1;
+        case kCmdSaveMapAs:
+            SaveAs(world, frame);
+            return 1;
+        case kCmdUndo:
+            Step(world, frame, true, w, l);
+            return 1;
+        case kCmdRedo:
+            Step(world, frame, false, w, l);
+            return 1;
+        case kCmdMapSettings:
+            MapSettings(world, frame);
+            return 1;
+        case kCmdMapCheck:
+            mapview::ShowMapCheckDialog(frame);
+            return 1;
+        case kCmdAreaInfo:
+            ToggleAreaInfo(frame);
+            return 1;
+        case kCmdImportMap:
+            if (ShowFileDialog(world, frame, "ｲﾝﾀｰﾈｯﾄ版Zorvathのﾏｯﾌﾟ", "map*.qz4", nullptr, 0) == 1)
+                OpenImportedMap(world, frame, world.selection.path);
+            return 1;
+        case kCmdDeleteMapTroops:
+            DeleteMapTroops(world, frame);
+            return 1;
+        default:
+            return 0;
+    }
+}
+
 }  // namespace
 
-void SetEditorFrameHooks(EditorFrameHooks hooks) { gHooks = std::move(hooks); }
+// The entry functions: the installed world, if any.
 
-std::string UndoFileName() { return SnapshotPath("zvundo"); }
-std::string RedoFileName() { return SnapshotPath("zvredo"); }
+void SetEditorFrameHooks(EditorFrameHooks hooks) {
+    if (EditorWorld* world = CurrentEditorWorld()) world->hooks = std::move(hooks);
+}
+
+std::string UndoFileName() {
+    const EditorWorld* world = CurrentEditorWorld();
+    return world != nullptr ? UndoFile(*world) : SnapshotPath({}, "zvundo");
+}
+
+std::string RedoFileName() {
+    const EditorWorld* world = CurrentEditorWorld();
+    return world != nullptr ? RedoFile(*world) : SnapshotPath({}, "zvredo");
+}
 
 int RemoveDeadEditorsSnapshots(const std::string& dir) {
     int removed = core::RemoveStaleTemporaries(dir);
@@ -324,179 +509,87 @@ int FileExists(const std::string& path) {
 }
 
 void DeleteUndoFiles(ui::Hwnd frame) {
-    RemoveFile(UndoFileName());
-    RemoveFile(RedoFileName());
-    EnableUndo(frame, false);
-    EnableRedo(frame, false);
+    if (EditorWorld* world = CurrentEditorWorld()) DeleteUndoFiles(*world, frame);
 }
-
-namespace {
-
-// Writes the document to a snapshot file; the step it stands for becomes possible.
-int WriteSnapshot(ui::Hwnd frame, const std::string& name, void (*enable)(ui::Hwnd, bool)) {
-    mapview::MapWorld* world = World();
-    if (world == nullptr || !rules::WriteUndoMapFile(*world->tables, name)) return 0;
-    enable(frame, true);
-    return 1;
-}
-
-// Reads a snapshot file back and deletes it; its step is gone.
-int ReadSnapshot(ui::Hwnd frame, const std::string& name, void (*enable)(ui::Hwnd, bool)) {
-    mapview::MapWorld* world = World();
-    if (world == nullptr || !FileExists(name)) return 0;
-    const rules::FileStatus status = rules::ReadUndoMapFile(*world->tables, name);
-    RemoveFile(name);
-    enable(frame, false);
-    return status ? 1 : 0;
-}
-
-}  // namespace
 
 int SaveUndoState(ui::Hwnd frame) {
-    const int written = WriteSnapshot(frame, UndoFileName(), EnableUndo);
-    if (written) gModified = true;
-    return written;
+    EditorWorld* world = CurrentEditorWorld();
+    return world != nullptr ? SaveUndoState(*world, frame) : 0;
 }
 
-int RestoreUndoState(ui::Hwnd frame) { return ReadSnapshot(frame, UndoFileName(), EnableUndo); }
-int SaveRedoState(ui::Hwnd frame) { return WriteSnapshot(frame, RedoFileName(), EnableRedo); }
-int RestoreRedoState(ui::Hwnd frame) { return ReadSnapshot(frame, RedoFileName(), EnableRedo); }
+int RestoreUndoState(ui::Hwnd frame) {
+    EditorWorld* world = CurrentEditorWorld();
+    return world != nullptr ? ReadSnapshot(*world, frame, true) : 0;
+}
 
-bool IsUndoEnabled() { return gUndoEnabled; }
-bool IsRedoEnabled() { return gRedoEnabled; }
-bool IsMapDocumentModified() { return gModified; }
+int SaveRedoState(ui::Hwnd frame) {
+    EditorWorld* world = CurrentEditorWorld();
+    return world != nullptr ? WriteSnapshot(*world, frame, false) : 0;
+}
+
+int RestoreRedoState(ui::Hwnd frame) {
+    EditorWorld* world = CurrentEditorWorld();
+    return world != nullptr ? ReadSnapshot(*world, frame, false) : 0;
+}
+
+bool IsUndoEnabled() {
+    const EditorWorld* world = CurrentEditorWorld();
+    return world != nullptr && world->undoEnabled;
+}
+
+bool IsRedoEnabled() {
+    const EditorWorld* world = CurrentEditorWorld();
+    return world != nullptr && world->redoEnabled;
+}
+
+bool IsMapDocumentModified() {
+    const EditorWorld* world = CurrentEditorWorld();
+    return world != nullptr && world->modified;
+}
 
 int OpenMapDocument(ui::Hwnd frame, int reset) {
-    mapview::MapWorld* world = World();
-    if (world == nullptr) return 0;
-    PrepareMode(frame);
-    if (reset) {
-        mapview::MapEditorContext doc(*world->tables, 1);
-        doc.ResetToNewMap();
-    } else {
-        rules::GameContext ctx(*world->tables, mapview::MapContextEnv());
-        ctx.RebuildHexOccupancy();
-        if (world->routeSearches != nullptr) world->routeSearches->Map().LoadTerrain();
-    }
-    const ui::Hwnd client = MdiClientOf(frame);
-    const ui::Hwnd map = gHooks.createMapWindow ? gHooks.createMapWindow(client) : DefaultMapWindow(client);
-    mapview::SetEditorChangeHook([frame] { SaveUndoState(frame); });
-    ShowDocumentWindows(frame, map, true);
-    return map ? 1 : 0;
+    EditorWorld* world = CurrentEditorWorld();
+    return world != nullptr ? OpenMapDocument(*world, frame, reset) : 0;
 }
 
 int OpenImportedMap(ui::Hwnd frame, const std::string& path) {
-    mapview::MapWorld* world = World();
-    if (world == nullptr) return 0;
-    // The file is read and checked first: a bad file leaves the open document alone.
-    rules::OtherMapImage image;
-    const rules::FileStatus status = rules::ReadOtherMapFile(path, image);
-    if (!status) {
-        Ask(frame, "マップを読み込めませんでした\n" + status.error, "ｲﾝﾀｰﾈｯﾄ版Zorvathのﾏｯﾌﾟ", ui::MB_OK);
-        return 0;
-    }
-    if (!ConfirmCloseMapDocument(frame)) return 0;
-    const std::string keepPath = GetSelectedFilePath();
-    CloseMapDocument(frame, 0);
-    SetFileSelection(keepPath);
-    PrepareMode(frame);
-    {
-        mapview::MapEditorContext doc(*world->tables, 1);
-        doc.ResetToNewMap();
-    }
-    rules::ApplyOtherMap(*world->tables, image);
-    rules::GameContext ctx(*world->tables, mapview::MapContextEnv());
-    ctx.RebuildHexOccupancy();
-    if (world->routeSearches != nullptr) world->routeSearches->ReloadAllTerrain();
-    const ui::Hwnd map = mapview::CreateSelMapEditWindow(nullptr, MdiClientOf(frame));
-    mapview::SetEditorChangeHook([frame] { SaveUndoState(frame); });
-    ShowDocumentWindows(frame, map, false);
-    return map ? 1 : 0;
+    EditorWorld* world = CurrentEditorWorld();
+    return world != nullptr ? OpenImportedMap(*world, frame, path) : 0;
 }
 
 int CloseMapDocument(ui::Hwnd frame, int reason) {
     (void)reason;
-    DestroyDocumentWindows(frame);
-    ClearFileSelection();
-    if (gHooks.enableMenusForMode) gHooks.enableMenusForMode(frame, false);
-    if (mapview::MapWorld* world = World()) {
-        mapview::MapEditorContext doc(*world->tables, 1);
-        doc.ResetToNewMap();
-    }
-    DeleteUndoFiles(frame);
-    gModified = false;
-    return 1;
+    EditorWorld* world = CurrentEditorWorld();
+    return world != nullptr ? CloseMapDocument(*world, frame) : 1;
 }
 
 void SetMapWindowCaption(ui::Hwnd window) {
-    mapview::MapWorld* world = World();
-    if (!window || world == nullptr) return;
-    rules::ScenarioHeaderCursor header(*world->tables);
+    mapview::MapWorld* map = LiveMap();
+    if (!window || map == nullptr) return;
+    rules::ScenarioHeaderCursor header(*map->tables);
     const std::string caption = core::Utf8ToSjis("ﾏｯﾌﾟ名：") + header.GetTitle() + core::Utf8ToSjis("  ﾌｧｲﾙ名：") +
                                 GetSelectedFileName();
     ui::SetWindowText(window, caption);
 }
 
 bool ConfirmCloseMapDocument(ui::Hwnd frame) {
-    // Only the editor's own map window holds edits: a game's map is never offered for saving.
-    const ui::Hwnd map = GetWindowOfKind(WindowKind::MapWnd);
-    if (!map || ui::GetClassName(map) != mapview::kSelMapEditWindowClass || !gModified) return true;
-    const int answer = Ask(frame, "編集中のマップを保存しますか？", "ﾏｯﾌﾟｴﾃﾞｨｯﾄ", ui::MB_YESNOCANCEL);
-    if (answer == ui::IDCANCEL) return false;
-    if (answer == ui::IDYES) return Overwrite(frame) == 1;
-    return true;
+    EditorWorld* world = CurrentEditorWorld();
+    return world == nullptr || ConfirmCloseMapDocument(*world, frame);
 }
 
 int NewMapDocument(ui::Hwnd frame) {
-    if (!ConfirmCloseMapDocument(frame)) return 0;
-    CloseMapDocument(frame, 0);
-    return OpenMapDocument(frame, 1);
+    EditorWorld* world = CurrentEditorWorld();
+    return world != nullptr ? NewMapDocument(*world, frame) : 0;
 }
 
 int OpenMapDocumentFromFile(ui::Hwnd frame) {
-    if (!ConfirmCloseMapDocument(frame)) return 0;
-    if (OpenMapFileDialog(frame) != 1) return 0;
-    // The tables hold the chosen map now: only the old windows go.
-    DestroyDocumentWindows(frame);
-    return OpenMapDocument(frame, 0);
+    EditorWorld* world = CurrentEditorWorld();
+    return world != nullptr ? OpenMapDocumentFromFile(*world, frame) : 0;
 }
 
 int HandleMapEditorCommand(ui::Hwnd frame, int id, ui::WParam w, ui::LParam l) {
-    switch (id) {
-        case kCmdCloseMapDocument:
-            if (ConfirmCloseMapDocument(frame)) CloseMapDocument(frame, 0);
-            return 1;
-        case kCmdOverwriteMap:
-            Overwrite(frame);
-            return 1;
-        case kCmdSaveMapAs:
-            SaveAs(frame);
-            return 1;
-        case kCmdUndo:
-            Step(frame, true, w, l);
-            return 1;
-        case kCmdRedo:
-            Step(frame, false, w, l);
-            return 1;
-        case kCmdMapSettings:
-            MapSettings(frame);
-            return 1;
-        case kCmdMapCheck:
-            mapview::ShowMapCheckDialog(frame);
-            return 1;
-        case kCmdAreaInfo:
-            ToggleAreaInfo(frame);
-            return 1;
-        case kCmdImportMap:
-            if (ShowFileDialog(frame, "ｲﾝﾀｰﾈｯﾄ版Zorvathのﾏｯﾌﾟ", "map*.qz4", nullptr, 0) == 1)
-                OpenImportedMap(frame, GetSelectedFilePath());
-            return 1;
-        case kCmdDeleteMapTroops:
-            DeleteMapTroops(frame);
-            return 1;
-        default:
-            return 0;
-    }
+    EditorWorld* world = CurrentEditorWorld();
+    return world != nullptr ? HandleMapEditorCommand(*world, frame, id, w, l) : 0;
 }
 
 }  // namespace zv::shell

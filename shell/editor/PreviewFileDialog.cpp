@@ -18,7 +18,7 @@
 #include "platform/core/Sjis.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Dialog.h"
-#include "platform/ui/DialogObject.h"
+#include "platform/ui/DialogBase.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Messages.h"
@@ -29,22 +29,12 @@
 #include "rules/files/MapFiles.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
+#include "shell/editor/EditorWorld.h"
 #include "simulation/Simulation.h"
 
 namespace zv::shell {
 
 namespace {
-
-FileSelection gSelection;
-
-// The one-shot extras and the ones of the dialog that is up.
-FileDialogHook gNextHook = nullptr;
-int gNextTemplate = 0;
-FileDialogHook gActiveHook = nullptr;
-int gActiveTemplate = 0;
-
-// The preview pane that is up (file dialogs are modal: at most one).
-ui::Hwnd gOpenPane{};
 
 constexpr const char* kSiteRowLabels[6] = {"首  都", "大都市", "都  市", "  町  ", "空  港", "  港  "};
 
@@ -52,9 +42,22 @@ void CopyField(char* out, std::size_t size, const std::string& value) {
     std::snprintf(out, size, "%s", value.c_str());
 }
 
-rules::GameEvents& EventsOf(mapview::MapWorld* world) {
-    static rules::GameEvents quiet;
-    return world != nullptr && world->events != nullptr ? *world->events : quiet;
+// The world's events, or `quiet` for a world without them.
+rules::GameEvents& EventsOf(mapview::MapWorld& world, rules::GameEvents& quiet) {
+    return world.events != nullptr ? *world.events : quiet;
+}
+
+void Split(FileSelection& s, const std::string& path) {
+    s = FileSelection{};
+    CopyField(s.path, sizeof s.path, path);
+    const std::size_t cut = path.find_last_of("/\\");
+    const std::string dir = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    std::string file = cut == std::string::npos ? path : path.substr(cut + 1);
+    const std::size_t dot = file.find_last_of('.');
+    CopyField(s.directory, sizeof s.directory, dir);
+    CopyField(s.name, sizeof s.name, dot == std::string::npos ? file : file.substr(0, dot));
+    CopyField(s.extension, sizeof s.extension,
+              dot == std::string::npos ? std::string() : file.substr(dot));
 }
 
 bool EndsWithNoCase(const std::string& text, std::string_view end) {
@@ -100,27 +103,28 @@ void DrawMark(ui::Canvas& dc, fw::Dib& marks, int country, int x, int y) {
 
 }  // namespace
 
-const FileSelection& GetFileSelection() { return gSelection; }
-char* GetSelectedFilePath() { return gSelection.path; }
-char* GetSelectedFileName() { return gSelection.name; }
-void ClearFileSelection() { gSelection = FileSelection{}; }
+const FileSelection& GetFileSelection() {
+    static const FileSelection kNone;
+    const EditorWorld* world = CurrentEditorWorld();
+    return world != nullptr ? world->selection : kNone;
+}
+const char* GetSelectedFilePath() {
+    return GetFileSelection().path;
+}
+const char* GetSelectedFileName() {
+    return GetFileSelection().name;
+}
+
+void ClearFileSelection() {
+    if (EditorWorld* world = CurrentEditorWorld()) world->selection = FileSelection{};
+}
 
 void SetFileSelection(const std::string& path) {
-    FileSelection s;
-    CopyField(s.path, sizeof s.path, path);
-    const std::size_t cut = path.find_last_of("/\\");
-    const std::string dir = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-    std::string file = cut == std::string::npos ? path : path.substr(cut + 1);
-    const std::size_t dot = file.find_last_of('.');
-    CopyField(s.directory, sizeof s.directory, dir);
-    CopyField(s.name, sizeof s.name, dot == std::string::npos ? file : file.substr(0, dot));
-    CopyField(s.extension, sizeof s.extension, dot == std::string::npos ? std::string() : file.substr(dot));
-    gSelection = s;
+    if (EditorWorld* world = CurrentEditorWorld()) Split(world->selection, path);
 }
 
 void SetFileDialogHook(FileDialogHook hook, int templateId) {
-    gNextHook = hook;
-    gNextTemplate = templateId;
+    if (EditorWorld* world = CurrentEditorWorld()) world->nextDialog = {hook, templateId};
 }
 
 std::string BuildFileFilter(const char* labelUtf8, const char* pattern) {
@@ -133,6 +137,13 @@ std::string BuildFileFilter(const char* labelUtf8, const char* pattern) {
 }
 
 int ShowFileDialog(ui::Hwnd owner, const char* labelUtf8, const char* pattern, const char* initialDir, int save) {
+    EditorWorld* world = CurrentEditorWorld();
+    return world != nullptr ? ShowFileDialog(*world, owner, labelUtf8, pattern, initialDir, save)
+                            : 0;
+}
+
+int ShowFileDialog(EditorWorld& world, ui::Hwnd owner, const char* labelUtf8, const char* pattern,
+                   const char* initialDir, int save) {
     const std::string filter = BuildFileFilter(labelUtf8, pattern);
     char file[260] = {};
     char initial[260] = {};
@@ -151,61 +162,82 @@ int ShowFileDialog(ui::Hwnd owner, const char* labelUtf8, const char* pattern, c
     // relative name of the program keep meaning the same file.
     ofn.flags = ui::OFN_EXPLORER | ui::OFN_NOTESTFILECREATE | ui::OFN_FILEMUSTEXIST | ui::OFN_PATHMUSTEXIST |
                 ui::OFN_HIDEREADONLY | ui::OFN_OVERWRITEPROMPT | ui::OFN_NOCHANGEDIR;
-    gActiveHook = gNextHook;
-    gActiveTemplate = gNextTemplate;
-    gNextHook = nullptr;
-    gNextTemplate = 0;
-    if (gActiveHook != nullptr) {
+    world.activeDialog = world.nextDialog;
+    world.nextDialog = {};
+    if (world.activeDialog.hook != nullptr) {
         ofn.flags |= ui::OFN_ENABLEHOOK;
         ofn.hook = FileDialogHookProc;
     }
-    if (gActiveTemplate != 0) {
+    if (world.activeDialog.templateId != 0) {
         RegisterPreviewPaneTemplate();
         ofn.flags |= ui::OFN_ENABLETEMPLATE;
-        ofn.templateId = gActiveTemplate;
+        ofn.templateId = world.activeDialog.templateId;
     }
     const int result = save ? ui::GetSaveFileName(&ofn) : ui::GetOpenFileName(&ofn);
-    if (result == 1) SetFileSelection(file);
-    gActiveHook = nullptr;
-    gActiveTemplate = 0;
+    if (result == 1) Split(world.selection, file);
+    world.activeDialog = {};
     return result;
 }
 
-int RunMapFileDialog(ui::Hwnd owner, const char* labelUtf8, const char* pattern, const char* initialDir, int save) {
-    const FileSelection before = gSelection;
-    if (ShowFileDialog(owner, labelUtf8, pattern, initialDir, save) != 1) return 0;
-    mapview::MapWorld* world = mapview::CurrentMapWorld();
-    if (world == nullptr || world->tables == nullptr) return 0;
-    const std::string path = gSelection.path;
+namespace {
+
+int RunMapFileDialog(EditorWorld& world, ui::Hwnd owner, const char* labelUtf8, const char* pattern,
+                     const char* initialDir, int save) {
+    const FileSelection before = world.selection;
+    if (ShowFileDialog(world, owner, labelUtf8, pattern, initialDir, save) != 1) return 0;
+    mapview::MapWorld* map = mapview::CurrentMapWorld();
+    if (map == nullptr || map->tables == nullptr) return 0;
+    const std::string path = world.selection.path;
     if (save) {
-        const rules::FileStatus status = rules::WriteMapFile(*world->tables, path);
+        const rules::FileStatus status = rules::WriteMapFile(*map->tables, path);
         if (!status) {
             // The file on the disk is the one from before: so is the document's current file.
-            gSelection = before;
+            world.selection = before;
             Fail(owner, "ファイルの保存に失敗しました", status.error);
             return 0;
         }
         return 1;
     }
-    const rules::FileStatus status = rules::LoadMapFile(*world->tables, EventsOf(world), path);
+    rules::GameEvents quiet;
+    const rules::FileStatus status = rules::LoadMapFile(*map->tables, EventsOf(*map, quiet), path);
     if (!status) {
-        gSelection = before;
+        world.selection = before;
         Fail(owner, "ファイルを読めませんでした", status.error);
         return 0;
     }
     return 1;
 }
 
-int OpenMapFileDialog(ui::Hwnd owner) {
-    SetFileDialogHook(FilePreviewHook, kPreviewPaneTemplate);
+int RunMapFileDialog(EditorWorld& world, ui::Hwnd owner, int save) {
+    world.nextDialog = {FilePreviewHook, kPreviewPaneTemplate};
     const std::string dir = std::string(fw::GetProgramDirectory()) + "/MAP/";
-    return RunMapFileDialog(owner, "マップファイル", "MAP?????.ddm", dir.c_str(), 0);
+    return RunMapFileDialog(world, owner, "マップファイル", "MAP?????.ddm", dir.c_str(), save);
+}
+
+}  // namespace
+
+int RunMapFileDialog(ui::Hwnd owner, const char* labelUtf8, const char* pattern,
+                     const char* initialDir, int save) {
+    EditorWorld* world = CurrentEditorWorld();
+    return world != nullptr ? RunMapFileDialog(*world, owner, labelUtf8, pattern, initialDir, save)
+                            : 0;
+}
+
+int OpenMapFileDialog(EditorWorld& world, ui::Hwnd owner) {
+    return RunMapFileDialog(world, owner, 0);
+}
+int SaveMapFileDialog(EditorWorld& world, ui::Hwnd owner) {
+    return RunMapFileDialog(world, owner, 1);
+}
+
+int OpenMapFileDialog(ui::Hwnd owner) {
+    EditorWorld* world = CurrentEditorWorld();
+    return world != nullptr ? OpenMapFileDialog(*world, owner) : 0;
 }
 
 int SaveMapFileDialog(ui::Hwnd owner) {
-    SetFileDialogHook(FilePreviewHook, kPreviewPaneTemplate);
-    const std::string dir = std::string(fw::GetProgramDirectory()) + "/MAP/";
-    return RunMapFileDialog(owner, "マップファイル", "MAP?????.ddm", dir.c_str(), 1);
+    EditorWorld* world = CurrentEditorWorld();
+    return world != nullptr ? SaveMapFileDialog(*world, owner) : 0;
 }
 
 std::string SaveGameFolder() { return std::string(fw::GetProgramDirectory()) + "SAVE/"; }
@@ -220,8 +252,9 @@ bool IsSaveGamePath(const std::string& path) {
 
 int OpenSaveGameDialog(ui::Hwnd owner, std::string& error) {
     error.clear();
+    EditorWorld* editor = CurrentEditorWorld();
     mapview::MapWorld* world = mapview::CurrentMapWorld();
-    if (world == nullptr || world->tables == nullptr) return 0;
+    if (editor == nullptr || world == nullptr || world->tables == nullptr) return 0;
     rules::KeepFundsForSave(*world->tables);
     // The list of saved games reads this folder only: a folder removed since the start is made
     // again, and a save is never written anywhere else.
@@ -234,11 +267,12 @@ int OpenSaveGameDialog(ui::Hwnd owner, std::string& error) {
         return 0;
     }
     for (;;) {
-        SetFileDialogHook(FilePreviewHook, kPreviewPaneTemplate);
-        const FileSelection before = gSelection;
-        if (ShowFileDialog(owner, "ゲームファイル", "*.ddg", dir.c_str(), 1) != 1) return 0;
-        if (IsSaveGamePath(gSelection.path)) break;
-        gSelection = before;
+        editor->nextDialog = {FilePreviewHook, kPreviewPaneTemplate};
+        const FileSelection before = editor->selection;
+        if (ShowFileDialog(*editor, owner, "ゲームファイル", "*.ddg", dir.c_str(), 1) != 1)
+            return 0;
+        if (IsSaveGamePath(editor->selection.path)) break;
+        editor->selection = before;
         mapview::EditorMessageBox(owner,
                                   "保存データの一覧に出るのは、次のフォルダにある拡張子 .ddg のゲームファイルだけです。\n"
                                   "このフォルダに保存してください。\n" + dir,
@@ -248,7 +282,9 @@ int OpenSaveGameDialog(ui::Hwnd owner, std::string& error) {
     if (world->simulation != nullptr && world->simulation->IsSinglePlay() != 0) {
         rules::CopyStepStateToLive(*world->tables);
     }
-    const rules::FileStatus status = rules::WriteSaveGame(*world->tables, EventsOf(world), gSelection.path);
+    rules::GameEvents quiet;
+    const rules::FileStatus status =
+        rules::WriteSaveGame(*world->tables, EventsOf(*world, quiet), editor->selection.path);
     if (!status) {
         error = status.error;
         return 0;
@@ -257,8 +293,11 @@ int OpenSaveGameDialog(ui::Hwnd owner, std::string& error) {
 }
 
 intptr_t FileDialogHookProc(ui::Hwnd dlg, uint32_t msg, ui::WParam w, ui::LParam l) {
-    if (gActiveTemplate == 0 && msg != ui::WM_NOTIFY) return 0;
-    return gActiveHook != nullptr ? gActiveHook(dlg, msg, w, l) : 0;
+    const EditorWorld* world = CurrentEditorWorld();
+    if (world == nullptr) return 0;
+    const FileDialogExtras& active = world->activeDialog;
+    if (active.templateId == 0 && msg != ui::WM_NOTIFY) return 0;
+    return active.hook != nullptr ? active.hook(dlg, msg, w, l) : 0;
 }
 
 ui::Point GetFilePreviewOrigin(ui::Hwnd pane) {
@@ -316,32 +355,14 @@ void PaintPreview(ui::Hwnd pane, const mapview::MapPreviewRecord* data, fw::Dib*
     if (data != nullptr) ui::SetWindowText(description, data->description);
 }
 
+}  // namespace
+
 // The pane below the file dialog's controls: the preview of the file chosen, in one of three
-// modes.
-class PreviewPane : public ui::DialogObject {
+// modes. The system's dialog makes it with its own procedure (FileDialogHookProc), which hands
+// the messages on through FilePreviewHook.
+class FilePreviewPane final : public ui::DialogBase<FilePreviewPane, EditorWorld> {
   public:
-    using DialogObject::DialogObject;
-    intptr_t Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        switch (msg) {
-            case ui::WM_INITDIALOG:
-                OnInitDialog();
-                return 1;
-            case ui::WM_COMMAND:
-                OnCommand(ui::LoWord(w));
-                return 0;
-            case ui::WM_NOTIFY:
-                OnNotify(reinterpret_cast<const ui::OfNotify*>(l));
-                return 0;
-            case ui::WM_PAINT:
-                Paint();
-                return 1;
-            case ui::WM_DESTROY:
-                OnDestroy();
-                return 0;
-            default:
-                return 0;
-        }
-    }
+    using DialogBase::DialogBase;
 
     int Mode() const { return mode_; }
     void Paint() { PaintPreview(Handle(), data_.get(), shown_.get(), pictures_); }
@@ -354,13 +375,16 @@ class PreviewPane : public ui::DialogObject {
     }
 
   private:
-    void OnInitDialog() {
-        gOpenPane = Handle();
+    bool OnInit() override {
+        Context().openPane = this;
         ui::CheckRadioButton(Handle(), kIdPreviewNormal, kIdPreviewPlacement, kIdPreviewNormal);
         mapview::FreeMapPreview();
         data_ = std::make_unique<mapview::MapPreviewRecord>();
+        return true;
     }
-    void OnCommand(int id) {
+    // The dialog manager still sees the commands and notifications (the answer stays 0).
+    void OnCommand(int id, int /*code*/, ui::Hwnd /*control*/) override {
+        Default();
         if (id < kIdPreviewNormal || id > kIdPreviewPlacement) return;
         mode_ = id - kIdPreviewNormal;
         if (!data_) return;
@@ -369,22 +393,28 @@ class PreviewPane : public ui::DialogObject {
         const ui::Rect picture{o.x + 20, o.y + 30, o.x + 148, o.y + 158};
         ui::InvalidateRect(Handle(), &picture, false);
     }
-    void OnNotify(const ui::OfNotify* n) {
-        if (n == nullptr) return;
-        if (n->hdr.code == ui::CDN_FOLDERCHANGE) {
+    ui::LResult OnNotify(const ui::NmHdr& hdr) override {
+        Default();
+        if (hdr.code == ui::CDN_FOLDERCHANGE) {
             AskParent(Handle(), ui::CDM_GETFOLDERPATH);
-        } else if (n->hdr.code == ui::CDN_SELCHANGE) {
+        } else if (hdr.code == ui::CDN_SELCHANGE) {
             const std::string spec = AskParent(Handle(), ui::CDM_GETSPEC);
             const std::string path = AskParent(Handle(), ui::CDM_GETFILEPATH);
             if (!spec.empty()) Render(path);
         }
+        return 0;
     }
-    void OnDestroy() {
+    intptr_t OnMessage(uint32_t msg, ui::WParam /*w*/, ui::LParam /*l*/) override {
+        if (msg != ui::WM_PAINT) return 0;
+        Paint();
+        return 1;
+    }
+    void OnDestroy() override {
         data_.reset();
         shown_.reset();
         mode_ = 0;
         mapview::FreeMapPreview();
-        if (gOpenPane == Handle()) gOpenPane = {};
+        if (Context().openPane == this) Context().openPane = nullptr;
     }
     void ShowMode() { shown_ = data_ ? data_->pictures[mode_] : nullptr; }
 
@@ -395,20 +425,23 @@ class PreviewPane : public ui::DialogObject {
     fw::DibFiles pictures_;
 };
 
-PreviewPane* OpenPane(ui::Hwnd pane) {
-    return pane && pane == gOpenPane && ui::IsWindow(pane) ? ui::DialogObjectOf<PreviewPane>(pane)
-                                                           : nullptr;
+namespace {
+
+FilePreviewPane* OpenPane(ui::Hwnd pane) {
+    const EditorWorld* world = CurrentEditorWorld();
+    FilePreviewPane* open = world != nullptr ? world->openPane : nullptr;
+    return pane && open != nullptr && open->Handle() == pane && ui::IsWindow(pane) ? open : nullptr;
 }
 
 }  // namespace
 
 int GetFilePreviewMode() {
-    const PreviewPane* pane = OpenPane(gOpenPane);
-    return pane ? pane->Mode() : 0;
+    const EditorWorld* world = CurrentEditorWorld();
+    return world != nullptr && world->openPane != nullptr ? world->openPane->Mode() : 0;
 }
 
 void DrawFilePreview(ui::Hwnd pane) {
-    if (PreviewPane* open = OpenPane(pane)) {
+    if (FilePreviewPane* open = OpenPane(pane)) {
         open->Paint();
     } else {
         fw::DibFiles once;
@@ -417,11 +450,15 @@ void DrawFilePreview(ui::Hwnd pane) {
 }
 
 void RefreshFilePreview(ui::Hwnd pane, const char* path) {
-    if (PreviewPane* open = OpenPane(pane); open && path != nullptr) open->Render(path);
+    if (FilePreviewPane* open = OpenPane(pane); open && path != nullptr) open->Render(path);
 }
 
 intptr_t FilePreviewHook(ui::Hwnd pane, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::DialogObjectProc<PreviewPane>(pane, msg, w, l);
+    // The file dialog's WM_INITDIALOG carries its own record: the pane works on the installed
+    // world (none: the pane stays empty).
+    if (msg != ui::WM_INITDIALOG) return FilePreviewPane::Proc(pane, msg, w, l);
+    EditorWorld* world = CurrentEditorWorld();
+    return world != nullptr ? FilePreviewPane::InitWith(*world, pane, w) : 0;
 }
 
 void RegisterPreviewPaneTemplate() {

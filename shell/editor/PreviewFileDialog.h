@@ -3,8 +3,10 @@
 // The game's file choosing: open and save dialogs with a filter made from a label and a
 // pattern, an optional preview pane (template 316: the map's name, a 128 x 128 picture in one
 // of three modes, the countries taking part and their sites by kind, the description), and the
-// process-wide record of the last chosen file, which the map editor takes as its document's
-// current file.
+// record of the last chosen file, which the map editor takes as its document's current file.
+// The selection, the one-shot extras and the open pane belong to the editor's world
+// (EditorWorld.h): the entry functions below read the installed one, the overloads that take a
+// world work on that one.
 
 #include <cstdint>
 #include <string>
@@ -12,6 +14,8 @@
 #include "platform/ui/WindowTypes.h"
 
 namespace zv::shell {
+
+struct EditorWorld;
 
 constexpr int kPreviewPaneTemplate = 316;
 constexpr int kIdPreviewNormal = 1194;     // "通常"
@@ -31,13 +35,18 @@ struct FileSelection {
 };
 
 const FileSelection& GetFileSelection();
-char* GetSelectedFilePath();
-char* GetSelectedFileName();
+const char* GetSelectedFilePath();
+const char* GetSelectedFileName();
 void ClearFileSelection();
 // Splits a path into the selection's parts (as a successful dialog does).
 void SetFileSelection(const std::string& path);
 
 using FileDialogHook = intptr_t (*)(ui::Hwnd, uint32_t, ui::WParam, ui::LParam);
+// A dialog's extras: the hook of its child pane and the pane's template (0: none).
+struct FileDialogExtras {
+    FileDialogHook hook = nullptr;
+    int templateId = 0;
+};
 // One-shot extras consumed by the next dialog.
 void SetFileDialogHook(FileDialogHook hook, int templateId);
 
@@ -47,11 +56,15 @@ std::string BuildFileFilter(const char* labelUtf8, const char* pattern);
 
 // 1 when a file was chosen (the selection then holds it), 0 when cancelled.
 int ShowFileDialog(ui::Hwnd owner, const char* labelUtf8, const char* pattern, const char* initialDir, int save);
+int ShowFileDialog(EditorWorld& world, ui::Hwnd owner, const char* labelUtf8, const char* pattern,
+                   const char* initialDir, int save);
 // The dialog, then on success the map is written (save) or read into the live tables (open).
 // The result of that operation; 0 when cancelled. A failed operation says why in a message box.
 int RunMapFileDialog(ui::Hwnd owner, const char* labelUtf8, const char* pattern, const char* initialDir, int save);
 int OpenMapFileDialog(ui::Hwnd owner);
 int SaveMapFileDialog(ui::Hwnd owner);
+int OpenMapFileDialog(EditorWorld& world, ui::Hwnd owner);
+int SaveMapFileDialog(EditorWorld& world, ui::Hwnd owner);
 // Copies every country's funds into its computer-player funds, then saves the game into the
 // program folder's SAVE (made when missing; a file chosen elsewhere is refused with a box that
 // names the folder, and the dialog comes again). 0 when cancelled or failed; why it failed goes
@@ -62,6 +75,8 @@ int OpenSaveGameDialog(ui::Hwnd owner, std::string& error);
 std::string SaveGameFolder();
 bool IsSaveGamePath(const std::string& path);
 
+// The hook the system's dialog calls (it passes on to the installed world's active hook) and the
+// preview pane's procedure (a dialog of the pane class made with the installed world).
 intptr_t FileDialogHookProc(ui::Hwnd dlg, uint32_t msg, ui::WParam w, ui::LParam l);
 intptr_t FilePreviewHook(ui::Hwnd pane, uint32_t msg, ui::WParam w, ui::LParam l);
 void DrawFilePreview(ui::Hwnd pane);

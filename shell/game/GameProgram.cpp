@@ -47,6 +47,7 @@
 #include "shell/SoundEffects.h"
 #include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
+#include "shell/editor/EditorWorld.h"
 #include "shell/editor/MapEditorDocument.h"
 #include "shell/game/DevelopmentCommands.h"
 #include "shell/game/EditorCommands.h"
@@ -236,6 +237,8 @@ class GameProgram {
     std::optional<rules::ForceWorkspace> forceWorkspace_;
     std::optional<rules::TroopCache> troopCache_;
     organize::OrganizeWorld organizeWorld_;
+    // The map editor's document and file dialogs.
+    EditorWorld editorWorld_;
     organize::DeploymentNetworkGui deploymentGui_;
     std::unique_ptr<net::SessionManager> session_;
     ui::Hwnd frame_{};
@@ -315,6 +318,7 @@ void GameProgram::WatchTermination() {
 void GameProgram::InstallProcess() {
     process_.emplace();
     services_.process = &*process_;
+    services_.editor = &editorWorld_;
     InstallServices(&services_);
     fw::SaveAppInstance(fw::CurrentAppInstance());
     if (options_.programDirectory.empty()) {

@@ -35,122 +35,89 @@ void PaintPackButtons(PackButtonState* s, fw::Dib* sheet) {
 
 // ---- pack strip -----------------------------------------------------------------------------
 
-class PackButtonCtl : public SkinControl<PackButtonState> {
+class PackButtonCtl final : public SkinControl<PackButtonCtl, PackButtonState> {
   public:
+    static constexpr ui::WindowDesc kDesc = SkinClass(kPackButtonClass);
+    using Messages = ui::Handles<msg::SkinSetBackground, msg::SkinEnable, msg::SkinRedraw,
+                                 msg::SkinGetSelection, msg::SkinSetSelection>;
     using SkinControl::SkinControl;
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam wp, ui::LParam lp) {
-        if (ui::LResult r = 0; AnswerCommon(msg, &r)) return r;
-        switch (msg) {
-            case ui::WM_CREATE:
-                MakeSurfaces(false);
-                return 0;
-            case WM_SKIN_SET_BACKGROUND:
-                CopyParentPicture(lp, s_.work.get());
-                return 0;
-            case WM_SKIN_ENABLE:
-                Enable(int(intptr_t(wp)), int(lp));
-                return 0;
-            case WM_SKIN_REDRAW:
-                PaintPackButtons(&s_, Picture());
-                InvalidateAndUpdate(Handle());
-                return 0;
-            case WM_SKIN_GET_SELECTION:
-                return s_.selected;
-            case WM_SKIN_SET_SELECTION:
-                Select(int(intptr_t(wp)));
-                return 0;
-            case ui::WM_LBUTTONDOWN:
-                return OnLButtonDown(SignedLow(lp), SignedHigh(lp));
-            case ui::WM_MOUSEMOVE:
-                OnMouseMove(SignedLow(lp), SignedHigh(lp));
-                return 0;
-            case ui::WM_LBUTTONUP:
-                OnLButtonUp(SignedLow(lp), SignedHigh(lp));
-                return 0;
-            default:
-                return Default(msg, wp, lp);
-        }
-    }
-
-  private:
-    void Redraw() { ui::SendMessage(Handle(), WM_SKIN_REDRAW, 0, 0); }
-    void Enable(int which, int on) {
+    void On(msg::SkinSetBackground, fw::Dib* picture) { CopyParentPicture(picture, s_.work.get()); }
+    void On(msg::SkinEnable, int which, int on) {
         for (int i = 0; i < kPackButtonCount; ++i) {
             if (which == -1 || which == i) s_.enabled[i] = on;
         }
     }
-    void Select(int b) {
+    void On(msg::SkinRedraw) {
+        PaintPackButtons(&s_, this->Picture());
+        InvalidateAndUpdate(Handle());
+    }
+    int On(msg::SkinGetSelection) const { return s_.selected; }
+    void On(msg::SkinSetSelection, int b) {
         s_.selected = b;
         for (int& p : s_.pressed) p = 0;
         if (b >= 0 && b < kPackButtonCount) s_.pressed[b] = 1;
     }
-    ui::LResult OnLButtonDown(int x, int y) {
-        if (GetTroopInfoExtraFlag() == 0) return 1;
+
+  private:
+    bool OnCreate() override {
+        MakeSurfaces(false);
+        return true;
+    }
+    void Redraw() { msg::SkinRedraw::Send(Handle()); }
+    void OnLButtonDown(ui::Point at, uint32_t /*keys*/) override {
+        if (GetTroopInfoExtraFlag() == 0) return;
         ui::SetCapture(Handle());
-        const int hit = HitTestPackButton(x, y);
-        if (hit < 0 || hit == s_.selected || !s_.enabled[hit]) return 0;
+        const int hit = HitTestPackButton(at.x, at.y);
+        if (hit < 0 || hit == s_.selected || !s_.enabled[hit]) return;
         s_.hot = hit;
         s_.pressed[hit] = 1;
         Redraw();
-        return 0;
     }
-    void OnMouseMove(int x, int y) {
+    void OnMouseMove(ui::Point at, uint32_t /*keys*/) override {
         if (s_.hot == -1) return;
-        s_.pressed[s_.hot] = HitTestPackButton(x, y) == s_.hot;
+        s_.pressed[s_.hot] = HitTestPackButton(at.x, at.y) == s_.hot;
         Redraw();
     }
-    void OnLButtonUp(int x, int y) {
+    void OnLButtonUp(ui::Point at, uint32_t /*keys*/) override {
         ui::ReleaseCapture();
-        if (s_.hot != -1 && HitTestPackButton(x, y) == s_.hot) {
+        if (s_.hot != -1 && HitTestPackButton(at.x, at.y) == s_.hot) {
             if (s_.selected >= 0 && s_.selected < kPackButtonCount) s_.pressed[s_.selected] = 0;
             s_.selected = s_.hot;
             s_.pressed[s_.hot] = 1;
         }
         s_.hot = -1;
         Redraw();
-        NotifyParent(WM_SKIN_PACK_CLICKED);
+        msg::SkinPackClicked::Send(Parent(), Id());
     }
 };
 
 // ---- land-kind grid -------------------------------------------------------------------------
 
-class LandButtonCtl : public SkinControl<LandButtonState> {
+class LandButtonCtl final : public SkinControl<LandButtonCtl, LandButtonState> {
   public:
+    static constexpr ui::WindowDesc kDesc = SkinClass(kLandButtonClass);
+    using Messages = ui::Handles<msg::SkinSetBackground, msg::SkinEnable, msg::SkinRedraw,
+                                 msg::SkinGetSelection, msg::SkinSetSelection>;
     using SkinControl::SkinControl;
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam wp, ui::LParam lp) {
-        if (ui::LResult r = 0; AnswerCommon(msg, &r)) return r;
-        switch (msg) {
-            case ui::WM_CREATE:
-                OnCreate();
-                return 0;
-            case WM_SKIN_SET_BACKGROUND:
-                CopyParentPicture(lp, s_.work.get());
-                return 0;
-            case WM_SKIN_ENABLE:
-                Enable(int(intptr_t(wp)), int(lp));
-                return 0;
-            case WM_SKIN_REDRAW:
-                RedrawButtons();
-                return 0;
-            case WM_SKIN_GET_SELECTION:
-                return s_.selected;
-            case WM_SKIN_SET_SELECTION:
-                s_.selected = int(intptr_t(wp));
-                return 0;
-            case ui::WM_DRAWITEM:
-                return OnDrawItem(reinterpret_cast<const ui::DrawItemStruct*>(lp));
-            case ui::WM_COMMAND:
-                OnCommand(ui::LoWord(wp));
-                return 0;
-            default:
-                return Default(msg, wp, lp);
+    void On(msg::SkinSetBackground, fw::Dib* picture) { CopyParentPicture(picture, s_.work.get()); }
+    void On(msg::SkinEnable, int which, int on) {
+        for (int k = 0; k < kLandButtonCount; ++k) {
+            if (which == -1 || which == k) s_.enabled[k] = on;
         }
     }
+    void On(msg::SkinRedraw) {
+        for (int k = 0; k < kLandButtonCount; ++k) {
+            if (ui::Hwnd b = ui::GetDlgItem(Handle(), kIdFirstLandButton + k))
+                InvalidateAndUpdate(b);
+        }
+    }
+    int On(msg::SkinGetSelection) const { return s_.selected; }
+    void On(msg::SkinSetSelection, int k) { s_.selected = k; }
 
   private:
-    void OnCreate() {
+    bool OnCreate() override {
         MakeSurfaces(false);
         ui::Rect client{};
         ui::GetClientRect(Handle(), &client);
@@ -159,17 +126,12 @@ class LandButtonCtl : public SkinControl<LandButtonState> {
             fw::CreateButtonCtl2(Handle(), kIdFirstLandButton + k, client.left + (k % 4) * 16,
                                  client.top + (k / 4) * 16, 16, 16);
         }
+        return true;
     }
-    void Enable(int which, int on) {
-        for (int k = 0; k < kLandButtonCount; ++k) {
-            if (which == -1 || which == k) s_.enabled[k] = on;
-        }
-    }
-    void RedrawButtons() {
-        for (int k = 0; k < kLandButtonCount; ++k) {
-            if (ui::Hwnd b = ui::GetDlgItem(Handle(), kIdFirstLandButton + k))
-                InvalidateAndUpdate(b);
-        }
+    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        if (msg == ui::WM_DRAWITEM)
+            return OnDrawItem(reinterpret_cast<const ui::DrawItemStruct*>(l));
+        return SkinControl::OnMessage(msg, w, l);
     }
     ui::LResult OnDrawItem(const ui::DrawItemStruct* item) {
         if (item == nullptr) return 1;
@@ -182,85 +144,38 @@ class LandButtonCtl : public SkinControl<LandButtonState> {
         }
         return DrawChildButton(Handle(), &copy, ui::IsWindowEnabled(Handle()), s_.work.get());
     }
-    void OnCommand(int id) {
+    void OnCommand(int id, int /*code*/, ui::Hwnd /*control*/) override {
         const int k = id - kIdFirstLandButton;
         if (k < 0 || k >= kLandButtonCount || !s_.enabled[k]) return;
         if (k == s_.selected) return;
         s_.selected = k;
-        NotifyParent(WM_SKIN_LAND_CHANGED);
-        ui::SendMessage(Handle(), WM_SKIN_REDRAW, 0, 0);
+        msg::SkinLandChanged::Send(Parent(), Id());
+        msg::SkinRedraw::Send(Handle());
     }
 };
 
 // ---- Back and Next --------------------------------------------------------------------------
 
-bool InsideArrow(ui::LParam lp) {
-    const int x = UnsignedLow(lp);
-    const int y = UnsignedHigh(lp);
-    return x >= 0 && x <= 20 && y >= 0 && y <= 20;
+bool InsideArrow(ui::Point p) {
+    return p.x >= 0 && p.x <= 20 && p.y >= 0 && p.y <= 20;
 }
 
 // A page button. The face is drawn over the parent's picture; a disabled button keeps its place
 // on the page and shows the sheet's greyed look, so that paging never makes it vanish.
-class ArrowButton : public SkinControl<ArrowButtonState> {
+template <class T, int FaceX>
+class ArrowButton : public SkinControl<T, ArrowButtonState> {
+    using Base = SkinControl<T, ArrowButtonState>;
+    using Base::s_;
+
   public:
-    ArrowButton(ui::Hwnd window, int faceX) : SkinControl(window), faceX_(faceX) {}
+    using Messages = ui::Handles<msg::SkinSetBackground, msg::SkinEnable, msg::SkinRedraw>;
+    using Base::Base;
+    using Base::Handle;
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam wp, ui::LParam lp) {
-        if (ui::LResult r = 0; AnswerCommon(msg, &r)) return r;
-        switch (msg) {
-            case ui::WM_CREATE:
-                MakeSurfaces(true);
-                Paint();
-                return 0;
-            case ui::WM_SHOWWINDOW:
-                if (wp == 1) Repaint();
-                return Default(msg, wp, lp);
-            case WM_SKIN_SET_BACKGROUND:
-                CopyParentPicture(lp, s_.background.get());
-                return 0;
-            case WM_SKIN_ENABLE:
-                OnEnable(int(lp));
-                return 0;
-            case WM_SKIN_REDRAW:
-                InvalidateAndUpdate(Handle());
-                return 0;
-            case ui::WM_LBUTTONDOWN:
-                if (!s_.enabled) return 0;
-                ui::SetCapture(Handle());
-                s_.pressed = 1;
-                s_.tracking = 1;
-                Repaint();
-                return 0;
-            case ui::WM_MOUSEMOVE:
-                OnMouseMove(InsideArrow(lp));
-                return 0;
-            case ui::WM_LBUTTONUP:
-                OnLButtonUp(InsideArrow(lp));
-                return 0;
-            default:
-                return Default(msg, wp, lp);
-        }
+    void On(msg::SkinSetBackground, fw::Dib* picture) {
+        this->CopyParentPicture(picture, s_.background.get());
     }
-
-  protected:
-    ~ArrowButton() = default;
-
-  private:
-    void Paint() {
-        fw::Dib* work = s_.work.get();
-        fw::HvDIBitBltOpaque(work, 0, 0, work->GetWidth(), work->GetHeight(), s_.background.get(),
-                             0, 0);
-        const int y = !s_.enabled  ? kArrowFaceDisabledY
-                      : s_.pressed ? kArrowFacePressedY
-                                   : kArrowFaceY;
-        fw::HvDIBitBlt(work, 0, 0, kArrowFaceSize, kArrowFaceSize, Picture(), faceX_, y, 0);
-    }
-    void Repaint() {
-        Paint();
-        ui::SendMessage(Handle(), WM_SKIN_REDRAW, 0, 0);
-    }
-    void OnEnable(int on) {
+    void On(msg::SkinEnable, int /*which*/, int on) {
         s_.enabled = on;
         if (!s_.enabled && s_.tracking) {
             // A press in progress ends without a click.
@@ -270,92 +185,121 @@ class ArrowButton : public SkinControl<ArrowButtonState> {
         }
         Repaint();
     }
-    void OnMouseMove(bool inside) {
+    void On(msg::SkinRedraw) { InvalidateAndUpdate(Handle()); }
+
+  private:
+    bool OnCreate() override {
+        this->MakeSurfaces(true);
+        Paint();
+        return true;
+    }
+    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        if (msg == ui::WM_SHOWWINDOW && w == 1) Repaint();
+        return Base::OnMessage(msg, w, l);
+    }
+    void OnLButtonDown(ui::Point /*at*/, uint32_t /*keys*/) override {
+        if (!s_.enabled) return;
+        ui::SetCapture(Handle());
+        s_.pressed = 1;
+        s_.tracking = 1;
+        Repaint();
+    }
+    void OnMouseMove(ui::Point at, uint32_t /*keys*/) override {
+        const bool inside = InsideArrow(at);
         if (!s_.tracking) return;
         if (inside == (s_.pressed != 0)) return;
         s_.pressed = inside ? 1 : 0;
         Repaint();
     }
-    void OnLButtonUp(bool inside) {
+    void OnLButtonUp(ui::Point at, uint32_t /*keys*/) override {
         const ui::Hwnd window = Handle();
         if (ui::GetCapture() == window) ui::ReleaseCapture();
-        const bool click = s_.tracking && inside;
+        const bool click = s_.tracking && InsideArrow(at);
         s_.pressed = 0;
         s_.tracking = 0;
-        if (click) NotifyParent(WM_SKIN_BUTTON_CLICKED);
+        if (click) msg::SkinButtonClicked::Send(this->Parent(), this->Id());
         // The parent may have destroyed the button on the click, and this object with it.
-        if (StillControl(window, this)) Repaint();
+        if (this->StillControl(window)) Repaint();
     }
-
-    int faceX_;
+    void Paint() {
+        fw::Dib* work = s_.work.get();
+        fw::HvDIBitBltOpaque(work, 0, 0, work->GetWidth(), work->GetHeight(), s_.background.get(),
+                             0, 0);
+        const int y = !s_.enabled  ? kArrowFaceDisabledY
+                      : s_.pressed ? kArrowFacePressedY
+                                   : kArrowFaceY;
+        fw::HvDIBitBlt(work, 0, 0, kArrowFaceSize, kArrowFaceSize, this->Picture(), FaceX, y, 0);
+    }
+    void Repaint() {
+        Paint();
+        msg::SkinRedraw::Send(Handle());
+    }
 };
 
-class BackButton final : public ArrowButton {
+class BackButton final : public ArrowButton<BackButton, kBackFaceX> {
   public:
-    explicit BackButton(ui::Hwnd window) : ArrowButton(window, kBackFaceX) {}
+    static constexpr ui::WindowDesc kDesc = SkinClass(kBackButtonClass);
+    using ArrowButton::ArrowButton;
 };
 
-class NextButton final : public ArrowButton {
+class NextButton final : public ArrowButton<NextButton, kNextFaceX> {
   public:
-    explicit NextButton(ui::Hwnd window) : ArrowButton(window, kNextFaceX) {}
+    static constexpr ui::WindowDesc kDesc = SkinClass(kNextButtonClass);
+    using ArrowButton::ArrowButton;
 };
 
 }  // namespace
 
 ui::LResult PackButtonCtlProc(ui::Hwnd window, uint32_t msg, ui::WParam wp, ui::LParam lp) {
-    return SkinControlProc<PackButtonCtl>(window, msg, wp, lp);
+    return PackButtonCtl::Proc(window, msg, wp, lp);
 }
 
 ui::LResult LandButtonCtlProc(ui::Hwnd window, uint32_t msg, ui::WParam wp, ui::LParam lp) {
-    return SkinControlProc<LandButtonCtl>(window, msg, wp, lp);
+    return LandButtonCtl::Proc(window, msg, wp, lp);
 }
 
 ui::LResult BackButtonProc(ui::Hwnd window, uint32_t msg, ui::WParam wp, ui::LParam lp) {
-    return SkinControlProc<BackButton>(window, msg, wp, lp);
+    return BackButton::Proc(window, msg, wp, lp);
 }
 
 ui::LResult NextButtonProc(ui::Hwnd window, uint32_t msg, ui::WParam wp, ui::LParam lp) {
-    return SkinControlProc<NextButton>(window, msg, wp, lp);
+    return NextButton::Proc(window, msg, wp, lp);
 }
 
 const ArrowButtonState* ArrowButtonStateOf(ui::Hwnd button) {
-    if (const BackButton* back = SkinControlOf<BackButton>(button, kBackButtonClass))
-        return &back->State();
-    if (const NextButton* next = SkinControlOf<NextButton>(button, kNextButtonClass))
-        return &next->State();
+    if (const BackButton* back = BackButton::Of(button)) return &back->State();
+    if (const NextButton* next = NextButton::Of(button)) return &next->State();
     return nullptr;
 }
 
 // ---- registration and creation --------------------------------------------------------------
 
-int RegisterPackButtonCtlWindow(void* instance) {
-    return RegisterSkinClass(kPackButtonClass, PackButtonCtlProc, instance);
+int RegisterPackButtonCtlWindow(void* /*instance*/) {
+    return PackButtonCtl::Register() ? 1 : 0;
 }
-int RegisterLandButtonCtlWindow(void* instance) {
-    return RegisterSkinClass(kLandButtonClass, LandButtonCtlProc, instance);
+int RegisterLandButtonCtlWindow(void* /*instance*/) {
+    return LandButtonCtl::Register() ? 1 : 0;
 }
-int RegisterBackButtonWIndow(void* instance) {
-    return RegisterSkinClass(kBackButtonClass, BackButtonProc, instance);
+int RegisterBackButtonWIndow(void* /*instance*/) {
+    return BackButton::Register() ? 1 : 0;
 }
-int RegisterNextButtonWIndow(void* instance) {
-    return RegisterSkinClass(kNextButtonClass, NextButtonProc, instance);
+int RegisterNextButtonWIndow(void* /*instance*/) {
+    return NextButton::Register() ? 1 : 0;
 }
 
 ui::Hwnd CreatePackButtonCtl(ui::Hwnd parent, int id, int x, int y, int width, int height) {
-    return CreateSkinControl(kPackButtonClass, "パックボタンコントロール", parent, id, x, y, width,
-                             height);
+    return CreateSkinControl<PackButtonCtl>("パックボタンコントロール", parent, id, x, y, width,
+                                            height);
 }
 ui::Hwnd CreateLandButtonCtl(ui::Hwnd parent, int id, int x, int y, int width, int height) {
-    return CreateSkinControl(kLandButtonClass, "地形ボタンコントロール", parent, id, x, y, width,
-                             height);
+    return CreateSkinControl<LandButtonCtl>("地形ボタンコントロール", parent, id, x, y, width,
+                                            height);
 }
 ui::Hwnd CreateBackButtonCtl(ui::Hwnd parent, int id, int x, int y, int width, int height) {
-    return CreateSkinControl(kBackButtonClass, "戻るボタンコントロール", parent, id, x, y, width,
-                             height);
+    return CreateSkinControl<BackButton>("戻るボタンコントロール", parent, id, x, y, width, height);
 }
 ui::Hwnd CreateNextButtonCtl(ui::Hwnd parent, int id, int x, int y, int width, int height) {
-    return CreateSkinControl(kNextButtonClass, "次へボタンコントロール", parent, id, x, y, width,
-                             height);
+    return CreateSkinControl<NextButton>("次へボタンコントロール", parent, id, x, y, width, height);
 }
 
 }  // namespace zv::shell::skin

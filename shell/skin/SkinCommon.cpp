@@ -109,23 +109,8 @@ ui::LResult DrawChildButton(ui::Hwnd control, const ui::DrawItemStruct* item, bo
     return 1;
 }
 
-int RegisterSkinClass(const char* name, ui::WndProc proc, void* instance) {
-    ui::WindowClass existing;
-    if (ui::GetClassInfo(name, &existing)) return 1;
-    ui::WindowClass wc;
-    wc.name = name;
-    wc.style = ui::CS_HREDRAW | ui::CS_VREDRAW;
-    wc.proc = proc;
-    wc.windowExtraBytes = 4;
-    wc.instance = instance;
-    wc.cursor = ui::LoadCursor(nullptr, ui::IDC_ARROW);
-    return ui::RegisterClass(wc) ? 1 : 0;
-}
-
-ui::Hwnd CreateSkinControl(const char* cls, const char* windowName, ui::Hwnd parent, int id,
-                           int x, int y, int width, int height) {
-    return ui::CreateWindowEx(0, cls, core::Utf8ToSjis(windowName), kSkinControlStyle, x, y, width, height, parent,
-                              id, const_cast<fw::AppInstance*>(&fw::GetAppInstance()), nullptr);
+std::string ToSjis(const char* utf8) {
+    return core::Utf8ToSjis(utf8);
 }
 
 }  // namespace detail

@@ -3,12 +3,14 @@
 // What the skinned controls share (not for the controls' users).
 
 #include <memory>
+#include <string>
 
 #include "framework/Dib.h"
 #include "framework/gui/WindowUtilities.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
+#include "shell/MessageTypes.h"
 #include "shell/skin/SkinControls.h"
 
 namespace zv::shell::skin::detail {
@@ -18,8 +20,12 @@ inline constexpr const char* kBarPicture = "bar_gun.bmp";
 
 // Highlight bars and tiles of the button sheet.
 constexpr int kThumbX = 300, kThumbY = 48, kThumbSize = 7;
-constexpr int kBackFaceX = 322, kNextFaceX = 346, kArrowFaceY = 48, kArrowFacePressedY = 68,
-              kArrowFaceDisabledY = 88, kArrowFaceSize = 20;
+constexpr int kBackFaceX = 322;
+constexpr int kNextFaceX = 346;
+constexpr int kArrowFaceY = 48;
+constexpr int kArrowFacePressedY = 68;
+constexpr int kArrowFaceDisabledY = 88;
+constexpr int kArrowFaceSize = 20;
 constexpr int kHighlightY = 308;
 
 // The stock null brush, the answer to WM_CTLCOLORBTN and WM_CTLCOLORLISTBOX.
@@ -35,43 +41,34 @@ void CopyBackgroundFrom(ui::Hwnd window, ui::Hwnd ancestor, fw::Dib* picture, fw
 // The control's own id.
 int ControlId(ui::Hwnd window);
 
-// What every skinned control is: a window object that keeps its state S (whose `work` picture
-// is what the control shows) and the pictures it draws that one from, read once, paints from that
-// picture and asks for no brush. A control derives from SkinControl<S> and answers the rest in
-// its own Dispatch.
-template <class S>
-class SkinControl : public ui::WindowObject {
+// What every skinned control is: a window of the typed base that keeps its state S (whose `work`
+// picture is what the control shows) and the pictures it draws that one from, read once, paints
+// from that picture and asks for no brush. A control T derives from SkinControl<T, S>; the messages it takes beyond these are its handlers, the
+// skinned controls' own messages (msg::Skin*) its On(...) handlers.
+template <class T, class S>
+class SkinControl : public ui::WindowBase<T> {
   public:
-    using WindowObject::WindowObject;
+    using ui::WindowBase<T>::WindowBase;
+    using ui::WindowBase<T>::Handle;
     const S& State() const { return s_; }
     // The button sheet (or another picture file) as read when first drawn from.
     fw::Dib* Picture(const char* file = kButtonSheet) { return pictures_.Get(file); }
 
   protected:
-    ~SkinControl() = default;
-
-    // The answers every skinned control gives alike; true, with the answer in *result, when
-    // `msg` was one of them.
-    bool AnswerCommon(uint32_t msg, ui::LResult* result) {
-        switch (msg) {
-            case ui::WM_DESTROY:
-                *result = 0;
-                return true;
-            case ui::WM_PAINT:
-                fw::PaintWindowFromBitmap(Handle(), s_.work.get());
-                *result = 0;
-                return true;
-            case ui::WM_CTLCOLORBTN:
-                *result = NullBrushAnswer();
-                return true;
-            default:
-                return false;
-        }
+    void OnPaint(ui::Canvas& canvas, const ui::Rect& dirty) override {
+        fw::PaintFromBitmap(canvas, dirty, s_.work.get());
+    }
+    // The controls that take further messages answer these first.
+    ui::LResult OnMessage(uint32_t msg, ui::WParam /*w*/, ui::LParam /*l*/) override {
+        if (msg == ui::WM_CTLCOLORBTN) return NullBrushAnswer();
+        return this->Default();
     }
     ui::Hwnd Parent() const { return ui::GetParent(Handle()); }
-    // Tells the parent `msg` with the control's id in wParam.
-    void NotifyParent(uint32_t msg) {
-        ui::SendMessage(Parent(), msg, ui::WParam(ControlId(Handle())), 0);
+    int Id() const { return ControlId(Handle()); }
+    // True while `window` is still this control: a parent may destroy a control on its
+    // notification, and the object goes with the window.
+    bool StillControl(ui::Hwnd window) const {
+        return ui::IsWindow(window) && T::Of(window) == static_cast<const T*>(this);
     }
     // The work picture (and the background picture, when asked) at the client's size.
     void MakeSurfaces(bool withBackground) {
@@ -80,9 +77,9 @@ class SkinControl : public ui::WindowObject {
             if (withBackground) s_.background = MakeSurface(Handle());
         }
     }
-    // Copies the parent's picture (WM_SKIN_SET_BACKGROUND's lParam) behind the control.
-    void CopyParentPicture(ui::LParam picture, fw::Dib* into) {
-        CopyBackgroundFrom(Handle(), Parent(), reinterpret_cast<fw::Dib*>(picture), into);
+    // Copies the parent's picture behind the control.
+    void CopyParentPicture(fw::Dib* picture, fw::Dib* into) {
+        CopyBackgroundFrom(Handle(), Parent(), picture, into);
     }
 
     S s_;
@@ -91,34 +88,17 @@ class SkinControl : public ui::WindowObject {
     fw::DibFiles pictures_;
 };
 
-// The procedure of a skinned control class T.
-template <class T>
-ui::LResult SkinControlProc(ui::Hwnd window, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<T>(window, msg, w, l);
-}
-
-// The control object of `window` when it is of class `className` (whose procedure is
-// SkinControlProc<T>); null otherwise.
-template <class T>
-T* SkinControlOf(ui::Hwnd window, const char* className) {
-    return ui::WindowObjectOf<T>(window, className);
-}
-
-// True while `window` is still the control `self`: a parent may destroy a control on its
-// notification, and the object goes with the window.
-template <class T>
-bool StillControl(ui::Hwnd window, const T* self) {
-    return ui::IsWindow(window) && ui::WindowObjectOf<T>(window) == self;
+// The class of a skinned control: what every one registers with, and its name.
+constexpr ui::WindowDesc SkinClass(const char* className) {
+    return {.className = className,
+            .classStyle = ui::CS_HREDRAW | ui::CS_VREDRAW,
+            .cursor = ui::IDC_ARROW,
+            .windowExtraBytes = 4,
+            .style = kSkinControlStyle};
 }
 
 void InvalidateAndUpdate(ui::Hwnd window);
-// Signed and unsigned words of an lParam.
-inline int SignedLow(ui::LParam l) {
-    return ui::GetXLParam(l);
-}
-inline int SignedHigh(ui::LParam l) {
-    return ui::GetYLParam(l);
-}
+// Unsigned words of an lParam (the drop-down list's mouse messages).
 inline int UnsignedLow(ui::LParam l) {
     return ui::LoWord(uintptr_t(l));
 }
@@ -129,9 +109,12 @@ inline int UnsignedHigh(ui::LParam l) {
 // DrawSkinButton over the work surface.
 ui::LResult DrawChildButton(ui::Hwnd control, const ui::DrawItemStruct* item, bool enabled,
                             fw::Dib* work);
-// Registers a skinned class with the shared class settings.
-int RegisterSkinClass(const char* name, ui::WndProc proc, void* instance);
-ui::Hwnd CreateSkinControl(const char* cls, const char* windowName, ui::Hwnd parent, int id,
-                           int x, int y, int width, int height);
+std::string ToSjis(const char* utf8);
+// Makes a control of class T with its window name (UTF-8).
+template <class T>
+ui::Hwnd CreateSkinControl(const char* windowName, ui::Hwnd parent, int id, int x, int y, int width,
+                           int height) {
+    return T::Create(parent, id, x, y, width, height, ToSjis(windowName));
+}
 
 }  // namespace zv::shell::skin::detail

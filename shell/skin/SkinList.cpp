@@ -80,99 +80,98 @@ void PaintSkinListBox(ui::Hwnd control, const SkinListState& s, ui::Hwnd list, f
 }
 
 // An owner-drawn list under a free caption; what it shows comes from its inner LISTBOX.
-class SkinListBox : public SkinControl<SkinListState> {
+class SkinListBox final : public SkinControl<SkinListBox, SkinListState> {
   public:
+    static constexpr ui::WindowDesc kDesc = SkinClass(kSkinListClass);
+    using Messages =
+        ui::Handles<msg::SkinSetBackground, msg::SkinEnable, msg::SkinClear, msg::SkinAddItem,
+                    msg::SkinSetCurSel, msg::SkinGetCurSel, msg::SkinSetTop, msg::SkinGetTop>;
     using SkinControl::SkinControl;
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam wp, ui::LParam lp) {
-        if (ui::LResult r = 0; AnswerCommon(msg, &r)) return r;
-        const ui::Hwnd list = ui::GetDlgItem(Handle(), kIdInnerList);
-        switch (msg) {
-            case ui::WM_CREATE:
-                OnCreate();
-                return 0;
-            case ui::WM_CTLCOLORLISTBOX:
-                return NullBrushAnswer();
-            case ui::WM_MEASUREITEM:
-                MeasureRow(reinterpret_cast<ui::MeasureItemStruct*>(lp));
-                return 1;
-            case ui::WM_DRAWITEM:
-                return OnDrawItem(reinterpret_cast<const ui::DrawItemStruct*>(lp), list);
-            case ui::WM_COMMAND:
-                Scroll(ui::LoWord(wp), list);
-                return 0;
-            case WM_SKIN_SET_BACKGROUND:
-                CopyParentPicture(lp, s_.background.get());
-                CopyParentPicture(lp, s_.work.get());
-                ui::InvalidateRect(Handle(), nullptr, true);
-                if (list) ui::InvalidateRect(list, nullptr, true);
-                ui::UpdateWindow(Handle());
-                return 0;
-            case WM_SKIN_ENABLE:
-                Enable(int(lp), list);
-                return 0;
-            case WM_SKIN_CLEAR:
-                ui::SendMessage(list, ui::LB_RESETCONTENT, 0, 0);
-                s_.count = 0;
-                return 0;
-            case WM_SKIN_ADD_ITEM:
-                ui::SendMessage(list, ui::LB_ADDSTRING, 0, lp);
-                ui::SendMessage(list, ui::LB_SETITEMHEIGHT, wp, kSkinRowHeight);
-                ++s_.count;
-                return 0;
-            case WM_SKIN_SET_CURSEL:
-                return ui::SendMessage(list, ui::LB_SETCURSEL, wp, 0);
-            case WM_SKIN_GET_CURSEL:
-                return ui::SendMessage(list, ui::LB_GETCURSEL, 0, 0);
-            case WM_SKIN_SET_TOP:
-                return ui::SendMessage(list, ui::LB_SETTOPINDEX, wp, 0);
-            case WM_SKIN_GET_TOP:
-                return ui::SendMessage(list, ui::LB_GETTOPINDEX, 0, 0);
-            default:
-                return Default(msg, wp, lp);
-        }
+    void On(msg::SkinSetBackground, fw::Dib* picture) {
+        CopyParentPicture(picture, s_.background.get());
+        CopyParentPicture(picture, s_.work.get());
+        ui::InvalidateRect(Handle(), nullptr, true);
+        if (const ui::Hwnd list = List()) ui::InvalidateRect(list, nullptr, true);
+        ui::UpdateWindow(Handle());
     }
-
-  private:
-    void OnCreate() {
-        MakeSurfaces(true);
-        const ui::Size size = ClientSize(Handle());
-        fw::CreateOwnerDrawListBoxCtl(Handle(), kIdInnerList, 0, 16, size.cx,
-                                      std::max(1, size.cy - 17));
-    }
-    ui::LResult OnDrawItem(const ui::DrawItemStruct* item, ui::Hwnd list) {
-        if (item == nullptr) return 1;
-        if (item->ctlType == ui::ODT_BUTTON)
-            return DrawChildButton(Handle(), item, true, s_.work.get());
-        if (item->ctlType != ui::ODT_LISTBOX) return 1;
-        PaintSkinListBox(Handle(), s_, list, Picture());
-        const int sel = int(ui::SendMessage(list, ui::LB_GETCURSEL, 0, 0));
-        if (sel != s_.lastReported) {
-            s_.lastReported = sel;
-            ui::SendMessage(Parent(), WM_SKIN_LIST_SELECTED, ui::WParam(sel),
-                            ui::LParam(ControlId(Handle())));
-        }
-        return 1;
-    }
-    static void Scroll(int id, ui::Hwnd list) {
-        int top = int(ui::SendMessage(list, ui::LB_GETTOPINDEX, 0, 0));
-        if (id == kIdScrollUp) --top;
-        if (id == kIdScrollDown) ++top;
-        ui::SendMessage(list, ui::LB_SETTOPINDEX, ui::WParam(std::max(0, top)), 0);
-    }
-    void Enable(int on, ui::Hwnd list) {
+    void On(msg::SkinEnable, int /*which*/, int on) {
         s_.enabled = on;
+        const ui::Hwnd list = List();
         if (!list) return;
         uint32_t style = uint32_t(ui::GetWindowLong(list, ui::GWL_STYLE));
         style = on == 1 ? style & ~ui::WS_DISABLED : style | ui::WS_DISABLED;
         ui::SetWindowLong(list, ui::GWL_STYLE, int32_t(style));
+    }
+    void On(msg::SkinClear) {
+        ui::SendMessage(List(), ui::LB_RESETCONTENT, 0, 0);
+        s_.count = 0;
+    }
+    void On(msg::SkinAddItem, int item, const char* text) {
+        const ui::Hwnd list = List();
+        ui::SendMessage(list, ui::LB_ADDSTRING, 0, reinterpret_cast<ui::LParam>(text));
+        ui::SendMessage(list, ui::LB_SETITEMHEIGHT, ui::WParam(item), kSkinRowHeight);
+        ++s_.count;
+    }
+    ui::LResult On(msg::SkinSetCurSel, int item) {
+        return ui::SendMessage(List(), ui::LB_SETCURSEL, ui::WParam(item), 0);
+    }
+    ui::LResult On(msg::SkinGetCurSel) { return ui::SendMessage(List(), ui::LB_GETCURSEL, 0, 0); }
+    ui::LResult On(msg::SkinSetTop, int top) {
+        return ui::SendMessage(List(), ui::LB_SETTOPINDEX, ui::WParam(top), 0);
+    }
+    ui::LResult On(msg::SkinGetTop) { return ui::SendMessage(List(), ui::LB_GETTOPINDEX, 0, 0); }
+
+  private:
+    ui::Hwnd List() const { return ui::GetDlgItem(Handle(), kIdInnerList); }
+    bool OnCreate() override {
+        MakeSurfaces(true);
+        const ui::Size size = ClientSize(Handle());
+        fw::CreateOwnerDrawListBoxCtl(Handle(), kIdInnerList, 0, 16, size.cx,
+                                      std::max(1, size.cy - 17));
+        return true;
+    }
+    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        switch (msg) {
+            case ui::WM_CTLCOLORLISTBOX:
+                return NullBrushAnswer();
+            case ui::WM_MEASUREITEM:
+                MeasureRow(reinterpret_cast<ui::MeasureItemStruct*>(l));
+                return 1;
+            case ui::WM_DRAWITEM:
+                return OnDrawItem(reinterpret_cast<const ui::DrawItemStruct*>(l));
+            default:
+                return SkinControl::OnMessage(msg, w, l);
+        }
+    }
+    ui::LResult OnDrawItem(const ui::DrawItemStruct* item) {
+        if (item == nullptr) return 1;
+        if (item->ctlType == ui::ODT_BUTTON)
+            return DrawChildButton(Handle(), item, true, s_.work.get());
+        if (item->ctlType != ui::ODT_LISTBOX) return 1;
+        const ui::Hwnd list = List();
+        PaintSkinListBox(Handle(), s_, list, Picture());
+        const int sel = int(ui::SendMessage(list, ui::LB_GETCURSEL, 0, 0));
+        if (sel != s_.lastReported) {
+            s_.lastReported = sel;
+            msg::SkinListSelected::Send(Parent(), sel, Id());
+        }
+        return 1;
+    }
+    // The scroll bar's arrows.
+    void OnCommand(int id, int /*code*/, ui::Hwnd /*control*/) override {
+        const ui::Hwnd list = List();
+        int top = int(ui::SendMessage(list, ui::LB_GETTOPINDEX, 0, 0));
+        if (id == kIdScrollUp) --top;
+        if (id == kIdScrollDown) ++top;
+        ui::SendMessage(list, ui::LB_SETTOPINDEX, ui::WParam(std::max(0, top)), 0);
     }
 };
 
 }  // namespace
 
 ui::LResult SkinListBoxProc(ui::Hwnd window, uint32_t msg, ui::WParam wp, ui::LParam lp) {
-    return SkinControlProc<SkinListBox>(window, msg, wp, lp);
+    return SkinListBox::Proc(window, msg, wp, lp);
 }
 
 // ---- combo box --------------------------------------------------------------------------------
@@ -303,7 +302,7 @@ ui::LResult ComboDropListProc(ui::Hwnd list, uint32_t msg, ui::WParam wp, ui::LP
             if (index > count - 1) index = count - 1;
             ui::SendMessage(list, ui::LB_SETCURSEL, ui::WParam(index), 0);
             const ui::Hwnd combo = ui::GetParent(list);
-            ui::SendMessage(combo, WM_SKIN_SELECT_ITEM, ui::WParam(index), 0);
+            msg::SkinSelectItem::Send(combo, index);
             ui::ShowWindow(list, ui::SW_HIDE);
             return CallClass(list, msg, wp, lp);
         }
@@ -318,83 +317,89 @@ ui::LResult ComboDropListProc(ui::Hwnd list, uint32_t msg, ui::WParam wp, ui::LP
 namespace {
 
 // A face with the chosen item's text and a drop button; the drop-down list opens below it.
-class SkinComboBox : public SkinControl<SkinComboState> {
+class SkinComboBox final : public SkinControl<SkinComboBox, SkinComboState> {
   public:
+    static constexpr ui::WindowDesc kDesc = SkinClass(kSkinComboClass);
+    using Messages =
+        ui::Handles<msg::SkinSetBackground, msg::SkinShow, msg::SkinEnable, msg::SkinRedraw,
+                    msg::SkinAddItem, msg::SkinSelectItem, msg::SkinSetCurSel, msg::SkinGetCurSel>;
     using SkinControl::SkinControl;
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam wp, ui::LParam lp) {
-        if (ui::LResult r = 0; AnswerCommon(msg, &r)) return r;
-        const ui::Hwnd list = ui::GetDlgItem(Handle(), kIdComboList);
-        switch (msg) {
-            case ui::WM_CREATE:
-                OnCreate();
-                return 0;
-            case ui::WM_CTLCOLORLISTBOX:
-                return NullBrushAnswer();
-            case ui::WM_MEASUREITEM:
-                MeasureRow(reinterpret_cast<ui::MeasureItemStruct*>(lp));
-                return 1;
-            case ui::WM_DRAWITEM:
-                return OnDrawItem(reinterpret_cast<const ui::DrawItemStruct*>(lp), wp, lp, list);
-            case ui::WM_LBUTTONDOWN:
-                if (!s_.enabled || !list) return 0;
-                ui::ShowWindow(list, ui::IsWindowVisible(list) ? ui::SW_HIDE : ui::SW_SHOW);
-                ui::SendMessage(list, ui::LB_SETCURSEL, ui::WParam(s_.selection), 0);
-                return 0;
-            case ui::WM_COMMAND:
-                if (ui::LoWord(wp) == kIdComboDrop)
-                    ui::SendMessage(Handle(), ui::WM_LBUTTONDOWN, 0, 0);
-                return 0;
-            case WM_SKIN_SET_BACKGROUND:
-                CopyParentPicture(lp, s_.background.get());
-                CopyParentPicture(lp, s_.work.get());
-                return 0;
-            case WM_SKIN_SHOW:
-                ui::ShowWindow(Handle(), int(wp));
-                if (list) ui::ShowWindow(list, ui::SW_HIDE);
-                return 0;
-            case WM_SKIN_ENABLE:
-                s_.enabled = int(lp);
-                PaintFace();
-                ui::InvalidateRect(Handle(), nullptr, false);
-                return 0;
-            case WM_SKIN_REDRAW:
-                InvalidateAndUpdate(Handle());
-                if (ui::Hwnd b = ui::GetDlgItem(Handle(), kIdComboDrop)) InvalidateAndUpdate(b);
-                return 0;
-            case WM_SKIN_ADD_ITEM:
-                if (!list) return 0;
-                ui::SendMessage(list, ui::LB_ADDSTRING, 0, lp);
-                ui::SendMessage(list, ui::LB_SETITEMHEIGHT, wp, kSkinRowHeight);
-                return 0;
-            case WM_SKIN_SELECT_ITEM:
-                if (list) SelectItem(int(intptr_t(wp)), list);
-                return 0;
-            case WM_SKIN_SET_CURSEL:
-                return list ? ui::SendMessage(list, ui::LB_SETCURSEL, wp, 0) : 0;
-            case WM_SKIN_GET_CURSEL:
-                return list ? ui::SendMessage(list, ui::LB_GETCURSEL, 0, 0) : -1;
-            default:
-                return Default(msg, wp, lp);
-        }
+    void On(msg::SkinSetBackground, fw::Dib* picture) {
+        CopyParentPicture(picture, s_.background.get());
+        CopyParentPicture(picture, s_.work.get());
+    }
+    void On(msg::SkinShow, int command) {
+        ui::ShowWindow(Handle(), command);
+        if (const ui::Hwnd list = List()) ui::ShowWindow(list, ui::SW_HIDE);
+    }
+    void On(msg::SkinEnable, int /*which*/, int on) {
+        s_.enabled = on;
+        PaintFace();
+        ui::InvalidateRect(Handle(), nullptr, false);
+    }
+    void On(msg::SkinRedraw) {
+        InvalidateAndUpdate(Handle());
+        if (ui::Hwnd b = ui::GetDlgItem(Handle(), kIdComboDrop)) InvalidateAndUpdate(b);
+    }
+    void On(msg::SkinAddItem, int item, const char* text) {
+        const ui::Hwnd list = List();
+        if (!list) return;
+        ui::SendMessage(list, ui::LB_ADDSTRING, 0, reinterpret_cast<ui::LParam>(text));
+        ui::SendMessage(list, ui::LB_SETITEMHEIGHT, ui::WParam(item), kSkinRowHeight);
+    }
+    void On(msg::SkinSelectItem, int item) {
+        if (const ui::Hwnd list = List()) SelectItem(item, list);
+    }
+    ui::LResult On(msg::SkinSetCurSel, int item) {
+        const ui::Hwnd list = List();
+        return list ? ui::SendMessage(list, ui::LB_SETCURSEL, ui::WParam(item), 0) : 0;
+    }
+    ui::LResult On(msg::SkinGetCurSel) {
+        const ui::Hwnd list = List();
+        return list ? ui::SendMessage(list, ui::LB_GETCURSEL, 0, 0) : -1;
     }
 
   private:
-    void OnCreate() {
+    ui::Hwnd List() const { return ui::GetDlgItem(Handle(), kIdComboList); }
+    bool OnCreate() override {
         MakeSurfaces(true);
         s_.enabled = 1;
         const ui::Size size = ClientSize(Handle());
         fw::CreateButtonCtl2(Handle(), kIdComboDrop, size.cx - 16, 0, 16, 16);
         CreateComboDropList(Handle(), kIdComboList, 0, 16, size.cx - 15, 60);
+        return true;
     }
-    ui::LResult OnDrawItem(const ui::DrawItemStruct* item, ui::WParam wp, ui::LParam lp,
-                           ui::Hwnd list) {
+    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        switch (msg) {
+            case ui::WM_CTLCOLORLISTBOX:
+                return NullBrushAnswer();
+            case ui::WM_MEASUREITEM:
+                MeasureRow(reinterpret_cast<ui::MeasureItemStruct*>(l));
+                return 1;
+            case ui::WM_DRAWITEM:
+                return OnDrawItem(reinterpret_cast<const ui::DrawItemStruct*>(l), w, l);
+            default:
+                return SkinControl::OnMessage(msg, w, l);
+        }
+    }
+    // Opens or closes the drop-down list.
+    void OnLButtonDown(ui::Point /*at*/, uint32_t /*keys*/) override {
+        const ui::Hwnd list = List();
+        if (!s_.enabled || !list) return;
+        ui::ShowWindow(list, ui::IsWindowVisible(list) ? ui::SW_HIDE : ui::SW_SHOW);
+        ui::SendMessage(list, ui::LB_SETCURSEL, ui::WParam(s_.selection), 0);
+    }
+    void OnCommand(int id, int /*code*/, ui::Hwnd /*control*/) override {
+        if (id == kIdComboDrop) ui::SendMessage(Handle(), ui::WM_LBUTTONDOWN, 0, 0);
+    }
+    ui::LResult OnDrawItem(const ui::DrawItemStruct* item, ui::WParam w, ui::LParam l) {
         if (item == nullptr) return 1;
         if (int(item->ctlId) == kIdComboDrop) {
             return DrawChildButton(Handle(), item, s_.enabled != 0, s_.work.get());
         }
-        if (int(item->ctlId) == kIdComboList && list)
-            ui::SendMessage(list, ui::WM_DRAWITEM, wp, lp);
+        const ui::Hwnd list = List();
+        if (int(item->ctlId) == kIdComboList && list) ui::SendMessage(list, ui::WM_DRAWITEM, w, l);
         return 1;
     }
     void PaintFace() {
@@ -402,7 +407,7 @@ class SkinComboBox : public SkinControl<SkinComboState> {
         const int w = work->GetWidth();
         const int h = work->GetHeight();
         fw::HvDIBitBltOpaque(work, 0, 0, w, h, s_.background.get(), 0, 0);
-        const ui::Hwnd list = ui::GetDlgItem(Handle(), kIdComboList);
+        const ui::Hwnd list = List();
         std::string text;
         if (!list || !ItemText(list, s_.selection, text)) return;
         ui::ColorRef color = kWhite;
@@ -416,10 +421,9 @@ class SkinComboBox : public SkinControl<SkinComboState> {
         const int count = int(ui::SendMessage(list, ui::LB_GETCOUNT, 0, 0));
         if (index < 0 || index >= count) index = 0;
         const ui::Hwnd window = Handle();
-        ui::SendMessage(Parent(), WM_SKIN_COMBO_SELECTED, ui::WParam(index),
-                        ui::LParam(ControlId(window)));
+        msg::SkinComboSelected::Send(Parent(), index, Id());
         // The parent may have destroyed the box on the choice, and this object with it.
-        if (!StillControl(window, this)) return;
+        if (!StillControl(window)) return;
         s_.selection = index;
         PaintFace();
         ui::SendMessage(list, ui::LB_SETCURSEL, ui::WParam(index), 0);
@@ -427,30 +431,30 @@ class SkinComboBox : public SkinControl<SkinComboState> {
 };
 
 fw::Dib* ComboSheet(ui::Hwnd combo) {
-    SkinComboBox* box = SkinControlOf<SkinComboBox>(combo, kSkinComboClass);
+    SkinComboBox* box = SkinComboBox::Of(combo);
     return box != nullptr ? box->Picture() : nullptr;
 }
 
 }  // namespace
 
 ui::LResult SkinComboBoxProc(ui::Hwnd window, uint32_t msg, ui::WParam wp, ui::LParam lp) {
-    return SkinControlProc<SkinComboBox>(window, msg, wp, lp);
+    return SkinComboBox::Proc(window, msg, wp, lp);
 }
 
-int RegisterListBoxWindow(void* instance) {
-    return RegisterSkinClass(kSkinListClass, SkinListBoxProc, instance);
+int RegisterListBoxWindow(void* /*instance*/) {
+    return SkinListBox::Register() ? 1 : 0;
 }
-int RegisterComboBoxWindow(void* instance) {
-    return RegisterSkinClass(kSkinComboClass, SkinComboBoxProc, instance);
+int RegisterComboBoxWindow(void* /*instance*/) {
+    return SkinComboBox::Register() ? 1 : 0;
 }
 
 ui::Hwnd CreateSkinListBox(ui::Hwnd parent, int id, int x, int y, int width, int height) {
-    return CreateSkinControl(kSkinListClass, "リストボックスコントロール", parent, id, x, y, width,
-                             height);
+    return CreateSkinControl<SkinListBox>("リストボックスコントロール", parent, id, x, y, width,
+                                          height);
 }
 ui::Hwnd CreateSkinComboBox(ui::Hwnd parent, int id, int x, int y, int width, int height) {
-    return CreateSkinControl(kSkinComboClass, "コンボボックスコントロール", parent, id, x, y,
-                             width, height);
+    return CreateSkinControl<SkinComboBox>("コンボボックスコントロール", parent, id, x, y, width,
+                                           height);
 }
 
 }  // namespace zv::shell::skin

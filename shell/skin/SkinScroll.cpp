@@ -30,99 +30,14 @@ constexpr int kThumbTop = 13;
 
 bool InBarBand(int x, int y) { return -5 < y && y < 25 && -20 < x - kBarLeft && x - kBarLeft < 120; }
 
-class ScrollCtl : public SkinControl<ScrollCtlState> {
+class ScrollCtl final : public SkinControl<ScrollCtl, ScrollCtlState> {
   public:
+    static constexpr ui::WindowDesc kDesc = SkinClass(kScrollCtlClass);
+    using Messages = ui::Handles<msg::SkinSetValue, msg::SkinGetValue, msg::SkinSetBackground,
+                                 msg::SkinEnable, msg::SkinRedraw>;
     using SkinControl::SkinControl;
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam wp, ui::LParam lp) {
-        if (ui::LResult r = 0; AnswerCommon(msg, &r)) return r;
-        switch (msg) {
-            case ui::WM_CREATE:
-                OnCreate();
-                return 0;
-            case ui::WM_DRAWITEM:
-                return DrawChildButton(Handle(), reinterpret_cast<const ui::DrawItemStruct*>(lp),
-                                       s_.enabled != 0, s_.work.get());
-            case WM_SKIN_SET_VALUE:
-                SetValue(int(lp), int(intptr_t(wp)));
-                return 0;
-            case WM_SKIN_GET_VALUE:
-                return Value(int(lp));
-            case WM_SKIN_SET_BACKGROUND:
-                CopyParentPicture(lp, s_.background.get());
-                Repaint();
-                return 0;
-            case WM_SKIN_ENABLE:
-                s_.enabled = int(lp);
-                Paint();
-                return 0;
-            case WM_SKIN_REDRAW:
-                Redraw();
-                return 0;
-            case ui::WM_COMMAND:
-                OnCommand(ui::LoWord(wp));
-                return 0;
-            case ui::WM_LBUTTONDOWN:
-                return OnLButtonDown(SignedLow(lp), SignedHigh(lp));
-            case ui::WM_MOUSEMOVE:
-                if (wp == ui::MK_LBUTTON && s_.dragging) OnDrag(SignedLow(lp), SignedHigh(lp));
-                return 0;
-            case ui::WM_LBUTTONUP:
-                if (s_.dragging) {
-                    EndDrag();
-                    if (ui::GetCapture() == Handle()) ui::ReleaseCapture();
-                }
-                return 0;
-            case ui::WM_KILLFOCUS:
-                if (s_.dragging) EndDrag();
-                return 0;
-            default:
-                return Default(msg, wp, lp);
-        }
-    }
-
-    void RestoreBackground() {
-        fw::HvDIBitBltOpaque(s_.work.get(), 0, 0, s_.work->GetWidth(), s_.work->GetHeight(),
-                             s_.background.get(), 0, 0);
-    }
-
-  private:
-    void OnCreate() {
-        MakeSurfaces(true);
-        s_.enabled = 1;
-        const ui::Size size = ClientSize(Handle());
-        fw::CreateButtonCtl2(Handle(), kIdBarLeft, 0, 0, 16, 16);
-        fw::CreateButtonCtl2(Handle(), kIdBarRight, size.cx - 16, 0, 16, 16);
-    }
-    // Redraws the bar's picture and tells the parent the position (posted, every time).
-    void Paint() {
-        RestoreBackground();
-        fw::Dib* work = s_.work.get();
-        fw::Dib* bar = Picture(kBarPicture);
-        fw::Dib* sheet = Picture();
-        for (int i = 0; i < s_.position; ++i) {
-            if (kBarLeft + i >= work->GetWidth()) break;
-            fw::HvDIBitBlt(work, kBarLeft + i, kBarTop, 1, kBarColumnHeight, bar, 0, kBarSourceY,
-                           0);
-        }
-        if (s_.enabled) {
-            fw::HvDIBitBlt(work, s_.position + kThumbOffsetX, kThumbTop, kThumbSize, kThumbSize,
-                           sheet, kThumbX, kThumbY, 0);
-        }
-        ui::PostMessage(Parent(), WM_SKIN_BAR_POS, ui::WParam(s_.position),
-                        ui::LParam(ControlId(Handle())));
-    }
-    void Repaint() {
-        Paint();
-        ui::SendMessage(Handle(), WM_SKIN_REDRAW, 0, 0);
-    }
-    void Redraw() {
-        InvalidateAndUpdate(Handle());
-        for (int id : {kIdBarLeft, kIdBarRight}) {
-            if (ui::Hwnd b = ui::GetDlgItem(Handle(), id)) InvalidateAndUpdate(b);
-        }
-    }
-    void SetValue(int which, int value) {
+    void On(msg::SkinSetValue, int value, int which) {
         switch (which) {
             case kBarMinimum:
                 s_.minimum = value;
@@ -141,7 +56,7 @@ class ScrollCtl : public SkinControl<ScrollCtlState> {
         }
         Paint();
     }
-    int Value(int which) const {
+    int On(msg::SkinGetValue, int which) const {
         switch (which) {
             case kBarMinimum:
                 return s_.minimum;
@@ -155,7 +70,69 @@ class ScrollCtl : public SkinControl<ScrollCtlState> {
                 return 0;
         }
     }
-    void OnCommand(int id) {
+    void On(msg::SkinSetBackground, fw::Dib* picture) {
+        CopyParentPicture(picture, s_.background.get());
+        Repaint();
+    }
+    void On(msg::SkinEnable, int /*which*/, int on) {
+        s_.enabled = on;
+        Paint();
+    }
+    void On(msg::SkinRedraw) {
+        InvalidateAndUpdate(Handle());
+        for (int id : {kIdBarLeft, kIdBarRight}) {
+            if (ui::Hwnd b = ui::GetDlgItem(Handle(), id)) InvalidateAndUpdate(b);
+        }
+    }
+
+    void RestoreBackground() {
+        fw::HvDIBitBltOpaque(s_.work.get(), 0, 0, s_.work->GetWidth(), s_.work->GetHeight(),
+                             s_.background.get(), 0, 0);
+    }
+
+  private:
+    bool OnCreate() override {
+        MakeSurfaces(true);
+        s_.enabled = 1;
+        const ui::Size size = ClientSize(Handle());
+        fw::CreateButtonCtl2(Handle(), kIdBarLeft, 0, 0, 16, 16);
+        fw::CreateButtonCtl2(Handle(), kIdBarRight, size.cx - 16, 0, 16, 16);
+        return true;
+    }
+    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        switch (msg) {
+            case ui::WM_DRAWITEM:
+                return DrawChildButton(Handle(), reinterpret_cast<const ui::DrawItemStruct*>(l),
+                                       s_.enabled != 0, s_.work.get());
+            case ui::WM_KILLFOCUS:
+                if (s_.dragging) EndDrag();
+                return 0;
+            default:
+                return SkinControl::OnMessage(msg, w, l);
+        }
+    }
+    // Redraws the bar's picture and tells the parent the position (posted, every time).
+    void Paint() {
+        RestoreBackground();
+        fw::Dib* work = s_.work.get();
+        fw::Dib* bar = Picture(kBarPicture);
+        fw::Dib* sheet = Picture();
+        for (int i = 0; i < s_.position; ++i) {
+            if (kBarLeft + i >= work->GetWidth()) break;
+            fw::HvDIBitBlt(work, kBarLeft + i, kBarTop, 1, kBarColumnHeight, bar, 0, kBarSourceY,
+                           0);
+        }
+        if (s_.enabled) {
+            fw::HvDIBitBlt(work, s_.position + kThumbOffsetX, kThumbTop, kThumbSize, kThumbSize,
+                           sheet, kThumbX, kThumbY, 0);
+        }
+        msg::SkinBarMoved::Post(Parent(), s_.position, Id());
+    }
+    void Repaint() {
+        Paint();
+        msg::SkinRedraw::Send(Handle());
+    }
+    void OnCommand(int id, int /*code*/, ui::Hwnd /*control*/) override {
         if (!s_.enabled) return;
         if (id == kIdBarLeft) {
             s_.position -= s_.step;
@@ -169,9 +146,10 @@ class ScrollCtl : public SkinControl<ScrollCtlState> {
         s_.committed = s_.position;
         Repaint();
     }
-    ui::LResult OnLButtonDown(int x, int y) {
+    void OnLButtonDown(ui::Point at, uint32_t /*keys*/) override {
         if (ui::GetFocus() != Handle()) ui::SetFocus(Handle());
-        if (!s_.enabled) return -1;
+        if (!s_.enabled) return;
+        const int x = at.x, y = at.y;
         if (s_.position + kThumbOffsetX < x && x < s_.position + kThumbOffsetX + kThumbSize &&
             kThumbTop < y && y < kThumbTop + kThumbSize) {
             s_.dragging = 1;
@@ -181,11 +159,16 @@ class ScrollCtl : public SkinControl<ScrollCtlState> {
             s_.position = SnapScrollValue(s_, x - kBarLeft);
             Repaint();
         }
-        return 0;
     }
-    void OnDrag(int x, int y) {
-        s_.position = InBarBand(x, y) ? SnapScrollValue(s_, x - kBarLeft) : s_.committed;
+    void OnMouseMove(ui::Point at, uint32_t keys) override {
+        if (keys != ui::MK_LBUTTON || !s_.dragging) return;
+        s_.position = InBarBand(at.x, at.y) ? SnapScrollValue(s_, at.x - kBarLeft) : s_.committed;
         Repaint();
+    }
+    void OnLButtonUp(ui::Point /*at*/, uint32_t /*keys*/) override {
+        if (!s_.dragging) return;
+        EndDrag();
+        if (ui::GetCapture() == Handle()) ui::ReleaseCapture();
     }
     void EndDrag() {
         s_.committed = s_.position;
@@ -195,71 +178,47 @@ class ScrollCtl : public SkinControl<ScrollCtlState> {
 
 // ---- vertical scroll bar --------------------------------------------------------------------
 
-class VScrollBar : public SkinControl<VScrollBarState> {
+class VScrollBar final : public SkinControl<VScrollBar, VScrollBarState> {
   public:
+    static constexpr ui::WindowDesc kDesc = SkinClass(kVScrollBarClass);
+    using Messages = ui::Handles<msg::SkinClear, msg::SkinAddItem, msg::SkinSetBackground,
+                                 msg::SkinEnable, msg::SkinRedraw>;
     using SkinControl::SkinControl;
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam wp, ui::LParam lp) {
-        if (ui::LResult r = 0; AnswerCommon(msg, &r)) return r;
-        switch (msg) {
-            case ui::WM_CREATE:
-                OnCreate();
-                return 0;
-            case ui::WM_DRAWITEM:
-                return DrawChildButton(Handle(), reinterpret_cast<const ui::DrawItemStruct*>(lp),
-                                       s_.enabled != 0, s_.work.get());
-            case ui::WM_COMMAND:
-                OnCommand(wp, lp);
-                return 0;
-            case WM_SKIN_CLEAR:
-                s_.count = 0;
-                return 0;
-            case WM_SKIN_ADD_ITEM:
-                ++s_.count;
-                s_.rows = int(intptr_t(wp));
-                return 0;
-            case WM_SKIN_SET_BACKGROUND: {
-                const ui::Hwnd grand = ui::GetParent(Parent());
-                CopyBackgroundFrom(Handle(), grand, reinterpret_cast<fw::Dib*>(lp),
-                                   s_.background.get());
-                Paint();
-                return 0;
-            }
-            case WM_SKIN_ENABLE:
-                s_.enabled = int(lp);
-                Paint();
-                for (int id : {kIdScrollUp, kIdScrollDown}) {
-                    if (ui::Hwnd b = ui::GetDlgItem(Handle(), id)) InvalidateAndUpdate(b);
-                }
-                return 0;
-            case WM_SKIN_REDRAW:
-                Paint();
-                return 0;
-            case ui::WM_LBUTTONDOWN:
-                OnLButtonDown({SignedLow(lp), SignedHigh(lp)});
-                return 0;
-            case ui::WM_MOUSEMOVE:
-                if (s_.dragging && wp == ui::MK_LBUTTON) OnDrag({SignedLow(lp), SignedHigh(lp)});
-                return 0;
-            case ui::WM_LBUTTONUP:
-                if (s_.dragging) {
-                    s_.dragging = 0;
-                    if (ui::GetCapture() == Handle()) ui::ReleaseCapture();
-                }
-                return 0;
-            default:
-                return Default(msg, wp, lp);
+    void On(msg::SkinClear) { s_.count = 0; }
+    void On(msg::SkinAddItem, int rows, const char* /*text*/) {
+        ++s_.count;
+        s_.rows = rows;
+    }
+    void On(msg::SkinSetBackground, fw::Dib* picture) {
+        const ui::Hwnd grand = ui::GetParent(Parent());
+        CopyBackgroundFrom(Handle(), grand, picture, s_.background.get());
+        Paint();
+    }
+    void On(msg::SkinEnable, int /*which*/, int on) {
+        s_.enabled = on;
+        Paint();
+        for (int id : {kIdScrollUp, kIdScrollDown}) {
+            if (ui::Hwnd b = ui::GetDlgItem(Handle(), id)) InvalidateAndUpdate(b);
         }
     }
+    void On(msg::SkinRedraw) { Paint(); }
 
   private:
-    void OnCreate() {
+    bool OnCreate() override {
         MakeSurfaces(true);
         const ui::Size size = ClientSize(Handle());
         s_.track = std::max(0, size.cy - 32);
         s_.enabled = 1;
         fw::CreateButtonCtl2(Handle(), kIdScrollUp, 0, 0, 16, 16);
         fw::CreateButtonCtl2(Handle(), kIdScrollDown, 0, size.cy - 16, 16, 16);
+        return true;
+    }
+    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        if (msg == ui::WM_DRAWITEM)
+            return DrawChildButton(Handle(), reinterpret_cast<const ui::DrawItemStruct*>(l),
+                                   s_.enabled != 0, s_.work.get());
+        return SkinControl::OnMessage(msg, w, l);
     }
     ui::Rect ThumbRect() const {
         if (s_.count <= 0) return {};
@@ -271,7 +230,7 @@ class VScrollBar : public SkinControl<VScrollBarState> {
         fw::Dib* work = s_.work.get();
         const int w = work->GetWidth();
         fw::HvDIBitBltOpaque(work, 0, 0, w, work->GetHeight(), s_.background.get(), 0, 0);
-        s_.top = int(ui::SendMessage(Parent(), WM_SKIN_GET_TOP, 0, 0));
+        s_.top = int(msg::SkinGetTop::Send(Parent()));
         if (s_.count > 0 && s_.enabled) {
             const ui::Rect thumb = ThumbRect();
             fw::FillRectColor(Handle(), work, 2, thumb.top + 1, 13, thumb.bottom - 1,
@@ -284,16 +243,17 @@ class VScrollBar : public SkinControl<VScrollBarState> {
             ui::ReleaseDC(Handle(), dc);
         }
     }
-    void OnCommand(ui::WParam wp, ui::LParam lp) {
-        const int id = ui::LoWord(wp);
+    // The arrows scroll the list: their commands go on to it.
+    void OnCommand(int id, int code, ui::Hwnd control) override {
         if (id != kIdScrollUp && id != kIdScrollDown) return;
         const ui::Hwnd window = Handle();
-        ui::SendMessage(Parent(), ui::WM_COMMAND, wp, lp);
-        if (StillControl(window, this)) Paint();
+        ui::SendMessage(Parent(), ui::WM_COMMAND, ui::MakeWParam(id, code),
+                        ui::HwndToParam(control));
+        if (StillControl(window)) Paint();
     }
-    void OnLButtonDown(ui::Point p) {
+    void OnLButtonDown(ui::Point p, uint32_t /*keys*/) override {
         if (!s_.enabled || s_.count <= 0) return;
-        s_.top = int(ui::SendMessage(Parent(), WM_SKIN_GET_TOP, 0, 0));
+        s_.top = int(msg::SkinGetTop::Send(Parent()));
         const ui::Rect thumb = ThumbRect();
         if (p.y >= thumb.top && p.y < thumb.bottom) {
             s_.dragging = 1;
@@ -302,7 +262,8 @@ class VScrollBar : public SkinControl<VScrollBarState> {
             ui::SetCapture(Handle());
         }
     }
-    void OnDrag(ui::Point p) {
+    void OnMouseMove(ui::Point p, uint32_t keys) override {
+        if (!s_.dragging || keys != ui::MK_LBUTTON) return;
         s_.last = p;
         int top = s_.startTop;
         const bool inBand = p.x > -30 && p.x < 16 + 30 && p.y > 16 - 14 && p.y < 16 + s_.track + 46;
@@ -311,39 +272,42 @@ class VScrollBar : public SkinControl<VScrollBarState> {
             top = s_.startTop + (p.y - s_.start.y) / rows;
             top = std::clamp(top, 0, std::max(0, s_.count - s_.rows));
         }
-        ui::SendMessage(Parent(), WM_SKIN_SET_TOP, ui::WParam(top), 0);
+        msg::SkinSetTop::Send(Parent(), top);
         Paint();
+    }
+    void OnLButtonUp(ui::Point /*at*/, uint32_t /*keys*/) override {
+        if (!s_.dragging) return;
+        s_.dragging = 0;
+        if (ui::GetCapture() == Handle()) ui::ReleaseCapture();
     }
 };
 
 }  // namespace
 
 void RestoreScrollCtlBackground(ui::Hwnd bar) {
-    if (ScrollCtl* s = SkinControlOf<ScrollCtl>(bar, kScrollCtlClass)) s->RestoreBackground();
+    if (ScrollCtl* s = ScrollCtl::Of(bar)) s->RestoreBackground();
 }
 
 ui::LResult ScrollCtlProc(ui::Hwnd window, uint32_t msg, ui::WParam wp, ui::LParam lp) {
-    return SkinControlProc<ScrollCtl>(window, msg, wp, lp);
+    return ScrollCtl::Proc(window, msg, wp, lp);
 }
 
 ui::LResult VScrollBarProc(ui::Hwnd window, uint32_t msg, ui::WParam wp, ui::LParam lp) {
-    return SkinControlProc<VScrollBar>(window, msg, wp, lp);
+    return VScrollBar::Proc(window, msg, wp, lp);
 }
 
-int RegisterScrollCtlWindow(void* instance) {
-    return RegisterSkinClass(kScrollCtlClass, ScrollCtlProc, instance);
+int RegisterScrollCtlWindow(void* /*instance*/) {
+    return ScrollCtl::Register() ? 1 : 0;
 }
-int RegisterVScrollBarWindow(void* instance) {
-    return RegisterSkinClass(kVScrollBarClass, VScrollBarProc, instance);
+int RegisterVScrollBarWindow(void* /*instance*/) {
+    return VScrollBar::Register() ? 1 : 0;
 }
 
 ui::Hwnd CreateScrollCtl(ui::Hwnd parent, int id, int x, int y, int width, int height) {
-    return CreateSkinControl(kScrollCtlClass, "スクロールコントロール", parent, id, x, y, width,
-                             height);
+    return CreateSkinControl<ScrollCtl>("スクロールコントロール", parent, id, x, y, width, height);
 }
 ui::Hwnd CreateVScrollBarCtl(ui::Hwnd parent, int id, int x, int y, int width, int height) {
-    return CreateSkinControl(kVScrollBarClass, "垂直スクロールバー", parent, id, x, y, width,
-                             height);
+    return CreateSkinControl<VScrollBar>("垂直スクロールバー", parent, id, x, y, width, height);
 }
 
 }  // namespace zv::shell::skin

@@ -18,6 +18,7 @@
 #include "platform/ui/MenuConstants.h"
 #include "rules/files/MapFiles.h"
 #include "rules/records/MapCursors.h"
+#include "shell/editor/EditorWorld.h"
 #include "shell/editor/MapEditorDocument.h"
 #include "shell/editor/PreviewFileDialog.h"
 
@@ -54,6 +55,7 @@ class EditorDocument : public EditorFixture {
   public:
     void SetUp() override {
         EditorFixture::SetUp();
+        services->editor = &editor;
         std::filesystem::create_directories(settingsFolder.Path() + "/MAP");
         oldCwd = std::filesystem::current_path();
         ui::WindowClass f;
@@ -79,13 +81,12 @@ class EditorDocument : public EditorFixture {
         EditorFrameHooks hooks;
         hooks.createMapWindow = [](ui::Hwnd client) { return mapview::CreateSelMapEditWindow(nullptr, client); };
         SetEditorFrameHooks(hooks);
-        ClearFileSelection();
     }
     void TearDown() override {
         DeleteUndoFiles(frame);
-        SetEditorFrameHooks({});
         mapview::SetEditorChangeHook({});
         gClient = {};
+        services->editor = nullptr;
         EditorFixture::TearDown();
     }
     bool MenuEnabled(int id) {
@@ -120,6 +121,8 @@ class EditorDocument : public EditorFixture {
         PaintAt(p[0] + 4, p[1] + 4);
     }
 
+    // The document's own world: every test starts with no file chosen and no undo step.
+    EditorWorld editor;
     std::filesystem::path oldCwd;
     ui::Hwnd frame{};
 };

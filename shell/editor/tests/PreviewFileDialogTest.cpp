@@ -11,6 +11,8 @@
 #include "mapview/tests/EditorFixture.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/tests/UiTestSupport.h"
+#include "shell/ProgramServices.h"
+#include "shell/editor/EditorWorld.h"
 #include "shell/editor/PreviewFileDialog.h"
 
 namespace zv::shell {
@@ -22,8 +24,12 @@ class PreviewDialog : public EditorFixture {
   public:
     void SetUp() override {
         EditorFixture::SetUp();
+        services->editor = &editor;
         fw::SetProgramDirectory(mapview::testing::kProgramDir);
-        ClearFileSelection();
+    }
+    void TearDown() override {
+        services->editor = nullptr;
+        EditorFixture::TearDown();
     }
     // Shows the open dialog with the preview; `act` runs once it is up and should close it.
     int Run(std::function<void(ui::Hwnd)> act) {
@@ -50,6 +56,9 @@ class PreviewDialog : public EditorFixture {
             if (ui::GetDlgItem(c, kIdPreviewNormal)) return c;
         return {};
     }
+
+    // The dialogs' own world: no file chosen yet.
+    EditorWorld editor;
 };
 
 TEST_F(PreviewDialog, EachDefaultMapInItsThreeModes) {
@@ -115,6 +124,26 @@ TEST(FileFilter, LabelPatternAndDefaults) {
               core::Utf8ToSjis("マップファイル") + "(MAP?????.ddm)\0MAP?????.ddm\0"s);
     EXPECT_EQ(BuildFileFilter(nullptr, nullptr), core::Utf8ToSjis("すべてのファイル") + "(*.*)\0*.*\0"s);
     EXPECT_EQ(BuildFileFilter("ゲームファイル", nullptr), core::Utf8ToSjis("ゲームファイル") + "(*.*)\0*.*\0"s);
+}
+
+// The selection belongs to the installed editor world: another world does not see it, and
+// without one nothing is kept and no dialog opens.
+TEST(FileSelectionWorld, EachWorldKeepsItsOwn) {
+    ScopedServices services;
+    EditorWorld first, second;
+    services->editor = &first;
+    SetFileSelection("MAP/MAP00001.ddm");
+    services->editor = &second;
+    EXPECT_STREQ(GetSelectedFilePath(), "");
+    SetFileSelection("MAP/MAP00002.ddm");
+    services->editor = &first;
+    EXPECT_STREQ(GetSelectedFileName(), "MAP00001");
+    EXPECT_STREQ(second.selection.name, "MAP00002");
+    services->editor = nullptr;
+    SetFileSelection("MAP/MAP00003.ddm");
+    EXPECT_STREQ(GetSelectedFilePath(), "");
+    EXPECT_EQ(ShowFileDialog({}, nullptr, nullptr, nullptr, 0), 0);
+    EXPECT_STREQ(first.selection.name, "MAP00001");
 }
 
 }  // namespace
