@@ -1,7 +1,8 @@
 #pragma once
 
-// The class descriptors the panel windows share: CS_HREDRAW | CS_VREDRAW, 4 window bytes and the
-// arrow cursor, with no background brush unless one is given (RegisterPanelClass's class).
+// What the panel window classes share: their class descriptor (CS_HREDRAW | CS_VREDRAW, 4 window
+// bytes and the arrow cursor, with no background brush unless one is given), their creation with
+// the caller's style, and the picture panels' base.
 
 #include <cstdint>
 #include <memory>
@@ -35,7 +36,7 @@ constexpr ui::WindowDesc WithBackground(ui::WindowDesc desc, ui::ColorRef backgr
 }
 
 // A panel window of class W at the default place and size with the caller's style: the menu
-// id only for a non-popup style; the title is UTF-8 (CreatePanelWindow for the typed classes).
+// id only for a non-popup style; the title is UTF-8.
 template <typename W, typename Ctx>
 ui::Hwnd CreatePanel(Ctx& context, const char* utf8Title, ui::Hwnd parent, intptr_t menu,
                      std::uint32_t style) {
