@@ -5,6 +5,11 @@
 # each start programs of their own, which share nothing in the test process). WHOLE_EXCLUDE:
 # tests the whole-binary run leaves out, long ones that use nothing another test may leave
 # behind (each still runs on its own).
+# With ZV_UNITY_TESTS (on in the sanitizer build) a binary's test files compile as one combined
+# unit, which parses GoogleTest and the headers they share once instead of once a file. File-local
+# names (in an anonymous namespace, or static) then meet those of the binary's other test files:
+# where two files define the same one, share it in a test header, or compile one of the files
+# apart: set_source_files_properties(FILE PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON).
 function(zv_add_test target)
     if(NOT ZV_BUILD_TESTS)
         return()
@@ -18,6 +23,10 @@ function(zv_add_test target)
         target_compile_options(${target} PRIVATE -O0)
     endif()
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    if(ZV_UNITY_TESTS)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                                                   UNITY_BUILD_BATCH_SIZE ${ZV_UNITY_BATCH_SIZE})
+    endif()
     target_compile_definitions(${target} PRIVATE ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                  ZV_PROGRAM_DIR="${ZV_PROGRAM_DIR}")
     gtest_discover_tests(${target}
@@ -70,7 +79,7 @@ function(zv_add_fuzzer target)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
     target_compile_definitions(${target} PRIVATE ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-                                                 ZV_PROGRAM_DIR="${ZV_PROGRAM_DIR}")
+                                                 ZV_PROGRAM_DIR="${ZV_FUZZ_GAME_DIR}")
     if(NOT TARGET zv_fuzzers)
         add_custom_target(zv_fuzzers)
     endif()

@@ -5,17 +5,18 @@
 #include <memory>
 
 #include "framework/gui/GdiHelpers.h"
-#include "shell/WindowMessages.h"
 #include "mapview/MapWorld.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "rules/context/RuleHelpers.h"
+#include "rules/records/MapRecords.h"
 #include "rules/records/TroopCursor.h"
 #include "rules/search/Visibility.h"
+#include "shell/MessageTypes.h"
 #include "shell/Settings.h"
+#include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
-#include "rules/records/MapRecords.h"
 
 namespace zv::mapview {
 
@@ -28,7 +29,8 @@ constexpr int kMiniRows[3] = {0, 12, 20};
 
 }  // namespace
 
-GraspMapView::GraspMapView(rules::TableDirectory& tables) : HexMapView(tables, MapContextEnv()) {}
+GraspMapView::GraspMapView(const MapWorld& world)
+    : HexMapView(*world.tables, MapContextEnv(world)) {}
 
 void GraspMapView::SetScale(int scale) {
     scale_ = static_cast<std::uint8_t>(std::clamp(scale, 0, 2));
@@ -75,9 +77,9 @@ void GraspMapView::Build(ui::Hwnd window) {
     unitSheet_.reset();
     siteSheet_.reset();
     nightSheet_.reset();
-    picture_ = fw::Dib::CreateBlank(width_, height_, MapPalette());
-    day_ = fw::Dib::CreateBlank(width_, height_, MapPalette());
-    night_ = fw::Dib::CreateBlank(width_, height_, MapPalette());
+    picture_ = fw::Dib::CreateBlank(width_, height_, MapPalette().Get());
+    day_ = fw::Dib::CreateBlank(width_, height_, MapPalette().Get());
+    night_ = fw::Dib::CreateBlank(width_, height_, MapPalette().Get());
     unitSheet_ = std::make_unique<fw::Dib>("unt_mini.bmp");
     const int c = kCellSizes[scale_];
     char name[32];
@@ -169,15 +171,10 @@ void GraspMapView::Compose(ui::Hwnd window) {
     fw::DrawRaisedFrameOnDib(ui::Hwnd{}, picture_.get(), 0, 0, width_ - 2, height_ - 2, ui::Rgb(255, 255, 255));
 }
 
-void GraspMapView::Paint(ui::Hwnd window) {
-    ui::PaintStruct ps;
-    ui::Canvas* dc = ui::BeginPaint(window, &ps);
-    if (dc != nullptr && picture_ && picture_->HasBits()) {
-        const ui::Rect& r = ps.rcPaint;
-        dc->BitBlt(r.left, r.top, r.Width(), r.Height(), fw::CanvasOnDib(picture_.get()), r.left, r.top,
-                   ui::SRCCOPY);
-    }
-    ui::EndPaint(window, &ps);
+void GraspMapView::Paint(ui::Canvas& canvas, const ui::Rect& r) {
+    if (!picture_ || !picture_->HasBits()) return;
+    canvas.BitBlt(r.left, r.top, r.Width(), r.Height(), fw::CanvasOnDib(picture_.get()), r.left,
+                  r.top, ui::SRCCOPY);
 }
 
 HqMapView::HqMapView(rules::TableDirectory& tables) : HexMapView(tables, MapContextEnv()) {}
@@ -229,62 +226,47 @@ void HqMapView::Paint(ui::Canvas& dc, const ui::Rect& dirty, fw::Dib* background
 namespace {
 
 // The overview's window: the picture, rebuilt at each size and composed again on request.
-class NowGraspWindow : public ui::WindowObject {
+class NowGraspWindow final : public ui::WindowBase<NowGraspWindow, MapWorld> {
   public:
-    using WindowObject::WindowObject;
+    static constexpr ui::WindowDesc kDesc{.className = kNowGraspWindowClass, .windowExtraBytes = 8};
+    using Messages = ui::Handles<msg::GraspResize, msg::GraspRebuild>;
+    using WindowBase::WindowBase;
 
     GraspMapView* View() const { return view_.get(); }
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        switch (msg) {
-            case ui::WM_CREATE:
-                return OnCreate();
-            case ui::WM_DESTROY:
-                shell::ForgetWindowOfKind(shell::WindowKind::NowGraspWnd, Handle());
-                view_.reset();
-                return 0;
-            case ui::WM_PAINT:
-                OnPaint();
-                return 0;
-            case ui::WM_SHOWWINDOW:
-                if (w) return 1;
-                return Default(msg, w, l);
-            case ui::WM_ERASEBKGND:
-                return 1;
-            case WM_GRASP_RESIZE:
-                OnResize(static_cast<std::int16_t>(ui::LoWord(static_cast<uintptr_t>(l))));
-                return 1;
-            case WM_GRASP_REBUILD:
-                if (view_ != nullptr) {
-                    view_->Compose(Handle());
-                    Redraw();
-                }
-                return 1;
-            default:
-                return Default(msg, w, l);
+    ui::LResult On(msg::GraspResize, std::int16_t how) {
+        OnResize(how);
+        return 1;
+    }
+    ui::LResult On(msg::GraspRebuild) {
+        if (view_ != nullptr) {
+            view_->Compose(Handle());
+            Redraw();
         }
+        return 1;
     }
 
   private:
-    ui::LResult OnCreate() {
-        MapWorld* world = CurrentMapWorld();
-        if (world == nullptr || world->tables == nullptr) return -1;
-        view_ = std::make_unique<GraspMapView>(*world->tables);
+    bool OnCreate() override {
+        if (Context().tables == nullptr) return false;
+        view_ = std::make_unique<GraspMapView>(Context());
         view_->SetScale(0);
         view_->Build(Handle());
         view_->Compose(Handle());
         shell::SetWindowOfKind(shell::WindowKind::NowGraspWnd, Handle());
         SizeToPicture();
-        return 0;
+        return true;
     }
-    void OnPaint() {
-        if (view_ != nullptr) {
-            view_->Paint(Handle());
-            return;
-        }
-        ui::PaintStruct ps;
-        ui::BeginPaint(Handle(), &ps);
-        ui::EndPaint(Handle(), &ps);
+    void OnDestroy() override {
+        shell::ForgetWindowOfKind(shell::WindowKind::NowGraspWnd, Handle());
+        view_.reset();
+    }
+    void OnPaint(ui::Canvas& canvas, const ui::Rect& dirty) override {
+        if (view_ != nullptr) view_->Paint(canvas, dirty);
+    }
+    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam) override {
+        if (msg == ui::WM_ERASEBKGND || (msg == ui::WM_SHOWWINDOW && w)) return 1;
+        return Default();
     }
     // The stored size ("Lader": 0 hidden, 1 smallest, 2 middle, 3 largest); kGraspNextSize
     // steps it on first.
@@ -301,7 +283,7 @@ class NowGraspWindow : public ui::WindowObject {
         view_->Build(Handle());
         view_->Compose(Handle());
         SizeToPicture();
-        CurrentMapHost().RememberDockedWindows();
+        Context().Host().RememberDockedWindows();
         Redraw();
     }
     void SizeToPicture() {
@@ -320,29 +302,20 @@ class NowGraspWindow : public ui::WindowObject {
 }  // namespace
 
 GraspMapView* GetGraspMapView() {
-    const NowGraspWindow* window = ui::WindowObjectOf<NowGraspWindow>(
-        shell::GetWindowOfKind(shell::WindowKind::NowGraspWnd), kNowGraspWindowClass);
+    const NowGraspWindow* window =
+        NowGraspWindow::Of(shell::GetWindowOfKind(shell::WindowKind::NowGraspWnd));
     return window != nullptr ? window->View() : nullptr;
 }
 
-ui::LResult NowGraspWindowProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<NowGraspWindow>(h, msg, w, l);
-}
-
 void RegisterGraspWindowClass() {
-    ui::WindowClass existing;
-    if (ui::GetClassInfo(kNowGraspWindowClass, &existing)) return;
-    ui::WindowClass wc;
-    wc.name = kNowGraspWindowClass;
-    wc.proc = NowGraspWindowProc;
-    wc.windowExtraBytes = 8;
-    ui::RegisterClass(wc);
+    NowGraspWindow::Register();
 }
 
 ui::Hwnd CreateNowGraspWindow(ui::Hwnd parent, int x, int y) {
-    RegisterGraspWindowClass();
-    return ui::CreateWindowEx(0, kNowGraspWindowClass, "", (parent ? ui::WS_CHILD : ui::WS_POPUP) | ui::WS_VISIBLE,
-                              x, y, 520, 390, parent, 0, nullptr, nullptr);
+    MapWorld* world = CurrentMapWorld();
+    if (world == nullptr) return ui::Hwnd{};
+    const uint32_t style = (parent ? ui::WS_CHILD : ui::WS_POPUP) | ui::WS_VISIBLE;
+    return NowGraspWindow::Create(*world, parent, 0, x, y, 520, 390, "", style);
 }
 
 }  // namespace zv::mapview

@@ -13,9 +13,12 @@
 
 namespace zv::mapview {
 
+struct MapWorld;
+
 class GraspMapView : public HexMapView {
   public:
-    explicit GraspMapView(rules::TableDirectory& tables);
+    // Over the world's tables (which it must have).
+    explicit GraspMapView(const MapWorld& world);
 
     void SetScale(int scale);
     void Build(ui::Hwnd window);
@@ -24,7 +27,8 @@ class GraspMapView : public HexMapView {
         width = width_;
         height = height_;
     }
-    void Paint(ui::Hwnd window);
+    // Copies the picture's part under `dirty` onto the window's paint canvas.
+    void Paint(ui::Canvas& canvas, const ui::Rect& dirty);
     int GetScale() const { return scale_; }
     fw::Dib* Picture() { return picture_.get(); }
     // The top-left pixel of hex (x, y) in the picture.
@@ -77,9 +81,9 @@ inline constexpr const char* kNowGraspWindowClass = "NowGraspWindow";
 // WM_GRASP_RESIZE's lParam that steps the stored size on before applying it (0 applies it).
 inline constexpr std::int16_t kGraspNextSize = -2;
 void RegisterGraspWindowClass();
+// Over the installed world; null without one.
 ui::Hwnd CreateNowGraspWindow(ui::Hwnd parent, int x, int y);
 // The overview of the overview window of the window registry; null without one.
 GraspMapView* GetGraspMapView();
-ui::LResult NowGraspWindowProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l);
 
 }  // namespace zv::mapview

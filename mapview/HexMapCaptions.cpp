@@ -42,15 +42,14 @@ void FillBox(fw::Dib* dib, int left, int top, int right, int bottom, ui::ColorRe
     fw::FillRectColor(ui::Hwnd{}, dib, left, top, right, bottom, colour);
 }
 
-// The 16 x 16 category icon of a unit kind from "mapcatey.bmp" (row 0 for the unknown colour,
-// 1-4 for countries 0-3).
-void DrawCategoryIcon(rules::TroopCursor& t, fw::Dib* dib, int kind, int x, int y, int colour) {
-    static std::unique_ptr<fw::Dib> sheet;
-    if (!sheet || !sheet->HasBits()) sheet = std::make_unique<fw::Dib>("mapcatey.bmp");
-    if (!sheet->HasBits() || !t.UnitKindCursor::Select(kind)) return;
+// The 16 x 16 category icon of a unit kind from the sheet "mapcatey.bmp" (row 0 for the
+// unknown colour, 1-4 for countries 0-3).
+void DrawCategoryIcon(rules::TroopCursor& t, fw::Dib* dib, fw::Dib& sheet, int kind, int x, int y,
+                      int colour) {
+    if (!sheet.HasBits() || !t.UnitKindCursor::Select(kind)) return;
     const int graphic = t.GetGraphicIndex();
     const int row = colour < 4 ? colour + 1 : 0;
-    fw::HvDIBitBlt(dib, x, y, 16, 16, sheet.get(), 16 * graphic, 16 * row, 0);
+    fw::HvDIBitBlt(dib, x, y, 16, 16, &sheet, 16 * graphic, 16 * row, 0);
 }
 
 bool TroopIsShown(rules::TroopCursor& t) {
@@ -72,7 +71,8 @@ void HexMapView::SetCaptionMode(int mode) {
 
 fw::Dib* HexMapView::EnsureCaptions() {
     if (!captions_) {
-        captions_ = fw::Dib::CreateBlank(kCaptionCacheWidth, kCaptionCacheHeight, MapPalette());
+        captions_ =
+            fw::Dib::CreateBlank(kCaptionCacheWidth, kCaptionCacheHeight, MapPalette().Get());
     }
     return captions_.get();
 }
@@ -176,7 +176,10 @@ void HexMapView::DrawCaption(std::uint16_t troop) {
                 const int kind = g.Units().GetUnitKind();
                 const std::string first = g.Units().GetNameFirstWord();
                 dc.SelectFont(oldFont);
-                DrawCategoryIcon(t, captions_.get(), kind, left, top + y, colour);
+                // Read until it is found: the program directory may be set after the view.
+                if (!categorySheet_ || !categorySheet_->HasBits())
+                    categorySheet_ = std::make_unique<fw::Dib>("mapcatey.bmp");
+                DrawCategoryIcon(t, captions_.get(), *categorySheet_, kind, left, top + y, colour);
                 dc.SelectFont(font);
                 CaptionText(dc, 20, y, first, c, ui::TextEncoding::ShiftJis);
                 char line[64];

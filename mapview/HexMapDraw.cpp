@@ -4,18 +4,17 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <mutex>
 
 #include "framework/gui/GdiHelpers.h"
 #include "mapview/HexMapView.h"
 #include "platform/ui/Palette.h"
 #include "platform/ui/Window.h"
 #include "rules/context/RuleHelpers.h"
+#include "rules/records/MapRecords.h"
 #include "rules/records/TroopCursor.h"
 #include "rules/search/SupplyNetwork.h"
 #include "rules/search/Visibility.h"
 #include "shell/Palettes.h"
-#include "rules/records/MapRecords.h"
 
 namespace zv::mapview {
 
@@ -98,23 +97,22 @@ bool IsWater(int kind) { return kind == 3 || kind == 4 || kind == 5; }
 
 }  // namespace
 
-const ui::RgbQuad* MapPalette() {
+MapColours MapPalette() {
+    MapColours colours;
     // The frame loads the game's palettes when it is created; every map sheet uses table C.
     const ui::RgbQuad* shared = shell::GetPaletteTableC();
     for (int i = 0; shared != nullptr && i < 256; ++i) {
-        if (shared[i].red | shared[i].green | shared[i].blue) return shared;
+        if (shared[i].red | shared[i].green | shared[i].blue) {
+            std::copy(shared, shared + 256, colours.table.begin());
+            colours.found = true;
+            return colours;
+        }
     }
-    // Without a frame (tools, tests) the map reads the palette itself, until it is found: the
-    // program directory may be set after the first view.
-    static std::array<ui::RgbQuad, 256> table{};
-    static std::mutex mutex;
-    static bool loaded = false;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!loaded) {
-        fw::Dib pal("pal3.bmp");
-        if (pal.HasBits() && pal.GetColorEntries(0, 256, table.data()) > 0) loaded = true;
-    }
-    return loaded ? table.data() : nullptr;
+    // Without a frame (tools, tests) the map reads the palette itself: the program directory
+    // may be set after the first view.
+    fw::Dib pal("pal3.bmp");
+    colours.found = pal.HasBits() && pal.GetColorEntries(0, 256, colours.table.data()) > 0;
+    return colours;
 }
 
 int HexMapView::RouteClassMask() const {
@@ -192,7 +190,9 @@ int HexMapView::Setup(ui::Hwnd window, std::uint32_t origin, int clientW, int cl
     hexW_ = kHexZoomTable[zoom_].width;
     hexH_ = kHexZoomTable[zoom_].height;
     overlap_ = kHexZoomTable[zoom_].overlap;
-    greyIndex_ = ui::NearestPaletteIndex(MapPalette(), MapPalette() ? 256 : 0, ui::Rgb(128, 128, 128));
+    const MapColours colours = MapPalette();
+    greyIndex_ =
+        ui::NearestPaletteIndex(colours.Get(), colours.found ? 256 : 0, ui::Rgb(128, 128, 128));
     // The caption cache (4.6 MB) is made blank when a caption is first drawn or shown.
     captions_.reset();
     if (!bombSheet_) bombSheet_ = LoadSheet("bomb.bmp");
@@ -236,7 +236,7 @@ int HexMapView::Resize(ui::Hwnd window, int clientW, int clientH) {
         if (oy & 1) --oy;
         originY_ = static_cast<std::uint16_t>(oy);
     }
-    back_ = fw::Dib::CreateBlank(bufferW_, bufferH_, MapPalette());
+    back_ = fw::Dib::CreateBlank(bufferW_, bufferH_, MapPalette().Get());
     FillGrey(0, 0, bufferW_ + 1, bufferH_ + 1);
     UpdateScrollBars();
     DrawHexRect(originX_ > 0 ? originX_ - 1 : 0, originY_ > 0 ? originY_ - 1 : 0, visibleCols_ + 2,
@@ -545,17 +545,11 @@ int HexMapView::DrawWaypointMarker(std::uint32_t hex) {
     return 1;
 }
 
-int HexMapView::PaintWindow(ui::Hwnd window) {
+int HexMapView::PaintWindow(ui::Canvas& canvas, const ui::Rect& r) {
     if (!back_ || !back_->HasBits()) return 0;
     if (captionMode_ != 0) DrawCaptionOverlay();
-    ui::PaintStruct ps;
-    ui::Canvas* dc = ui::BeginPaint(window, &ps);
-    if (dc != nullptr) {
-        const ui::Rect& r = ps.rcPaint;
-        dc->BitBlt(r.left, r.top, r.Width(), r.Height(), fw::CanvasOnDib(back_.get()), r.left, r.top,
-                   ui::SRCCOPY);
-    }
-    ui::EndPaint(window, &ps);
+    canvas.BitBlt(r.left, r.top, r.Width(), r.Height(), fw::CanvasOnDib(back_.get()), r.left, r.top,
+                  ui::SRCCOPY);
     return 1;
 }
 

@@ -20,47 +20,6 @@ constexpr int kDxEven[6] = {-1, -1, 0, 1, 0, -1};
 constexpr int kDxOdd[6] = {-1, 0, 1, 1, 1, 0};
 constexpr int kDy[6] = {0, 1, 1, 0, -1, -1};
 
-// The edge-scroll cursors: the current type, and the cursors made from "mapcursor.bmp".
-std::uint16_t gCursorType = 0;
-std::array<ui::Hcursor, 5> gCursors{};
-// The cursor the window showed (its class cursor) before an edge cursor replaced it; it comes
-// back when the pointer leaves the band.
-bool gHasSavedCursor = false;
-ui::Hcursor gSavedCursor = 0;
-// The window manager the cursors above were made under: its handles mean nothing to another.
-std::uint64_t gCursorsLayer = 0;
-
-void ForgetCursorsOfAnotherLayer() {
-    const ui::WindowManager* wm = ui::WindowManager::Current();
-    const std::uint64_t layer = wm ? wm->Serial() : 0;
-    if (layer == gCursorsLayer) return;
-    gCursors.fill(0);
-    gHasSavedCursor = false;
-    gSavedCursor = 0;
-    gCursorType = 0;
-    gCursorsLayer = layer;
-}
-
-ui::Hcursor CursorForType(int type) {
-    if (type < 1 || type > 4) {
-        if (gCursors[0] == 0) gCursors[0] = ui::CreateCursor(ui::MakeArrowCursorImage());
-        return gCursors[0];
-    }
-    if (gCursors[type] == 0) {
-        fw::Dib sheet("mapcursor.bmp");
-        if (sheet.HasBits() && sheet.GetWidth() >= 4 * 32) {
-            fw::Dib cell(32, sheet.GetHeight(), MapPalette());
-            fw::HvDIBitBltOpaque(&cell, 0, 0, 32, sheet.GetHeight(), &sheet, (type - 1) * 32, 0);
-            ui::CursorImage image;
-            if (ui::MakeCursorImageFromIndexed(cell.GetBitmapHandle(), 0, 16, 16, image)) {
-                gCursors[type] = ui::CreateCursor(image);
-            }
-        }
-        if (gCursors[type] == 0) gCursors[type] = CursorForType(0);
-    }
-    return gCursors[type];
-}
-
 }  // namespace
 
 int GetNeighbourDirection(std::uint32_t a, std::uint32_t b) {
@@ -80,26 +39,65 @@ int GetNeighbourDirectionPacked(std::uint16_t a, std::uint16_t b) {
     return GetNeighbourDirection(Pack32(a & 0xFF, a >> 8), Pack32(b & 0xFF, b >> 8));
 }
 
-int SetMapCursor(ui::Hwnd window, int type, int onlyIfChanged) {
-    ForgetCursorsOfAnotherLayer();
-    if (onlyIfChanged && type == gCursorType) return 0;
+EdgeCursors::~EdgeCursors() {
+    const ui::WindowManager* wm = ui::WindowManager::Current();
+    if (wm == nullptr || wm->Serial() != layer_) return;
+    const ui::Hcursor shown = ui::GetCursor();
+    for (const ui::Hcursor c : cursors_)
+        if (c != 0 && c != shown) ui::DestroyCursor(c);
+}
+
+void EdgeCursors::ForgetOfAnotherLayer() {
+    const ui::WindowManager* wm = ui::WindowManager::Current();
+    const std::uint64_t layer = wm ? wm->Serial() : 0;
+    if (layer == layer_) return;
+    cursors_.fill(0);
+    hasSaved_ = false;
+    saved_ = 0;
+    type_ = 0;
+    layer_ = layer;
+}
+
+ui::Hcursor EdgeCursors::CursorFor(int type) {
+    if (type < 1 || type > 4) {
+        if (cursors_[0] == 0) cursors_[0] = ui::CreateCursor(ui::MakeArrowCursorImage());
+        return cursors_[0];
+    }
+    if (cursors_[type] == 0) {
+        fw::Dib sheet("mapcursor.bmp");
+        if (sheet.HasBits() && sheet.GetWidth() >= 4 * 32) {
+            fw::Dib cell(32, sheet.GetHeight(), MapPalette().Get());
+            fw::HvDIBitBltOpaque(&cell, 0, 0, 32, sheet.GetHeight(), &sheet, (type - 1) * 32, 0);
+            ui::CursorImage image;
+            if (ui::MakeCursorImageFromIndexed(cell.GetBitmapHandle(), 0, 16, 16, image)) {
+                cursors_[type] = ui::CreateCursor(image);
+            }
+        }
+        if (cursors_[type] == 0) cursors_[type] = CursorFor(0);
+    }
+    return cursors_[type];
+}
+
+int EdgeCursors::Set(ui::Hwnd window, int type, int onlyIfChanged) {
+    ForgetOfAnotherLayer();
+    if (onlyIfChanged && type == type_) return 0;
     if (!ui::IsWindow(window)) return 0;
     if (window == shell::GetWindowOfKind(shell::WindowKind::HqWnd)) return 0;
-    if (!gHasSavedCursor) {
-        gSavedCursor = ui::GetCursor();
-        gHasSavedCursor = true;
+    if (!hasSaved_) {
+        saved_ = ui::GetCursor();
+        hasSaved_ = true;
     }
-    ui::SetCursor(CursorForType(type));
-    gCursorType = static_cast<std::uint16_t>(type);
+    ui::SetCursor(CursorFor(type));
+    type_ = static_cast<std::uint16_t>(type);
     return 1;
 }
 
-void RestoreMapClassCursor() {
-    ForgetCursorsOfAnotherLayer();
-    if (gHasSavedCursor) ui::SetCursor(gSavedCursor);
-    gHasSavedCursor = false;
-    gSavedCursor = 0;
-    gCursorType = 0;
+void EdgeCursors::Restore() {
+    ForgetOfAnotherLayer();
+    if (hasSaved_) ui::SetCursor(saved_);
+    hasSaved_ = false;
+    saved_ = 0;
+    type_ = 0;
 }
 
 HexMapView::HexMapView(rules::TableDirectory& tables, const rules::GameContextEnv& env)
@@ -403,11 +401,26 @@ int HexMapView::GetEdgeZone(std::uint32_t point) const {
 
 int HexMapView::UpdateEdgeCursor(std::uint32_t point) {
     // Inside the map the window shows its own cursor again, whichever band the pointer came from.
-    RestoreMapClassCursor();
+    edgeCursors_.Restore();
     const int zone = GetEdgeZone(point);
     if (zone == kEdgeZoneInside) return 0;
-    SetMapCursor(owner_, zone + 1, 0);
+    edgeCursors_.Set(owner_, zone + 1, 0);
     return 1;
+}
+
+void HexMapView::GetViewRect(std::int32_t out[4]) const {
+    int cols = 0, rows = 0;
+    GetVisibleSize(cols, rows);
+    out[0] = Lo16(GetOrigin());
+    out[1] = Hi16(GetOrigin());
+    out[2] = cols;
+    out[3] = rows;
+}
+
+void HexMapView::SetViewRect(const std::int32_t in[4]) {
+    SetOrigin(Pack32(in[0], in[1]));
+    SetVisibleSize(in[2] & 0xFFFF, in[3] & 0xFFFF);
+    RedrawView(0);
 }
 
 int HexMapView::EdgeScroll(std::uint32_t point) {

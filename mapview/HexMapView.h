@@ -4,10 +4,13 @@
 // the back buffer, the sprite sheets of each zoom, the seven hex layers, the derived layers
 // (terrain edges, shore marks), troop captions and route lines.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
 #include "framework/Dib.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Cursor.h"
 #include "platform/ui/WindowTypes.h"
 #include "rules/context/GameContext.h"
 
@@ -32,16 +35,42 @@ constexpr std::int16_t Hi16(std::uint32_t v) { return static_cast<std::int16_t>(
 int GetNeighbourDirection(std::uint32_t a, std::uint32_t b);
 int GetNeighbourDirectionPacked(std::uint16_t a, std::uint16_t b);
 
-// The 256-entry colour table of every map picture (pal3.bmp of the program directory, read
-// once); the system colours when the file cannot be read.
-const ui::RgbQuad* MapPalette();
+// The 256-entry colour table of every map picture: the frame's table C, or without a frame
+// (tools, tests) pal3.bmp of the program directory, read at each call. Get() is null (the
+// system colours) when neither is there.
+struct MapColours {
+    std::array<ui::RgbQuad, 256> table{};
+    bool found = false;
+    const ui::RgbQuad* Get() const { return found ? table.data() : nullptr; }
+};
+MapColours MapPalette();
 
-// Edge-scroll cursor of the editor's map window (types 1-4: top, bottom, left, right bands;
-// other types the arrow). 1 when the cursor was set.
-int SetMapCursor(ui::Hwnd window, int type, int onlyIfChanged);
-// Puts back the cursor an edge cursor replaced (when one did) and forgets it: the pointer left
-// the edge band or the window.
-void RestoreMapClassCursor();
+// The edge-scroll cursors of a map view (types 1-4: top, bottom, left, right bands; other
+// types the arrow), made from "mapcursor.bmp" when first shown, and the cursor the first of
+// them replaced.
+class EdgeCursors {
+  public:
+    EdgeCursors() = default;
+    EdgeCursors(const EdgeCursors&) = delete;
+    EdgeCursors& operator=(const EdgeCursors&) = delete;
+    ~EdgeCursors();
+    // 1 when the cursor was set (never on the HQ window).
+    int Set(ui::Hwnd window, int type, int onlyIfChanged);
+    // Puts back the cursor an edge cursor replaced (when one did) and forgets it: the pointer
+    // left the edge band or the window.
+    void Restore();
+
+  private:
+    ui::Hcursor CursorFor(int type);
+    // The handles of another window manager mean nothing to this one.
+    void ForgetOfAnotherLayer();
+
+    std::uint16_t type_ = 0;
+    std::array<ui::Hcursor, 5> cursors_{};
+    bool hasSaved_ = false;
+    ui::Hcursor saved_ = 0;
+    std::uint64_t layer_ = 0;
+};
 
 enum DisplayKind : std::uint16_t { kDisplayMap = 0, kDisplayWhite = 1, kDisplayBoard = 2, kDisplayGreen = 3 };
 
@@ -120,6 +149,12 @@ class HexMapView {
     int GetEdgeZone(std::uint32_t point) const;
     int UpdateEdgeCursor(std::uint32_t point);
     int EdgeScroll(std::uint32_t point);
+    EdgeCursors& Cursors() { return edgeCursors_; }
+
+    // The visible rectangle (x, y, columns, rows) as WM_MAP_QUERY_VIEW fills it in and
+    // WM_SET_VIEW_RECT sets it (and redraws the view).
+    void GetViewRect(std::int32_t out[4]) const;
+    void SetViewRect(const std::int32_t in[4]);
 
     // ---- Drawing.
     int Setup(ui::Hwnd window, std::uint32_t origin, int clientW, int clientH, int zoom, int option);
@@ -132,7 +167,9 @@ class HexMapView {
     int DrawHexFrame(std::uint32_t hex, int frame, int variant);
     int DrawFogTile(std::uint32_t hex);
     int DrawWaypointMarker(std::uint32_t hex);
-    int PaintWindow(ui::Hwnd window);
+    // Copies the back buffer's part under `dirty` onto the window's paint canvas; 0 without a
+    // back buffer.
+    int PaintWindow(ui::Canvas& canvas, const ui::Rect& dirty);
     void Refresh();
     void RebuildLayers();
     void SetDisplayKind(int kind, int reload);
@@ -213,6 +250,7 @@ class HexMapView {
     void DrawSupplyLayer(int bx, int by);
 
     std::unique_ptr<rules::GameContext> ctx_;
+    EdgeCursors edgeCursors_;
 
     // Geometry.
     std::uint16_t originX_ = 0, originY_ = 0;
@@ -240,6 +278,8 @@ class HexMapView {
     std::uint8_t option_ = 0;
     fw::Dib* EnsureCaptions();
     std::unique_ptr<fw::Dib> captions_;
+    // The category icons of the captions ("mapcatey.bmp"), read with the first caption.
+    std::unique_ptr<fw::Dib> categorySheet_;
     std::unique_ptr<fw::Dib> hexSheet_, roadSheet_, routeSheet_, lineSheet_, unitSheet_,
         greenSheet_, boardSheet_, shoreSheet_, symbolSheet_;
     std::unique_ptr<fw::Dib> bombSheet_, bombGreenSheet_, bombLineSheet_;

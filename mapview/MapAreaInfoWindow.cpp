@@ -18,7 +18,7 @@
 #include "platform/ui/ScrollBarModel.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "shell/Palettes.h"
 #include "shell/WindowRegistry.h"
 
@@ -196,55 +196,25 @@ void DrawAreaPicture(ui::Hwnd window, fw::Dib* picture, fw::DibFiles& sheets, in
     ui::UpdateWindow(window);
 }
 
-// The window: its picture, the page it shows and the system sizes it measures with.
-class MapAreaInfoWindow : public ui::WindowObject {
+// The window: its picture, the page it shows and the system sizes it measures with. Its
+// commands work over the world installed when they are chosen, so it takes no world of its own.
+class MapAreaInfoWindow final : public ui::WindowBase<MapAreaInfoWindow> {
   public:
-    using WindowObject::WindowObject;
+    static constexpr ui::WindowDesc kDesc{.className = kMapAreaInfoWindowClass,
+                                          .classStyle = ui::CS_VREDRAW | ui::CS_HREDRAW,
+                                          .hasBackground = true,
+                                          .background = kWhite,
+                                          .windowExtraBytes = 8,
+                                          .menuId = kMapAreaInfoMenu,
+                                          .style = 0x82CC0001u & ~ui::WS_VISIBLE};
+    using WindowBase::WindowBase;
 
     fw::Dib* Picture() const { return picture_.get(); }
     int Page() const { return page_; }
     fw::DibFiles& Sheets() { return sheets_; }
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        switch (msg) {
-            case ui::WM_CREATE:
-                OnCreate();
-                return 0;
-            case ui::WM_DESTROY:
-                created_ = false;
-                picture_.reset();
-                return 0;
-            default:
-                break;
-        }
-        if (!created_) return Default(msg, w, l);
-        switch (msg) {
-            case ui::WM_SIZE:
-                LayoutScrollBars(ui::LoWord(static_cast<uintptr_t>(l)), ui::HiWord(static_cast<uintptr_t>(l)));
-                return 0;
-            case ui::WM_PAINT:
-                OnPaint();
-                return 0;
-            case ui::WM_CLOSE:
-                if (const ui::Hwnd frame = shell::GetWindowOfKind(shell::WindowKind::FrameWnd))
-                    ui::SendMessage(frame, ui::WM_COMMAND, kCmdToggleAreaInfo, 0);
-                return 0;
-            case ui::WM_GETMINMAXINFO:
-                OnGetMinMaxInfo(reinterpret_cast<MinMaxInfo*>(l));
-                return 0;
-            case ui::WM_COMMAND:
-                return OnCommand(ui::LoWord(w));
-            case ui::WM_HSCROLL:
-            case ui::WM_VSCROLL:
-                OnScroll(msg == ui::WM_HSCROLL ? kIdAreaHScroll : kIdAreaVScroll, w);
-                return 0;
-            default:
-                return Default(msg, w, l);
-        }
-    }
-
   private:
-    void OnCreate() {
+    bool OnCreate() override {
         const ui::Hwnd h = Handle();
         ui::CreateWindowEx(0, "SCROLLBAR", "", ui::WS_CHILD | ui::SBS_HORZ, 0, 0, 0, 0, h, kIdAreaHScroll, nullptr, nullptr);
         ui::CreateWindowEx(0, "SCROLLBAR", "", ui::WS_CHILD | ui::SBS_VERT, 0, 0, 0, 0, h, kIdAreaVScroll, nullptr, nullptr);
@@ -259,26 +229,62 @@ class MapAreaInfoWindow : public ui::WindowObject {
         created_ = true;
         ui::MoveWindow(h, 0, 40, fx_ + kAreaPicture, menu_ + caption_ + fy_ + kAreaPicture, false);
         DrawAreaPicture(h, picture_.get(), sheets_, page_);
+        return true;
     }
-    void OnPaint() {
+    void OnDestroy() override {
+        created_ = false;
+        picture_.reset();
+    }
+    void OnPaint(ui::Canvas& dc, const ui::Rect&) override {
         const ui::Hwnd h = Handle();
-        ui::PaintStruct ps;
-        ui::Canvas* dc = ui::BeginPaint(h, &ps);
-        if (dc != nullptr && picture_) {
-            ui::Rect client{};
-            ui::GetClientRect(h, &client);
-            const int sx = ui::GetScrollPos(ui::GetDlgItem(h, kIdAreaHScroll), ui::SB_CTL);
-            const int sy = ui::GetScrollPos(ui::GetDlgItem(h, kIdAreaVScroll), ui::SB_CTL);
-            dc->BitBlt(0, 0, client.Width(), client.Height(), fw::CanvasOnDib(picture_.get()), sx, sy, ui::SRCCOPY);
+        if (!created_ || !picture_) return;
+        ui::Rect client{};
+        ui::GetClientRect(h, &client);
+        const int sx = ui::GetScrollPos(ui::GetDlgItem(h, kIdAreaHScroll), ui::SB_CTL);
+        const int sy = ui::GetScrollPos(ui::GetDlgItem(h, kIdAreaVScroll), ui::SB_CTL);
+        dc.BitBlt(0, 0, client.Width(), client.Height(), fw::CanvasOnDib(picture_.get()), sx, sy,
+                  ui::SRCCOPY);
+    }
+    void OnSize(uint32_t type, ui::Size client) override {
+        if (!created_) {
+            Default();
+            return;
         }
-        ui::EndPaint(h, &ps);
+        (void)type;
+        LayoutScrollBars(client.cx, client.cy);
+    }
+    void OnCommand(int id, int, ui::Hwnd) override {
+        if (!created_) {
+            Default();
+            return;
+        }
+        Answer(RunCommand(id));
+    }
+    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        if (!created_) return Default();
+        switch (msg) {
+            case ui::WM_CLOSE:
+                if (const ui::Hwnd frame = shell::GetWindowOfKind(shell::WindowKind::FrameWnd))
+                    ui::SendMessage(frame, ui::WM_COMMAND, kCmdToggleAreaInfo, 0);
+                return 0;
+            case ui::WM_GETMINMAXINFO:
+                OnGetMinMaxInfo(reinterpret_cast<MinMaxInfo*>(l));
+                return 0;
+            case ui::WM_HSCROLL:
+            case ui::WM_VSCROLL:
+                OnScroll(msg == ui::WM_HSCROLL ? kIdAreaHScroll : kIdAreaVScroll, w);
+                return 0;
+            default:
+                return Default();
+        }
     }
     void OnGetMinMaxInfo(MinMaxInfo* mm) {
         if (mm == nullptr) return;
         mm->maxTrackSize = {fx_ + kAreaPicture, menu_ + kAreaPicture + caption_ + fy_};
         mm->minTrackSize = {vs_ + 320 + fx_, hs_ + 320 + menu_ + caption_ + fy_};
     }
-    ui::LResult OnCommand(int id) {
+    // 1 for a command of the window, 0 for any other.
+    int RunCommand(int id) {
         if (id == kCmdAreaClear || id == kCmdAreaCompute) {
             // Over the world installed now: a world installed after the window opened is the one
             // the player sees.
@@ -355,7 +361,7 @@ class MapAreaInfoWindow : public ui::WindowObject {
 };
 
 MapAreaInfoWindow* AreaWindowOf(ui::Hwnd window) {
-    return ui::WindowObjectOf<MapAreaInfoWindow>(window, kMapAreaInfoWindowClass);
+    return MapAreaInfoWindow::Of(window);
 }
 
 }  // namespace
@@ -383,31 +389,16 @@ void DrawAreaInfo(ui::Hwnd window, fw::Dib* picture) {
                     GetAreaInfoPage(window));
 }
 
-ui::LResult MapAreaInfoWindowProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<MapAreaInfoWindow>(h, msg, w, l);
-}
-
-uint16_t RegisterMapAreaInfoWindow(void* instance) {
+uint16_t RegisterMapAreaInfoWindow(void*) {
     RegisterMenu();
-    ui::WindowClass existing;
-    if (ui::GetClassInfo(kMapAreaInfoWindowClass, &existing)) return 1;
-    ui::WindowClass wc;
-    wc.name = kMapAreaInfoWindowClass;
-    wc.proc = MapAreaInfoWindowProc;
-    wc.style = ui::CS_VREDRAW | ui::CS_HREDRAW;
-    wc.windowExtraBytes = 8;
-    wc.instance = instance;
-    wc.hasBackground = true;
-    wc.background = kWhite;
-    wc.menuId = kMapAreaInfoMenu;
-    return ui::RegisterClass(wc) ? 1 : 0;
+    return MapAreaInfoWindow::Register() ? 1 : 0;
 }
 
-ui::Hwnd CreateMapAreaInfoWindow(void* instance, ui::Hwnd owner) {
-    RegisterMapAreaInfoWindow(instance);
-    return ui::CreateWindowEx(0, kMapAreaInfoWindowClass, core::Utf8ToSjis(kWindowTitle), 0x82CC0001u & ~ui::WS_VISIBLE,
-                              ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, owner, 0,
-                              instance, nullptr);
+ui::Hwnd CreateMapAreaInfoWindow(void*, ui::Hwnd owner) {
+    RegisterMenu();
+    return MapAreaInfoWindow::Create(owner, 0, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT,
+                                     ui::CW_USEDEFAULT, ui::CW_USEDEFAULT,
+                                     core::Utf8ToSjis(kWindowTitle));
 }
 
 }  // namespace zv::mapview

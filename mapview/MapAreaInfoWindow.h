@@ -41,6 +41,7 @@ constexpr int kIdAreaSizeBox = 10505;
 // The page a menu command shows (0-17), or -1.
 int AreaPageOfCommand(int id);
 
+// (`instance` is taken for the callers' shape.)
 uint16_t RegisterMapAreaInfoWindow(void* instance);
 ui::Hwnd CreateMapAreaInfoWindow(void* instance, ui::Hwnd owner);
 // Redraws the whole picture for the current page and repaints the window.
@@ -48,7 +49,5 @@ void DrawAreaInfo(ui::Hwnd window, fw::Dib* picture);
 // The window's picture and page (tests look at them).
 fw::Dib* GetAreaInfoPicture(ui::Hwnd window);
 int GetAreaInfoPage(ui::Hwnd window);
-
-ui::LResult MapAreaInfoWindowProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l);
 
 }  // namespace zv::mapview

@@ -4,7 +4,7 @@
 #include "mapview/MapWorld.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Dialog.h"
-#include "platform/ui/DialogObject.h"
+#include "platform/ui/DialogBase.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
@@ -37,11 +37,10 @@ std::string BuildMapCheckReport(const rules::TableDirectory& tables, bool* clean
     return text;
 }
 
-int RunMapCheck(ui::Hwnd dialog) {
-    MapWorld* world = CurrentMapWorld();
-    if (world == nullptr || world->tables == nullptr) return 0;
+int RunMapCheck(MapWorld& world, ui::Hwnd dialog) {
+    if (world.tables == nullptr) return 0;
     bool clean = false;
-    const std::string report = BuildMapCheckReport(*world->tables, &clean);
+    const std::string report = BuildMapCheckReport(*world.tables, &clean);
     ui::SetDlgItemText(dialog, kIdMapCheckReport, core::Utf8ToSjis(report));
     return clean ? 1 : 0;
 }
@@ -49,45 +48,37 @@ int RunMapCheck(ui::Hwnd dialog) {
 namespace {
 
 // The check's report: made once when the dialog opens.
-class MapCheckDialog : public ui::DialogObject {
+class MapCheckDialog final : public ui::DialogBase<MapCheckDialog, MapWorld> {
   public:
-    using DialogObject::DialogObject;
-
-    intptr_t Dispatch(uint32_t msg, ui::WParam w, ui::LParam) {
-        switch (msg) {
-            case ui::WM_INITDIALOG:
-                OnInitDialog();
-                return 1;
-            case ui::WM_COMMAND:
-                if (ui::LoWord(w) != kIdMapCheckClose) return 0;
-                End(1);
-                return 1;
-            case ui::WM_CLOSE:
-                End(0);
-                return 1;
-            default:
-                return 0;
-        }
-    }
+    using DialogBase::DialogBase;
 
   private:
-    void OnInitDialog() {
+    bool OnInit() override {
         ui::Rect r{};
         ui::GetWindowRect(Handle(), &r);
         fw::CenterWindowOnScreen(Handle(), r.right - r.left, r.bottom - r.top, 0);
-        RunMapCheck(Handle());
+        RunMapCheck(Context(), Handle());
+        return true;
     }
+    void OnCommand(int id, int, ui::Hwnd) override {
+        if (id != kIdMapCheckClose) return Default();
+        End(1);
+    }
+    void OnClose() override { End(0); }
 };
 
 }  // namespace
 
-intptr_t MapCheckDialogProc(ui::Hwnd dlg, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::DialogObjectProc<MapCheckDialog>(dlg, msg, w, l);
+ui::Hwnd OpenMapCheckDialog(MapWorld& world, ui::Hwnd owner) {
+    RegisterMapCheckDialog();
+    return MapCheckDialog::Open(world, owner, kMapCheckDialog);
 }
 
 intptr_t ShowMapCheckDialog(ui::Hwnd owner) {
+    MapWorld* world = CurrentMapWorld();
+    if (world == nullptr) return -1;
     RegisterMapCheckDialog();
-    return ui::DialogBoxParam(nullptr, kMapCheckDialog, owner, MapCheckDialogProc, 0);
+    return MapCheckDialog::Run(*world, owner, kMapCheckDialog);
 }
 
 }  // namespace zv::mapview

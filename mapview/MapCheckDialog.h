@@ -20,10 +20,13 @@ void RegisterMapCheckDialog();
 // The report in the dialog's form (UTF-8): every finding followed by CR LF, then the verdict.
 std::string BuildMapCheckReport(const rules::TableDirectory& tables, bool* clean = nullptr);
 
-// Puts the report of the installed world's tables into control 1048; 1 when nothing was found.
-int RunMapCheck(ui::Hwnd dialog);
-// Modal; 1 when closed with "終了".
+struct MapWorld;
+
+// Puts the report of the world's tables into control 1048; 1 when nothing was found.
+int RunMapCheck(MapWorld& world, ui::Hwnd dialog);
+// Modal over the installed world; 1 when closed with "終了" (-1 without a world).
 intptr_t ShowMapCheckDialog(ui::Hwnd owner);
-intptr_t MapCheckDialogProc(ui::Hwnd dlg, uint32_t msg, ui::WParam w, ui::LParam l);
+// Modeless over `world` (tests look at it open).
+ui::Hwnd OpenMapCheckDialog(MapWorld& world, ui::Hwnd owner);
 
 }  // namespace zv::mapview

@@ -5,8 +5,13 @@
 
 namespace zv::mapview {
 
-MapEditorContext::MapEditorContext(rules::TableDirectory& tables, int buildBases) : MapViewContext(tables) {
+MapEditorContext::MapEditorContext(MapWorld& world, int buildBases) : MapViewContext(world) {
     (void)buildBases;  // the bases are members here and always built
+}
+
+MapEditorContext::MapEditorContext(rules::TableDirectory& tables, int buildBases)
+    : MapViewContext(tables) {
+    (void)buildBases;
 }
 
 void DestroyMapEditorContext(MapEditorContext* document) { delete document; }
@@ -30,8 +35,8 @@ int MapEditorContext::PaintAtPoint(std::uint32_t point) {
     PixelToMapHex(pt);
     if (pt[0] < 0 || pt[0] >= rules::kMapSize || pt[1] < 0 || pt[1] >= rules::kMapSize) return 0;
     PaintHex(Pack32(pt[0], pt[1]));
-    CurrentMapHost().NotifyCampInfoWindow();
-    CurrentMapHost().NotifySiteListWindow();
+    World().Host().NotifyCampInfoWindow();
+    World().Host().NotifySiteListWindow();
     return 1;
 }
 
@@ -41,7 +46,7 @@ int MapEditorContext::PaintHex(std::uint32_t hex) {
     if (!g.SelectHexInfoXY(x, y)) return 0;
     if (g.Hexes().GetLandKind() == 0) return 1;
     g.Hexes().SetLandKind(0);
-    CurrentMapHost().NotifyHqWindow(0, rules::MakeHexPosition(x, y));
+    World().Host().NotifyHqWindow(0, rules::MakeHexPosition(x, y));
     g.SelectHexInfoXY(x, y);
     g.SetHexValue3(0);
     DrawHex(hex, 0);
@@ -53,8 +58,8 @@ int MapEditorContext::PickAtPoint(std::uint32_t point, int mode) {
     std::int16_t pt[2] = {Lo16(point), Hi16(point)};
     PixelToMapHex(pt);
     if (pt[0] < 0 || pt[0] >= rules::kMapSize || pt[1] < 0 || pt[1] >= rules::kMapSize) return 0;
-    CurrentMapHost().NotifyCampInfoWindow();
-    CurrentMapHost().NotifySiteListWindow();
+    World().Host().NotifyCampInfoWindow();
+    World().Host().NotifySiteListWindow();
     return 1;
 }
 

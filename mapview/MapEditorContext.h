@@ -12,8 +12,11 @@ namespace zv::mapview {
 
 class MapEditorContext : public MapViewContext {
   public:
-    // buildBases: callers pass 1 (the cursors, the rules object and the view are built here).
-    MapEditorContext(rules::TableDirectory& tables, int buildBases = 1);
+    // Over the world's tables. buildBases: callers pass 1 (the cursors, the rules object and the
+    // view are built here).
+    explicit MapEditorContext(MapWorld& world, int buildBases = 1);
+    // Over bare tables, with a world of its own (MapViewContext).
+    explicit MapEditorContext(rules::TableDirectory& tables, int buildBases = 1);
 
     // The live tables become an empty new map.
     void ResetToNewMap();

@@ -30,6 +30,9 @@ constexpr std::size_t kPreviewBytes =
 
 std::unique_ptr<MapPreviewRecord> gPreview;
 
+// The tiles of every mini map: the file preview keeps them from one file to the next.
+constexpr const char* kMiniSheet = "hexMini.bmp";
+
 struct TilePos {
     int x, y;
 };
@@ -58,11 +61,6 @@ TilePos OwnerTile(int owner) {
 
 void CopyTile(fw::Dib& target, int x, int y, fw::Dib& sheet, TilePos tile) {
     fw::HvDIBitBltOpaque(&target, x, y, 2, 2, &sheet, tile.x, tile.y);
-}
-
-fw::Dib& MiniSheet() {
-    static fw::Dib sheet("hexMini.bmp");
-    return sheet;
 }
 
 std::shared_ptr<fw::Dib> MakePicture(fw::Dib& sheet) {
@@ -148,8 +146,11 @@ int RenderMapFilePreview(ui::Hwnd window, const char* path, int withoutPictures)
         siteIndex[static_cast<std::size_t>(x + rules::kMapSize * y)] = static_cast<std::uint16_t>(s);
     }
 
+    // The tiles go from one preview to the next: pointing at file after file reads them once.
+    std::shared_ptr<fw::Dib> kept = gPreview ? gPreview->sheet : nullptr;
     FreeMapPreview();
     auto record = std::make_unique<MapPreviewRecord>();
+    record->sheet = std::move(kept);
     std::memcpy(record->title, header + ScenarioHeaderRecord::kTitle, 24);
     std::memcpy(record->description, header + ScenarioHeaderRecord::kDescription, 256);
     record->searchOption = header[ScenarioHeaderRecord::kOptionByte1];
@@ -173,7 +174,8 @@ int RenderMapFilePreview(ui::Hwnd window, const char* path, int withoutPictures)
         ++record->siteCounts[owner][k];
     }
     if (!withoutPictures) {
-        fw::Dib& sheet = MiniSheet();
+        if (!record->sheet) record->sheet = std::make_shared<fw::Dib>(kMiniSheet);
+        fw::Dib& sheet = *record->sheet;
         for (int mode = 0; mode < 3; ++mode) {
             record->pictures[mode] = MakePicture(sheet);
             RenderMiniMap(*record->pictures[mode], hexes, siteIndex.data(), sites, mode, sheet);
@@ -192,7 +194,7 @@ MapPreviewRecord* GetMapPreview() { return gPreview.get(); }
 
 void RenderMapMiniature(rules::TableDirectory& tables, fw::Dib& target, int x, int y, int unused) {
     (void)unused;
-    fw::Dib& sheet = MiniSheet();
+    fw::Dib sheet(kMiniSheet);
     const std::uint8_t* hexes = tables.GetTableBase(rules::TableId::Hex);
     const std::uint8_t* info = tables.GetTableBase(rules::TableId::HexInfo);
     const std::uint8_t* sites = tables.GetTableBase(rules::TableId::Site);

@@ -22,6 +22,8 @@ inline constexpr int kMiniMapSize = 128;
 struct MapPreviewRecord {
     // Mini map modes 0 (normal), 1 (buildings), 2 (deployment areas); null without pictures.
     std::shared_ptr<fw::Dib> pictures[3];
+    // The tiles the pictures were painted from, kept for the next preview (read once).
+    std::shared_ptr<fw::Dib> sheet;
     std::uint16_t countryMask = 0;  // bit i: country i takes part
     std::uint8_t searchOption = 0;  // 索敵あり
     std::uint8_t dayLimit = 0;

@@ -1,16 +1,16 @@
 #include "mapview/MapSettingsDialog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <algorithm>
 #include <vector>
 
 #include "framework/ProcessState.h"
 #include "mapview/MapWorld.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Dialog.h"
-#include "platform/ui/DialogObject.h"
+#include "platform/ui/DialogBase.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
@@ -62,14 +62,13 @@ struct ComputerBytes {
     std::uint8_t orders[10] = {};
 };
 
-EditorMessageSink gSink;
-CorpsChooser gChooser;
-
 std::string Sjis(const std::string& utf8) { return core::Utf8ToSjis(utf8); }
 
-rules::TableDirectory* Tables() {
-    MapWorld* world = CurrentMapWorld();
-    return world != nullptr ? world->tables : nullptr;
+// The editor's message box of the world: its sink, else the system's.
+int AskEditor(const MapWorld& world, ui::Hwnd owner, const std::string& utf8Text,
+              const std::string& utf8Caption, uint32_t type) {
+    if (world.messageSink) return world.messageSink(owner, utf8Text, utf8Caption, type);
+    return ui::MessageBox(owner, Sjis(utf8Text), Sjis(utf8Caption), type);
 }
 
 void AddLabel(std::vector<ui::DialogItem>& items, const char* text, int x, int y, int cx) {
@@ -211,7 +210,9 @@ bool CountryHasMapTroops(rules::TableDirectory& tables, int country) {
     return false;
 }
 
-void Refuse(ui::Hwnd dlg, const std::string& text) { EditorMessageBox(dlg, text, kEditorCaption, ui::MB_OK); }
+void Refuse(const MapWorld& world, ui::Hwnd dlg, const std::string& text) {
+    AskEditor(world, dlg, text, kEditorCaption, ui::MB_OK);
+}
 
 // The corps' name as its button shows it: a button takes "&" for a mnemonic, so an "&" the
 // name's author typed is doubled ("&" is never a Shift-JIS trail byte).
@@ -257,56 +258,47 @@ std::vector<CorpsEntry> ListCorpsFiles() {
     return out;
 }
 
-// The list of the corps files; its result is the chosen file's number, kNoCorps for none.
-class CorpsListDialog : public ui::DialogObject {
-  public:
-    using DialogObject::DialogObject;
+// What the corps list opens with: the corps the country has now.
+struct CorpsListRequest {
+    std::uint16_t current = kNoCorps;
+};
 
-    intptr_t Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        switch (msg) {
-            case ui::WM_INITDIALOG:
-                OnInitDialog(static_cast<std::uint16_t>(l));
-                return 1;
-            case ui::WM_COMMAND:
-                return OnCommand(ui::LoWord(w), ui::HiWord(w));
-            default:
-                return 0;
-        }
-    }
+// The list of the corps files; its result is the chosen file's number, kNoCorps for none.
+class CorpsListDialog final : public ui::DialogBase<CorpsListDialog, CorpsListRequest> {
+  public:
+    using DialogBase::DialogBase;
 
   private:
-    void OnInitDialog(std::uint16_t current) {
+    bool OnInit() override {
+        const std::uint16_t current = Context().current;
         entries_ = ListCorpsFiles();
         for (const CorpsEntry& e : entries_)
             ui::SendDlgItemMessage(Handle(), kIdCorpsList, ui::LB_ADDSTRING, 0, reinterpret_cast<ui::LParam>(e.label.c_str()));
         for (std::size_t i = 0; i < entries_.size(); ++i)
             if (entries_[i].number == current) ui::SendDlgItemMessage(Handle(), kIdCorpsList, ui::LB_SETCURSEL, i, 0);
+        return true;
     }
-    intptr_t OnCommand(int id, int code) {
+    void OnCommand(int id, int code, ui::Hwnd) override {
         if (id == ui::IDOK || (id == kIdCorpsList && code == ui::LBN_DBLCLK)) {
             const ui::LResult sel = ui::SendDlgItemMessage(Handle(), kIdCorpsList, ui::LB_GETCURSEL, 0, 0);
             End(sel < 0 || static_cast<std::size_t>(sel) >= entries_.size() ? kNoCorps
                                                                              : entries_[static_cast<std::size_t>(sel)].number);
-            return 1;
-        }
-        if (id == ui::IDCANCEL) {
+        } else if (id == ui::IDCANCEL) {
             End(kNoCorps);
-            return 1;
+        } else {
+            Default();
         }
-        return 0;
     }
 
     std::vector<CorpsEntry> entries_;
 };
 
-intptr_t CorpsListProc(ui::Hwnd dlg, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::DialogObjectProc<CorpsListDialog>(dlg, msg, w, l);
-}
-
-std::uint16_t ChooseCorpsFromUserFiles(ui::Hwnd owner, int country, std::uint16_t current) {
-    rules::TableDirectory* tables = Tables();
+std::uint16_t ChooseCorpsFromUserFiles(const MapWorld& world, ui::Hwnd owner, int country,
+                                       std::uint16_t current) {
+    rules::TableDirectory* tables = world.tables;
     if (tables == nullptr) return kNoCorps;
-    const intptr_t chosen = ui::DialogBoxParam(nullptr, kCorpsListDialog, owner, CorpsListProc, current);
+    CorpsListRequest request{current};
+    const intptr_t chosen = CorpsListDialog::Run(request, owner, kCorpsListDialog);
     if (chosen < 0 || chosen == kNoCorps) return kNoCorps;
     char name[32];
     std::snprintf(name, sizeof name, "useFrc%02d.prm", static_cast<int>(chosen));
@@ -314,7 +306,8 @@ std::uint16_t ChooseCorpsFromUserFiles(ui::Hwnd owner, int country, std::uint16_
     force.SelectSlot(static_cast<std::uint8_t>(country));
     const rules::FileStatus status = force.LoadUserForceFile(fw::GetProgramDirectory(), name);
     if (!status) {
-        EditorMessageBox(owner, "軍団ファイルを読めませんでした: " + status.error, kEditorCaption, ui::MB_OK);
+        AskEditor(world, owner, "軍団ファイルを読めませんでした: " + status.error, kEditorCaption,
+                  ui::MB_OK);
         return kNoCorps;
     }
     return static_cast<std::uint16_t>(chosen);
@@ -322,15 +315,19 @@ std::uint16_t ChooseCorpsFromUserFiles(ui::Hwnd owner, int country, std::uint16_
 
 }  // namespace
 
-void SetEditorMessageSink(EditorMessageSink sink) { gSink = std::move(sink); }
+void SetEditorMessageSink(EditorMessageSink sink) {
+    if (MapWorld* world = CurrentMapWorld()) world->messageSink = std::move(sink);
+}
 
 int EditorMessageBox(ui::Hwnd owner, const std::string& utf8Text, const std::string& utf8Caption, uint32_t type) {
-    if (gSink) return gSink(owner, utf8Text, utf8Caption, type);
+    if (const MapWorld* world = CurrentMapWorld())
+        return AskEditor(*world, owner, utf8Text, utf8Caption, type);
     return ui::MessageBox(owner, Sjis(utf8Text), Sjis(utf8Caption), type);
 }
 
-void SetCorpsChooser(CorpsChooser chooser) { gChooser = std::move(chooser); }
-
+void SetCorpsChooser(CorpsChooser chooser) {
+    if (MapWorld* world = CurrentMapWorld()) world->corpsChooser = std::move(chooser);
+}
 
 void RegisterMapSettingsDialogs() {
     auto& reg = ui::DialogRegistry::Global();
@@ -350,7 +347,8 @@ void EnableCountryControls(ui::Hwnd dlg, int i, bool enable) {
 namespace {
 
 // Stores every value of the dialog that passes its check; 0 when one was refused.
-int StoreMapSettings(ui::Hwnd dlg, rules::TableDirectory& tables, const Working& work) {
+int StoreMapSettings(const MapWorld& world, ui::Hwnd dlg, rules::TableDirectory& tables,
+                     const Working& work) {
     int ok = 1;
     rules::ScenarioHeaderCursor header(tables);
     header.SetTitle(TextOf(dlg, kIdMapTitle, 24));
@@ -363,24 +361,24 @@ int StoreMapSettings(ui::Hwnd dlg, rules::TableDirectory& tables, const Working&
     if (day && *day >= 0 && *day <= 99) {
         header.SetDayLimit(static_cast<std::uint8_t>(*day));
     } else {
-        Refuse(dlg, "制限時間（日）が０～９９以外で設定されています");
+        Refuse(world, dlg, "制限時間（日）が０～９９以外で設定されています");
         ok = 0;
     }
     const auto hour = NumberIn(dlg, kIdHourLimit);
     if (!hour || *hour < 0 || *hour > 24) {
-        Refuse(dlg, "制限時間（時）が０～２４以外で設定されています");
+        Refuse(world, dlg, "制限時間（時）が０～２４以外で設定されています");
         ok = 0;
     } else if (header.GetDayLimit() != 0 || *hour != 0) {
         header.SetHourLimit(static_cast<std::uint8_t>(*hour));
     } else {
-        Refuse(dlg, "制限時間0日間の0時までになっています。");
+        Refuse(world, dlg, "制限時間0日間の0時までになっています。");
         ok = 0;
     }
     const auto deploy = NumberIn(dlg, kIdDeployLimit);
     if (deploy && *deploy >= 1 && *deploy <= 40) {
         header.SetDeployLimit(static_cast<std::uint8_t>(*deploy));
     } else {
-        Refuse(dlg, "配置可能部隊数が１～４０以外で設定されています");
+        Refuse(world, dlg, "配置可能部隊数が１～４０以外で設定されています");
         ok = 0;
     }
     rules::CountryCursor countries(tables);
@@ -392,8 +390,9 @@ int StoreMapSettings(ui::Hwnd dlg, rules::TableDirectory& tables, const Working&
         for (const auto& [id, which] : funds) {
             const auto value = NumberIn(dlg, id);
             if (!value || *value < 0 || *value > kMaxEditorFunds) {
-                Refuse(dlg, std::string(kCountryColours[i]) + "の軍事費（" + which +
-                                "）が０～９９９９９９９９以外で設定されています");
+                Refuse(world, dlg,
+                       std::string(kCountryColours[i]) + "の軍事費（" + which +
+                           "）が０～９９９９９９９９以外で設定されています");
                 ok = 0;
                 continue;
             }
@@ -411,30 +410,15 @@ int StoreMapSettings(ui::Hwnd dlg, rules::TableDirectory& tables, const Working&
 
 // Dialog 138: the controls show the tables; the alliances, corps and computer settings are
 // worked on in the dialog's own arrays until OK stores everything.
-class MapSettingsDialog : public ui::DialogObject {
+class MapSettingsDialog final : public ui::DialogBase<MapSettingsDialog, MapWorld> {
   public:
-    using DialogObject::DialogObject;
-
-    intptr_t Dispatch(uint32_t msg, ui::WParam w, ui::LParam) {
-        switch (msg) {
-            case ui::WM_INITDIALOG:
-                OnInitDialog();
-                return 1;
-            case ui::WM_COMMAND:
-                return OnCommand(ui::LoWord(w));
-            case ui::WM_CLOSE:
-                End(1);
-                return 1;
-            default:
-                return 0;
-        }
-    }
+    using DialogBase::DialogBase;
 
     std::uint8_t AllianceMask(int country) const { return work_.alliance[country & 3]; }
 
     void LoadControls() {
         const ui::Hwnd dlg = Handle();
-        rules::TableDirectory* tables = Tables();
+        rules::TableDirectory* tables = Context().tables;
         if (tables == nullptr) return;
         rules::ScenarioHeaderCursor header(*tables);
         ui::SendDlgItemMessage(dlg, kIdMapTitle, ui::EM_LIMITTEXT, 24, 0);
@@ -474,7 +458,7 @@ class MapSettingsDialog : public ui::DialogObject {
     }
 
     int Apply() {
-        rules::TableDirectory* tables = Tables();
+        rules::TableDirectory* tables = Context().tables;
         if (tables == nullptr) return 0;
         // A refused value leaves the whole map as it was: the dialog stays open, and a Cancel
         // after it must not find half of the settings stored.
@@ -487,7 +471,7 @@ class MapSettingsDialog : public ui::DialogObject {
             std::uint8_t* at = tables->GetTableBase(id);
             kept.push_back({at, std::vector<std::uint8_t>(at, at + tables->GetTableTotalBytes(id))});
         }
-        const int ok = StoreMapSettings(Handle(), *tables, work_);
+        const int ok = StoreMapSettings(Context(), Handle(), *tables, work_);
         if (!ok)
             for (const Kept& k : kept) std::copy(k.bytes.begin(), k.bytes.end(), k.at);
         return ok;
@@ -518,7 +502,7 @@ class MapSettingsDialog : public ui::DialogObject {
     }
 
   private:
-    void OnInitDialog() {
+    bool OnInit() override {
         const ui::Hwnd dlg = Handle();
         for (int i = 0; i < 4; ++i) {
             const char* bgm[4] = {"BGM00", "BGM01", "BGM02", "BGM03"};
@@ -531,43 +515,36 @@ class MapSettingsDialog : public ui::DialogObject {
             ShowAllianceRow(i);
             EnableCountryControls(dlg, i, ui::IsDlgButtonChecked(dlg, kIdParticipation + i) != 0);
         }
+        return true;
     }
+    void OnClose() override { End(1); }
 
-    intptr_t OnCommand(int id) {
+    void OnCommand(int id, int, ui::Hwnd) override {
         const ui::Hwnd dlg = Handle();
         if (id >= kIdParticipation && id < kIdParticipation + 4) {
             EnableCountryControls(dlg, id - kIdParticipation, ui::IsDlgButtonChecked(dlg, id) != 0);
-            return 1;
-        }
-        if (id >= kIdAlliance && id < kIdAlliance + 16) {
+        } else if (id >= kIdAlliance && id < kIdAlliance + 16) {
             ToggleAlliance((id - kIdAlliance) / 4, id);
-            return 1;
-        }
-        if (id >= kIdCorpsButton && id < kIdCorpsButton + 4) {
+        } else if (id >= kIdCorpsButton && id < kIdCorpsButton + 4) {
             OnCorpsChoice(id - kIdCorpsButton);
-            return 1;
-        }
-        if (id >= kIdDetails && id < kIdDetails + 4) {
+        } else if (id >= kIdDetails && id < kIdDetails + 4) {
             const int i = id - kIdDetails;
             ShowComputerPlayerDialog(dlg, TextOf(dlg, kIdCountryName + i, 24), work_.placement[i], work_.orders[i]);
-            return 1;
-        }
-        if (id == ui::IDOK) {
+        } else if (id == ui::IDOK) {
             if (Apply()) End(1);
-            return 1;
-        }
-        if (id == ui::IDCANCEL) {
+        } else if (id == ui::IDCANCEL) {
             End(0);
-            return 1;
+        } else {
+            Default();
         }
-        return 0;
     }
 
     void OnCorpsChoice(int i) {
         const ui::Hwnd dlg = Handle();
-        rules::TableDirectory* tables = Tables();
+        MapWorld& world = Context();
+        rules::TableDirectory* tables = world.tables;
         if (tables == nullptr) return;
-        rules::GameContext ctx(*tables, MapContextEnv());
+        rules::GameContext ctx(*tables, MapContextEnv(world));
         rules::CountryCursor countries(*tables);
         countries.Select(i);
         if (CountryHasMapTroops(*tables, i)) {
@@ -575,11 +552,12 @@ class MapSettingsDialog : public ui::DialogObject {
             std::snprintf(text, sizeof text,
                           "%s国の部隊はマップに配置されています。作業を続けるには部隊を回収しなければなりません。回収してよろしいですか？",
                           core::SjisToUtf8(countries.GetName()).c_str());
-            if (EditorMessageBox(dlg, text, "軍団選択", ui::MB_YESNO) != ui::IDYES) return;
+            if (AskEditor(world, dlg, text, "軍団選択", ui::MB_YESNO) != ui::IDYES) return;
             rules::RecoverAllTroops(ctx, nullptr, static_cast<std::uint8_t>(i));
         }
-        const CorpsChooser& choose = gChooser ? gChooser : CorpsChooser(ChooseCorpsFromUserFiles);
-        const std::uint16_t corps = choose(dlg, i, work_.corps[i]);
+        const std::uint16_t corps = world.corpsChooser
+                                        ? world.corpsChooser(dlg, i, work_.corps[i])
+                                        : ChooseCorpsFromUserFiles(world, dlg, i, work_.corps[i]);
         work_.corps[i] = corps;
         if (corps == kNoCorps) return;
         rules::ForceCursor force(*tables, static_cast<std::uint8_t>(i));
@@ -597,57 +575,40 @@ class MapSettingsDialog : public ui::DialogObject {
     Working work_;
 };
 
-// The settings dialog whose procedure is MapSettingsDialogProc; null for any other window.
 MapSettingsDialog* SettingsDialogOf(ui::Hwnd dlg) {
-    if (!ui::IsWindow(dlg) ||
-        ui::GetWindowLongPtr(dlg, ui::DWLP_DLGPROC) != reinterpret_cast<intptr_t>(&MapSettingsDialogProc))
-        return nullptr;
-    return ui::DialogObjectOf<MapSettingsDialog>(dlg);
+    return MapSettingsDialog::Of(dlg);
 }
 
 // Dialog 139 over the bytes it was given; they change only on OK.
-class ComputerPlayerDialog : public ui::DialogObject {
+class ComputerPlayerDialog final : public ui::DialogBase<ComputerPlayerDialog, ComputerBytes> {
   public:
-    using DialogObject::DialogObject;
-
-    intptr_t Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        switch (msg) {
-            case ui::WM_INITDIALOG:
-                OnInitDialog(reinterpret_cast<ComputerBytes*>(l));
-                return 1;
-            case ui::WM_COMMAND:
-                return OnCommand(ui::LoWord(w));
-            default:
-                return 0;
-        }
-    }
+    using DialogBase::DialogBase;
 
   private:
-    void OnInitDialog(ComputerBytes* bytes) {
-        bytes_ = bytes;
-        if (bytes_ == nullptr) return;
+    bool OnInit() override {
+        const ComputerBytes& bytes = Context();
         const ui::Hwnd dlg = Handle();
-        ui::SetWindowText(dlg, bytes_->caption);
+        ui::SetWindowText(dlg, bytes.caption);
         for (int n = 0; n < 6; ++n)
-            FillCombo(dlg, kIdPlacement + n, kPlacementEntries, 7, bytes_->placement[n] < 7 ? bytes_->placement[n] : -1);
+            FillCombo(dlg, kIdPlacement + n, kPlacementEntries, 7,
+                      bytes.placement[n] < 7 ? bytes.placement[n] : -1);
         for (int n = 0; n < 10; ++n)
-            FillCombo(dlg, kIdOrder + n, kOrderEntries, 6, bytes_->orders[n] < 6 ? bytes_->orders[n] : -1);
+            FillCombo(dlg, kIdOrder + n, kOrderEntries, 6,
+                      bytes.orders[n] < 6 ? bytes.orders[n] : -1);
+        return true;
     }
-    intptr_t OnCommand(int id) {
-        if (id == ui::IDOK && bytes_ != nullptr) {
-            for (int n = 0; n < 6; ++n) bytes_->placement[n] = ComboByte(Handle(), kIdPlacement + n);
-            for (int n = 0; n < 10; ++n) bytes_->orders[n] = ComboByte(Handle(), kIdOrder + n);
+    void OnCommand(int id, int, ui::Hwnd) override {
+        if (id == ui::IDOK) {
+            ComputerBytes& bytes = Context();
+            for (int n = 0; n < 6; ++n) bytes.placement[n] = ComboByte(Handle(), kIdPlacement + n);
+            for (int n = 0; n < 10; ++n) bytes.orders[n] = ComboByte(Handle(), kIdOrder + n);
             End(1);
-            return 1;
-        }
-        if (id == ui::IDCANCEL) {
+        } else if (id == ui::IDCANCEL) {
             End(0);
-            return 1;
+        } else {
+            Default();
         }
-        return 0;
     }
-
-    ComputerBytes* bytes_ = nullptr;
 };
 
 }  // namespace
@@ -674,14 +635,6 @@ int ApplyMapSettings(ui::Hwnd dlg) {
     return settings != nullptr ? settings->Apply() : 0;
 }
 
-intptr_t MapSettingsDialogProc(ui::Hwnd dlg, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::DialogObjectProc<MapSettingsDialog>(dlg, msg, w, l);
-}
-
-intptr_t ComputerPlayerDialogProc(ui::Hwnd dlg, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::DialogObjectProc<ComputerPlayerDialog>(dlg, msg, w, l);
-}
-
 intptr_t ShowComputerPlayerDialog(ui::Hwnd owner, const std::string& captionSjis, std::uint8_t placement[6],
                                   std::uint8_t orders[10]) {
     RegisterMapSettingsDialogs();
@@ -689,8 +642,7 @@ intptr_t ShowComputerPlayerDialog(ui::Hwnd owner, const std::string& captionSjis
     bytes.caption = captionSjis;
     std::memcpy(bytes.placement, placement, 6);
     std::memcpy(bytes.orders, orders, 10);
-    const intptr_t result = ui::DialogBoxParam(nullptr, kComputerPlayerDialog, owner, ComputerPlayerDialogProc,
-                                               reinterpret_cast<ui::LParam>(&bytes));
+    const intptr_t result = ComputerPlayerDialog::Run(bytes, owner, kComputerPlayerDialog);
     if (result == 1) {
         std::memcpy(placement, bytes.placement, 6);
         std::memcpy(orders, bytes.orders, 10);
@@ -699,10 +651,17 @@ intptr_t ShowComputerPlayerDialog(ui::Hwnd owner, const std::string& captionSjis
 }
 
 intptr_t ShowMapSettingsDialog(ui::Hwnd owner) {
+    MapWorld* world = CurrentMapWorld();
+    if (world == nullptr) return -1;
     RegisterMapSettingsDialogs();
-    const intptr_t result = ui::DialogBoxParam(nullptr, kMapSettingsDialog, owner, MapSettingsDialogProc, 0);
-    if (result > 0) CurrentMapHost().NotifyCampInfoWindow();
+    const intptr_t result = MapSettingsDialog::Run(*world, owner, kMapSettingsDialog);
+    if (result > 0) world->Host().NotifyCampInfoWindow();
     return result;
+}
+
+ui::Hwnd OpenMapSettingsDialog(MapWorld& world, ui::Hwnd owner) {
+    RegisterMapSettingsDialogs();
+    return MapSettingsDialog::Open(world, owner, kMapSettingsDialog);
 }
 
 }  // namespace zv::mapview

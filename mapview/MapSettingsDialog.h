@@ -44,18 +44,19 @@ constexpr std::int32_t kMaxEditorFunds = 99999999;
 
 void RegisterMapSettingsDialogs();
 
-// Modal over the installed world's tables; on a non-zero result the camp information window
-// is told to refresh (the caller sets the map window's caption).
+struct MapWorld;
+
+// Modal over the installed world's tables (-1 without a world); on a non-zero result the camp
+// information window is told to refresh (the caller sets the map window's caption).
 intptr_t ShowMapSettingsDialog(ui::Hwnd owner);
+// Dialog 138 modeless over `world` (tests work it as a person does).
+ui::Hwnd OpenMapSettingsDialog(MapWorld& world, ui::Hwnd owner);
 // Copies the sixteen bytes in, runs dialog 139 and copies them back only on OK. The result.
 intptr_t ShowComputerPlayerDialog(ui::Hwnd owner, const std::string& captionSjis,
                                   std::uint8_t placement[6], std::uint8_t orders[10]);
 
-intptr_t MapSettingsDialogProc(ui::Hwnd dlg, uint32_t msg, ui::WParam w, ui::LParam l);
-intptr_t ComputerPlayerDialogProc(ui::Hwnd dlg, uint32_t msg, ui::WParam w, ui::LParam l);
-
-// The working operations of dialog 138 on the working arrays of the dialog `dlg` (one made with
-// MapSettingsDialogProc; any other window: nothing, 0).
+// The working operations of dialog 138 on the working arrays of the dialog `dlg` (one made by
+// ShowMapSettingsDialog or OpenMapSettingsDialog; any other window: nothing, 0).
 void LoadMapSettingsControls(ui::Hwnd dlg);
 int ApplyMapSettings(ui::Hwnd dlg);
 void ToggleMapAlliance(ui::Hwnd dlg, int row, int id);
@@ -66,12 +67,13 @@ std::uint8_t WorkingAllianceMask(ui::Hwnd dlg, int country);
 
 // The corps choice of a country: returns the chosen corps number (rules::kNoForceFileNumber
 // none) after putting that corps into the country's corps slot. The default lists the corps
-// files of the program directory's USER folder; the organisation module may install its own.
+// files of the program directory's USER folder; the organisation module may install its own
+// (on the installed world; none: nothing).
 using CorpsChooser = std::function<std::uint16_t(ui::Hwnd owner, int country, std::uint16_t current)>;
 void SetCorpsChooser(CorpsChooser chooser);
 
 // The editor's message boxes (MB_OK or MB_YESNO; the answer IDOK, IDYES, IDNO). Tests install
-// their own; empty restores ui::MessageBox.
+// their own on the installed world; empty (or no world) restores ui::MessageBox.
 using EditorMessageSink =
     std::function<int(ui::Hwnd owner, const std::string& utf8Text, const std::string& utf8Caption, uint32_t type)>;
 void SetEditorMessageSink(EditorMessageSink sink);

@@ -29,21 +29,6 @@ using rules::GameContext;
 
 namespace {
 
-TroopSelection gSelection;
-
-// Orders go to the world's simulation; without one (a map without a game) nowhere.
-class NullOrders : public sim::OrderSink {
-  public:
-    int AppendOrder(const std::uint8_t*, std::uint32_t) override { return 0; }
-};
-
-sim::OrderSink& Orders() {
-    static NullOrders none;
-    MapWorld* world = CurrentMapWorld();
-    if (world != nullptr && world->simulation != nullptr) return *world->simulation;
-    return none;
-}
-
 std::uint16_t HexOf(int x, int y) { return rules::MakeHexPosition(x, y); }
 
 void SendPanel(std::uint32_t msg, ui::WParam w, ui::LParam l) {
@@ -53,17 +38,52 @@ void SendPanel(std::uint32_t msg, ui::WParam w, ui::LParam l) {
 
 }  // namespace
 
-TroopSelection& GetTroopSelection() { return gSelection; }
-
-std::uint16_t GetSingleSelectedTroop() {
-    return gSelection.count == 1 ? gSelection.entries[0].troop : rules::kNoTroop;
+TroopSelection& GetTroopSelection() {
+    return CurrentMapWorld()->selection;
 }
 
-MapViewContext::MapViewContext(rules::TableDirectory& tables) : HexMapView(tables, MapContextEnv()) {}
+std::uint16_t GetSingleSelectedTroop() {
+    const MapWorld* world = CurrentMapWorld();
+    if (world == nullptr) return rules::kNoTroop;
+    return world->selection.count == 1 ? world->selection.entries[0].troop : rules::kNoTroop;
+}
+
+namespace {
+
+std::unique_ptr<MapWorld> WorldOverTables(rules::TableDirectory& tables) {
+    auto world = std::make_unique<MapWorld>();
+    world->tables = &tables;
+    if (const MapWorld* installed = CurrentMapWorld()) {
+        world->events = installed->events;
+        world->routeSearches = installed->routeSearches;
+    }
+    return world;
+}
+
+}  // namespace
+
+MapViewContext::MapViewContext(MapWorld& world) : MapViewContext(world, nullptr) {}
+
+MapViewContext::MapViewContext(rules::TableDirectory& tables)
+    : MapViewContext(WorldOverTables(tables)) {}
+
+MapViewContext::MapViewContext(std::unique_ptr<MapWorld>&& own)
+    : MapViewContext(*own, std::move(own)) {}
+
+MapViewContext::MapViewContext(MapWorld& world, std::unique_ptr<MapWorld>&& own)
+    : HexMapView(*world.tables, MapContextEnv(world)),
+      world_(world),
+      selection_(world.selection),
+      ownWorld_(std::move(own)) {}
+
+MapViewContext::~MapViewContext() = default;
+
+sim::OrderSink* MapViewContext::Orders() {
+    return world_.simulation;
+}
 
 void MapViewContext::SetBusy(int on) {
-    MapWorld* world = CurrentMapWorld();
-    if (world != nullptr && world->simulation != nullptr) world->simulation->SetBusyBit(7, on);
+    if (world_.simulation != nullptr) world_.simulation->SetBusyBit(7, on);
 }
 
 std::uint16_t MapViewContext::MapHexUnder(std::uint32_t point, int& x, int& y) {
@@ -108,7 +128,7 @@ int MapViewContext::PressOnMap(ui::Hwnd window, std::uint32_t point) {
         g.GetHexDescription(h, d);
         siteOwner = d.siteKind != 255 ? d.siteOwner : 255;
     }
-    const bool selected = gSelection.state != kSelectionNone && gSelection.count != 0;
+    const bool selected = selection_.state != kSelectionNone && selection_.count != 0;
     if (!(t == rules::kNoTroopIndex && selected)) SendPanel(WM_PANEL_SHOW_TROOP, t, 0);
     SendPanel(WM_PANEL_SHOW_CELL, t, static_cast<ui::LParam>((terrain << 16) | siteOwner));
     if (selected || t != rules::kNoTroopIndex) return 1;
@@ -134,13 +154,13 @@ int MapViewContext::PressOnMap(ui::Hwnd window, std::uint32_t point) {
     for (const auto& n : around) {
         if (!n.IsOnMap() || n.Hex() != h) continue;
         if (here.siteKind == 255 || here.siteOwner == p) {
-            CurrentMapHost().RequestReinforcements(window, p, h, 0);
+            world_.Host().RequestReinforcements(window, p, h, 0);
             return 0;
         }
     }
     if (here.siteKind == 255) return 1;
     if (here.siteKind == 0 && here.siteOwner == p) {
-        CurrentMapHost().RequestReinforcements(window, p, h, 1);
+        world_.Host().RequestReinforcements(window, p, h, 1);
         return 0;
     }
     if (here.siteOwner == p && sites.Select(here.siteIndex) && sites.GetSupplied() != 0 &&
@@ -151,7 +171,7 @@ int MapViewContext::PressOnMap(ui::Hwnd window, std::uint32_t point) {
             std::uint16_t at = 0;
             sites.GetHex(at);
             if (rules::HexDistance(at & 0xFF, at >> 8, x, y) <= 5) {
-                CurrentMapHost().RequestReinforcements(window, p, h, 1);
+                world_.Host().RequestReinforcements(window, p, h, 1);
                 return 0;
             }
         }
@@ -170,7 +190,7 @@ void MapViewContext::ToggleTroopMark(ui::Hwnd, std::uint32_t point) {
 }
 
 int MapViewContext::BeginRubberBand(std::uint32_t point) {
-    if (gSelection.state != kSelectionNone) return 0;
+    if (selection_.state != kSelectionNone) return 0;
     SetRubberBandAnchor(point);
     return 1;
 }
@@ -180,11 +200,11 @@ int MapViewContext::PressWithSelection(std::uint32_t point) {
     int x = 0, y = 0;
     const std::uint16_t h = MapHexUnder(point, x, y);
     if (h == rules::kNoHex || !g.SelectHexInfoXY(x, y)) return 0;
-    if (CurrentMapHost().GetSelectedCommandCode() != 0 || !(g.GetHexMarks() & 2)) {
-        gSelection.clickMode = kClickModeOrder;
+    if (world_.Host().GetSelectedCommandCode() != 0 || !(g.GetHexMarks() & 2)) {
+        selection_.clickMode = kClickModeOrder;
     } else {
-        for (int i = 0; i < gSelection.count && i < kSelectionCapacity; ++i) {
-            auto& e = gSelection.entries[i];
+        for (int i = 0; i < selection_.count && i < kSelectionCapacity; ++i) {
+            auto& e = selection_.entries[i];
             if (e.troop == rules::kNoTroop || !g.Troops().Select(e.troop)) continue;
             bool found = false;
             for (int w = 0; w < 4; ++w) {
@@ -196,9 +216,9 @@ int MapViewContext::PressWithSelection(std::uint32_t point) {
             }
             if (!found && g.Troops().GetDestination() == h) e.waypointIndex = 4;
         }
-        gSelection.clickMode = kClickModeWaypoint;
+        selection_.clickMode = kClickModeWaypoint;
     }
-    gSelection.state = kSelectionPressed;
+    selection_.state = kSelectionPressed;
     return 1;
 }
 
@@ -209,9 +229,9 @@ void MapViewContext::DragWaypoint(std::uint32_t point) {
     if (x == lastDragHex[0] && y == lastDragHex[1]) return;
     DrawVisibleHexes(1);
     if (h == rules::kNoHex) return;
-    for (int i = 0; i < gSelection.count && i < kSelectionCapacity; ++i) {
-        if (!rules::CanAddWaypoint(g, gSelection.entries[0].troop, h, kNoWaypoint)) return;
-        auto& e = gSelection.entries[i];
+    for (int i = 0; i < selection_.count && i < kSelectionCapacity; ++i) {
+        if (!rules::CanAddWaypoint(g, selection_.entries[0].troop, h, kNoWaypoint)) return;
+        auto& e = selection_.entries[i];
         if (e.troop == rules::kNoTroop || !g.Troops().Select(e.troop) || e.waypointIndex == kNoWaypoint) continue;
         auto& t = g.Troops();
         std::uint8_t points[6][2] = {};
@@ -257,7 +277,7 @@ void MapViewContext::DragWaypoint(std::uint32_t point) {
 
 int MapViewContext::HandleMapButtonUp(std::uint32_t point, std::uint8_t country) {
     GameContext& g = Context();
-    if (gSelection.state == kSelectionNone) {
+    if (selection_.state == kSelectionNone) {
         if (!HasRubberBand()) return 0;
         const std::uint32_t anchor = GetRubberBandAnchor();
         std::int16_t a[2] = {Lo16(anchor), Hi16(anchor)};
@@ -302,28 +322,28 @@ int MapViewContext::HandleMapButtonUp(std::uint32_t point, std::uint8_t country)
 int MapViewContext::SelectTroops(const std::uint16_t* troops, const std::uint16_t* hexes, int count) {
     GameContext& g = Context();
     count = std::clamp(count, 0, kSelectionCapacity);
-    gSelection.count = static_cast<std::uint16_t>(count);
-    gSelection.commandMask = kAllCommands;
+    selection_.count = static_cast<std::uint16_t>(count);
+    selection_.commandMask = kAllCommands;
     for (int i = 0; i < count; ++i) {
-        auto& e = gSelection.entries[i];
+        auto& e = selection_.entries[i];
         e.troop = troops[i];
         e.hex = hexes[i];
         e.reserved[0] = e.reserved[1] = kSpareSelectionWord;
         e.waypointIndex = kNoWaypoint;
         if (e.troop != rules::kNoTroop && g.Troops().Select(e.troop)) {
             if (!(g.Troops().GetOrder() & (0x800 | 8))) BuildTroopRoute(e.troop, 0);
-            gSelection.commandMask &= GetTroopCommandMask(e.troop);
+            selection_.commandMask &= GetTroopCommandMask(e.troop);
         }
     }
-    CurrentMapHost().UpdateCommandButtons(gSelection.commandMask, 1);
-    if (count > 0 && g.Troops().Select(gSelection.entries[0].troop)) {
+    world_.Host().UpdateCommandButtons(selection_.commandMask, 1);
+    if (count > 0 && g.Troops().Select(selection_.entries[0].troop)) {
         g.Troops().SetFlag8();
         SetBusy(1);
-        const std::uint16_t hex = gSelection.entries[0].hex;
+        const std::uint16_t hex = selection_.entries[0].hex;
         rules::ContextRouteSearch search(g, rules::RouteInstance::Map);
-        search->ComputeAreaFromHex(g, gSelection.entries[0].troop, hex & 0xFF, hex >> 8, nullptr);
+        search->ComputeAreaFromHex(g, selection_.entries[0].troop, hex & 0xFF, hex >> 8, nullptr);
     }
-    gSelection.state = kSelectionMade;
+    selection_.state = kSelectionMade;
     ResetRubberBand();
     lastDragHex[0] = lastDragHex[1] = -1;
     return 1;
@@ -331,14 +351,15 @@ int MapViewContext::SelectTroops(const std::uint16_t* troops, const std::uint16_
 
 void MapViewContext::ClearSelection() {
     GameContext& g = Context();
-    if (gSelection.entries[0].troop != rules::kNoTroop && g.Troops().Select(gSelection.entries[0].troop)) {
+    if (selection_.entries[0].troop != rules::kNoTroop &&
+        g.Troops().Select(selection_.entries[0].troop)) {
         g.Troops().ClearFlag8();
     }
-    for (auto& e : gSelection.entries) e = TroopSelectionEntry{};
-    gSelection.state = kSelectionNone;
-    gSelection.clickMode = kClickModeNone;
-    gSelection.commandMask = 0;
-    gSelection.count = 0;
+    for (auto& e : selection_.entries) e = TroopSelectionEntry{};
+    selection_.state = kSelectionNone;
+    selection_.clickMode = kClickModeNone;
+    selection_.commandMask = 0;
+    selection_.count = 0;
     lastDragHex[0] = lastDragHex[1] = -1;
     ResetRubberBand();
     SetBusy(0);
@@ -351,12 +372,12 @@ void MapViewContext::ClearMarksAndRedraw() {
 }
 
 int MapViewContext::CancelSelection(std::uint16_t troop) {
-    if (gSelection.state == kSelectionNone || gSelection.count == 0) return 0;
-    if (troop == rules::kNoTroop || troop == gSelection.entries[0].troop) {
+    if (selection_.state == kSelectionNone || selection_.count == 0) return 0;
+    if (troop == rules::kNoTroop || troop == selection_.entries[0].troop) {
         ClearSelection();
         ClearMarksAndRedraw();
-        gSelection.commandMask = 0;
-        CurrentMapHost().UpdateCommandButtons(0, 1);
+        selection_.commandMask = 0;
+        world_.Host().UpdateCommandButtons(0, 1);
     }
     return 1;
 }
@@ -369,19 +390,21 @@ bool MapViewContext::IsHexInMarkedRange(std::uint16_t hex) {
 int MapViewContext::IssueOrdersForSelection(std::uint16_t T, std::uint16_t H) {
     GameContext& g = Context();
     auto& troops = g.Troops();
-    gSelection.state = kSelectionMade;
-    if (gSelection.count == 0) return 0;
-    if (gSelection.clickMode == kClickModeWaypoint) {
-        for (int i = 0; i < gSelection.count; ++i) {
-            const auto& e = gSelection.entries[i];
+    selection_.state = kSelectionMade;
+    if (selection_.count == 0) return 0;
+    if (selection_.clickMode == kClickModeWaypoint) {
+        for (int i = 0; i < selection_.count; ++i) {
+            const auto& e = selection_.entries[i];
             if (e.troop == rules::kNoTroop || e.waypointIndex == kNoWaypoint || !troops.Select(e.troop)) continue;
             if (rules::CanAddWaypoint(g, e.troop, H, e.waypointIndex)) {
-                sim::BuildOrder15(Orders(), e.troop, H, static_cast<std::uint8_t>(e.waypointIndex));
+                if (sim::OrderSink* orders = Orders())
+                    sim::BuildOrder15(*orders, e.troop, H,
+                                      static_cast<std::uint8_t>(e.waypointIndex));
             }
         }
     } else {
-        const std::uint16_t S = gSelection.entries[0].troop;
-        const bool single = gSelection.count == 1;
+        const std::uint16_t S = selection_.entries[0].troop;
+        const bool single = selection_.count == 1;
         std::uint16_t orderCode = 1;
         std::uint16_t flags = 0;
         std::uint16_t parameter = 0;
@@ -389,17 +412,17 @@ int MapViewContext::IssueOrdersForSelection(std::uint16_t T, std::uint16_t H) {
         std::uint8_t secondKind = 0;
         std::uint8_t secondTroop = 0xFF;
         std::uint16_t t = T;
-        const int code = CurrentMapHost().GetSelectedCommandCode();
+        const int code = world_.Host().GetSelectedCommandCode();
         orderCode = static_cast<std::uint16_t>(code == kCodeNone ? kCodeMove : code);
         if (code != kCodeNone && code < 16) flags = static_cast<std::uint16_t>(1u << code);
-        gSelection.clickMode = static_cast<std::int16_t>(orderCode);
+        selection_.clickMode = static_cast<std::int16_t>(orderCode);
         if (!troops.Select(S)) return 0;
         const std::uint8_t sCountry = troops.GetCountry();
         const std::uint16_t sHex = troops.GetHexValue();
         auto follow = [&]() -> std::uint16_t {
             if (T == S) return T;
             if (T == rules::kNoTroop) return rules::kNoTroop;
-            return ConfirmFollow(g.Tables(), T) ? T : rules::kNoTroop;
+            return ConfirmFollow(world_, T) ? T : rules::kNoTroop;
         };
         rules::HexDescription hd;
         g.GetHexDescription(H, hd);
@@ -429,19 +452,20 @@ int MapViewContext::IssueOrdersForSelection(std::uint16_t T, std::uint16_t H) {
             t = T;
         } else if (code == kCodeLaunch && single) {
             if (sHex == H) return 0;
-            const std::uint16_t L = CurrentMapHost().GetLaunchTroop();
+            const std::uint16_t L = world_.Host().GetLaunchTroop();
             if (L == S) {
                 t = T;
             } else {
-                if (T != S && T != rules::kNoTroop && !ConfirmFollow(g.Tables(), T)) T = rules::kNoTroop;
-                if (L != rules::kNoTroop) gSelection.entries[0].troop = L;
+                if (T != S && T != rules::kNoTroop && !ConfirmFollow(world_, T))
+                    T = rules::kNoTroop;
+                if (L != rules::kNoTroop) selection_.entries[0].troop = L;
                 orderCode = 7;
                 flags = 2;
                 t = T;
             }
         } else if (code == kCodeSeparate && single) {
             orderCode = 11;
-            parameter = CurrentMapHost().GetSeparationChoice();
+            parameter = world_.Host().GetSeparationChoice();
             if (parameter == 0) return 0;
             if (parameter & 0x100) {
                 if (T == rules::kNoTroop || sHex == H || !troops.Select(T) ||
@@ -483,7 +507,7 @@ int MapViewContext::IssueOrdersForSelection(std::uint16_t T, std::uint16_t H) {
             const std::uint16_t options =
                 rules::GetAvailableLaunchKinds(g, S, T, H, 3, &rules::EvaluateLaunchAttack);
             if (options == 0) return 0;
-            parameter = CurrentMapHost().SelectSeparableWeapon(
+            parameter = world_.Host().SelectSeparableWeapon(
                 shell::GetWindowOfKind(shell::WindowKind::MapWnd), S, 1, options);
             if (parameter == 0) return 0;
             t = (parameter & (0x08 | 0x10)) ? rules::kNoTroop : T;
@@ -498,8 +522,8 @@ int MapViewContext::IssueOrdersForSelection(std::uint16_t T, std::uint16_t H) {
                 t = T;
             } else {
                 if (T != rules::kNoTroop) {
-                    CurrentMapHost().Ask(shell::GetWindowOfKind(shell::WindowKind::MapWnd),
-                                         "この部隊は搭乗できません", false);
+                    world_.Host().Ask(shell::GetWindowOfKind(shell::WindowKind::MapWnd),
+                                      "この部隊は搭乗できません", false);
                 }
                 return 0;
             }
@@ -534,18 +558,20 @@ int MapViewContext::IssueOrdersForSelection(std::uint16_t T, std::uint16_t H) {
             t = T;
         }
         if (!IsHexInMarkedRange(H)) return 0;
-        for (int i = 0; i < gSelection.count; ++i) {
-            const std::uint16_t troop = gSelection.entries[i].troop;
+        for (int i = 0; i < selection_.count; ++i) {
+            const std::uint16_t troop = selection_.entries[i].troop;
             if (troop == rules::kNoTroop) continue;
-            sim::BuildOrder26(Orders(), troop);
-            sim::BuildOrder27(Orders(), troop, H, t, orderCode, flags, parameter, 0, secondHex,
+            sim::OrderSink* orders = Orders();
+            if (orders == nullptr) continue;
+            sim::BuildOrder26(*orders, troop);
+            sim::BuildOrder27(*orders, troop, H, t, orderCode, flags, parameter, 0, secondHex,
                               secondKind, secondTroop);
         }
     }
-    gSelection.state = kSelectionNone;
+    selection_.state = kSelectionNone;
     ClearSelection();
     ClearMarksAndRedraw();
-    CurrentMapHost().UpdateCommandButtons(0, 1);
+    world_.Host().UpdateCommandButtons(0, 1);
     return 1;
 }
 
@@ -674,8 +700,9 @@ int MapViewContext::RecoverForceTroop(std::uint32_t point, std::uint8_t country)
     return result;
 }
 
-int ConfirmFollow(rules::TableDirectory& tables, std::uint16_t troop) {
-    GameContext g(tables, MapContextEnv());
+int ConfirmFollow(MapWorld& world, std::uint16_t troop) {
+    rules::TableDirectory& tables = *world.tables;
+    GameContext g(tables, MapContextEnv(world));
     auto& t = g.Troops();
     if (!t.Select(troop) || !t.GetRecord()->IsUsed() || !t.HasMembers() || !t.IsOnMap()) return 0;
     const std::uint8_t p = g.GetPlayerCountry();
@@ -684,7 +711,7 @@ int ConfirmFollow(rules::TableDirectory& tables, std::uint16_t troop) {
     if (!rules::AreCountriesAllied(tables, t.GetCountry(), p) && !(seen & (1u << p)) &&
         !(seen & (1u << (4 + p))))
         return 0;
-    return CurrentMapHost().Ask(ui::GetActiveWindow(), "この部隊に追従しますか", true) ? 1 : 0;
+    return world.Host().Ask(ui::GetActiveWindow(), "この部隊に追従しますか", true) ? 1 : 0;
 }
 
 }  // namespace zv::mapview

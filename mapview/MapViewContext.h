@@ -5,54 +5,27 @@
 // local order buffer as order records 15, 26 and 27, the same path in a single and a network
 // game).
 
-#include <array>
 #include <cstdint>
+#include <memory>
 
 #include "mapview/HexMapView.h"
+#include "mapview/TroopSelection.h"
 #include "platform/ui/WindowTypes.h"
 #include "rules/records/TroopRecord.h"
 
 namespace zv::rules {
 class ForceWorkspace;
 }
+namespace zv::sim {
+class OrderSink;
+}
 
 namespace zv::mapview {
 
-inline constexpr int kSelectionCapacity = 40;
+struct MapWorld;
 
-// An entry's waypoint index while its troop's press was on none of its waypoints; as the
-// limit of rules::CanAddWaypoint: no limit.
-inline constexpr std::uint16_t kNoWaypoint = 0xFFFF;
-// The spare words of an entry, kept all ones.
-inline constexpr std::uint16_t kSpareSelectionWord = 0xFFFF;
-// The command mask before any troop narrowed it: every command.
-inline constexpr std::uint16_t kAllCommands = 0xFFFF;
-
-struct TroopSelectionEntry {
-    std::uint16_t troop = rules::kNoTroop;
-    std::uint16_t hex = rules::kNoHex;
-    std::uint16_t reserved[2] = {kSpareSelectionWord, kSpareSelectionWord};
-    std::uint16_t waypointIndex = kNoWaypoint;
-};
-
-// What a press on the map with troops selected started (TroopSelection::clickMode).
-inline constexpr std::int16_t kClickModeNone = 0;
-inline constexpr std::int16_t kClickModeOrder = 1;      // an order, its code taken on release
-inline constexpr std::int16_t kClickModeWaypoint = 15;  // a waypoint dragged (order 15)
-
-// TroopSelection::state.
-inline constexpr std::int16_t kSelectionNone = 0;
-inline constexpr std::int16_t kSelectionMade = 1;
-inline constexpr std::int16_t kSelectionPressed = 2;  // the button went down on the map with troops selected
-
-// The one selection of the program, shared by every map window.
-struct TroopSelection {
-    std::array<TroopSelectionEntry, kSelectionCapacity> entries{};
-    std::int16_t state = kSelectionNone;
-    std::uint16_t count = 0;
-    std::int16_t clickMode = 0;  // kClickMode*, or the code of the order the release gives
-    std::uint16_t commandMask = 0;
-};
+// The installed world's selection (a world must be installed; tests and the command window
+// read it).
 TroopSelection& GetTroopSelection();
 
 // The troop when exactly one is selected, else rules::kNoTroop.
@@ -75,9 +48,17 @@ inline constexpr int kCodeSeparate = 11;
 inline constexpr int kCodeDisband = 12;
 inline constexpr int kCodeWait = 26;
 
+// A view over the world's tables that works on the world's selection and gives its orders to
+// the world's simulation. The world must have tables and outlive the view. A view made over
+// bare tables (a document that only resets or reads the map) has a world of its own: the
+// installed world's events and route searches, no simulation, no host, its own selection.
 class MapViewContext : public HexMapView {
   public:
+    explicit MapViewContext(MapWorld& world);
     explicit MapViewContext(rules::TableDirectory& tables);
+    ~MapViewContext() override;
+
+    MapWorld& World() const { return world_; }
 
     int PressOnMap(ui::Hwnd window, std::uint32_t point);
     void ToggleTroopMark(ui::Hwnd window, std::uint32_t point);
@@ -98,12 +79,21 @@ class MapViewContext : public HexMapView {
     std::int16_t lastDragHex[2] = {-1, -1};
 
   private:
+    // Where orders go: the world's simulation; null without one (a map without a game).
+    sim::OrderSink* Orders();
     void SetBusy(int on);
     std::uint16_t MapHexUnder(std::uint32_t point, int& x, int& y);
     void ClearMarksAndRedraw();
+
+    explicit MapViewContext(std::unique_ptr<MapWorld>&& own);
+    MapViewContext(MapWorld& world, std::unique_ptr<MapWorld>&& own);
+
+    MapWorld& world_;
+    TroopSelection& selection_;
+    std::unique_ptr<MapWorld> ownWorld_;
 };
 
 // Asks whether the selection should follow the troop ("この部隊に追従しますか").
-int ConfirmFollow(rules::TableDirectory& tables, std::uint16_t troop);
+int ConfirmFollow(MapWorld& world, std::uint16_t troop);
 
 }  // namespace zv::mapview

@@ -8,10 +8,6 @@
 
 namespace zv::mapview {
 
-namespace {
-MapViewHost gNoHost;
-}  // namespace
-
 bool MapViewHost::Ask(ui::Hwnd owner, const std::string& utf8Text, bool yesNo) {
     const std::string text = core::Utf8ToSjis(utf8Text);
     const int answer = ui::MessageBox(owner, text, core::Utf8ToSjis("ZV6"),
@@ -24,17 +20,17 @@ MapWorld* CurrentMapWorld() {
     return services != nullptr ? services->map : nullptr;
 }
 
-MapViewHost& CurrentMapHost() {
-    const MapWorld* world = CurrentMapWorld();
-    return (world != nullptr && world->host != nullptr) ? *world->host : gNoHost;
+rules::GameContextEnv MapContextEnv(const MapWorld& world) {
+    rules::GameContextEnv env;
+    env.events = world.events;
+    env.routeSearches = world.routeSearches;
+    env.playerCountry = fw::GetPlayerCountry();
+    return env;
 }
 
 rules::GameContextEnv MapContextEnv() {
+    if (const MapWorld* world = CurrentMapWorld(); world != nullptr) return MapContextEnv(*world);
     rules::GameContextEnv env;
-    if (const MapWorld* world = CurrentMapWorld(); world != nullptr) {
-        env.events = world->events;
-        env.routeSearches = world->routeSearches;
-    }
     env.playerCountry = fw::GetPlayerCountry();
     return env;
 }

@@ -1,13 +1,19 @@
 #pragma once
 
 // What the map windows reach besides their own objects: the world they show (tables, the
-// simulation that takes their orders, the route searches of the GUI thread) and the windows of
-// other parts that the clicks talk to (command window, reinforcement requests, message boxes).
-// The program puts one into its services; tests into their own.
+// simulation that takes their orders, the route searches of the GUI thread), the windows of
+// other parts that the clicks talk to (command window, reinforcement requests, message boxes)
+// and what the module keeps between its windows (the selection of troops, the editor's hooks).
+// The program puts one into its services; tests into their own. The module's entry functions
+// read the installed one and hand it to every window they make, which works on that one only.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "mapview/MapSettingsDialog.h"
+#include "mapview/OpeningDemo.h"
+#include "mapview/TroopSelection.h"
 #include "platform/ui/WindowTypes.h"
 #include "rules/context/GameContext.h"
 #include "rules/records/TroopRecord.h"
@@ -74,15 +80,36 @@ struct MapWorld {
     rules::GameEvents* events = nullptr;
     // The route searches of the GUI thread (the map windows' instance); null: one per call.
     rules::RouteSearchSet* routeSearches = nullptr;
+    // Null: the harmless answers of MapViewHost itself.
     MapViewHost* host = nullptr;
+
+    // What the module keeps between its windows.
+    // The one selection of troops, shared by every map window of the world.
+    TroopSelection selection;
+    // The clock step the editor's map window runs on WM_MAP_TICK_REDRAW (the game installs
+    // RealTimeTick; 0 when no step was taken) and the hook before each of its paint strokes
+    // (the document's undo snapshot). Unset: no step, nothing.
+    std::function<int(int paced)> editorClockStep;
+    std::function<void()> editorChangeHook;
+    // The editor's message boxes and the settings dialog's corps choice; unset: the defaults.
+    EditorMessageSink messageSink;
+    CorpsChooser corpsChooser;
+    // Where the last opening demonstration put its map.
+    OpeningDemoPlacement lastDemoPlacement;
+
+    MapViewHost& Host() { return host != nullptr ? *host : noHost; }
+
+  private:
+    MapViewHost noHost;
 };
 
 // The world the map windows show: the installed services' map slot (shell/ProgramServices.h).
 // Null: none; the windows then refuse to be made.
 MapWorld* CurrentMapWorld();
-MapViewHost& CurrentMapHost();
 
-// The environment of every rules object the map views build.
+// The environment of every rules object the map views build: the installed world's, or
+// `world`'s.
 rules::GameContextEnv MapContextEnv();
+rules::GameContextEnv MapContextEnv(const MapWorld& world);
 
 }  // namespace zv::mapview

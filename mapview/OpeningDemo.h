@@ -26,15 +26,11 @@ inline constexpr int kOpeningDemoTickLimit = 301;
 // could not be read, or there is no world to run it in): no dialog then.
 int RunOpeningDemo(ui::Hwnd owner);
 
-// Dialog 352's procedure; RunOpeningDemo hands it the clock and the country to show through
-// WM_INITDIALOG's lParam (without them the map shows and nothing steps).
-intptr_t OpeningDemoDlgProc(ui::Hwnd dialog, std::uint32_t msg, ui::WParam w, ui::LParam l);
-
 // Registers template 352 (again: replaces it).
 void RegisterOpeningDemoTemplate();
 
-// The map child's top-left corner in the last demonstration, which the title lays its own
-// pictures out by.
+// The map child's top-left corner in the installed world's last demonstration, which the title
+// lays its own pictures out by (none: 0, 0).
 struct OpeningDemoPlacement {
     int x = 0;
     int y = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "mapview/MapEditorContext.h"
 #include "mapview/MapWorld.h"
@@ -11,29 +12,18 @@
 #include "platform/ui/MenuConstants.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "rules/records/TroopRecord.h"
+#include "shell/MessageTypes.h"
 #include "shell/Settings.h"
-#include "shell/WindowRegistry.h"
 #include "shell/WindowMessages.h"
+#include "shell/WindowRegistry.h"
 
 namespace zv::mapview {
 
 namespace {
 
 using shell::WindowKind;
-
-std::function<int(int)> gClockStep;
-std::function<void()> gChangeHook;
-
-void VisibleRect(MapEditorContext& doc, std::int32_t out[4]) {
-    int cols = 0, rows = 0;
-    doc.GetVisibleSize(cols, rows);
-    out[0] = Lo16(doc.GetOrigin());
-    out[1] = Hi16(doc.GetOrigin());
-    out[2] = cols;
-    out[3] = rows;
-}
 
 void CheckFrameMenu(int id, bool checked) {
     const ui::Hwnd frame = shell::GetWindowOfKind(WindowKind::FrameWnd);
@@ -75,90 +65,58 @@ constexpr int kEditorZoom = 2;
 
 // The editor's map window. The document is made at the first message that needs it
 // (WM_GETMINMAXINFO may come before WM_CREATE) and goes at WM_DESTROY.
-class SelMapEditWindow : public ui::WindowObject {
+class SelMapEditWindow final : public ui::WindowBase<SelMapEditWindow, MapWorld> {
   public:
-    using WindowObject::WindowObject;
+    static constexpr ui::WindowDesc kDesc{
+        .className = kSelMapEditWindowClass,
+        .windowExtraBytes = 8,
+        .style = ui::WS_HSCROLL | ui::WS_VSCROLL | ui::WS_CLIPCHILDREN | ui::WS_CAPTION |
+                 ui::WS_SYSMENU | ui::WS_THICKFRAME | ui::WS_MINIMIZEBOX | ui::WS_MAXIMIZEBOX};
+    using Messages =
+        ui::Handles<msg::MapRebuild, msg::MapQueryView, msg::SetViewRect, msg::MapTickRedraw>;
+    using WindowBase::WindowBase;
 
     MapEditorContext* Document() const { return doc_.get(); }
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        switch (msg) {
-            case ui::WM_GETMINMAXINFO:
-                OnGetMinMaxInfo(reinterpret_cast<MinMaxInfo*>(l));
-                return 0;
-            case ui::WM_CREATE:
-                return OnCreate();
-            case ui::WM_DESTROY:
-                OnDestroy();
-                return 0;
-            default:
-                break;
-        }
-        if (doc_ == nullptr) return ui::DefMDIChildProc(Handle(), msg, w, l);
-        const std::uint32_t point = static_cast<std::uint32_t>(l);
-        switch (msg) {
-            case ui::WM_SIZE:
-                doc_->Resize(Handle(), ui::LoWord(static_cast<uintptr_t>(l)), ui::HiWord(static_cast<uintptr_t>(l)));
-                TellHqWindow();
-                return ui::DefMDIChildProc(Handle(), msg, w, l);
-            case ui::WM_SIZING:
-                doc_->SnapSizingRect(Handle(), static_cast<int>(w), reinterpret_cast<ui::Rect*>(l));
-                return 0;
-            case ui::WM_PAINT:
-                OnPaint();
-                return 0;
-            case ui::WM_ERASEBKGND:
-                return 1;
-            case ui::WM_CLOSE:
-                if (const ui::Hwnd frame = shell::GetWindowOfKind(WindowKind::FrameWnd))
-                    ui::PostMessage(frame, ui::WM_COMMAND, kCmdCloseMap, 0);
-                return 1;
-            case ui::WM_HSCROLL:
-            case ui::WM_VSCROLL:
-                OnScroll(msg, w);
-                return 0;
-            case ui::WM_COMMAND:
-                return OnCommand(ui::LoWord(w), w, l);
-            case ui::WM_MOUSEMOVE:
-                return OnMouseMove(w, l);
-            case ui::WM_MOUSELEAVE:
-                RestoreMapClassCursor();
-                return 0;
-            case ui::WM_LBUTTONDOWN:
-                return OnLButtonDown(w, point, true);
-            case ui::WM_LBUTTONUP:
-                OnLButtonUp(w, point);
-                return 1;
-            case ui::WM_RBUTTONDOWN:
-                return OnRButtonDown(point);
-            case ui::WM_RBUTTONUP:
-                TellHqWindow();
-                Redraw();
-                return 1;
-            case WM_MAP_REBUILD:
-                doc_->Refresh();
-                Redraw();
-                return 1;
-            case WM_MAP_QUERY_VIEW:
-                if (auto* out = reinterpret_cast<std::int32_t*>(l)) VisibleRect(*doc_, out);
-                return 1;
-            case WM_SET_VIEW_RECT:
-                OnSetViewRect(reinterpret_cast<const std::int32_t*>(l));
-                return 1;
-            case WM_MAP_TICK_REDRAW:
-                OnTickRedraw();
-                return 1;
-            default:
-                return ui::DefMDIChildProc(Handle(), msg, w, l);
-        }
+    ui::LResult On(msg::MapRebuild, int) {
+        if (doc_ == nullptr) return 0;
+        doc_->Refresh();
+        Redraw();
+        return 1;
+    }
+    ui::LResult On(msg::MapQueryView, std::int32_t* out) {
+        if (doc_ == nullptr) return 0;
+        if (out != nullptr) doc_->GetViewRect(out);
+        return 1;
+    }
+    ui::LResult On(msg::SetViewRect, const std::int32_t* in) {
+        if (doc_ == nullptr) return 0;
+        if (in == nullptr) return 1;
+        doc_->SetViewRect(in);
+        Redraw();
+        return 1;
+    }
+    ui::LResult On(msg::MapTickRedraw) {
+        const std::function<int(int)>& clockStep = Context().editorClockStep;
+        if (doc_ == nullptr) return 0;
+        if (!clockStep || clockStep(1) == 0) return 1;
+        doc_->RefreshRoutes();
+        doc_->RedrawView(0);
+        Redraw();
+        return 1;
     }
 
   private:
+    // A document window of the MDI client: what it does not handle goes to the MDI child's
+    // procedure.
+    ui::LResult DefaultProc(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        return ui::DefMDIChildProc(Handle(), msg, w, l);
+    }
+
     MapEditorContext* EnsureDocument() {
         if (doc_ != nullptr) return doc_.get();
-        MapWorld* world = CurrentMapWorld();
-        if (world == nullptr || world->tables == nullptr) return nullptr;
-        doc_.reset(new MapEditorContext(*world->tables, 1));
+        if (Context().tables == nullptr) return nullptr;
+        doc_.reset(new MapEditorContext(Context(), 1));
         return doc_.get();
     }
 
@@ -174,9 +132,9 @@ class SelMapEditWindow : public ui::WindowObject {
         doc->FitRectToHexes(Handle(), &least);
         mm->minTrackSize = {least.Width(), least.Height()};
     }
-    ui::LResult OnCreate() {
+    bool OnCreate() override {
         MapEditorContext* doc = EnsureDocument();
-        if (doc == nullptr) return -1;
+        if (doc == nullptr) return false;
         const ui::Hwnd h = Handle();
         shell::SetWindowOfKind(WindowKind::MapWnd, h);
         doc->SetCountryFilter(kEditorCountryFilter);
@@ -191,20 +149,51 @@ class SelMapEditWindow : public ui::WindowObject {
         ui::MoveWindow(h, place.left, place.top, place.width, place.height, false);
         shell::LoadWindowPlacement(static_cast<int>(WindowKind::MapWnd), &flags, &place, &visible);
         SyncEditorMapMenus(h, doc);
-        return 0;
+        return true;
     }
-    void OnDestroy() {
+    void OnDestroy() override {
         if (doc_ == nullptr) return;
         SaveEditorMapSettings(Handle(), doc_.get());
         shell::SaveWindowPlacement(static_cast<int>(WindowKind::MapWnd));
         shell::ForgetWindowOfKind(WindowKind::MapWnd, Handle());
         DestroyMapEditorContext(doc_.release());
     }
-    void OnPaint() {
-        if (doc_->PaintWindow(Handle())) return;
-        ui::PaintStruct ps;
-        ui::BeginPaint(Handle(), &ps);
-        ui::EndPaint(Handle(), &ps);
+    void OnPaint(ui::Canvas& canvas, const ui::Rect& dirty) override {
+        if (doc_ != nullptr) doc_->PaintWindow(canvas, dirty);
+    }
+    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        if (msg == ui::WM_GETMINMAXINFO) {
+            OnGetMinMaxInfo(reinterpret_cast<MinMaxInfo*>(l));
+            return 0;
+        }
+        if (doc_ == nullptr) return Default();
+        switch (msg) {
+            case ui::WM_SIZING:
+                doc_->SnapSizingRect(Handle(), static_cast<int>(w), reinterpret_cast<ui::Rect*>(l));
+                return 0;
+            case ui::WM_ERASEBKGND:
+                return 1;
+            case ui::WM_CLOSE:
+                if (const ui::Hwnd frame = shell::GetWindowOfKind(WindowKind::FrameWnd))
+                    ui::PostMessage(frame, ui::WM_COMMAND, kCmdCloseMap, 0);
+                return 1;
+            case ui::WM_HSCROLL:
+            case ui::WM_VSCROLL:
+                OnScroll(msg, w);
+                return 0;
+            case ui::WM_MOUSELEAVE:
+                doc_->Cursors().Restore();
+                return 0;
+            default:
+                return Default();
+        }
+    }
+    void OnSize(uint32_t, ui::Size client) override {
+        if (doc_ != nullptr) {
+            doc_->Resize(Handle(), client.cx, client.cy);
+            TellHqWindow();
+        }
+        Default();
     }
     void OnScroll(uint32_t msg, ui::WParam w) {
         const int code = ui::LoWord(w);
@@ -215,45 +204,28 @@ class SelMapEditWindow : public ui::WindowObject {
         Redraw();
     }
 
-    ui::LResult OnCommand(int id, ui::WParam w, ui::LParam l) {
-        MapEditorContext* doc = doc_.get();
-        ui::LResult result = 1;
-        if (id >= kCmdZoom0 && id <= shell::kCmdHex32) {
-            doc->SetZoomLevel(id - kCmdZoom0);
-        } else if (id >= kCmdDisplayKind0 && id <= shell::kCmdStyleGreen) {
-            doc->SetDisplayKind(id - kCmdDisplayKind0, 1);
-        } else if (id >= kCmdAirRoute && id <= shell::kCmdSupplyRoutes) {
-            const int i = id - kCmdAirRoute;
-            result = SetSwitch(doc, i, !GetSwitch(doc, i));
-            doc->SetDisplayKind(static_cast<int>(doc->GetDisplayKind()), 0);
-        } else if (id == kCmdHexFrame) {
-            result = doc->SetHexFrame(!doc->GetHexFrame());
-            doc->SetZoomLevel(static_cast<int>(doc->GetZoomLevel()));
-        } else if (id >= kCmdCaptionMode0 && id <= shell::kCmdCaptionArrival) {
-            doc->SetCaptionMode(id - kCmdCaptionMode0);
-            doc->RedrawView(0);
-        } else {
-            return ui::DefMDIChildProc(Handle(), ui::WM_COMMAND, w, l);
+    void OnCommand(int id, int, ui::Hwnd) override {
+        if (doc_ == nullptr) {
+            Default();
+            return;
         }
-        Redraw();
-        return result;
+        if (const std::optional<int> answer = RunCommand(id)) return Answer(*answer);
+        Default();
     }
-
-    ui::LResult OnLButtonDown(ui::WParam w, std::uint32_t point, bool strokeStart) {
-        if (w & ui::MK_CONTROL) {
-            if (!doc_->BeginRubberBand(point) && GetTroopSelection().clickMode == kClickModeNone)
-                doc_->PressWithSelection(point);
-            Redraw();
-            return 0;
+    void OnLButtonDown(ui::Point at, std::uint32_t keys) override {
+        if (doc_ == nullptr) {
+            Default();
+            return;
         }
-        if (strokeStart && gChangeHook && doc_->GetEdgeZone(point) == kEdgeZoneInside) gChangeHook();
-        doc_->PaintAtPoint(point);
-        TellHqWindow();
-        Redraw();
-        return 0;
+        Press(keys, Pack32(at.x, at.y), true);
     }
-    void OnLButtonUp(ui::WParam w, std::uint32_t point) {
-        if (w & ui::MK_CONTROL) {
+    void OnLButtonUp(ui::Point at, std::uint32_t keys) override {
+        if (doc_ == nullptr) {
+            Default();
+            return;
+        }
+        const std::uint32_t point = Pack32(at.x, at.y);
+        if (keys & ui::MK_CONTROL) {
             doc_->HandleMapButtonUp(point, 0);
         } else {
             // The shore marks around the painted hexes are part of the map: bring them up
@@ -262,78 +234,56 @@ class SelMapEditWindow : public ui::WindowObject {
             doc_->RedrawView(0);
         }
         Redraw();
+        Answer(1);
     }
-    ui::LResult OnRButtonDown(std::uint32_t point) {
+    void OnRButtonDown(ui::Point at, std::uint32_t) override {
+        if (doc_ == nullptr) {
+            Default();
+            return;
+        }
         if (doc_->CancelSelection(rules::kNoTroop)) {
             Redraw();
-            return 0;
+            return;
         }
-        doc_->PickAtPoint(point, 0);
-        return 1;
+        doc_->PickAtPoint(Pack32(at.x, at.y), 0);
+        Answer(1);
     }
+    void OnRButtonUp(ui::Point, std::uint32_t) override {
+        if (doc_ == nullptr) {
+            Default();
+            return;
+        }
+        TellHqWindow();
+        Redraw();
+        Answer(1);
+    }
+    void OnMouseMove(ui::Point at, std::uint32_t keys) override;
 
-    ui::LResult OnMouseMove(ui::WParam w, ui::LParam l) {
-        const ui::Hwnd h = Handle();
-        const std::uint32_t point = static_cast<std::uint32_t>(l);
-        if (w & ui::MK_CONTROL) {
-            bool changed = false;
-            if (doc_->HasRubberBand()) {
-                doc_->SetRubberBandEnd(point);
-                changed = true;
-            } else if (GetTroopSelection().clickMode == kClickModeWaypoint) {
-                doc_->DragWaypoint(point);
-                changed = true;
-            }
-            if (changed) Redraw();
-            return 1;
-        }
-        if (doc_->UpdateEdgeCursor(point)) {
-            // Told when the pointer leaves the window from the band, so the edge cursor goes too.
-            ui::TrackMouseEventInfo track;
-            track.flags = ui::TME_LEAVE;
-            track.hwndTrack = h;
-            ui::TrackMouseEvent(&track);
-            return 1;
-        }
-        const std::uint32_t hex = doc_->PixelToMapHex(point);
-        CurrentMapHost().SetCursorHex(hex);
-        if (const ui::Hwnd contents = shell::GetWindowOfKind(WindowKind::UnitContent)) {
-            std::int16_t corner[2] = {static_cast<std::int16_t>(Lo16(hex)), static_cast<std::int16_t>(Hi16(hex))};
-            doc_->HexToPixel(corner);
-            ui::Point screen{corner[0], corner[1]};
-            ui::ClientToScreen(h, &screen);
-            ui::SendMessage(contents, WM_SHOW_UNIT_CONTENTS, 0, Pack32(screen.x, screen.y));
-        }
-        if (w & ui::MK_RBUTTON) {
-            doc_->PickAtPoint(point, 0);
+    // A left press, or a move with the button down: with Ctrl the selection, else a paint
+    // stroke (its first press runs the change hook).
+    void Press(std::uint32_t keys, std::uint32_t point, bool strokeStart) {
+        if (keys & ui::MK_CONTROL) {
+            if (!doc_->BeginRubberBand(point) && Context().selection.clickMode == kClickModeNone)
+                doc_->PressWithSelection(point);
             Redraw();
-            return 1;
+            return;
         }
-        if (w & ui::MK_LBUTTON) return OnLButtonDown(w, point, false);
-        return ui::DefMDIChildProc(h, ui::WM_MOUSEMOVE, w, l);
-    }
-
-    void OnSetViewRect(const std::int32_t* in) {
-        if (in == nullptr) return;
-        doc_->SetOrigin(Pack32(in[0], in[1]));
-        doc_->SetVisibleSize(in[2] & 0xFFFF, in[3] & 0xFFFF);
-        doc_->RedrawView(0);
+        const std::function<void()>& changeHook = Context().editorChangeHook;
+        if (strokeStart && changeHook && doc_->GetEdgeZone(point) == kEdgeZoneInside) changeHook();
+        doc_->PaintAtPoint(point);
+        TellHqWindow();
         Redraw();
     }
-    void OnTickRedraw() {
-        if (!gClockStep || gClockStep(1) == 0) return;
-        doc_->RefreshRoutes();
-        doc_->RedrawView(0);
-        Redraw();
-    }
+    // The answer of a display command; nothing for one the window does not know.
+    std::optional<int> RunCommand(int id);
 
     // The HQ window hears of the visible rectangle.
     void TellHqWindow() {
         const ui::Hwnd hq = shell::GetWindowOfKind(WindowKind::HqWnd);
         if (!hq) return;
         std::int32_t rect[4];
-        VisibleRect(*doc_, rect);
-        ui::SendMessage(hq, WM_SET_VIEW_RECT, 0, reinterpret_cast<ui::LParam>(rect));
+        doc_->GetViewRect(rect);
+        msg::SetViewRect::Send(hq, rect);
     }
     void Redraw() {
         ui::InvalidateRect(Handle(), nullptr, false);
@@ -347,13 +297,94 @@ class SelMapEditWindow : public ui::WindowObject {
     std::unique_ptr<MapEditorContext, DocumentDeleter> doc_;
 };
 
+void SelMapEditWindow::OnMouseMove(ui::Point at, std::uint32_t keys) {
+    if (doc_ == nullptr) {
+        Default();
+        return;
+    }
+    const ui::Hwnd h = Handle();
+    const std::uint32_t point = Pack32(at.x, at.y);
+    if (keys & ui::MK_CONTROL) {
+        Answer(1);
+        bool changed = false;
+        if (doc_->HasRubberBand()) {
+            doc_->SetRubberBandEnd(point);
+            changed = true;
+        } else if (Context().selection.clickMode == kClickModeWaypoint) {
+            doc_->DragWaypoint(point);
+            changed = true;
+        }
+        if (changed) Redraw();
+        return;
+    }
+    if (doc_->UpdateEdgeCursor(point)) {
+        Answer(1);
+        // Told when the pointer leaves the window from the band, so the edge cursor goes too.
+        ui::TrackMouseEventInfo track;
+        track.flags = ui::TME_LEAVE;
+        track.hwndTrack = h;
+        ui::TrackMouseEvent(&track);
+        return;
+    }
+    const std::uint32_t hex = doc_->PixelToMapHex(point);
+    Context().Host().SetCursorHex(hex);
+    if (const ui::Hwnd contents = shell::GetWindowOfKind(WindowKind::UnitContent)) {
+        std::int16_t corner[2] = {static_cast<std::int16_t>(Lo16(hex)),
+                                  static_cast<std::int16_t>(Hi16(hex))};
+        doc_->HexToPixel(corner);
+        ui::Point screen{corner[0], corner[1]};
+        ui::ClientToScreen(h, &screen);
+        ui::SendMessage(contents, WM_SHOW_UNIT_CONTENTS, 0, Pack32(screen.x, screen.y));
+    }
+    if (keys & ui::MK_RBUTTON) {
+        doc_->PickAtPoint(point, 0);
+        Redraw();
+        Answer(1);
+        return;
+    }
+    if (keys & ui::MK_LBUTTON) {
+        Press(keys, point, false);
+        Answer(0);
+        return;
+    }
+    Default();
+}
+
+std::optional<int> SelMapEditWindow::RunCommand(int id) {
+    MapEditorContext* doc = doc_.get();
+    int result = 1;
+    if (id >= kCmdZoom0 && id <= shell::kCmdHex32) {
+        doc->SetZoomLevel(id - kCmdZoom0);
+    } else if (id >= kCmdDisplayKind0 && id <= shell::kCmdStyleGreen) {
+        doc->SetDisplayKind(id - kCmdDisplayKind0, 1);
+    } else if (id >= kCmdAirRoute && id <= shell::kCmdSupplyRoutes) {
+        const int i = id - kCmdAirRoute;
+        result = SetSwitch(doc, i, !GetSwitch(doc, i));
+        doc->SetDisplayKind(static_cast<int>(doc->GetDisplayKind()), 0);
+    } else if (id == kCmdHexFrame) {
+        result = doc->SetHexFrame(!doc->GetHexFrame());
+        doc->SetZoomLevel(static_cast<int>(doc->GetZoomLevel()));
+    } else if (id >= kCmdCaptionMode0 && id <= shell::kCmdCaptionArrival) {
+        doc->SetCaptionMode(id - kCmdCaptionMode0);
+        doc->RedrawView(0);
+    } else {
+        return std::nullopt;
+    }
+    Redraw();
+    return result;
+}
+
 }  // namespace
 
-void SetEditorClockStep(std::function<int(int)> step) { gClockStep = std::move(step); }
-void SetEditorChangeHook(std::function<void()> hook) { gChangeHook = std::move(hook); }
+void SetEditorClockStep(std::function<int(int)> step) {
+    if (MapWorld* world = CurrentMapWorld()) world->editorClockStep = std::move(step);
+}
+void SetEditorChangeHook(std::function<void()> hook) {
+    if (MapWorld* world = CurrentMapWorld()) world->editorChangeHook = std::move(hook);
+}
 
 MapEditorContext* GetEditorDocument(ui::Hwnd window) {
-    const SelMapEditWindow* editor = ui::WindowObjectOf<SelMapEditWindow>(window, kSelMapEditWindowClass);
+    const SelMapEditWindow* editor = SelMapEditWindow::Of(window);
     return editor != nullptr ? editor->Document() : nullptr;
 }
 
@@ -388,30 +419,15 @@ void SaveEditorMapSettings(ui::Hwnd, MapEditorContext* doc) {
     shell::PutHexSizeKind(static_cast<int>(doc->GetZoomLevel()));
 }
 
-ui::LResult SelMapEditWindowProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<SelMapEditWindow>(h, msg, w, l);
-}
-
 void RegisterSelMapEditWindow() {
-    ui::WindowClass existing;
-    if (ui::GetClassInfo(kSelMapEditWindowClass, &existing)) return;
-    ui::WindowClass wc;
-    wc.name = kSelMapEditWindowClass;
-    wc.proc = SelMapEditWindowProc;
-    wc.windowExtraBytes = 8;
-    ui::RegisterClass(wc);
+    SelMapEditWindow::Register();
 }
 
-ui::Hwnd CreateSelMapEditWindow(void* instance, ui::Hwnd mdiClient) {
-    RegisterSelMapEditWindow();
-    if (CurrentMapWorld() == nullptr) return ui::Hwnd{};
+ui::Hwnd CreateSelMapEditWindow(void*, ui::Hwnd mdiClient) {
+    MapWorld* world = CurrentMapWorld();
+    if (world == nullptr) return ui::Hwnd{};
     // A document window of the MDI client: its caption carries the map's and the file's names.
-    constexpr uint32_t style = ui::WS_HSCROLL | ui::WS_VSCROLL | ui::WS_CLIPCHILDREN | ui::WS_CAPTION | ui::WS_SYSMENU |
-                               ui::WS_THICKFRAME | ui::WS_MINIMIZEBOX | ui::WS_MAXIMIZEBOX;
-    return ui::CreateMDIWindow(kSelMapEditWindowClass, "", style,
-                               ui::MdiCreateStruct::CW_USEDEFAULT_MDI, ui::MdiCreateStruct::CW_USEDEFAULT_MDI,
-                               ui::MdiCreateStruct::CW_USEDEFAULT_MDI, ui::MdiCreateStruct::CW_USEDEFAULT_MDI, mdiClient,
-                               instance, 0);
+    return SelMapEditWindow::CreateMdi(*world, mdiClient, "");
 }
 
 }  // namespace zv::mapview

@@ -26,7 +26,8 @@ constexpr int kCmdCaptionMode0 = shell::kCmdCaptionNone;  // to kCmdCaptionArriv
 constexpr int kCmdCloseMap = shell::kCmdCloseMapDocument;
 
 void RegisterSelMapEditWindow();
-// An MDI child of `mdiClient` (both scroll bars); null when no world is installed.
+// An MDI child of `mdiClient` (both scroll bars) over the installed world; null without one.
+// (`instance` is taken for the callers' shape.)
 ui::Hwnd CreateSelMapEditWindow(void* instance, ui::Hwnd mdiClient);
 MapEditorContext* GetEditorDocument(ui::Hwnd window);
 
@@ -36,13 +37,11 @@ void SyncEditorMapMenus(ui::Hwnd window, MapEditorContext* document);
 void SaveEditorMapSettings(ui::Hwnd window, MapEditorContext* document);
 
 // The clock step WM_MAP_TICK_REDRAW runs (the game installs RealTimeTick); 0 when no step was
-// taken. Unset: no step.
+// taken. Unset: no step. Set on the installed world (none: nothing).
 void SetEditorClockStep(std::function<int(int paced)> step);
 
 // Runs before each paint stroke (a left-button press without Ctrl): the document takes its undo
-// snapshot there. Unset: nothing.
+// snapshot there. Unset: nothing. Set on the installed world (none: nothing).
 void SetEditorChangeHook(std::function<void()> hook);
-
-ui::LResult SelMapEditWindowProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l);
 
 }  // namespace zv::mapview

@@ -182,7 +182,9 @@ class OrganizeDialog final : public ui::DialogBase<OrganizeDialog, OrganizeWorld
     // Deployment mode.
     ui::Hwnd DeploymentMap() { return ItemOf(Display(Handle()), kIdMapView); }
     void SetPlacementTroop(std::uint16_t troop) {
-        if (ui::Hwnd map = DeploymentMap()) ui::SendMessage(map, WM_MAP_SET_PLACEMENT_TROOP, troop, s_.playerCountry);
+        if (ui::Hwnd map = DeploymentMap())
+            msg::MapSetPlacementTroop::Send(map, troop,
+                                            static_cast<std::uint8_t>(s_.playerCountry));
     }
     void AfterPlacementChange(bool rebuildMap);
     void OnDeployListClick(ui::Hwnd list, int row);
@@ -246,12 +248,12 @@ bool OrganizeDialog::OnInit() {
         s_.listTab = 1;
         ShowOrganizeListTab(world, dialog, 1);
         if (ui::Hwnd map = DeploymentMap()) {
-            ui::SendMessage(map, WM_MAP_REBUILD, s_.playerCountry, 0);
+            msg::MapRebuild::Send(map, static_cast<int>(s_.playerCountry));
             // The map opens on the player's own deployment area, wherever it lies.
             const std::uint16_t centre =
                 DeploymentAreaCentre(*world.tables, std::uint8_t(s_.playerCountry));
             if (centre != rules::kNoHex) {
-                ui::SendMessage(map, WM_MAP_CENTER, ui::WParam((centre & 0xFF) | ((centre >> 8) << 16)), 0);
+                msg::MapCenter::Send(map, ui::Point{centre & 0xFF, centre >> 8});
             }
         }
         // The host starts once every player has arranged its troops.
@@ -468,7 +470,8 @@ void OrganizeDialog::AfterPlacementChange(bool rebuildMap) {
     const ui::Hwnd dialog = Handle();
     ForgetScratch(world);
     if (rebuildMap) {
-        if (ui::Hwnd map = DeploymentMap()) ui::SendMessage(map, WM_MAP_REBUILD, s_.playerCountry, 0);
+        if (ui::Hwnd map = DeploymentMap())
+            msg::MapRebuild::Send(map, static_cast<int>(s_.playerCountry));
         SetPlacementTroop(rules::kNoTroop);
     }
     s_.selectedTroop = -1;

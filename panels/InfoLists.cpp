@@ -170,10 +170,13 @@ class ListWindow final : public ui::WindowBase<ListWindow<N>, PanelWorld> {
 
   public:
     static constexpr ui::WindowDesc kDesc =
-        WithBackground(PanelDesc(k.className, 0x02CC0001, true), kLightGray);
+        WithBackground(PanelDesc(k.className, 0x02CC0001), kLightGray);
     using Base::Base;
 
   private:
+    ui::LResult DefaultProc(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        return ui::DefMDIChildProc(this->Handle(), msg, w, l);
+    }
     ui::Hwnd List() const { return ui::GetDlgItem(this->Handle(), k.listId); }
 
     bool OnCreate() override {
@@ -250,8 +253,8 @@ ui::Hwnd CreateInfoListWindow(ui::Hwnd mdiClient, bool show) {
     if (world == nullptr) return {};
     constexpr int kDefault = ui::MdiCreateStruct::CW_USEDEFAULT_MDI;
     const ui::Hwnd h =
-        ListWindow<N>::CreateMdi(*world, mdiClient, core::Utf8ToSjis(kLists[N].title), kDefault,
-                                 kDefault, kDefault, kDefault);
+        ListWindow<N>::CreateMdi(*world, mdiClient, core::Utf8ToSjis(kLists[N].title).c_str(),
+                                 kDefault, kDefault, kDefault, kDefault);
     if (!h) return h;
     shell::SetWindowOfKind(kLists[N].kind, h);
     ui::ShowWindow(h, show ? ui::SW_SHOWNORMAL : ui::SW_HIDE);

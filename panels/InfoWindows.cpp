@@ -271,7 +271,7 @@ class TableWindow final : public ui::WindowBase<TableWindow<N>, PanelWorld> {
 
   public:
     static constexpr ui::WindowDesc kDesc =
-        WithBackground(PanelDesc(k.className, 0x02C20001, true), kLightGray);
+        WithBackground(PanelDesc(k.className, 0x02C20001), kLightGray);
     using Messages = ui::Handles<TableRefresh<N>>;
     using Base::Base;
 
@@ -281,6 +281,9 @@ class TableWindow final : public ui::WindowBase<TableWindow<N>, PanelWorld> {
     }
 
   private:
+    ui::LResult DefaultProc(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        return ui::DefMDIChildProc(this->Handle(), msg, w, l);
+    }
     bool OnCreate() override {
         const ui::Hwnd h = this->Handle();
         k.build(this->Context(), h, pictures_);
@@ -311,8 +314,9 @@ ui::Hwnd CreateTableWindow(ui::Hwnd mdiClient, bool show) {
     PanelWorld* world = CurrentPanelWorld();
     if (world == nullptr) return {};
     constexpr int kDefault = ui::MdiCreateStruct::CW_USEDEFAULT_MDI;
-    const ui::Hwnd h = TableWindow<N>::CreateMdi(*world, mdiClient, Sjis(kTableWindows[N].title),
-                                                 kDefault, kDefault, kDefault, kDefault);
+    const ui::Hwnd h =
+        TableWindow<N>::CreateMdi(*world, mdiClient, Sjis(kTableWindows[N].title).c_str(), kDefault,
+                                  kDefault, kDefault, kDefault);
     if (!h) return h;
     shell::SetWindowOfKind(kTableWindows[N].kind, h);
     ui::ShowWindow(h, show ? ui::SW_SHOWNORMAL : ui::SW_HIDE);

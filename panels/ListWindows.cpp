@@ -62,8 +62,7 @@ ui::ImageList* MakeWeaponIcons() {
 // The troop list's window: the shown country, the troop of each row and the row marks.
 class TroopList final : public ui::WindowBase<TroopList, PanelWorld> {
   public:
-    static constexpr ui::WindowDesc kDesc =
-        PanelDesc(kTroopListClass, ui::WS_OVERLAPPEDWINDOW, true);
+    static constexpr ui::WindowDesc kDesc = PanelDesc(kTroopListClass, ui::WS_OVERLAPPEDWINDOW);
     using Messages = ui::Handles<msg::TroopListRefresh>;
     using WindowBase::WindowBase;
 
@@ -77,6 +76,9 @@ class TroopList final : public ui::WindowBase<TroopList, PanelWorld> {
     }
 
   private:
+    ui::LResult DefaultProc(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        return ui::DefMDIChildProc(Handle(), msg, w, l);
+    }
     void FillTroopList() {
         const ui::Hwnd list = ui::GetDlgItem(Handle(), IDC_TROOP_LIST);
         ui::SendMessage(list, ui::WM_SETREDRAW, 0, 0);
@@ -186,12 +188,15 @@ class TroopList final : public ui::WindowBase<TroopList, PanelWorld> {
 class WeaponList final : public ui::WindowBase<WeaponList, PanelWorld> {
   public:
     static constexpr ui::WindowDesc kDesc =
-        WithBackground(PanelDesc(kWeaponListClass, ui::WS_OVERLAPPEDWINDOW, true), kPanelGray);
+        WithBackground(PanelDesc(kWeaponListClass, ui::WS_OVERLAPPEDWINDOW), kPanelGray);
     using WindowBase::WindowBase;
 
     const std::vector<std::uint16_t>& Rows() const { return weapons_; }
 
   private:
+    ui::LResult DefaultProc(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        return ui::DefMDIChildProc(Handle(), msg, w, l);
+    }
     void FillWeaponList() {
         const ui::Hwnd list = ui::GetDlgItem(Handle(), IDC_WEAPON_LIST);
         ClearListRows(list);
@@ -280,13 +285,15 @@ class WeaponList final : public ui::WindowBase<WeaponList, PanelWorld> {
 ui::Hwnd CreatePartyListWindow(void* /*instance*/, ui::Hwnd client) {
     PanelWorld* world = CurrentPanelWorld();
     if (world == nullptr) return {};
-    return TroopList::CreateMdi(*world, client, core::Utf8ToSjis("部隊一覧"), 0, 0, 460, 300);
+    return TroopList::CreateMdi(*world, client, core::Utf8ToSjis("部隊一覧").c_str(), 0, 0, 460,
+                                300);
 }
 
 ui::Hwnd CreateUnitListWindow(void* /*instance*/, ui::Hwnd client) {
     PanelWorld* world = CurrentPanelWorld();
     if (world == nullptr) return {};
-    return WeaponList::CreateMdi(*world, client, core::Utf8ToSjis("兵器一覧"), 0, 0, 580, 330);
+    return WeaponList::CreateMdi(*world, client, core::Utf8ToSjis("兵器一覧").c_str(), 0, 0, 580,
+                                 330);
 }
 
 const std::vector<std::uint16_t>& TroopListRows() {

@@ -258,14 +258,8 @@ void SetListImages(ui::Hwnd parent, int id, ui::ImageList* list) {
 // it for a spectator or a fallen country.
 class NewsWindow final : public ui::WindowBase<NewsWindow, PanelWorld> {
   public:
-    static constexpr ui::WindowDesc kDesc{.className = kNewsClass,
-                                          .classStyle = ui::CS_HREDRAW | ui::CS_VREDRAW,
-                                          .cursor = ui::IDC_ARROW,
-                                          .hasBackground = true,
-                                          .background = ui::Rgb(255, 255, 255),
-                                          .windowExtraBytes = 4,
-                                          .style = 0,
-                                          .mdiChild = true};
+    static constexpr ui::WindowDesc kDesc =
+        WithBackground(PanelDesc(kNewsClass, 0), ui::Rgb(255, 255, 255));
     using Messages = ui::Handles<msg::NewsClear, msg::NewsAdd, msg::NewsStore, msg::NewsShow>;
     using WindowBase::WindowBase;
 
@@ -284,6 +278,9 @@ class NewsWindow final : public ui::WindowBase<NewsWindow, PanelWorld> {
     const std::vector<NewsRecord>& Kept() const { return report_.kept; }
 
   private:
+    ui::LResult DefaultProc(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        return ui::DefMDIChildProc(Handle(), msg, w, l);
+    }
     bool OnCreate() override {
         const ui::Hwnd h = Handle();
         for (int id : {IDC_NEWS_LIST, IDC_NEWS_LIST_EMPTY}) {
@@ -651,9 +648,9 @@ bool RegisterResultWindowClass() {
 ui::Hwnd CreateNewsWindow(ui::Hwnd mdiClient) {
     PanelWorld* world = CurrentPanelWorld();
     if (world == nullptr) return {};
-    const ui::Hwnd h = NewsWindow::CreateMdi(*world, mdiClient, core::Utf8ToSjis("ニュース"),
-                                             ui::MdiCreateStruct::CW_USEDEFAULT_MDI,
-                                             ui::MdiCreateStruct::CW_USEDEFAULT_MDI, 640, 300);
+    const ui::Hwnd h = NewsWindow::CreateMdi(
+        *world, mdiClient, core::Utf8ToSjis("ニュース").c_str(),
+        ui::MdiCreateStruct::CW_USEDEFAULT_MDI, ui::MdiCreateStruct::CW_USEDEFAULT_MDI, 640, 300);
     if (h) ui::ShowWindow(h, ui::SW_HIDE);
     return h;
 }

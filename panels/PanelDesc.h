@@ -19,14 +19,12 @@ namespace zv::panels {
 constexpr ui::ColorRef kPanelGray = ui::Rgb(128, 128, 128);
 constexpr ui::ColorRef kLightGray = ui::Rgb(192, 192, 192);  // the stock light grey brush
 
-constexpr ui::WindowDesc PanelDesc(const char* className, std::uint32_t style,
-                                   bool mdiChild = false) {
+constexpr ui::WindowDesc PanelDesc(const char* className, std::uint32_t style) {
     return ui::WindowDesc{.className = className,
                           .classStyle = ui::CS_HREDRAW | ui::CS_VREDRAW,
                           .cursor = ui::IDC_ARROW,
                           .windowExtraBytes = 4,
-                          .style = style,
-                          .mdiChild = mdiChild};
+                          .style = style};
 }
 
 constexpr ui::WindowDesc WithBackground(ui::WindowDesc desc, ui::ColorRef background) {
@@ -41,15 +39,15 @@ template <typename W, typename Ctx>
 ui::Hwnd CreatePanel(Ctx& context, const char* utf8Title, ui::Hwnd parent, intptr_t menu,
                      std::uint32_t style) {
     const int id = (style & ui::WS_POPUP) ? 0 : int(menu);
-    return W::CreateStyled(context, style, parent, id, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT,
-                           ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, core::Utf8ToSjis(utf8Title));
+    return W::Create(context, parent, id, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT,
+                     ui::CW_USEDEFAULT, core::Utf8ToSjis(utf8Title), style);
 }
 // The same for a class that needs no context.
 template <typename W>
 ui::Hwnd CreatePanel(const char* utf8Title, ui::Hwnd parent, intptr_t menu, std::uint32_t style) {
     const int id = (style & ui::WS_POPUP) ? 0 : int(menu);
-    return W::CreateStyled(style, parent, id, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT,
-                           ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, core::Utf8ToSjis(utf8Title));
+    return W::Create(parent, id, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT,
+                     ui::CW_USEDEFAULT, core::Utf8ToSjis(utf8Title), style);
 }
 
 // A panel that paints from a picture of its own (picture_): WM_PAINT paints from it,

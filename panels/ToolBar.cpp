@@ -352,8 +352,8 @@ ui::Hwnd CreateZvToolWindow(void* instance, ui::Hwnd parent, intptr_t menu, uint
     (void)instance;
     PanelWorld* world = CurrentPanelWorld();
     if (world == nullptr) return {};
-    return ToolBar::CreateStyled(*world, style | ToolBar::kDesc.style, parent, int(menu), 0, 0,
-                                 ui::GetSystemMetrics(ui::SM_CXSCREEN), kToolBarHeight);
+    return ToolBar::Create(*world, parent, int(menu), 0, 0, ui::GetSystemMetrics(ui::SM_CXSCREEN),
+                           kToolBarHeight, "", style | ToolBar::kDesc.style);
 }
 
 ui::Hwnd CreateBorderedStatic(ui::Hwnd parent, int x, int y, int width, int height) {

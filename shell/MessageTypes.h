@@ -116,6 +116,32 @@ using HqSetViewRect = ui::PrivateMessage<WM_SET_VIEW_RECT, ui::Unused, const std
 // To the troop list and the helper window: the troops afresh (answers 1).
 using TroopListRefresh = ui::PrivateMessage<WM_REFRESH_TROOP_LIST>;
 
+// The map windows (mapview/): the game map, the organisation and demonstration maps and the
+// editor's map; the overview.
+// The hex (x, y) to centre the view on.
+using MapCenter = ui::PrivateMessage<WM_MAP_CENTER, ui::Point>;
+// Repaint from the current tables; the organisation map takes the country it shows.
+using MapRebuild = ui::PrivateMessage<WM_MAP_REBUILD, int>;
+using MapTickRedraw = ui::PrivateMessage<WM_MAP_TICK_REDRAW>;
+// The organisation map's troop to place and its country.
+using MapSetPlacementTroop =
+    ui::PrivateMessage<WM_MAP_SET_PLACEMENT_TROOP, std::uint16_t, std::uint8_t>;
+// The visible rectangle (x, y, columns, rows): filled in, and set.
+using MapQueryView = ui::PrivateMessage<WM_MAP_QUERY_VIEW, ui::Unused, std::int32_t*>;
+using SetViewRect = ui::PrivateMessage<WM_SET_VIEW_RECT, ui::Unused, const std::int32_t*>;
+// The selection's orders against the troop (the command window's click on it).
+using MapCommand = ui::PrivateMessage<WM_MAP_COMMAND, std::uint16_t>;
+// A display setting and its stored value.
+using MapDisplaySetting = ui::PrivateMessage<WM_MAP_DISPLAY_SETTING, int, int>;
+// The troop left the map; 0 when it ended the selection.
+using MapTroopRemoved = ui::PrivateMessage<WM_MAP_TROOP_REMOVED, std::uint16_t>;
+// A fight's animation: the kind in bits 0-7 and the hex in bits 16-31; the two troops.
+using MapFireAnimation = ui::PrivateMessage<WM_MAP_FIRE_ANIMATION, std::uint32_t, std::uint32_t>;
+// The overview's size from the settings (how: 0, or kGraspNextSize to step it on first), and its
+// picture afresh.
+using GraspResize = ui::PrivateMessage<WM_GRASP_RESIZE, ui::Unused, std::int16_t>;
+using GraspRebuild = ui::PrivateMessage<WM_GRASP_REBUILD>;
+
 // Skinned controls to their parent.
 using SkinPackClicked = ui::PrivateMessage<WM_SKIN_PACK_CLICKED, int>;      // control id
 using SkinLandChanged = ui::PrivateMessage<WM_SKIN_LAND_CHANGED, int>;      // control id

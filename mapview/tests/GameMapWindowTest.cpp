@@ -192,7 +192,7 @@ TEST_F(GameMapWindow, FollowingIsOfferedOnlyForTroopsThePlayerSees) {
             fw::SetPlayerCountry(c.player);
             host.asked.clear();
             host.answerYes = yes;
-            EXPECT_EQ(ConfirmFollow(tables, c.troop), c.asked && yes ? 1 : 0);
+            EXPECT_EQ(ConfirmFollow(world, c.troop), c.asked && yes ? 1 : 0);
             EXPECT_EQ(host.asked, c.asked ? std::vector<std::string>{"この部隊に追従しますか"} : std::vector<std::string>{});
             t.Select(c.troop);
             t.SetVisibilityMask(seen);

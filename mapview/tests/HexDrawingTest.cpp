@@ -38,7 +38,7 @@ class HexDrawing : public MapWorldFixture {
     std::uint64_t HexHash(HexMapView& view, int x, int y) {
         std::int16_t p[2] = {std::int16_t(x), std::int16_t(y)};
         view.HexToPixel(p);
-        fw::Dib cell(view.HexWidth(), view.HexHeight(), MapPalette());
+        fw::Dib cell(view.HexWidth(), view.HexHeight(), MapPalette().Get());
         fw::HvDIBitBltOpaque(&cell, 0, 0, view.HexWidth(), view.HexHeight(), view.BackBuffer(), p[0], p[1]);
         return testing::PixelHash(cell);
     }
@@ -96,7 +96,7 @@ TEST_F(HexDrawing, SmallestZoomDrawsRoadMarksAndNoShore) {
     fw::Dib sheet("hexMini.bmp");
     ASSERT_TRUE(sheet.HasBits());
     auto expect = [&](int landCol, int landRow, bool road) {
-        fw::Dib cell(2, 2, MapPalette());
+        fw::Dib cell(2, 2, MapPalette().Get());
         fw::HvDIBitBlt(&cell, 0, 0, 2, 2, &sheet, 2 * landCol, 2 * landRow, 0);
         if (road) fw::HvDIBitBlt(&cell, 0, 0, 2, 2, &sheet, 2 * 8, 2 * 3, 0);
         return testing::PixelHash(cell);
@@ -258,7 +258,7 @@ TEST_F(HexDrawing, CaptionsHideWhatThePlayerDoesNotKnow) {
         t.SetStateFlags(t.GetStateFlags() | rules::kTroopSelectionMark);
     }
     const auto strip = [](HexMapView& view, std::uint16_t troop) {
-        fw::Dib cell(180, 100, MapPalette());
+        fw::Dib cell(180, 100, MapPalette().Get());
         fw::HvDIBitBltOpaque(&cell, 0, 0, 180, 100, view.CaptionCache(), HexMapView::CaptionStripX(troop),
                              HexMapView::CaptionStripY(troop));
         return testing::PixelHash(cell);
@@ -309,12 +309,12 @@ struct CaptionLine {
     const char* text;
 };
 std::uint64_t StripPart(fw::Dib* dib, int left, int top, int x0) {
-    fw::Dib part(180 - x0, 100, MapPalette());
+    fw::Dib part(180 - x0, 100, MapPalette().Get());
     fw::HvDIBitBltOpaque(&part, 0, 0, 180 - x0, 100, dib, left + x0, top);
     return testing::PixelHash(part);
 }
 std::uint64_t TextStripPart(std::initializer_list<CaptionLine> lines, int x0) {
-    auto strip = fw::Dib::CreateBlank(180, 100, MapPalette());
+    auto strip = fw::Dib::CreateBlank(180, 100, MapPalette().Get());
     std::memset(strip->GetBits(), 0, static_cast<std::size_t>(strip->GetRowBytes()) * 100);
     ui::Canvas dc(strip->GetBitmapHandle(), ui::Point{0, 0}, ui::Rect{0, 0, 180, 100});
     const ui::Font font = fw::CreateJapaneseFont(12, 1, 1);

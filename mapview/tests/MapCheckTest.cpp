@@ -31,7 +31,7 @@ class MapCheck : public testing::EditorFixture {
     }
     // The report as the dialog shows it.
     std::string Report() {
-        const ui::Hwnd dlg = ui::CreateDialogParam(nullptr, kMapCheckDialog, {}, MapCheckDialogProc, 0);
+        const ui::Hwnd dlg = OpenMapCheckDialog(world, {});
         EXPECT_TRUE(dlg);
         const std::string text = TextOf(dlg, kIdMapCheckReport);
         ui::DestroyWindow(dlg);
@@ -52,7 +52,7 @@ class MapCheck : public testing::EditorFixture {
 
 TEST_F(MapCheck, PlayableMapPassesAndANewMapHasThreeFindings) {
     EXPECT_EQ(Report(), Expected({}));
-    MapEditorContext doc(tables);
+    MapEditorContext doc(world);
     doc.ResetToNewMap();
     EXPECT_EQ(Report(), Expected({"マップ名称が認知できません。", "参戦国がいません。", "敵対国がありません。"}));
 }
@@ -130,7 +130,7 @@ TEST_F(MapCheck, BrokenMapsAreReportedInOrder) {
 
 TEST_F(MapCheck, TheDialogClosesWithItsButton) {
     answer = ui::IDOK;
-    const ui::Hwnd dlg = ui::CreateDialogParam(nullptr, kMapCheckDialog, {}, MapCheckDialogProc, 0);
+    const ui::Hwnd dlg = OpenMapCheckDialog(world, {});
     ASSERT_TRUE(dlg);
     ui::ShowWindow(dlg, ui::SW_SHOW);
     Shot("mapview_map_check");

@@ -112,6 +112,28 @@ class MapClicks : public testing::MapWorldFixture {
     MapViewContext* ctx = nullptr;
 };
 
+// A map works on the world it was made with: its selection is that world's, whatever world is
+// installed; a map made by class name, without a world, is not made.
+TEST_F(MapClicks, AMapWorksOnTheWorldItWasMadeWith) {
+    MapWorld other;
+    other.tables = &tables;
+    other.host = &host;
+    ui::ShowWindow(map, ui::SW_HIDE);
+    const ui::Hwnd second = CreateRealViewWindow(other, parent, 0, 0, 660, 500);
+    ASSERT_TRUE(second);
+    wm->PumpPending();
+    Drag(HexCentre(9, 9), HexCentre(12, 12));
+    EXPECT_EQ(other.selection.count, 2);
+    EXPECT_EQ(world.selection.count, 0) << "the installed world's selection stays as it was";
+    ui::DestroyWindow(second);
+    ui::ShowWindow(map, ui::SW_SHOW);
+    wm->PumpPending();
+    Drag(HexCentre(9, 9), HexCentre(12, 12));
+    EXPECT_EQ(world.selection.count, 2);
+    EXPECT_FALSE(ui::CreateWindowEx(0, kRealViewWindowClass, "", ui::WS_CHILD | ui::WS_VISIBLE, 0,
+                                    0, 100, 100, parent, 0, nullptr, nullptr));
+}
+
 TEST_F(MapClicks, RectangleSelectionThenMoveOrder) {
     Drag(HexCentre(9, 9), HexCentre(12, 12));
     const TroopSelection& sel = GetTroopSelection();

@@ -35,7 +35,7 @@ class MapDocument : public testing::MapWorldFixture {
 };
 
 TEST_F(MapDocument, ResetToNewMapEmptiesEverything) {
-    auto* doc = new MapEditorContext(tables, 1);
+    auto* doc = new MapEditorContext(world, 1);
     doc->ResetToNewMap();
     rules::HexCursor hexes(tables);
     for (int i = 0; i < rules::kHexCount; ++i) {
@@ -62,7 +62,7 @@ TEST_F(MapDocument, ResetToNewMapEmptiesEverything) {
 }
 
 TEST_F(MapDocument, PaintSetsLandKindZeroOnceAndKeepsTheRest) {
-    MapEditorContext doc(tables);
+    MapEditorContext doc(world);
     doc.SetupView(ui::Hwnd{}, 0, 640, 480, 2);
     rules::HexCursor hexes(tables);
     hexes.SelectXY(rules::MakeHexPosition(2, 4));  // sea
@@ -89,7 +89,7 @@ TEST_F(MapDocument, PaintSetsLandKindZeroOnceAndKeepsTheRest) {
 }
 
 TEST_F(MapDocument, OverviewShowsTerrainSitesTroopsAndFog) {
-    GraspMapView view(tables);
+    GraspMapView view(world);
     for (int scale : {0, 1, 2}) {
         view.SetScale(scale);
         view.Build(ui::Hwnd{});
@@ -110,9 +110,9 @@ TEST_F(MapDocument, OverviewShowsTerrainSitesTroopsAndFog) {
     int px = 0, py = 0;
     view.CellOf(40, 40, px, py);
     fw::Dib sheet("HEX8DT.BMP");
-    fw::Dib expect(8, 8, MapPalette());
+    fw::Dib expect(8, 8, MapPalette().Get());
     fw::HvDIBitBltOpaque(&expect, 0, 0, 8, 8, view.Picture(), px, py);
-    fw::Dib fog(8, 8, MapPalette());
+    fw::Dib fog(8, 8, MapPalette().Get());
     fw::HvDIBitBltOpaque(&fog, 0, 0, 8, 8, view.Picture(), px, py);
     fw::HvDIBitBlt(&fog, 0, 0, 8, 8, &sheet, 80, 24, 0);
     EXPECT_EQ(testing::PixelHash(fog), testing::PixelHash(expect));
@@ -122,7 +122,7 @@ TEST_F(MapDocument, OverviewShowsTerrainSitesTroopsAndFog) {
 // Player 0's overview: a troop of his own or of an ally, or one he has identified, in its
 // country's colour; one he only sees in the unknown colour (column 4); any other not at all.
 TEST_F(MapDocument, TheOverviewColoursTroopsByWhatThePlayerKnows) {
-    GraspMapView view(tables);
+    GraspMapView view(world);
     view.SetScale(0);
     view.Build(ui::Hwnd{});
     fw::Dib symbols("unt_mini.bmp");
@@ -135,7 +135,7 @@ TEST_F(MapDocument, TheOverviewColoursTroopsByWhatThePlayerKnows) {
         const std::uint16_t hex = t.GetHexValue();
         int px = 0, py = 0;
         view.CellOf(hex & 0xFF, hex >> 8, px, py);
-        fw::Dib cell(8, 8, MapPalette());
+        fw::Dib cell(8, 8, MapPalette().Get());
         fw::HvDIBitBltOpaque(&cell, 0, 0, 8, 8, view.Picture(), px, py);
         if (colour >= 0) fw::HvDIBitBlt(&cell, 0, 0, 8, 8, &symbols, 8 * colour, 0, 0);
         return testing::PixelHash(cell);
@@ -179,7 +179,7 @@ TEST_F(MapDocument, TheOverviewColoursTroopsByWhatThePlayerKnows) {
 
 // By day the overview shows the day terrain, at night the night terrain.
 TEST_F(MapDocument, TheOverviewShowsTheDayOrTheNightPicture) {
-    GraspMapView view(tables);
+    GraspMapView view(world);
     view.SetScale(0);
     view.Build(ui::Hwnd{});
     // Hex (40, 40): land kind 0, nothing on it; a pixel of its own cell that no neighbour covers.

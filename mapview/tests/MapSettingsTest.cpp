@@ -27,7 +27,7 @@ class MapSettings : public testing::EditorFixture {
         EditorFixture::TearDown();
     }
     ui::Hwnd Open() {
-        const ui::Hwnd dlg = ui::CreateDialogParam(nullptr, kMapSettingsDialog, {}, MapSettingsDialogProc, 0);
+        const ui::Hwnd dlg = OpenMapSettingsDialog(world, {});
         EXPECT_TRUE(dlg);
         ui::ShowWindow(dlg, ui::SW_SHOW);
         Pump();

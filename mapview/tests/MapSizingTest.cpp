@@ -32,7 +32,6 @@ class MapSizing : public testing::MapWorldFixture {
     }
     void TearDown() override {
         shell::SetWindowOfKind(shell::WindowKind::HqWnd, ui::Hwnd{});
-        RestoreMapClassCursor();
         wm.reset();
         MapWorldFixture::TearDown();
     }
@@ -151,20 +150,22 @@ TEST_F(MapSizing, EdgeCursorsAreNeverSetOnTheHqWindow) {
     const ui::Hwnd hq = Window(ui::WS_POPUP);
     const ui::Hwnd map = Window(ui::WS_POPUP);
     shell::SetWindowOfKind(shell::WindowKind::HqWnd, hq);
+    HexMapView view(tables, MapContextEnv());
+    EdgeCursors& cursors = view.Cursors();
     const ui::Hcursor before = ui::GetCursor();
     for (int type = 1; type <= 4; ++type) {
-        EXPECT_EQ(SetMapCursor(hq, type, 0), 0) << type;
+        EXPECT_EQ(cursors.Set(hq, type, 0), 0) << type;
         EXPECT_EQ(ui::GetCursor(), before) << type;
     }
-    EXPECT_EQ(SetMapCursor(map, 2, 0), 1);
+    EXPECT_EQ(cursors.Set(map, 2, 0), 1);
     const ui::Hcursor edge = ui::GetCursor();
     EXPECT_NE(edge, before);
-    EXPECT_EQ(SetMapCursor(map, 2, 1), 0) << "the same type again changes nothing";
-    EXPECT_EQ(SetMapCursor(hq, 3, 0), 0);
+    EXPECT_EQ(cursors.Set(map, 2, 1), 0) << "the same type again changes nothing";
+    EXPECT_EQ(cursors.Set(hq, 3, 0), 0);
     EXPECT_EQ(ui::GetCursor(), edge);
-    RestoreMapClassCursor();
+    cursors.Restore();
     EXPECT_EQ(ui::GetCursor(), before);
-    EXPECT_EQ(SetMapCursor(ui::Hwnd{}, 1, 0), 0) << "no window, no cursor";
+    EXPECT_EQ(cursors.Set(ui::Hwnd{}, 1, 0), 0) << "no window, no cursor";
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ class OpeningDemo : public testing::MapWorldFixture {
                                       TableId::Country, TableId::ScenarioHeader, TableId::Force});
         };
         const std::uint64_t before = hash();
-        MapEditorContext document(tables);
+        MapEditorContext document(world);
         document.ResetToNewMap();
         document.Context().RebuildHexOccupancy();
         EXPECT_EQ(hash(), before);

@@ -20,14 +20,18 @@
 // Create registers the class (once) and hands the context through the creation parameters:
 // WM_NCCREATE makes `new T(window, context)`, WM_NCDESTROY deletes it. A window of the class made
 // any other way (CreateWindowEx by name, with no context) is refused at WM_NCCREATE. A handler a
-// class does not write does what DefWindowProc (an MDI child's: DefMDIChildProc) does; inside
-// one, Default() does that too. The
+// class does not write does what DefWindowProc does; inside one, Default() does that too. The
 // base calls the handlers virtually, so a class may override them privately; its private
 // messages' `On` handlers are public (the base calls them by name). For a message without a
 // typed handler, override OnMessage. T's destructor only frees memory (windows still alive when
 // the window manager goes get no messages); window work belongs in OnDestroy.
 //
 // A class that needs no context names `void`: WindowBase<T> and T(Hwnd).
+//
+// A handler whose message has an answer (a command a menu checks, say) gives it with Answer(v).
+// A document window of an MDI client is made with CreateMdi, which hands the context through
+// the MDI creation record; its class's Default() is then usually DefMDIChildProc's (override
+// DefaultProc).
 
 #include <cstdint>
 #include <string>
@@ -54,10 +58,9 @@ struct WindowDesc {
     bool hasBackground = false;
     ColorRef background = 0;
     int windowExtraBytes = 0;
+    int menuId = 0;  // the class menu (a registered menu's number) of its top-level windows
     uint32_t style = WS_CHILD | WS_VISIBLE;
     uint32_t exStyle = 0;
-    // An MDI child: made in an MDI client (CreateMdi), with DefMDIChildProc as its default.
-    bool mdiChild = false;
 };
 
 // WM_NOTIFY's record as the notification's own type (which starts with the NmHdr).
@@ -75,6 +78,8 @@ struct CurrentMessage {
     LParam l = 0;
     bool defaulted = false;
     LResult defaultResult = 0;
+    bool answered = false;
+    LResult answer = 0;
 };
 
 // What a window's creation parameters point at: the class it was made for and the context.
@@ -173,41 +178,35 @@ class WindowBase : private detail::MessageFrames {
         if (T::kDesc.cursor != 0) wc.cursor = LoadCursor(nullptr, T::kDesc.cursor);
         wc.hasBackground = T::kDesc.hasBackground;
         wc.background = T::kDesc.background;
+        wc.menuId = T::kDesc.menuId;
         return RegisterClass(wc);
     }
 
     // A window of the class with T::kDesc's styles (registering the class first); null when it
     // could not be made.
+    // `style` replaces T::kDesc's for a class whose windows are made in more than one way.
     static Hwnd Create(detail::ContextRef<Ctx> context, Hwnd parent, int id, int x, int y,
-                       int width, int height,
-                       const std::string& title = "") requires(!std::is_void_v<Ctx>) {
-        return Make(&context, parent, id, x, y, width, height, title);
-    }
-    static Hwnd Create(Hwnd parent, int id, int x, int y, int width, int height,
-                       const std::string& title = "") requires(std::is_void_v<Ctx>) {
-        return Make(nullptr, parent, id, x, y, width, height, title);
-    }
-    // The same with a style the caller chooses (a class whose windows are made popup or child as
-    // their place asks) instead of T::kDesc.style.
-    static Hwnd CreateStyled(detail::ContextRef<Ctx> context, uint32_t style, Hwnd parent, int id,
-                             int x, int y, int width, int height,
-                             const std::string& title = "") requires(!std::is_void_v<Ctx>) {
+                       int width, int height, const std::string& title = "",
+                       uint32_t style = T::kDesc.style) requires(!std::is_void_v<Ctx>) {
         return Make(&context, parent, id, x, y, width, height, title, style);
     }
-    static Hwnd CreateStyled(uint32_t style, Hwnd parent, int id, int x, int y, int width,
-                             int height,
-                             const std::string& title = "") requires(std::is_void_v<Ctx>) {
+    static Hwnd Create(Hwnd parent, int id, int x, int y, int width, int height,
+                       const std::string& title = "",
+                       uint32_t style = T::kDesc.style) requires(std::is_void_v<Ctx>) {
         return Make(nullptr, parent, id, x, y, width, height, title, style);
     }
-    // An MDI child of the class in `client` (T::kDesc.mdiChild), with T::kDesc's style; the
-    // title in the game's encoding.
-    static Hwnd CreateMdi(detail::ContextRef<Ctx> context, Hwnd client, const std::string& title,
-                          int x, int y, int width, int height) requires(!std::is_void_v<Ctx>) {
-        static_assert(T::kDesc.mdiChild, "CreateMdi makes MDI children only");
+    // A document window of the MDI client `client` (CreateMDIWindow with T::kDesc's style
+    // unless `style` is given); null when it could not be made.
+    static Hwnd CreateMdi(detail::ContextRef<Ctx> context, Hwnd client, const char* title,
+                          int x = MdiCreateStruct::CW_USEDEFAULT_MDI,
+                          int y = MdiCreateStruct::CW_USEDEFAULT_MDI,
+                          int width = MdiCreateStruct::CW_USEDEFAULT_MDI,
+                          int height = MdiCreateStruct::CW_USEDEFAULT_MDI,
+                          uint32_t style = T::kDesc.style) requires(!std::is_void_v<Ctx>) {
         if (!Register()) return {};
         detail::Creation creation{&kTag, &context};
-        return CreateMDIWindow(T::kDesc.className, title.c_str(), T::kDesc.style, x, y, width,
-                               height, client, nullptr, reinterpret_cast<LParam>(&creation));
+        return CreateMDIWindow(T::kDesc.className, title, style, x, y, width, height, client,
+                               nullptr, reinterpret_cast<LParam>(&creation));
     }
 
     // The object of `window` when it is a window of this class; null for any other window.
@@ -216,14 +215,16 @@ class WindowBase : private detail::MessageFrames {
     static LResult Proc(Hwnd window, uint32_t msg, WParam w, LParam l) {
         T* self = WindowObjectOf<T>(window);
         if (self == nullptr) {
-            if (msg != WM_NCCREATE) return DefaultProc(window, msg, w, l);
+            if (msg != WM_NCCREATE) return DefWindowProc(window, msg, w, l);
             const auto* cs = reinterpret_cast<const CreateStruct*>(l);
-            const void* params = cs != nullptr ? cs->createParams : nullptr;
-            // An MDI child's creation record travels in the MDI creation record.
-            if (T::kDesc.mdiChild && params != nullptr)
-                params = reinterpret_cast<const void*>(
-                    static_cast<const MdiCreateStruct*>(params)->lParam);
-            const auto* creation = static_cast<const detail::Creation*>(params);
+            const detail::Creation* creation = nullptr;
+            if (cs != nullptr && (cs->exStyle & WS_EX_MDICHILD) && cs->createParams != nullptr) {
+                // An MDI document: the creation record rides in the MDI record's lParam.
+                creation = reinterpret_cast<const detail::Creation*>(
+                    static_cast<const MdiCreateStruct*>(cs->createParams)->lParam);
+            } else if (cs != nullptr) {
+                creation = static_cast<const detail::Creation*>(cs->createParams);
+            }
             // Made without its context (by class name): refused.
             if (creation == nullptr || creation->tag != &kTag) return 0;
             if constexpr (std::is_void_v<Ctx>) {
@@ -257,8 +258,18 @@ class WindowBase : private detail::MessageFrames {
     LResult Default() {
         if (current_ == nullptr) return 0;
         current_->defaulted = true;
-        current_->defaultResult = DefaultProc(window_, current_->msg, current_->w, current_->l);
+        current_->defaultResult = DefaultProc(current_->msg, current_->w, current_->l);
         return current_->defaultResult;
+    }
+    // The message's answer, for a handler that answers nothing itself (it wins over Default's).
+    void Answer(LResult result) {
+        if (current_ == nullptr) return;
+        current_->answered = true;
+        current_->answer = result;
+    }
+    // What Default runs: DefWindowProc; an MDI document's class runs DefMDIChildProc.
+    virtual LResult DefaultProc(uint32_t msg, WParam w, LParam l) {
+        return DefWindowProc(window_, msg, w, l);
     }
 
     // The handlers (a class may override them privately: the base calls them virtually). A
@@ -286,13 +297,8 @@ class WindowBase : private detail::MessageFrames {
   private:
     static constexpr char kTag = 0;  // its address tells this class's creation record
 
-    static LResult DefaultProc(Hwnd window, uint32_t msg, WParam w, LParam l) {
-        return T::kDesc.mdiChild ? DefMDIChildProc(window, msg, w, l)
-                                 : DefWindowProc(window, msg, w, l);
-    }
-
     static Hwnd Make(void* context, Hwnd parent, int id, int x, int y, int width, int height,
-                     const std::string& title, uint32_t style = T::kDesc.style) {
+                     const std::string& title, uint32_t style) {
         if (!Register()) return {};
         detail::Creation creation{&kTag, context};
         return CreateWindowEx(T::kDesc.exStyle, T::kDesc.className, title, style, x, y, width,
@@ -371,7 +377,8 @@ class WindowBase : private detail::MessageFrames {
                 return self.OnMessage(msg, w, l);
             }
         }
-        // The handlers that answer nothing: what Default answered, if it ran.
+        // The handlers that answer nothing: their Answer, else what Default answered, if it ran.
+        if (current_->answered) return current_->answer;
         return current_->defaulted ? current_->defaultResult : 0;
     }
 

@@ -15,10 +15,6 @@
 namespace zv::rules::orderstest {
 namespace {
 
-constexpr std::uint16_t Hex(int x, int y) {
-    return MakeHexPosition(x, y);
-}
-
 using Events = std::vector<std::string>;
 
 std::string NameOf(const TroopRecord& r) {

@@ -7,10 +7,6 @@
 namespace zv::rules::orderstest {
 namespace {
 
-constexpr std::uint16_t Hex(int x, int y) {
-    return MakeHexPosition(x, y);
-}
-
 class MovementTest : public OrdersWorld {
   protected:
     MovementTest() {

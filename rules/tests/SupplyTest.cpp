@@ -7,10 +7,6 @@
 namespace zv::rules::orderstest {
 namespace {
 
-constexpr std::uint16_t Hex(int x, int y) {
-    return MakeHexPosition(x, y);
-}
-
 // Country 0 owns a large city at (5, 5) and an airport at (8, 8), both supplied by their own
 // network (large cities spread one; the airport gets a capital beside it); country 1 owns a city
 // at (12, 12); a port of country 0 at (20, 5) supplies but sells nothing.

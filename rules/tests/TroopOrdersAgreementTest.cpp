@@ -21,10 +21,6 @@
 namespace zv::rules::orderstest {
 namespace {
 
-constexpr std::uint16_t Hex(int x, int y) {
-    return MakeHexPosition(x, y);
-}
-
 // Troops of the world; the indexes are those MapBuilder gives in this order.
 struct Cast {
     std::uint16_t walker;     // country 0 infantry on its capital (5, 5)

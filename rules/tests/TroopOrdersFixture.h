@@ -12,6 +12,7 @@
 #include "rules/context/ShadowTables.h"
 #include "rules/context/TableDirectory.h"
 #include "rules/records/MapCursors.h"
+#include "rules/records/MapRecords.h"
 #include "rules/records/RuleRecords.h"
 #include "rules/records/TroopCursor.h"
 #include "rules/search/SupplyNetwork.h"
@@ -22,6 +23,10 @@
 // Rule tables and a small world for the order, movement, supply and carrier rules: ground,
 // air and naval units, a carrier with launch weapons, supply units, a headquarters.
 namespace zv::rules::orderstest {
+
+constexpr std::uint16_t Hex(int x, int y) {
+    return MakeHexPosition(x, y);
+}
 
 // Unit kinds (table 4).
 enum : int {

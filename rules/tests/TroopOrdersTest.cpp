@@ -9,10 +9,6 @@
 namespace zv::rules::orderstest {
 namespace {
 
-constexpr std::uint16_t Hex(int x, int y) {
-    return MakeHexPosition(x, y);
-}
-
 class TroopOrdersTest : public OrdersWorld {
   protected:
     TroopOrdersTest() {

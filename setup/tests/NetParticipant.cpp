@@ -593,6 +593,9 @@ int Main(int argc, char** argv) {
 
     // A program folder of its own: its settings file stays apart; the data are links.
     const fs::path dir = fs::temp_directory_path() / ("zv-net-" + gArgs.role + "-" + std::to_string(::getpid()));
+    // A participant that was killed leaves its folder behind, and process ids come round again.
+    std::error_code stale;
+    fs::remove_all(dir, stale);
     fs::create_directories(dir);
     for (const auto& entry : fs::directory_iterator(ZV_PROGRAM_DIR)) {
         const std::string name = entry.path().filename().string();

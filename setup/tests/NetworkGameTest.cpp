@@ -91,6 +91,8 @@ class NetworkGame : public ::testing::Test {
   protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("zv-netgame-" + std::to_string(::getpid()));
+        std::error_code stale;  // a killed run's folder under a process id come round again
+        fs::remove_all(dir, stale);
         fs::create_directories(dir);
         port = FreePort();
         ASSERT_GT(port, 0);

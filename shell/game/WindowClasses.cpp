@@ -156,15 +156,11 @@ ui::Hwnd CreateFrameWindow(void* instance, bool music) {
                               0, instance, &params);
 }
 
-ui::Hwnd CreateRealViewWindow(void* instance, ui::Hwnd mdiClient) {
+ui::Hwnd CreateRealViewWindow(void*, ui::Hwnd mdiClient) {
     constexpr uint32_t style = ui::WS_CHILD | ui::WS_CLIPCHILDREN | ui::WS_HSCROLL |
                                ui::WS_VSCROLL | ui::WS_CAPTION | ui::WS_SYSMENU |
                                ui::WS_THICKFRAME | ui::WS_MINIMIZEBOX | ui::WS_MAXIMIZEBOX;
-    return ui::CreateMDIWindow(mapview::kRealViewWindowClass, core::Utf8ToSjis("地図").c_str(),
-                               style, ui::MdiCreateStruct::CW_USEDEFAULT_MDI,
-                               ui::MdiCreateStruct::CW_USEDEFAULT_MDI,
-                               ui::MdiCreateStruct::CW_USEDEFAULT_MDI,
-                               ui::MdiCreateStruct::CW_USEDEFAULT_MDI, mdiClient, instance, 0);
+    return mapview::CreateRealViewDocument(mdiClient, core::Utf8ToSjis("地図").c_str(), style);
 }
 
 int CreateGameWindows(ui::Hwnd frame, ui::Hwnd mdiClient) {

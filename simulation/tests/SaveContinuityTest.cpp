@@ -15,8 +15,6 @@
 namespace zv::sim {
 namespace {
 
-const std::string kProgramDir = ZV_PROGRAM_DIR;
-
 struct ContinuityCase {
     const char* map;
     std::uint32_t seed;
@@ -41,7 +39,7 @@ TEST(SaveContinuity, ALoadedGamePlaysOnAsTheGameItWasSavedFrom) {
         start.seed = c.seed;
         HeadlessGame unsaved;
         std::string error;
-        ASSERT_TRUE(unsaved.Load(kProgramDir, c.map, error)) << error;
+        ASSERT_TRUE(unsaved.Load(ZV_PROGRAM_DIR, c.map, error)) << error;
         unsaved.BeginPlay(start);
         for (int minute = 0; minute < c.savedAt && !unsaved.Outcome().over; ++minute) unsaved.Step();
         ASSERT_FALSE(unsaved.Outcome().over) << "the game must still run when it is saved";
@@ -55,7 +53,7 @@ TEST(SaveContinuity, ALoadedGamePlaysOnAsTheGameItWasSavedFrom) {
         ASSERT_TRUE(rules::WriteSaveGame(unsaved.Tables(), rules::NoGameEvents(), save).ok);
 
         HeadlessGame loaded;
-        ASSERT_TRUE(loaded.Load(kProgramDir, save, error)) << error;
+        ASSERT_TRUE(loaded.Load(ZV_PROGRAM_DIR, save, error)) << error;
         loaded.BeginPlay(start);
         // Chance is no part of a saved game: the calendar the steps seed from and the host's own
         // draws go on from where the unsaved game's stand.

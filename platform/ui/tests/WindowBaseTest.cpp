@@ -193,56 +193,54 @@ TEST_F(WindowBaseTest, AWindowDestroyedByItsOwnHandlerKeepsItsObjectUntilTheHand
     EXPECT_EQ(board.events, (std::vector<std::string>{"destroy", "still here", "deleted"}));
 }
 
-TEST_F(WindowBaseTest, AWindowMadeWithItsOwnStyleKeepsItsContext) {
-    const Hwnd a = Counter::CreateStyled(board, WS_POPUP, {}, 0, 10, 10, 60, 40);
-    ASSERT_TRUE(IsWindow(a));
-    EXPECT_FALSE(IsWindowVisible(a));  // the descriptor's WS_VISIBLE is not added
-    EXPECT_EQ(AddPoints::Send(a, 2, 3), 6);
-    EXPECT_EQ(board.events, (std::vector<std::string>{"create"}));
-}
-
-// An MDI child: its context travels through the MDI creation record, and what it does not
-// handle goes to DefMDIChildProc (WM_CLOSE there destroys the child through its client).
+// A document window of an MDI client: made with its context through the MDI record, its
+// default handling the MDI child's, and a command answered with the handler's own value.
 class Sheet final : public WindowBase<Sheet, Board> {
   public:
-    static constexpr WindowDesc kDesc{
-        .className = "TypedSheet", .style = WS_CHILD | WS_VISIBLE, .mdiChild = true};
-    using Messages = Handles<Reset>;
+    static constexpr WindowDesc kDesc{.className = "TypedMdiSheet",
+                                      .style = WS_CHILD | WS_CAPTION | WS_SYSMENU};
     using WindowBase::WindowBase;
-    void On(Reset) { Context().events.push_back("reset"); }
 
   private:
     bool OnCreate() override {
-        Context().events.push_back("create");
+        Context().events.push_back("sheet");
         return true;
     }
-    void OnDestroy() override { Context().events.push_back("destroy"); }
+    void OnCommand(int id, int, Hwnd) override {
+        if (id > 100) {
+            Default();
+            return;
+        }
+        Answer(2 * id);
+    }
+    LResult DefaultProc(uint32_t msg, WParam w, LParam l) override {
+        return DefMDIChildProc(Handle(), msg, w, l);
+    }
 };
 
-TEST_F(WindowBaseTest, AnMdiChildGetsItsContextAndTheMdiDefaults) {
-    const Hwnd frame = Popup(0, 0, 400, 300);
-    ClientCreateStruct ccs;
-    const Hwnd client = CreateWindowEx(0, kMdiClientClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 400,
-                                       300, frame, 1, nullptr, &ccs);
+TEST_F(WindowBaseTest, AnMdiDocumentGetsItsContextAndAHandlerGivesItsAnswer) {
+    WindowClass frameClass;
+    frameClass.name = "TypedMdiFrame";
+    frameClass.proc = DefWindowProc;
+    ASSERT_TRUE(RegisterClass(frameClass));
+    const Hwnd frame = CreateWindowEx(0, "TypedMdiFrame", "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                      0, 0, 400, 300, {}, 0, nullptr, nullptr);
+    ClientCreateStruct ccs{{}, 50000};
+    const Hwnd client = CreateWindowEx(0, kMdiClientClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 380,
+                                       260, frame, 1, nullptr, &ccs);
     ASSERT_TRUE(IsWindow(client));
-    const Hwnd sheet = Sheet::CreateMdi(board, client, "sheet", 10, 10, 120, 80);
+    const Hwnd sheet = Sheet::CreateMdi(board, client, "sheet");
     ASSERT_TRUE(IsWindow(sheet));
+    EXPECT_EQ(Sheet::Of(sheet) != nullptr, true);
+    EXPECT_EQ(board.events, (std::vector<std::string>{"sheet"}));
     EXPECT_EQ(GetParent(sheet), client);
-    ASSERT_NE(Sheet::Of(sheet), nullptr);
-    Reset::Send(sheet);
-    // The MDI default maximises through the client, which then holds the child maximised.
-    SendMessage(sheet, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    int maximized = 0;
-    EXPECT_EQ(HwndFromParam(
-                  SendMessage(client, WM_MDIGETACTIVE, 0, reinterpret_cast<LParam>(&maximized))),
-              sheet);
-    EXPECT_EQ(maximized, 1);
-    // Made by name through the client, without its context: refused.
-    EXPECT_FALSE(
-        IsWindow(CreateMDIWindow("TypedSheet", "", WS_CHILD, 0, 0, 50, 50, client, nullptr, 0)));
+    EXPECT_EQ(SendMessage(sheet, WM_COMMAND, 21, 0), 42);
+    // An MDI document of the class made by name, without its context, is refused.
+    EXPECT_FALSE(CreateMDIWindow("TypedMdiSheet", "bare", 0, 0, 0, 100, 100, client, nullptr, 0));
+    // The default handling is the MDI child's: closing a document destroys it.
     SendMessage(sheet, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(sheet));
-    EXPECT_EQ(board.events, (std::vector<std::string>{"create", "reset", "destroy"}));
+    DestroyWindow(frame);
 }
 
 // Parameters travel both ways through the declaration: signed values, flags, pointers, handles
