@@ -198,27 +198,29 @@ int HqMapView::CenterViewRectOn(std::uint32_t point) {
 }
 
 void HqMapView::Paint(ui::Hwnd window, fw::Dib* background) {
+    if (BackBuffer() == nullptr || !BackBuffer()->HasBits()) return;
+    ui::PaintStruct ps;
+    if (ui::Canvas* dc = ui::BeginPaint(window, &ps)) Paint(*dc, ps.rcPaint, background);
+    ui::EndPaint(window, &ps);
+}
+
+void HqMapView::Paint(ui::Canvas& dc, const ui::Rect& dirty, fw::Dib* background) {
     std::int16_t p0[2] = {static_cast<std::int16_t>(rect_[0]), static_cast<std::int16_t>(rect_[1])};
     std::int16_t p1[2] = {static_cast<std::int16_t>(std::min(rect_[0] + rect_[2], rules::kMapSize - 1)),
                           static_cast<std::int16_t>(std::min(rect_[1] + rect_[3], rules::kMapSize - 1))};
     HexToPixel(p0);
     HexToPixel(p1);
     if (BackBuffer() == nullptr || !BackBuffer()->HasBits()) return;
-    ui::PaintStruct ps;
-    ui::Canvas* dc = ui::BeginPaint(window, &ps);
-    if (dc != nullptr) {
-        const ui::Rect& r = ps.rcPaint;
-        if (background != nullptr && background->HasBits()) {
-            dc->BitBlt(r.left, r.top, r.Width(), r.Height(), fw::CanvasOnDib(background), r.left, r.top,
-                       ui::SRCCOPY);
-        }
-        dc->BitBlt(kHqMiniatureLeft + 1, kHqMiniatureTop, 127, 128, fw::CanvasOnDib(BackBuffer()), 1,
-                   0, ui::SRCCOPY);
-        fw::FrameRectColor(dc, p0[0] + kHqMiniatureLeft, p0[1] + kHqMiniatureTop,
-                           p1[0] + kHqMiniatureLeft + 1, p1[1] + kHqMiniatureTop + 1,
-                           ui::Rgb(255, 255, 255));
+    const ui::Rect& r = dirty;
+    if (background != nullptr && background->HasBits()) {
+        dc.BitBlt(r.left, r.top, r.Width(), r.Height(), fw::CanvasOnDib(background), r.left, r.top,
+                  ui::SRCCOPY);
     }
-    ui::EndPaint(window, &ps);
+    dc.BitBlt(kHqMiniatureLeft + 1, kHqMiniatureTop, 127, 128, fw::CanvasOnDib(BackBuffer()), 1, 0,
+              ui::SRCCOPY);
+    fw::FrameRectColor(&dc, p0[0] + kHqMiniatureLeft, p0[1] + kHqMiniatureTop,
+                       p1[0] + kHqMiniatureLeft + 1, p1[1] + kHqMiniatureTop + 1,
+                       ui::Rgb(255, 255, 255));
 }
 
 namespace {

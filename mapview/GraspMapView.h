@@ -9,6 +9,7 @@
 
 #include "framework/Dib.h"
 #include "mapview/HexMapView.h"
+#include "platform/ui/Canvas.h"
 
 namespace zv::mapview {
 
@@ -69,6 +70,8 @@ class HqMapView : public HexMapView {
     // point: a pixel of the miniature from its top-left corner, packed 32.
     int CenterViewRectOn(std::uint32_t point);
     void Paint(ui::Hwnd window, fw::Dib* background);
+    // The same inside a paint already begun (the window's dirty rectangle).
+    void Paint(ui::Canvas& dc, const ui::Rect& dirty, fw::Dib* background);
 
   private:
     int rect_[4] = {0, 0, 0, 0};

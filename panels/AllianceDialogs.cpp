@@ -11,8 +11,8 @@
 #include "panels/PanelWorld.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/DialogBase.h"
 #include "platform/ui/DialogConstants.h"
-#include "platform/ui/DialogObject.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
@@ -45,25 +45,13 @@ int Box(int k) {
 }
 
 // The alliance boxes; what they stand at when OK is pressed goes back in the caller's params.
-class AllianceDialog : public ui::DialogObject {
+class AllianceDialog final : public ui::DialogBase<AllianceDialog, AllianceParams> {
   public:
-    using DialogObject::DialogObject;
-
-    intptr_t Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        switch (msg) {
-            case ui::WM_INITDIALOG:
-                return OnInitDialog(reinterpret_cast<AllianceParams*>(l));
-            case ui::WM_COMMAND:
-                return OnCommand(ui::LoWord(w));
-            default:
-                return 0;
-        }
-    }
+    using DialogBase::DialogBase;
 
   private:
-    intptr_t OnInitDialog(AllianceParams* p) {
-        params_ = p;
-        if (p == nullptr) return 1;
+    bool OnInit() override {
+        const AllianceParams* p = &Context();
         const ui::Hwnd dlg = Handle();
         ui::SetDlgItemText(dlg, IDC_ALLIANCE_OK, core::Utf8ToSjis(p->mode == 1 ? "締結" : "破棄"));
         const int n = std::popcount(unsigned(p->atWar));
@@ -86,12 +74,12 @@ class AllianceDialog : public ui::DialogObject {
         }
         workingMask_ = std::uint8_t(p->current | (1u << p->own));
         if (enabled == 0) ui::EnableWindow(Item(IDC_ALLIANCE_OK), false);
-        return 1;
+        return true;
     }
 
-    intptr_t OnCommand(int id) {
-        const AllianceParams* p = params_;
-        if (id >= IDC_ALLIANCE_BOX0 && id < IDC_ALLIANCE_BOX0 + kCountries && p) {
+    void OnCommand(int id, int, ui::Hwnd) override {
+        const AllianceParams* p = &Context();
+        if (id >= IDC_ALLIANCE_BOX0 && id < IDC_ALLIANCE_BOX0 + kCountries) {
             const int k = id - IDC_ALLIANCE_BOX0;
             workingMask_ ^= std::uint8_t(1u << k);
             const bool checked = (workingMask_ >> k) & 1;
@@ -104,25 +92,24 @@ class AllianceDialog : public ui::DialogObject {
                     ui::EnableWindow(Item(Box(j)), !checked);
                 }
             }
-            return 1;
+            return;
         }
-        if (id == IDC_ALLIANCE_OK && params_) {
+        if (id == IDC_ALLIANCE_OK) {
             std::uint8_t result = 0;
             for (int k = 0; k < kCountries; ++k)
                 if (ui::IsDlgButtonChecked(Handle(), Box(k)) != ui::BST_UNCHECKED)
                     result |= std::uint8_t(1u << k);
-            params_->result = result;
+            Context().result = result;
             End(1);
-            return 1;
+            return;
         }
         if (id == ui::IDCANCEL) {
             End(0);
-            return 1;
+            return;
         }
-        return 0;
+        Default();
     }
 
-    AllianceParams* params_ = nullptr;
     // The boxes as they stand while the dialog runs.
     std::uint8_t workingMask_ = 0;
 };
@@ -139,9 +126,7 @@ int RunAllianceDialog(ui::Hwnd owner, int mode, int own, std::uint8_t atWar, std
     p.blocked = blocked;
     p.current = *mask;
     SetPanelBusyBit(0, 1);
-    const intptr_t r =
-        ui::DialogBoxParam(nullptr, kAllianceDialog, owner, ui::DialogObjectProc<AllianceDialog>,
-                           reinterpret_cast<ui::LParam>(&p));
+    const intptr_t r = AllianceDialog::Run(p, owner, kAllianceDialog);
     SetPanelBusyBit(0, 0);
     if (r != 1) return 0;
     *mask = p.result;
@@ -150,24 +135,19 @@ int RunAllianceDialog(ui::Hwnd owner, int mode, int own, std::uint8_t atWar, std
 
 // ---- dialog 355 -----------------------------------------------------------------------------
 
-class ApprovalDialog : public ui::DialogObject {
+// The question (Shift-JIS) with its two answers.
+class ApprovalDialog final : public ui::DialogBase<ApprovalDialog, std::string> {
   public:
-    using DialogObject::DialogObject;
+    using DialogBase::DialogBase;
 
-    intptr_t Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        switch (msg) {
-            case ui::WM_INITDIALOG: {
-                const auto* text = reinterpret_cast<const std::string*>(l);
-                ui::SetDlgItemText(Handle(), IDC_APPROVAL_TEXT, text ? *text : std::string());
-                return 1;
-            }
-            case ui::WM_COMMAND:
-                if (ui::LoWord(w) == ui::IDOK) End(1);
-                if (ui::LoWord(w) == ui::IDCANCEL) End(0);
-                return 1;
-            default:
-                return 0;
-        }
+  private:
+    bool OnInit() override {
+        ui::SetDlgItemText(Handle(), IDC_APPROVAL_TEXT, Context());
+        return true;
+    }
+    void OnCommand(int id, int, ui::Hwnd) override {
+        if (id == ui::IDOK) End(1);
+        if (id == ui::IDCANCEL) End(0);
     }
 };
 
@@ -179,9 +159,7 @@ int RunApproval(ui::Hwnd owner, const char* format, const char* proposerSjis) {
     text.replace(at, 2, proposerSjis ? proposerSjis : "");
     text.resize(core::SjisCutLength(text, 127));
     SetPanelBusyBit(0, 1);
-    const intptr_t r =
-        ui::DialogBoxParam(nullptr, kApprovalDialog, owner, ui::DialogObjectProc<ApprovalDialog>,
-                           reinterpret_cast<ui::LParam>(&text));
+    const intptr_t r = ApprovalDialog::Run(text, owner, kApprovalDialog);
     SetPanelBusyBit(0, 0);
     return r == 1 ? 1 : 0;
 }
@@ -193,12 +171,13 @@ struct PictureParams {
     std::string line;  // UTF-8
     int timer = 1;
     int sound = 4;
+    rules::TableDirectory* tables = nullptr;  // whose clock the picture shows
 };
 
-// The game clock of the live tables, "第dd日hh時mm分".
-std::string ClockLine() {
+// The game clock of the tables, "第dd日hh時mm分".
+std::string ClockLine(rules::TableDirectory* tables) {
     int day = 0, hour = 0, minute = 0;
-    if (rules::TableDirectory* tables = PanelTables()) {
+    if (tables != nullptr) {
         rules::ScenarioHeaderCursor header(*tables);
         day = header.GetDay();
         hour = header.GetHour();
@@ -208,37 +187,33 @@ std::string ClockLine() {
 }
 
 // The victory or fall picture with its line; it goes at a click or after five seconds.
-class PictureDialog : public ui::DialogObject {
+class PictureDialog final : public ui::DialogBase<PictureDialog, PictureParams> {
   public:
-    using DialogObject::DialogObject;
-
-    intptr_t Dispatch(uint32_t msg, ui::WParam, ui::LParam l) {
-        switch (msg) {
-            case ui::WM_INITDIALOG:
-                return OnInitDialog(reinterpret_cast<const PictureParams*>(l));
-            case ui::WM_TIMER:
-            case ui::WM_LBUTTONDOWN:
-                ui::KillTimer(Handle(), timer_);
-                End(0);
-                return 1;
-            case ui::WM_PAINT:
-                fw::PaintWindowFromBitmap(Handle(), picture_.get());
-                return 1;
-            case ui::WM_DESTROY:
-                ui::KillTimer(Handle(), timer_);
-                picture_.reset();
-                return 0;
-            default:
-                return 0;
-        }
-    }
+    using DialogBase::DialogBase;
 
   private:
-    intptr_t OnInitDialog(const PictureParams* p) {
+    void OnTimer(uintptr_t) override { Close(); }
+    void OnLButtonDown(ui::Point, uint32_t) override { Close(); }
+    void OnDestroy() override {
+        ui::KillTimer(Handle(), timer_);
+        picture_.reset();
+    }
+    intptr_t OnMessage(uint32_t msg, ui::WParam, ui::LParam) override {
+        if (msg != ui::WM_PAINT) return 0;
+        fw::PaintWindowFromBitmap(Handle(), picture_.get());
+        return 1;
+    }
+    void Close() {
+        ui::KillTimer(Handle(), timer_);
+        End(0);
+    }
+
+    bool OnInit() override {
+        const PictureParams* p = &Context();
         const ui::Hwnd dlg = Handle();
         timer_ = uintptr_t(p->timer);
         picture_ = LoadPicture(p->picture);
-        BoldText(50, 236, ClockLine());
+        BoldText(50, 236, ClockLine(p->tables));
         BoldText(50, 254, p->line);
         // The line painted into the picture is also the window's text, for whatever reads it.
         ui::SetWindowText(dlg, core::Utf8ToSjis(p->line));
@@ -252,7 +227,7 @@ class PictureDialog : public ui::DialogObject {
         fw::CenterWindowOnScreen(dlg, width, height, ui::SWP_SHOWWINDOW);
         ui::SetTimer(dlg, timer_, kPictureTimeMs);
         shell::PlaySoundEffect(p->sound);
-        return 1;
+        return true;
     }
 
     void BoldText(int x, int y, const std::string& utf8) {
@@ -265,11 +240,11 @@ class PictureDialog : public ui::DialogObject {
     uintptr_t timer_ = 0;
 };
 
-int RunPicture(ui::Hwnd owner, const PictureParams& p) {
+int RunPicture(ui::Hwnd owner, PictureParams p) {
     RegisterAllianceDialogs();
+    p.tables = PanelTables();
     SetPanelBusyBit(0, 1);
-    ui::DialogBoxParam(nullptr, kEndPictureDialog, owner, ui::DialogObjectProc<PictureDialog>,
-                       reinterpret_cast<ui::LParam>(&p));
+    PictureDialog::Run(p, owner, kEndPictureDialog);
     SetPanelBusyBit(0, 0);
     return 0;
 }
@@ -396,9 +371,8 @@ int AnswerAllianceProposal(ui::Hwnd owner, sim::OrderSink& orders, std::uint8_t 
 }
 
 void RegisterAllianceDialogs() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+    if (ui::DialogTemplate existing; ui::DialogRegistry::Global().Find(kAllianceDialog, &existing))
+        return;
     const uint32_t box = ui::BS_3STATE | ui::WS_TABSTOP;
     ui::DialogTemplate a;
     a.number = kAllianceDialog;

@@ -9,12 +9,13 @@
 #include "mapview/MapViewContext.h"
 #include "mapview/MapWorld.h"
 #include "panels/PanelCommon.h"
+#include "panels/PanelDesc.h"
 #include "panels/PanelMessages.h"
 #include "panels/PanelWorld.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "rules/context/GameContext.h"
 #include "rules/records/TroopCursor.h"
@@ -69,35 +70,11 @@ void MarkReach(rules::GameContext& g, uint16_t troop, uint16_t hex) {
 }
 
 // The command pad: its picture, the pressed command and what the press asked of the player.
-class CommandPad : public ui::WindowObject {
+class CommandPad final : public PicturePanel<CommandPad> {
   public:
-    using WindowObject::WindowObject;
-
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        if (ui::LResult r = 0;
-            msg != ui::WM_DESTROY && HandlePictureWindowMessage(Handle(), msg, picture_, 0, &r)) {
-            return r;
-        }
-        switch (msg) {
-            case ui::WM_CREATE:
-                OnCreate();
-                return 0;
-            case ui::WM_DESTROY:
-                picture_.reset();
-                return 0;
-            case ui::WM_CTLCOLORBTN:
-                return NullBrushResult();
-            case ui::WM_DRAWITEM:
-                return OnDrawItem(reinterpret_cast<const ui::DrawItemStruct*>(l));
-            case ui::WM_COMMAND: {
-                const int row = int(ui::LoWord(w)) - kFirstCommandButton;
-                if (row >= 0 && row < kCommandButtonCount) Press(row);
-                return 0;
-            }
-            default:
-                return Default(msg, w, l);
-        }
-    }
+    static constexpr ui::WindowDesc kDesc = PanelDesc(kClass, ui::WS_CHILD);
+    static constexpr int kCloseCommand = 0;  // closed as any window
+    using PicturePanel::PicturePanel;
 
     // UpdateCommandButtons on this pad.
     void Update(uint16_t mask) {
@@ -117,7 +94,21 @@ class CommandPad : public ui::WindowObject {
     uint16_t CargoBit() const { return cargoBit_; }
 
   private:
-    void OnCreate() {
+    void OnCommand(int id, int, ui::Hwnd) override {
+        const int row = id - kFirstCommandButton;
+        if (row >= 0 && row < kCommandButtonCount) Press(row);
+    }
+    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        switch (msg) {
+            case ui::WM_CTLCOLORBTN:
+                return NullBrushResult();
+            case ui::WM_DRAWITEM:
+                return OnDrawItem(reinterpret_cast<const ui::DrawItemStruct*>(l));
+            default:
+                return PicturePanel::OnMessage(msg, w, l);
+        }
+    }
+    bool OnCreate() override {
         const ui::Hwnd h = Handle();
         picture_ = LoadPicture("command.bmp");
         for (int i = 0; i < kCommandButtonCount; ++i) {
@@ -129,6 +120,7 @@ class CommandPad : public ui::WindowObject {
                                nullptr);
         }
         SizePanelToClient(h, picture_->GetWidth(), picture_->GetHeight());
+        return true;
     }
     ui::LResult OnDrawItem(const ui::DrawItemStruct* item) {
         if (item == nullptr || item->ctlType != ui::ODT_BUTTON) return 0;
@@ -157,12 +149,12 @@ class CommandPad : public ui::WindowObject {
         RepaintButtons();
         const uint8_t code = CommandButtonTable()[size_t(row)].code;
         const uint16_t troop = mapview::GetSingleSelectedTroop();
-        PanelHost& host = CurrentPanelHost();
+        PanelHost& host = Context().Host();
         if (code == kWait || code == kDisband) {
             SendToMap(WM_MAP_COMMAND, troop);
             return;
         }
-        rules::TableDirectory* tables = PanelTables();
+        rules::TableDirectory* tables = Context().tables;
         if (tables == nullptr) return;
         rules::GameContext g(*tables, mapview::MapContextEnv());
         rules::TroopCursor& t = g.Troops();
@@ -216,7 +208,6 @@ class CommandPad : public ui::WindowObject {
         SendToMap(WM_MAP_TICK_REDRAW, 0);
     }
 
-    std::unique_ptr<fw::Dib> picture_;
     int16_t selectedRow_ = -1;
     uint16_t launchTroop_ = rules::kNoTroop;
     uint16_t separationChoice_ = 0;
@@ -224,14 +215,9 @@ class CommandPad : public ui::WindowObject {
     uint16_t cargoBit_ = 0;
 };
 
-ui::LResult CommandProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<CommandPad>(h, msg, w, l);
-}
-
 // The pad of the game's panel column; null without one.
 CommandPad* CurrentPad() {
-    return ui::WindowObjectOf<CommandPad>(shell::GetWindowOfKind(shell::WindowKind::CommandWnd),
-                                          kClass);
+    return CommandPad::Of(shell::GetWindowOfKind(shell::WindowKind::CommandWnd));
 }
 
 }  // namespace
@@ -248,13 +234,14 @@ const std::array<CommandButtonRow, kCommandButtonCount>& CommandButtonTable() {
 }
 
 bool RegisterCommandWindowClass() {
-    return RegisterPanelClass(kClass, CommandProc);
+    return CommandPad::Register();
 }
 
 ui::Hwnd CreateCommandWindow(void* instance, ui::Hwnd parent, intptr_t menu, uint32_t style) {
     (void)instance;
-    if (!RegisterCommandWindowClass()) return {};
-    return CreatePanelWindow(kClass, "命令画面", parent, menu, style);
+    PanelWorld* world = CurrentPanelWorld();
+    if (world == nullptr) return {};
+    return CreatePanel<CommandPad>(*world, "命令画面", parent, menu, style);
 }
 
 int UpdateCommandButtons(uint16_t mask, int code) {

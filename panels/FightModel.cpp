@@ -13,11 +13,11 @@ namespace zv::panels::fight {
 namespace {
 
 // Member bytes the animation reads.
-constexpr int kUnit = 0, kMachinesBefore = 2, kBefore = 4, kAction = 24, kWeaponSlot = 32,
-              kTargeted = 38, kPlatoonOverride = 39, kMachinesAfter = 40, kAfter = 42;
+constexpr int kUnit = 0, kMachinesBefore = 2, kBefore = 4, kAction = 24, kWeaponSlot = 32;
+constexpr int kTargeted = 38, kPlatoonOverride = 39, kMachinesAfter = 40, kAfter = 42;
 // Side bytes.
-constexpr int kCountry = 2, kName = 4, kNameBytes = 24, kCategory = 29, kLandKind = 30,
-              kMembersAt = 32;
+constexpr int kCountry = 2, kName = 4, kNameBytes = 24, kCategory = 29, kLandKind = 30;
+constexpr int kMembersAt = 32;
 // A targeted-machine mask of 0xFF means no machine is targeted.
 constexpr uint8_t kNoTargets = 0xFF;
 

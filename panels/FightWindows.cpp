@@ -14,15 +14,18 @@
 #include "framework/gui/WindowUtilities.h"
 #include "panels/PanelClasses.h"
 #include "panels/PanelCommon.h"
+#include "panels/PanelDesc.h"
 #include "panels/PanelMessages.h"
 #include "panels/PanelWorld.h"
 #include "panels/UnitPanel.h"
+#include "platform/core/Sjis.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "rules/records/RuleCursors.h"
+#include "shell/MessageTypes.h"
 #include "shell/Palettes.h"
 #include "shell/PictureHelpers.h"
 #include "shell/Settings.h"
@@ -61,10 +64,11 @@ struct SharedPictures {
 };
 
 struct PaneState {
-    explicit PaneState(int index) : model(index) {}
+    PaneState(int index, rules::TableDirectory* tablesShown) : model(index), tables(tablesShown) {}
     fight::FightPaneModel model;
     std::array<std::unique_ptr<fw::Dib>, kLayers> layers;
     ui::Hwnd manager{};
+    rules::TableDirectory* tables = nullptr;  // the world's, where the units are looked up
     // The backgrounds, unit pictures and icons the pane has drawn, each read once: a fight draws
     // every machine and, at each step of its animation, the members' icons.
     fw::DibFiles pictures;
@@ -155,7 +159,7 @@ void DrawFightOverlays(ui::Hwnd h, PaneState& s) {
     const FightPaneModel& m = s.model;
     const int frame = m.Frame();
     const bool simple = m.Simple();
-    rules::TableDirectory* tables = PanelTables();
+    rules::TableDirectory* tables = s.tables;
     std::unique_ptr<rules::UnitInfoCursor> unit;
     if (tables) unit = std::make_unique<rules::UnitInfoCursor>(*tables);
     const int c = m.ShownCountry();
@@ -307,7 +311,7 @@ void LoadFightBackground(PaneState& s) {
 void DrawFightUnits(PaneState& s) {
     fw::Dib* layer = s.layers[kUnits].get();
     Clear(layer);
-    rules::TableDirectory* tables = PanelTables();
+    rules::TableDirectory* tables = s.tables;
     if (!tables) return;
     rules::UnitInfoCursor unit(*tables);
     const FightPaneModel& m = s.model;
@@ -370,81 +374,77 @@ void StepFightPane(ui::Hwnd pane) {
         return;
     }
     if (r.hidePane) ui::ShowWindow(pane, ui::SW_HIDE);
-    if (r.finished) ui::SendMessage(s->manager, WM_PANEL_RELAY, ui::WParam(s->model.Pane()), 0);
+    if (r.finished) msg::FightPaneState::Send(s->manager, s->model.Pane(), 0);
 }
 
-// A fight pane's window: the model and the layers of the side it shows, made at WM_CREATE and
-// dropped at WM_DESTROY.
-class FightPane : public ui::WindowObject {
+// A fight pane's window (Index 0 the own side, 1 the enemy's): the model and the layers of the
+// side it shows, made at WM_CREATE and dropped at WM_DESTROY.
+template <int Index>
+class FightPane final : public ui::WindowBase<FightPane<Index>, PanelWorld> {
+    using Base = ui::WindowBase<FightPane<Index>, PanelWorld>;
+
   public:
-    using WindowObject::WindowObject;
+    static constexpr ui::WindowDesc kDesc = WithBackground(
+        PanelDesc(Index == 0 ? kOwnPaneClass : kEnemyPaneClass, ui::WS_POPUP | ui::WS_CLIPCHILDREN),
+        kPanelGray);
+    using Messages = ui::Handles<msg::FightPaneManager, msg::FightData>;
+    using Base::Base;
 
     PaneState* State() const { return state_.get(); }
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        const ui::Hwnd h = Handle();
+    void On(msg::FightPaneManager, ui::Hwnd manager) {
+        if (state_) state_->manager = manager;
+    }
+    void On(msg::FightData, const uint8_t* record) {
         PaneState* s = state_.get();
-        switch (msg) {
-            case ui::WM_CREATE: {
-                const int index = ui::GetClassName(h) == kOwnPaneClass ? 0 : 1;
-                state_ = std::make_unique<PaneState>(index);
-                s = state_.get();
-                for (auto& layer : s->layers) layer = Blank(kPaneWidth, kPaneHeight);
-                SizePanelToClient(h, kPaneWidth, kPaneHeight);
-                LoadFightBackground(*s);
-                ComposeFightPane(*s);
-                return 0;
-            }
-            case ui::WM_DESTROY:
-                state_.reset();
-                return 0;
-            case ui::WM_PAINT:
-                fw::PaintWindowFromBitmap(h, s ? s->layers[kDisplay].get() : nullptr);
-                return 0;
-            case ui::WM_ERASEBKGND:
-                return 1;
-            case ui::WM_SHOWWINDOW:
-                // Shown again with its restored owner: without taking the focus from the game.
-                if (w != 0 && l == kParentOpening) {
-                    ui::ShowWindow(h, ui::SW_SHOWNOACTIVATE);
-                    return 0;
-                }
-                return Default(msg, w, l);
-            case ui::WM_RBUTTONDOWN:
-                if (s && s->manager) ui::SendMessage(s->manager, ui::WM_RBUTTONDOWN, w, l);
-                return 0;
-            case WM_PANEL_RELAY:
-                if (s) s->manager = ui::Hwnd{uint32_t(l)};
-                return 0;
-            case WM_FIGHT_DATA: {
-                if (!s || l == 0) return 0;
-                s->model.Start(reinterpret_cast<const uint8_t*>(l), ManagerSimple(s->manager),
-                               PanelTables(), fw::GetPlayerCountry());
-                for (auto& layer : s->layers) Clear(layer.get());
-                PlaceFightPane(h, *s);
-                LoadFightBackground(*s);
-                DrawFightUnits(*s);
-                DrawFightOverlays(h, *s);
-                ComposeFightPane(*s);
-                return 0;
-            }
-            default:
-                return Default(msg, w, l);
-        }
+        if (!s || record == nullptr) return;
+        const ui::Hwnd h = this->Handle();
+        s->model.Start(record, ManagerSimple(s->manager), s->tables, fw::GetPlayerCountry());
+        for (auto& layer : s->layers) Clear(layer.get());
+        PlaceFightPane(h, *s);
+        LoadFightBackground(*s);
+        DrawFightUnits(*s);
+        DrawFightOverlays(h, *s);
+        ComposeFightPane(*s);
     }
 
   private:
+    bool OnCreate() override {
+        state_ = std::make_unique<PaneState>(Index, this->Context().tables);
+        for (auto& layer : state_->layers) layer = Blank(kPaneWidth, kPaneHeight);
+        SizePanelToClient(this->Handle(), kPaneWidth, kPaneHeight);
+        LoadFightBackground(*state_);
+        ComposeFightPane(*state_);
+        return true;
+    }
+    void OnDestroy() override { state_.reset(); }
+    void OnPaint(ui::Canvas& canvas, const ui::Rect& dirty) override {
+        fw::PaintFromBitmap(canvas, dirty, state_ ? state_->layers[kDisplay].get() : nullptr);
+    }
+    void OnRButtonDown(ui::Point at, uint32_t keys) override {
+        if (state_ && state_->manager)
+            ui::SendMessage(state_->manager, ui::WM_RBUTTONDOWN, keys, ui::MakeLParam(at.x, at.y));
+    }
+    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        if (msg == ui::WM_ERASEBKGND) return 1;
+        // Shown again with its restored owner: without taking the focus from the game.
+        if (msg == ui::WM_SHOWWINDOW && w != 0 && l == kParentOpening) {
+            ui::ShowWindow(this->Handle(), ui::SW_SHOWNOACTIVATE);
+            return 0;
+        }
+        return this->Default();
+    }
+
     std::unique_ptr<PaneState> state_;
 };
 
-ui::LResult PaneProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<FightPane>(h, msg, w, l);
-}
+using OwnPane = FightPane<0>;
+using EnemyPane = FightPane<1>;
 
 PaneState* StateOf(ui::Hwnd pane) {
-    const FightPane* p = ui::WindowObjectOf<FightPane>(pane, kOwnPaneClass);
-    if (p == nullptr) p = ui::WindowObjectOf<FightPane>(pane, kEnemyPaneClass);
-    return p ? p->State() : nullptr;
+    if (const OwnPane* p = OwnPane::Of(pane)) return p->State();
+    if (const EnemyPane* p = EnemyPane::Of(pane)) return p->State();
+    return nullptr;
 }
 
 bool WindowShown(shell::WindowKind kind) {
@@ -453,113 +453,103 @@ bool WindowShown(shell::WindowKind kind) {
 }
 
 // The fight manager's window: its two panes and how far each has played.
-class FightManager : public ui::WindowObject {
+class FightManager final : public ui::WindowBase<FightManager, PanelWorld> {
   public:
-    using WindowObject::WindowObject;
+    static constexpr ui::WindowDesc kDesc =
+        PanelDesc(kManagerClass, ui::WS_CHILD | ui::WS_DISABLED | ui::WS_CLIPCHILDREN);
+    using Messages = ui::Handles<msg::FightData, msg::FightBegin, msg::FightPaneState,
+                                 msg::FightRaise, msg::FightLower>;
+    using WindowBase::WindowBase;
 
     ui::Hwnd Pane(int index) const { return manager_.pane[index]; }
     bool Simple() const { return manager_.simple; }
     const SharedPictures& Pictures() const { return pictures_; }
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        const ui::Hwnd h = Handle();
-        switch (msg) {
-            case ui::WM_CREATE: {
-                const char* classes[2] = {kOwnPaneClass, kEnemyPaneClass};
-                const char* titles[2] = {"リアルファイト(自国側)ウィンドウ",
-                                         "リアルファイト(敵国側)ウィンドウ"};
-                for (int i = 0; i < 2; ++i) {
-                    manager_.pane[i] = CreatePanelWindow(classes[i], titles[i], h, 0,
-                                                         ui::WS_POPUP | ui::WS_CLIPCHILDREN);
-                    if (manager_.pane[i])
-                        ui::SendMessage(manager_.pane[i], WM_PANEL_RELAY, 0, ui::LParam(h.value));
-                }
-                pictures_.target = LoadPicture("target.bmp");
-                pictures_.hp = LoadPicture("fig_hp.bmp");
-                pictures_.annihilation = LoadPicture("fig_anni.bmp");
-                pictures_.mark = LoadPicture("fig_mark.bmp");
-                pictures_.explosion = LoadPicture("fig_expl.bmp");
-                return 0;
+    void On(msg::FightData, const uint8_t* record) {
+        if (!manager_.pane[0] || !manager_.pane[1] || record == nullptr) return;
+        manager_.simple = ui::LoWord(uintptr_t(shell::GetFightSimple())) != 0;
+        for (ui::Hwnd p : manager_.pane) msg::FightData::Send(p, record);
+        manager_.state[0] = manager_.state[1] = 1;
+        const ui::Hwnd frame = shell::GetWindowOfKind(shell::WindowKind::FrameWnd);
+        if (!(frame && ui::IsIconic(frame))) {
+            for (ui::Hwnd p : manager_.pane) {
+                ui::ShowWindow(p, ui::SW_SHOWNOACTIVATE);
+                InvalidateAndUpdate(p);
             }
-            case ui::WM_DESTROY:
-                ui::KillTimer(h, kFightTimer);
-                for (ui::Hwnd& p : manager_.pane) {
-                    if (p) ui::DestroyWindow(p);
-                    p = {};
-                }
-                pictures_ = SharedPictures{};
-                return 0;
-            case WM_FIGHT_DATA: {
-                if (!manager_.pane[0] || !manager_.pane[1] || l == 0) return 0;
-                manager_.simple = ui::LoWord(uintptr_t(shell::GetFightSimple())) != 0;
-                ui::SendMessage(manager_.pane[0], WM_FIGHT_DATA, w, l);
-                ui::SendMessage(manager_.pane[1], WM_FIGHT_DATA, w, l);
-                manager_.state[0] = manager_.state[1] = 1;
-                const ui::Hwnd frame = shell::GetWindowOfKind(shell::WindowKind::FrameWnd);
-                if (!(frame && ui::IsIconic(frame))) {
-                    for (ui::Hwnd p : manager_.pane) {
-                        ui::ShowWindow(p, ui::SW_SHOWNOACTIVATE);
-                        InvalidateAndUpdate(p);
-                    }
-                }
-                ui::SetTimer(h, kFightTimer, kFightTickMs);
-                SetPanelBusyBit(6, 1);
-                return 0;
-            }
-            case WM_FIGHT_BEGIN:
-                return (manager_.state[0] == 1 && manager_.state[1] == 1) ? 1 : 0;
-            case WM_PANEL_RELAY: {
-                const int index = int(w);
-                if (index == 0 || index == 1) manager_.state[index] = int(l);
-                if (manager_.state[0] != 1 && manager_.state[1] != 1) {
-                    for (ui::Hwnd p : manager_.pane) {
-                        if (p) ui::ShowWindow(p, ui::SW_HIDE);
-                    }
-                    ui::KillTimer(h, kFightTimer);
-                }
-                SetPanelBusyBit(6, 0);
-                return 0;
-            }
-            case ui::WM_TIMER: {
-                if (w != kFightTimer || !manager_.pane[0] || !manager_.pane[1]) return 0;
-                if (ui::GetAsyncKeyState(ui::VK_SHIFT) != 0) return 0;  // Shift holds the picture
-                if (!WindowShown(shell::WindowKind::MapWnd) &&
-                    !WindowShown(shell::WindowKind::ResultWnd)) {
-                    EndFight(h);
-                    return 0;
-                }
-                for (ui::Hwnd p : manager_.pane) {
-                    if (manager_.state[0] == 0 && manager_.state[1] == 0) break;
-                    StepFightPane(p);
-                }
-                for (ui::Hwnd p : manager_.pane) InvalidateAndUpdate(p);
-                return 0;
-            }
-            case ui::WM_RBUTTONDOWN:
-                EndFight(h);
-                return 0;
-            case WM_FIGHT_RAISE:
-            case WM_FIGHT_LOWER:
-                for (ui::Hwnd p : manager_.pane) {
-                    if (!p) continue;
-                    ui::SetWindowPos(
-                        p, msg == WM_FIGHT_RAISE ? PaneInsertAfter() : ui::HWND_NOTOPMOST, 0, 0, 0,
-                        0, ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOACTIVATE);
-                }
-                return 0;
-            default:
-                return Default(msg, w, l);
         }
+        ui::SetTimer(Handle(), kFightTimer, kFightTickMs);
+        Context().SetBusyBit(6, 1);
     }
+    int On(msg::FightBegin) { return (manager_.state[0] == 1 && manager_.state[1] == 1) ? 1 : 0; }
+    void On(msg::FightPaneState, int index, int state) {
+        if (index == 0 || index == 1) manager_.state[index] = state;
+        if (manager_.state[0] != 1 && manager_.state[1] != 1) {
+            for (ui::Hwnd p : manager_.pane) {
+                if (p) ui::ShowWindow(p, ui::SW_HIDE);
+            }
+            ui::KillTimer(Handle(), kFightTimer);
+        }
+        Context().SetBusyBit(6, 0);
+    }
+    void On(msg::FightRaise) { Restack(PaneInsertAfter()); }
+    void On(msg::FightLower) { Restack(ui::HWND_NOTOPMOST); }
 
   private:
-    void EndFight(ui::Hwnd manager) {
-        ui::KillTimer(manager, kFightTimer);
+    bool OnCreate() override {
+        const ui::Hwnd h = Handle();
+        manager_.pane[0] = OwnPane::Create(Context(), h, 0, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT,
+                                           ui::CW_USEDEFAULT, ui::CW_USEDEFAULT,
+                                           core::Utf8ToSjis("リアルファイト(自国側)ウィンドウ"));
+        manager_.pane[1] = EnemyPane::Create(Context(), h, 0, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT,
+                                             ui::CW_USEDEFAULT, ui::CW_USEDEFAULT,
+                                             core::Utf8ToSjis("リアルファイト(敵国側)ウィンドウ"));
+        for (ui::Hwnd p : manager_.pane) {
+            if (p) msg::FightPaneManager::Send(p, h);
+        }
+        pictures_.target = LoadPicture("target.bmp");
+        pictures_.hp = LoadPicture("fig_hp.bmp");
+        pictures_.annihilation = LoadPicture("fig_anni.bmp");
+        pictures_.mark = LoadPicture("fig_mark.bmp");
+        pictures_.explosion = LoadPicture("fig_expl.bmp");
+        return true;
+    }
+    void OnDestroy() override {
+        ui::KillTimer(Handle(), kFightTimer);
+        for (ui::Hwnd& p : manager_.pane) {
+            if (p) ui::DestroyWindow(p);
+            p = {};
+        }
+        pictures_ = SharedPictures{};
+    }
+    void OnTimer(uintptr_t id) override {
+        if (id != kFightTimer || !manager_.pane[0] || !manager_.pane[1]) return;
+        if (ui::GetAsyncKeyState(ui::VK_SHIFT) != 0) return;  // Shift holds the picture
+        if (!WindowShown(shell::WindowKind::MapWnd) && !WindowShown(shell::WindowKind::ResultWnd)) {
+            EndFight();
+            return;
+        }
+        for (ui::Hwnd p : manager_.pane) {
+            if (manager_.state[0] == 0 && manager_.state[1] == 0) break;
+            StepFightPane(p);
+        }
+        for (ui::Hwnd p : manager_.pane) InvalidateAndUpdate(p);
+    }
+    void OnRButtonDown(ui::Point, uint32_t) override { EndFight(); }
+
+    void Restack(ui::Hwnd after) {
+        for (ui::Hwnd p : manager_.pane) {
+            if (!p) continue;
+            ui::SetWindowPos(p, after, 0, 0, 0, 0,
+                             ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOACTIVATE);
+        }
+    }
+    void EndFight() {
+        ui::KillTimer(Handle(), kFightTimer);
         manager_.state[0] = manager_.state[1] = 0;
         for (ui::Hwnd p : manager_.pane) {
             if (p) ui::ShowWindow(p, ui::SW_HIDE);
         }
-        SetPanelBusyBit(6, 0);
+        Context().SetBusyBit(6, 0);
     }
 
     struct {
@@ -570,35 +560,35 @@ class FightManager : public ui::WindowObject {
     SharedPictures pictures_;
 };
 
-ui::LResult ManagerProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<FightManager>(h, msg, w, l);
-}
-
 bool ManagerSimple(ui::Hwnd manager) {
-    const FightManager* m = ui::WindowObjectOf<FightManager>(manager, kManagerClass);
+    const FightManager* m = FightManager::Of(manager);
     return m != nullptr && m->Simple();
 }
 
 const SharedPictures* ManagerPictures(ui::Hwnd manager) {
-    const FightManager* m = ui::WindowObjectOf<FightManager>(manager, kManagerClass);
+    const FightManager* m = FightManager::Of(manager);
     return m ? &m->Pictures() : nullptr;
 }
 
 }  // namespace
 
-bool RegisterRealFightClass() { return RegisterPanelClass(kOwnPaneClass, PaneProc, true); }
-bool RegisterRealFight2Class() { return RegisterPanelClass(kEnemyPaneClass, PaneProc, true); }
-bool RegisterRealManagerClass() { return RegisterPanelClass(kManagerClass, ManagerProc); }
+bool RegisterRealFightClass() {
+    return OwnPane::Register();
+}
+bool RegisterRealFight2Class() {
+    return EnemyPane::Register();
+}
+bool RegisterRealManagerClass() {
+    return FightManager::Register();
+}
 
 ui::Hwnd CreateRealManagerWindow(void* instance, ui::Hwnd parent, intptr_t menu) {
     (void)instance;
-    if (!RegisterPanelClass(kManagerClass, ManagerProc) ||
-        !RegisterPanelClass(kOwnPaneClass, PaneProc, true) ||
-        !RegisterPanelClass(kEnemyPaneClass, PaneProc, true)) {
-        return {};
-    }
-    return CreatePanelWindow(kManagerClass, "リアルファイト管理用ウィンドウ", parent, menu,
-                             ui::WS_CHILD | ui::WS_DISABLED | ui::WS_CLIPCHILDREN);
+    PanelWorld* world = CurrentPanelWorld();
+    if (world == nullptr || !OwnPane::Register() || !EnemyPane::Register()) return {};
+    return FightManager::Create(*world, parent, int(menu), ui::CW_USEDEFAULT, ui::CW_USEDEFAULT,
+                                ui::CW_USEDEFAULT, ui::CW_USEDEFAULT,
+                                core::Utf8ToSjis("リアルファイト管理用ウィンドウ"));
 }
 
 bool FightDisplayEnabled(bool ownFight) {
@@ -608,15 +598,15 @@ bool FightDisplayEnabled(bool ownFight) {
 void PlayFightAndWait(const uint8_t* record) {
     const ui::Hwnd manager = shell::GetWindowOfKind(shell::WindowKind::RealManager);
     if (!manager || record == nullptr) return;
-    ui::SendMessage(manager, WM_FIGHT_DATA, 0, reinterpret_cast<ui::LParam>(record));
+    msg::FightData::Send(manager, record);
     for (int ask = 0; ask < kFightWaitAsks; ++ask) {
-        if (ui::SendMessage(manager, WM_FIGHT_BEGIN, 0, 0) == 0) return;
+        if (msg::FightBegin::Send(manager) == 0) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
 ui::Hwnd GetFightPane(ui::Hwnd manager, int index) {
-    const FightManager* m = ui::WindowObjectOf<FightManager>(manager, kManagerClass);
+    const FightManager* m = FightManager::Of(manager);
     return (m != nullptr && (index == 0 || index == 1)) ? m->Pane(index) : ui::Hwnd{};
 }
 

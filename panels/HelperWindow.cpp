@@ -9,17 +9,18 @@
 #include "framework/gui/WindowUtilities.h"
 #include "panels/ListRows.h"
 #include "panels/PanelCommon.h"
+#include "panels/PanelDesc.h"
 #include "panels/PanelWorld.h"
 #include "panels/ToolBar.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/DialogBase.h"
 #include "platform/ui/DialogConstants.h"
-#include "platform/ui/DialogObject.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/controls/ImageList.h"
@@ -29,12 +30,13 @@
 #include "rules/troops/Placement.h"
 #include "rules/troops/TroopMembers.h"
 #include "rules/troops/TroopQueries.h"
+#include "shell/MessageTypes.h"
 #include "shell/ShellDialogs.h"
 #include "shell/WindowRegistry.h"
 #include "simulation/CommandRecords.h"
+#include "simulation/Judgement.h"
 #include "simulation/Production.h"
 #include "simulation/Simulation.h"
-#include "simulation/Judgement.h"
 
 namespace zv::panels {
 
@@ -44,8 +46,9 @@ constexpr const char* kClass = "HelperWindow";
 constexpr int kHeadquartersKind = 101;
 constexpr int kHelperWidth = 194;
 
-// The request the reinforcement dialog is choosing for.
+// The request the reinforcement dialog is choosing for, in the world it lists troops of.
 struct ReinforcementRequest {
+    PanelWorld& world;
     std::uint8_t country = 0;
     std::uint16_t hex = rules::kNoHex;
     int siteFlag = 0;
@@ -102,11 +105,24 @@ void AddTroopColumns(ui::Hwnd list) {
 // ---- The helper window.
 
 // The helper window: the troop of each row, the chosen row and the row marks.
-class HelperPanel : public ui::WindowObject {
+class HelperPanel final : public ui::WindowBase<HelperPanel, PanelWorld> {
   public:
-    using WindowObject::WindowObject;
+    static constexpr ui::WindowDesc kDesc =
+        WithBackground(PanelDesc(kClass, ui::WS_CHILD), kPanelGray);
+    using Messages = ui::Handles<msg::TroopListRefresh>;
+    using WindowBase::WindowBase;
 
     const std::vector<std::uint16_t>& Rows() const { return helper_.rows; }
+
+    int On(msg::TroopListRefresh) {
+        const ui::Hwnd h = Handle();
+        FillHelperList(h);
+        if (!RowHasTroop(helper_.selected)) {
+            helper_.selected = -1;
+            SetWithdrawEnabled(h, false);
+        }
+        return 1;
+    }
 
   private:
     ui::Hwnd HelperList(ui::Hwnd h) { return ui::GetDlgItem(h, IDC_HELPER_LIST); }
@@ -119,7 +135,7 @@ class HelperPanel : public ui::WindowObject {
         const ui::Hwnd list = HelperList(h);
         ClearListRows(list);
         helper_.rows.clear();
-        rules::TableDirectory* tables = PanelTables();
+        rules::TableDirectory* tables = Context().tables;
         const std::uint8_t c = fw::GetPlayerCountry();
         if (tables == nullptr || !CountryAtWar(*tables, c)) return;
         rules::ForceCursor force(*tables, c);
@@ -138,7 +154,7 @@ class HelperPanel : public ui::WindowObject {
     bool RowHasTroop(int row) { return row >= 0 && row < int(helper_.rows.size()); }
 
     bool RequestStillPending(std::uint16_t troop) {
-        rules::TableDirectory* tables = PanelTables();
+        rules::TableDirectory* tables = Context().tables;
         if (tables == nullptr) return false;
         const std::uint8_t c = fw::GetPlayerCountry();
         rules::ForceCursor force(*tables, c);
@@ -161,7 +177,7 @@ class HelperPanel : public ui::WindowObject {
         if (!RowHasTroop(helper_.selected)) return;
         const std::uint16_t troop = helper_.rows[helper_.selected];
         const std::uint8_t c = fw::GetPlayerCountry();
-        if (rules::TableDirectory* tables = PanelTables()) {
+        if (rules::TableDirectory* tables = Context().tables) {
             rules::ForceCursor force(*tables, c);
             force.SelectSlot(c);
             if (force.SelectForceTroop(troop)) {
@@ -169,90 +185,77 @@ class HelperPanel : public ui::WindowObject {
                 force.GetRecord()->SetHex(rules::kNoHex);
             }
         }
-        if (PanelWorld* world = CurrentPanelWorld(); world && world->simulation)
-            sim::BuildOrder39(*world->simulation, troop, c);
+        if (Context().simulation) sim::BuildOrder39(*Context().simulation, troop, c);
         FillHelperList(h);
         helper_.selected = -1;
         SetWithdrawEnabled(h, false);
     }
 
-  public:
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
+    bool OnCreate() override {
         const ui::Hwnd h = Handle();
+        const ui::Hwnd list = fw::CreateListViewCtl(
+            h, IDC_HELPER_LIST, 0, 0, kHelperWidth, 436,
+            ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_BORDER | ui::LVS_REPORT | ui::LVS_SINGLESEL |
+                ui::LVS_SHOWSELALWAYS | ui::LVS_OWNERDRAWFIXED | ui::LVS_NOSORTHEADER);
+        ui::Hwnd button = ui::CreateWindowEx(0, "BUTTON", core::Utf8ToSjis("要請破棄"),
+                                             ui::WS_CHILD | ui::WS_VISIBLE | ui::BS_PUSHBUTTON, 115,
+                                             436, 70, 22, h, IDC_HELPER_WITHDRAW, nullptr, nullptr);
+        ui::EnableWindow(button, false);
+        AddTroopColumns(list);
+        FreeMarks(helper_.marks);
+        helper_.marks = AttachTroopMarks(list);
+        ui::SetWindowPos(h, ui::Hwnd{}, 0, 0, 196, 480, ui::SWP_NOMOVE | ui::SWP_NOZORDER);
+        helper_.selected = -1;
+        helper_.rows.clear();
+        return true;
+    }
+    void OnSize(uint32_t, ui::Size) override {
+        LayOutHelper(Handle());
+        FillHelperList(Handle());
+    }
+    void OnDestroy() override {
+        FreeMarks(helper_.marks);
+        helper_.rows.clear();
+        helper_.selected = -1;
+        shell::ForgetWindowOfKind(shell::WindowKind::HelperWindow, Handle());
+    }
+    ui::LResult OnNotify(const ui::NmHdr& hdr) override {
+        if (hdr.idFrom != IDC_HELPER_LIST ||
+            (hdr.code != ui::NM_CLICK && hdr.code != ui::NM_RCLICK &&
+             hdr.code != ui::LVN_BEGINDRAG))
+            return Default();
+        const int row = ui::NotifyRecord<ui::NmListView>(hdr).iItem;
+        if (!RowHasTroop(row)) {
+            helper_.selected = -1;
+            SetWithdrawEnabled(Handle(), false);
+        } else {
+            helper_.selected = row;
+            SetWithdrawEnabled(Handle(), RequestStillPending(helper_.rows[row]));
+        }
+        return 0;
+    }
+    void OnCommand(int id, int, ui::Hwnd) override {
+        if (id == IDC_HELPER_WITHDRAW) {
+            WithdrawSelected(Handle());
+            return;
+        }
+        Default();
+    }
+    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam l) override {
         switch (msg) {
-            case ui::WM_CREATE: {
-                const ui::Hwnd list = fw::CreateListViewCtl(
-                    h, IDC_HELPER_LIST, 0, 0, kHelperWidth, 436,
-                    ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_BORDER | ui::LVS_REPORT |
-                        ui::LVS_SINGLESEL | ui::LVS_SHOWSELALWAYS | ui::LVS_OWNERDRAWFIXED |
-                        ui::LVS_NOSORTHEADER);
-                ui::Hwnd button =
-                    ui::CreateWindowEx(0, "BUTTON", core::Utf8ToSjis("要請破棄"),
-                                       ui::WS_CHILD | ui::WS_VISIBLE | ui::BS_PUSHBUTTON, 115, 436,
-                                       70, 22, h, IDC_HELPER_WITHDRAW, nullptr, nullptr);
-                ui::EnableWindow(button, false);
-                AddTroopColumns(list);
-                FreeMarks(helper_.marks);
-                helper_.marks = AttachTroopMarks(list);
-                ui::SetWindowPos(h, ui::Hwnd{}, 0, 0, 196, 480, ui::SWP_NOMOVE | ui::SWP_NOZORDER);
-                helper_.selected = -1;
-                helper_.rows.clear();
-                return 0;
-            }
-            case ui::WM_SIZE:
-                LayOutHelper(h);
-                FillHelperList(h);
-                return 1;
             case ui::WM_SHOWWINDOW:
                 if (w != 0) {
-                    LayOutHelper(h);
-                    FillHelperList(h);
+                    LayOutHelper(Handle());
+                    FillHelperList(Handle());
                 }
-                return 0;
-            case ui::WM_DESTROY:
-                FreeMarks(helper_.marks);
-                helper_.rows.clear();
-                helper_.selected = -1;
-                shell::ForgetWindowOfKind(shell::WindowKind::HelperWindow, h);
                 return 0;
             case ui::WM_DRAWITEM:
-                fw::DrawOwnerDrawItem(h, int(w), reinterpret_cast<const ui::DrawItemStruct*>(l),
-                                      10);
-                return 1;
-            case ui::WM_NOTIFY: {
-                const auto* hdr = reinterpret_cast<const ui::NmHdr*>(l);
-                if (hdr == nullptr || hdr->idFrom != IDC_HELPER_LIST) break;
-                if (hdr->code != ui::NM_CLICK && hdr->code != ui::NM_RCLICK &&
-                    hdr->code != ui::LVN_BEGINDRAG) {
-                    break;
-                }
-                const int row = reinterpret_cast<const ui::NmListView*>(l)->iItem;
-                if (!RowHasTroop(row)) {
-                    helper_.selected = -1;
-                    SetWithdrawEnabled(h, false);
-                } else {
-                    helper_.selected = row;
-                    SetWithdrawEnabled(h, RequestStillPending(helper_.rows[row]));
-                }
-                return 0;
-            }
-            case ui::WM_COMMAND:
-                if (ui::LoWord(w) == IDC_HELPER_WITHDRAW) {
-                    WithdrawSelected(h);
-                    return 0;
-                }
-                break;
-            case WM_REFRESH_TROOP_LIST:
-                FillHelperList(h);
-                if (!RowHasTroop(helper_.selected)) {
-                    helper_.selected = -1;
-                    SetWithdrawEnabled(h, false);
-                }
+                fw::DrawOwnerDrawItem(Handle(), int(w),
+                                      reinterpret_cast<const ui::DrawItemStruct*>(l), 10);
                 return 1;
             default:
-                break;
+                return Default();
         }
-        return Default(msg, w, l);
     }
 
   private:
@@ -263,62 +266,34 @@ class HelperPanel : public ui::WindowObject {
     } helper_;
 };
 
-ui::LResult HelperProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<HelperPanel>(h, msg, w, l);
-}
-
 // ---- Dialog 351.
 
 // The troops that may come in at the request's hex; it ends with the chosen troop, or
 // kNoTroop.
-class ReinforcementDialog : public ui::DialogObject {
+class ReinforcementDialog final : public ui::DialogBase<ReinforcementDialog, ReinforcementRequest> {
   public:
-    using DialogObject::DialogObject;
-
-    intptr_t Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        switch (msg) {
-            case ui::WM_INITDIALOG:
-                if (const auto* request = reinterpret_cast<const ReinforcementRequest*>(l))
-                    request_ = *request;
-                OnInitDialog();
-                return 1;
-            case ui::WM_NOTIFY:
-                return OnNotify(reinterpret_cast<const ui::NmHdr*>(l));
-            case ui::WM_COMMAND:
-                return OnCommand(ui::LoWord(w));
-            case ui::WM_CLOSE:
-                End(rules::kNoTroop);
-                return 1;
-            case ui::WM_DESTROY:
-                FreeMarks(marks_);
-                return 0;
-            case ui::WM_DRAWITEM:
-                fw::DrawOwnerDrawItem(Handle(), int(w), reinterpret_cast<const ui::DrawItemStruct*>(l),
-                                      10);
-                return 1;
-            default:
-                return 0;
-        }
-    }
+    using DialogBase::DialogBase;
 
   private:
-    void OnInitDialog() {
+    const ReinforcementRequest& Request() const { return Context(); }
+
+    bool OnInit() override {
         const ui::Hwnd dlg = Handle();
         const ui::Hwnd list = Item(IDC_REINFORCE_LIST);
         AddTroopColumns(list);
         FreeMarks(marks_);
         marks_ = AttachTroopMarks(list);
         rows_.clear();
-        if (rules::TableDirectory* tables = PanelTables()) {
-            rows_ = EligibleReinforcements(*tables, request_.country, request_.hex,
-                                           request_.siteFlag);
-            rules::ForceCursor force(*tables, request_.country);
-            force.SelectSlot(request_.country);
+        const ReinforcementRequest& request = Request();
+        if (rules::TableDirectory* tables = request.world.tables) {
+            rows_ = EligibleReinforcements(*tables, request.country, request.hex, request.siteFlag);
+            rules::ForceCursor force(*tables, request.country);
+            force.SelectSlot(request.country);
             for (std::uint16_t t : rows_) {
                 force.SelectForceTroop(t);
-                AddListRow(list, {TroopName(force), "(--,--)",
-                                  force.GetStatusText(0, request_.country)},
-                           TroopMarkImage(request_.country, force.GetIcon()));
+                AddListRow(list,
+                           {TroopName(force), "(--,--)", force.GetStatusText(0, request.country)},
+                           TroopMarkImage(request.country, force.GetIcon()));
             }
         }
         ui::SetDlgItemText(dlg, IDC_REINFORCE_COUNT, Format("%3d", int(rows_.size())));
@@ -327,55 +302,64 @@ class ReinforcementDialog : public ui::DialogObject {
         fw::CenterWindowOnScreen(dlg, r.right - r.left, r.bottom - r.top, ui::SWP_NOZORDER);
         selected_ = -1;
         SetSendEnabled(false);
+        return true;
     }
 
-    intptr_t OnNotify(const ui::NmHdr* hdr) {
-        if (hdr == nullptr || hdr->idFrom != IDC_REINFORCE_LIST) return 0;
-        if (hdr->code != ui::NM_CLICK && hdr->code != ui::NM_RCLICK &&
-            hdr->code != ui::LVN_BEGINDRAG) {
+    ui::LResult OnNotify(const ui::NmHdr& hdr) override {
+        if (hdr.idFrom != IDC_REINFORCE_LIST ||
+            (hdr.code != ui::NM_CLICK && hdr.code != ui::NM_RCLICK &&
+             hdr.code != ui::LVN_BEGINDRAG)) {
+            Default();
             return 0;
         }
-        const int row = reinterpret_cast<const ui::NmListView*>(hdr)->iItem;
+        const int row = ui::NotifyRecord<ui::NmListView>(hdr).iItem;
         selected_ = (row >= 0 && row < int(rows_.size())) ? row : -1;
         SetSendEnabled(selected_ >= 0);
-        return 1;
+        return 0;
     }
 
-    intptr_t OnCommand(int id) {
+    void OnCommand(int id, int, ui::Hwnd) override {
         switch (id) {
             case IDC_REINFORCE_SEND: {
                 if (selected_ < 0) {
                     End(rules::kNoTroop);
-                    return 1;
+                    return;
                 }
                 const std::uint16_t troop = rows_[size_t(selected_)];
                 if (HasHeadquarters(troop)) {
                     ui::MessageBox(Handle(), core::Utf8ToSjis("司令部は増援できません。"),
                                    shell::kGameTitle, ui::MB_OK);
-                    return 1;
+                    return;
                 }
                 End(troop);
-                return 1;
+                return;
             }
             case ui::IDCANCEL:
                 End(rules::kNoTroop);
-                return 1;
+                return;
             default:
-                return 0;
+                Default();
         }
+    }
+    void OnClose() override { End(rules::kNoTroop); }
+    void OnDestroy() override { FreeMarks(marks_); }
+    intptr_t OnMessage(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        if (msg != ui::WM_DRAWITEM) return 0;
+        fw::DrawOwnerDrawItem(Handle(), int(w), reinterpret_cast<const ui::DrawItemStruct*>(l), 10);
+        return 1;
     }
 
     bool HasHeadquarters(std::uint16_t troop) const {
-        rules::TableDirectory* tables = PanelTables();
+        const ReinforcementRequest& request = Request();
+        rules::TableDirectory* tables = request.world.tables;
         if (tables == nullptr) return false;
-        rules::ForceCursor force(*tables, request_.country);
-        force.SelectSlot(request_.country);
+        rules::ForceCursor force(*tables, request.country);
+        force.SelectSlot(request.country);
         return force.SelectForceTroop(troop) && rules::CountHqMembers(force) > 0;
     }
 
     void SetSendEnabled(bool on) { ui::EnableWindow(Item(IDC_REINFORCE_SEND), on); }
 
-    ReinforcementRequest request_;
     std::vector<std::uint16_t> rows_;
     int selected_ = -1;
     ui::ImageList* marks_ = nullptr;
@@ -424,7 +408,8 @@ std::vector<std::uint16_t> EligibleReinforcements(rules::TableDirectory& tables,
 
 std::uint16_t RequestReinforcements(ui::Hwnd owner, std::uint8_t country, std::uint16_t hex,
                                     int siteFlag) {
-    rules::TableDirectory* tables = PanelTables();
+    PanelWorld* world = CurrentPanelWorld();
+    rules::TableDirectory* tables = world != nullptr ? world->tables : nullptr;
     if (tables == nullptr || !CountryAtWar(*tables, country)) return rules::kNoTroop;
     {
         rules::GameContext ctx(*tables, PanelContextEnv());
@@ -434,52 +419,45 @@ std::uint16_t RequestReinforcements(ui::Hwnd owner, std::uint8_t country, std::u
     // opens, so it never opens empty.
     if (EligibleReinforcements(*tables, country, hex, siteFlag).empty()) return rules::kNoTroop;
     RegisterHelperDialogs();
-    SetToolPanelEnabled(0);
-    SetPanelBusyBit(0, 1);
-    ReinforcementRequest request;
-    request.country = country;
-    request.hex = hex;
-    request.siteFlag = siteFlag;
-    const intptr_t result =
-        ui::DialogBoxParam(nullptr, kReinforcementDialog, owner,
-                           ui::DialogObjectProc<ReinforcementDialog>,
-                           reinterpret_cast<ui::LParam>(&request));
+    world->toolBarEnabled = 0;
+    world->SetBusyBit(0, 1);
+    ReinforcementRequest request{*world, country, hex, siteFlag};
+    const intptr_t result = ReinforcementDialog::Run(request, owner, kReinforcementDialog);
     const std::uint16_t troop =
         (result >= 0 && result < rules::kForceTroopCount) ? std::uint16_t(result) : rules::kNoTroop;
     if (troop != rules::kNoTroop) {
         rules::ForceCursor force(*tables, country);
         force.PlaceTroopAt(troop, hex, country);
-        if (PanelWorld* world = CurrentPanelWorld(); world && world->simulation)
-            sim::BuildOrder46(*world->simulation, troop, hex, country);
+        if (world->simulation) sim::BuildOrder46(*world->simulation, troop, hex, country);
         if (ui::Hwnd helper = shell::GetWindowOfKind(shell::WindowKind::HelperWindow))
-            ui::SendMessage(helper, WM_REFRESH_TROOP_LIST, 0, 0);
+            msg::TroopListRefresh::Send(helper);
     }
-    SetPanelBusyBit(0, 0);
-    SetToolPanelEnabled(1);
+    world->SetBusyBit(0, 0);
+    world->toolBarEnabled = 1;
     return troop;
 }
 
 const std::vector<std::uint16_t>& HelperWindowRows() {
     static const std::vector<std::uint16_t> kNone;
-    const auto* helper = ui::WindowObjectOf<HelperPanel>(
-        shell::GetWindowOfKind(shell::WindowKind::HelperWindow), kClass);
+    const auto* helper = HelperPanel::Of(shell::GetWindowOfKind(shell::WindowKind::HelperWindow));
     return helper ? helper->Rows() : kNone;
 }
 
 bool RegisterHelperWindowClass() {
-    return RegisterPanelClass(kClass, HelperProc, true);
+    return HelperPanel::Register();
 }
 
 ui::Hwnd CreateHelperWindow(void* instance, ui::Hwnd parent, intptr_t menu, uint32_t style) {
     (void)instance;
-    if (!RegisterHelperWindowClass()) return {};
-    return CreatePanelWindow(kClass, "ヘルパーウインドウ", parent, menu, style);
+    PanelWorld* world = CurrentPanelWorld();
+    if (world == nullptr) return {};
+    return CreatePanel<HelperPanel>(*world, "ヘルパーウインドウ", parent, menu, style);
 }
 
 void RegisterHelperDialogs() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+    if (ui::DialogTemplate existing;
+        ui::DialogRegistry::Global().Find(kReinforcementDialog, &existing))
+        return;
     ui::DialogTemplate t;
     t.number = kReinforcementDialog;
     t.title = "増援部隊選択";

@@ -4,14 +4,16 @@
 
 #include "framework/Dib.h"
 #include "mapview/GraspMapView.h"
-#include "shell/WindowMessages.h"
 #include "mapview/MapWorld.h"
 #include "panels/PanelCommon.h"
+#include "panels/PanelDesc.h"
 #include "panels/PanelWorld.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "rules/records/MapRecords.h"
+#include "shell/MessageTypes.h"
+#include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
 
 namespace zv::panels {
@@ -38,76 +40,48 @@ void RepaintNow(ui::Hwnd h) {
     ui::UpdateWindow(h);
 }
 
-// The window round the miniature: the view, made at WM_CREATE and dropped at WM_DESTROY, and
-// the background it paints on.
-class HqWindow : public ui::WindowObject {
+// The window round the miniature of the tables it is handed: the view, made at WM_CREATE and
+// dropped at WM_DESTROY, and the background it paints on.
+class HqWindow final : public ui::WindowBase<HqWindow, rules::TableDirectory> {
   public:
-    using WindowObject::WindowObject;
-
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        HqMapView* view = view_.get();
-        switch (msg) {
-            case ui::WM_CREATE:
-                return OnCreate();
-            case ui::WM_DESTROY:
-                OnDestroy();
-                return 0;
-            case ui::WM_PAINT:
-                if (view != nullptr) {
-                    view->Paint(Handle(), background_.get());
-                    return 0;
-                }
-                break;
-            case ui::WM_CLOSE:
-                SendCloseCommandToFrame(IDM_HQ_WINDOW);
-                return 1;
-            case ui::WM_ERASEBKGND:
-                return 1;
-            case ui::WM_SHOWWINDOW:
-                if (w != 0) {
-                    ui::SendMessage(Handle(), WM_MAP_REBUILD, 0, 0);
-                    return 1;
-                }
-                break;
-            case ui::WM_LBUTTONDOWN:
-                if (view != nullptr) FollowPointer(ui::GetXLParam(l), ui::GetYLParam(l));
-                return 0;
-            case ui::WM_MOUSEMOVE:
-                if (view != nullptr && (w & ui::MK_LBUTTON))
-                    FollowPointer(ui::GetXLParam(l), ui::GetYLParam(l));
-                return 0;
-            case WM_MAP_REBUILD:
-                if (view == nullptr) return 0;
-                PullViewRect();
-                view->Refresh();
-                RepaintNow(Handle());
-                return 1;
-            case WM_HQ_VIEW_RECT:
-                if (view == nullptr) return 0;
-                OnViewRect(w, l);
-                return 1;
-            case WM_SET_VIEW_RECT:
-                if (view != nullptr) {
-                    if (const auto* rect = reinterpret_cast<const std::int32_t*>(l))
-                        view->SetViewRect(rect[0], rect[1], rect[2], rect[3]);
-                    RepaintNow(Handle());
-                }
-                return 1;
-            default:
-                break;
-        }
-        return Default(msg, w, l);
-    }
+    static constexpr ui::WindowDesc kDesc = PanelDesc(kClass, ui::WS_CHILD);
+    using Messages = ui::Handles<msg::HqRebuild, msg::HqViewRect, msg::HqSetViewRect>;
+    using WindowBase::WindowBase;
 
     HqMapView* View() const { return view_.get(); }
 
+    int On(msg::HqRebuild) {
+        if (view_ == nullptr) return 0;
+        PullViewRect();
+        view_->Refresh();
+        RepaintNow(Handle());
+        return 1;
+    }
+    // `whole` non-zero: redraw the whole miniature; else `hex` points at the hex that changed.
+    int On(msg::HqViewRect, int whole, const std::int16_t* hex) {
+        if (view_ == nullptr) return 0;
+        PullViewRect();
+        if (whole != 0) {
+            view_->Refresh();
+        } else if (hex != nullptr) {
+            view_->DrawHex(ui::MakeLParam(hex[0], hex[1]) & 0xFFFFFFFFu, 0);
+        }
+        RepaintNow(Handle());
+        return 1;
+    }
+    int On(msg::HqSetViewRect, const std::int32_t* rect) {
+        if (view_ != nullptr) {
+            if (rect != nullptr) view_->SetViewRect(rect[0], rect[1], rect[2], rect[3]);
+            RepaintNow(Handle());
+        }
+        return 1;
+    }
+
   private:
-    ui::LResult OnCreate() {
-        rules::TableDirectory* tables = MapTables();
-        if (tables == nullptr) return -1;
+    bool OnCreate() override {
         const ui::Hwnd h = Handle();
         // The view answers messages only once it is set up.
-        auto view = std::make_unique<HqMapView>(*tables);
+        auto view = std::make_unique<HqMapView>(Context());
         background_ = LoadPicture("Hq_back.bmp");
         view->Setup(h, 0, kMiniatureSize, kMiniatureSize, 0, 1);
         // The frame holds a defined rectangle until a map window reports its own.
@@ -115,23 +89,39 @@ class HqWindow : public ui::WindowObject {
         SizePanelToClient(h, kHqWindowWidth, kHqWindowHeight);
         view->DrawHexRect(0, 0, rules::kMapSize, rules::kMapSize, 0);
         view_ = std::move(view);
-        return 0;
+        return true;
     }
-    void OnDestroy() {
+    void OnDestroy() override {
         view_.reset();
         background_.reset();
         if (shell::GetWindowOfKind(shell::WindowKind::HqWnd) == Handle())
             shell::SetWindowOfKind(shell::WindowKind::HqWnd, {});
     }
-    // wParam non-zero: redraw the whole miniature; else lParam points at the hex that changed.
-    void OnViewRect(ui::WParam w, ui::LParam l) {
-        PullViewRect();
-        if (w != 0) {
-            view_->Refresh();
-        } else if (const auto* hex = reinterpret_cast<const std::int16_t*>(l)) {
-            view_->DrawHex(ui::MakeLParam(hex[0], hex[1]) & 0xFFFFFFFFu, 0);
+    void OnPaint(ui::Canvas& canvas, const ui::Rect& dirty) override {
+        if (view_ != nullptr) view_->Paint(canvas, dirty, background_.get());
+    }
+    void OnLButtonDown(ui::Point at, uint32_t) override {
+        if (view_ != nullptr) FollowPointer(at.x, at.y);
+    }
+    void OnMouseMove(ui::Point at, uint32_t keys) override {
+        if (view_ != nullptr && (keys & ui::MK_LBUTTON)) FollowPointer(at.x, at.y);
+    }
+    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam) override {
+        switch (msg) {
+            case ui::WM_CLOSE:
+                SendCloseCommandToFrame(IDM_HQ_WINDOW);
+                return 1;
+            case ui::WM_ERASEBKGND:
+                return 1;
+            case ui::WM_SHOWWINDOW:
+                if (w != 0) {
+                    msg::HqRebuild::Send(Handle());
+                    return 1;
+                }
+                return Default();
+            default:
+                return Default();
         }
-        RepaintNow(Handle());
     }
 
     // Asks the map window for its visible area and keeps it as the frame. Without a map window
@@ -164,24 +154,21 @@ class HqWindow : public ui::WindowObject {
     std::unique_ptr<fw::Dib> background_;
 };
 
-ui::LResult HqProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<HqWindow>(h, msg, w, l);
-}
-
 }  // namespace
 
 bool RegisterHqWindowClass() {
-    return RegisterPanelClass(kClass, HqProc);
+    return HqWindow::Register();
 }
 
 ui::Hwnd CreateHQWindow(void* instance, ui::Hwnd parent, intptr_t menu, uint32_t style) {
     (void)instance;
-    if (!RegisterHqWindowClass()) return {};
-    return CreatePanelWindow(kClass, "ＨＱ画面", parent, menu, style);
+    rules::TableDirectory* tables = MapTables();
+    if (tables == nullptr) return {};
+    return CreatePanel<HqWindow>(*tables, "ＨＱ画面", parent, menu, style);
 }
 
 mapview::HqMapView* GetHqMapView(ui::Hwnd h) {
-    const HqWindow* window = ui::WindowObjectOf<HqWindow>(h, kClass);
+    const HqWindow* window = HqWindow::Of(h);
     return window ? window->View() : nullptr;
 }
 

@@ -10,12 +10,13 @@
 #include "framework/gui/TextFields.h"
 #include "panels/InfoWindows.h"
 #include "panels/PanelCommon.h"
+#include "panels/PanelDesc.h"
 #include "panels/PanelWorld.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Mdi.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/controls/ImageList.h"
@@ -41,11 +42,11 @@ struct ListWindowKind {
     int x, y, w, h;
 };
 
-const ListWindowKind kLists[2] = {
-    {"UnitKindWindow", "兵器種類表", K::UnitKindListWnd, IDC_UNIT_KIND_LIST, IDM_UNIT_KIND_LIST,
-     10, 20, 20, 204, 210},
-    {"LandListWindow", "地形一覧", K::LandListWnd, IDC_LAND_LIST, IDM_LAND_LIST, 12, 40, 40,
-     152, 210},
+constexpr ListWindowKind kLists[2] = {
+    {"UnitKindWindow", "兵器種類表", K::UnitKindListWnd, IDC_UNIT_KIND_LIST, IDM_UNIT_KIND_LIST, 10,
+     20, 20, 204, 210},
+    {"LandListWindow", "地形一覧", K::LandListWnd, IDC_LAND_LIST, IDM_LAND_LIST, 12, 40, 40, 152,
+     210},
 };
 
 struct ListState {
@@ -105,10 +106,10 @@ void BuildUnitKindImages(ui::Hwnd list, ListState& state) {
     SetImages(list, state.images);
 }
 
-void FillUnitKindList(ui::Hwnd list) {
+void FillUnitKindList(rules::TableDirectory* tables, ui::Hwnd list) {
     ui::SendMessage(list, ui::WM_SETREDRAW, 0, 0);
     ui::SendMessage(list, ui::LVM_DELETEALLITEMS, 0, 0);
-    if (rules::TableDirectory* tables = PanelTables()) {
+    if (tables != nullptr) {
         rules::UnitKindCursor kinds(*tables);
         for (int k = 0; k < 2000; ++k) {
             if (!kinds.Select(k) || kinds.GetKindType() == 0xFF) continue;
@@ -141,10 +142,10 @@ void BuildLandImageList(ui::Hwnd list, ListState& state) {
     SetImages(list, state.images);
 }
 
-void FillLandList(ui::Hwnd list) {
+void FillLandList(rules::TableDirectory* tables, ui::Hwnd list) {
     ui::SendMessage(list, ui::WM_SETREDRAW, 0, 0);
     ui::SendMessage(list, ui::LVM_DELETEALLITEMS, 0, 0);
-    if (rules::TableDirectory* tables = PanelTables()) {
+    if (tables != nullptr) {
         rules::LandKindCursor land(*tables);
         const std::string road = core::Utf8ToSjis("道路");
         const std::string river = core::Utf8ToSjis("川");
@@ -163,115 +164,114 @@ void FillLandList(ui::Hwnd list) {
 
 // A list window of kind N: its pictures.
 template <int N>
-class ListWindow : public ui::WindowObject {
-  public:
-    using WindowObject::WindowObject;
+class ListWindow final : public ui::WindowBase<ListWindow<N>, PanelWorld> {
+    using Base = ui::WindowBase<ListWindow<N>, PanelWorld>;
+    static constexpr const ListWindowKind& k = kLists[N];
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        const ui::Hwnd h = Handle();
-        const ListWindowKind& k = kLists[N];
-        const ui::Hwnd list = ui::GetDlgItem(h, k.listId);
+  public:
+    static constexpr ui::WindowDesc kDesc =
+        WithBackground(PanelDesc(k.className, 0x02CC0001), kLightGray);
+    using Base::Base;
+
+  private:
+    ui::LResult DefaultProc(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        return ui::DefMDIChildProc(this->Handle(), msg, w, l);
+    }
+    ui::Hwnd List() const { return ui::GetDlgItem(this->Handle(), k.listId); }
+
+    bool OnCreate() override {
+        const ui::Hwnd h = this->Handle();
+        const ui::Hwnd made = ui::CreateWindowEx(0, ui::kListViewClass, "", kListStyle, 0, 0, 640,
+                                                 480, h, k.listId, nullptr, nullptr);
+        if (N == 0) {
+            AddColumn(made, 0, "ﾏｰｸ", 0, ui::LVCFMT_CENTER);
+            AddColumn(made, 1, "名  称", 0, ui::LVCFMT_CENTER);
+            BuildUnitKindImages(made, state_);
+            FillUnitKindList(this->Context().tables, made);
+        } else {
+            AddColumn(made, 0, "地形", 40, ui::LVCFMT_CENTER);
+            AddColumn(made, 1, "名  称", 120, ui::LVCFMT_LEFT);
+            BuildLandImageList(made, state_);
+            FillLandList(this->Context().tables, made);
+        }
+        ui::MoveWindow(h, k.x, k.y, k.w, k.h, true);
+        if (N == 0) {
+            // The mark and the name share the list's width one to four, measured at the size
+            // the window opens with (a size the window got before its move left the columns a
+            // third of the list and the mark's title cut).
+            ui::Rect r{};
+            ui::GetClientRect(made, &r);
+            const int width = r.Width() - ui::GetSystemMetrics(ui::SM_CXVSCROLL);
+            const int unit = width / 5;
+            ui::SendMessage(made, ui::LVM_SETCOLUMNWIDTH, 0, unit);
+            ui::SendMessage(made, ui::LVM_SETCOLUMNWIDTH, 1, width - unit);
+        }
+        return true;
+    }
+    void OnSize(uint32_t, ui::Size client) override {
+        ui::MoveWindow(List(), 0, 0, client.cx, client.cy, true);
+        this->Default();
+    }
+    ui::LResult OnNotify(const ui::NmHdr& n) override {
+        if (int(n.idFrom) != k.listId) return this->Default();
+        if (n.code == ui::NM_KILLFOCUS) ui::SendMessage(this->Handle(), ui::WM_KILLFOCUS, 0, 0);
+        if (n.code == ui::NM_RCLICK) ui::SendMessage(this->Handle(), ui::WM_RBUTTONDOWN, 0, 0);
+        return 1;
+    }
+    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam l) override {
         switch (msg) {
-            case ui::WM_CREATE: {
-                const ui::Hwnd made =
-                    ui::CreateWindowEx(0, ui::kListViewClass, "", kListStyle, 0, 0, 640, 480, h,
-                                       k.listId, nullptr, nullptr);
-                if (N == 0) {
-                    AddColumn(made, 0, "ﾏｰｸ", 0, ui::LVCFMT_CENTER);
-                    AddColumn(made, 1, "名  称", 0, ui::LVCFMT_CENTER);
-                    BuildUnitKindImages(made, state_);
-                    FillUnitKindList(made);
-                } else {
-                    AddColumn(made, 0, "地形", 40, ui::LVCFMT_CENTER);
-                    AddColumn(made, 1, "名  称", 120, ui::LVCFMT_LEFT);
-                    BuildLandImageList(made, state_);
-                    FillLandList(made);
-                }
-                ui::MoveWindow(h, k.x, k.y, k.w, k.h, true);
-                if (N == 0) {
-                    // The mark and the name share the list's width one to four, measured at
-                    // the size the window opens with (a size the window got before its move
-                    // left the columns a third of the list and the mark's title cut).
-                    ui::Rect r{};
-                    ui::GetClientRect(made, &r);
-                    const int width = r.Width() - ui::GetSystemMetrics(ui::SM_CXVSCROLL);
-                    const int unit = width / 5;
-                    ui::SendMessage(made, ui::LVM_SETCOLUMNWIDTH, 0, unit);
-                    ui::SendMessage(made, ui::LVM_SETCOLUMNWIDTH, 1, width - unit);
-                }
-                return 1;
-            }
-            case ui::WM_SIZE:
-                ui::MoveWindow(list, 0, 0, int(ui::LoWord(uintptr_t(l))), int(ui::HiWord(uintptr_t(l))), true);
-                break;
             case ui::WM_KILLFOCUS:
-                if (ui::HwndFromParam(intptr_t(w)) != list) ui::InvalidateRect(list, nullptr, true);
-                break;
+                if (ui::HwndFromParam(intptr_t(w)) != List())
+                    ui::InvalidateRect(List(), nullptr, true);
+                return this->Default();
             case ui::WM_DRAWITEM:
-                fw::DrawOwnerDrawItem(h, k.listId, reinterpret_cast<const ui::DrawItemStruct*>(l),
+                fw::DrawOwnerDrawItem(this->Handle(), k.listId,
+                                      reinterpret_cast<const ui::DrawItemStruct*>(l),
                                       k.drawTextSize);
                 return 1;
-            case ui::WM_NOTIFY: {
-                const auto* n = reinterpret_cast<const ui::NmHdr*>(l);
-                if (n != nullptr && int(n->idFrom) == k.listId) {
-                    if (n->code == ui::NM_KILLFOCUS) ui::SendMessage(h, ui::WM_KILLFOCUS, 0, 0);
-                    if (n->code == ui::NM_RCLICK) ui::SendMessage(h, ui::WM_RBUTTONDOWN, 0, 0);
-                    return 1;
-                }
-                break;
-            }
             case ui::WM_CLOSE:
                 SendCloseCommandToFrame(k.closeCommand);
                 return 0;
-            case ui::WM_DESTROY:
-                if (state_.images) ui::ImageList_Destroy(state_.images);
-                state_.images = nullptr;
-                state_.strip.reset();
-                shell::ForgetWindowOfKind(k.kind, h);
-                break;
             default:
-                break;
+                return this->Default();
         }
-        return ui::DefMDIChildProc(h, msg, w, l);
+    }
+    void OnDestroy() override {
+        if (state_.images) ui::ImageList_Destroy(state_.images);
+        state_.images = nullptr;
+        state_.strip.reset();
+        shell::ForgetWindowOfKind(k.kind, this->Handle());
+        this->Default();
     }
 
-  private:
     ListState state_;
 };
 
 template <int N>
-ui::LResult ListProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<ListWindow<N>>(h, msg, w, l);
-}
-
-constexpr ui::WndProc kListProcs[2] = {ListProc<0>, ListProc<1>};
-
-}  // namespace
-
-bool RegisterInfoListClass(int which) {
-    return RegisterLightGrayClass(kLists[which].className, kListProcs[which]);
-}
-
-ui::Hwnd CreateInfoListWindow(int which, ui::Hwnd mdiClient, bool show) {
-    if (!RegisterInfoListClass(which)) return {};
-    const ListWindowKind& k = kLists[which];
-    const ui::Hwnd h = ui::CreateMDIWindow(k.className, core::Utf8ToSjis(k.title).c_str(),
-                                           0x02CC0001, ui::MdiCreateStruct::CW_USEDEFAULT_MDI,
-                                           ui::MdiCreateStruct::CW_USEDEFAULT_MDI,
-                                           ui::MdiCreateStruct::CW_USEDEFAULT_MDI,
-                                           ui::MdiCreateStruct::CW_USEDEFAULT_MDI, mdiClient,
-                                           nullptr, 0);
+ui::Hwnd CreateInfoListWindow(ui::Hwnd mdiClient, bool show) {
+    PanelWorld* world = CurrentPanelWorld();
+    if (world == nullptr) return {};
+    constexpr int kDefault = ui::MdiCreateStruct::CW_USEDEFAULT_MDI;
+    const ui::Hwnd h =
+        ListWindow<N>::CreateMdi(*world, mdiClient, core::Utf8ToSjis(kLists[N].title).c_str(),
+                                 kDefault, kDefault, kDefault, kDefault);
     if (!h) return h;
-    shell::SetWindowOfKind(k.kind, h);
+    shell::SetWindowOfKind(kLists[N].kind, h);
     ui::ShowWindow(h, show ? ui::SW_SHOWNORMAL : ui::SW_HIDE);
     return h;
 }
 
+}  // namespace
+
+bool RegisterInfoListClass(int which) {
+    return which == 0 ? ListWindow<0>::Register() : ListWindow<1>::Register();
+}
+
 ui::Hwnd CreateUnitKindWindow(ui::Hwnd mdiClient, bool show) {
-    return CreateInfoListWindow(0, mdiClient, show);
+    return CreateInfoListWindow<0>(mdiClient, show);
 }
 ui::Hwnd CreateLandListWindow(ui::Hwnd mdiClient, bool show) {
-    return CreateInfoListWindow(1, mdiClient, show);
+    return CreateInfoListWindow<1>(mdiClient, show);
 }
 
 }  // namespace zv::panels

@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <memory>
+#include <tuple>
 
 #include "framework/Dib.h"
 #include "framework/ProcessState.h"
 #include "framework/gui/GdiHelpers.h"
 #include "framework/gui/WindowUtilities.h"
 #include "panels/PanelCommon.h"
+#include "panels/PanelDesc.h"
 #include "panels/PanelWorld.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/CanvasConstants.h"
@@ -15,11 +17,12 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "rules/context/RuleHelpers.h"
 #include "rules/countries/Income.h"
 #include "rules/records/ForceCursor.h"
 #include "rules/records/MapCursors.h"
+#include "shell/MessageTypes.h"
 #include "shell/Palettes.h"
 #include "shell/ShellDialogs.h"
 #include "shell/WindowRegistry.h"
@@ -72,7 +75,7 @@ ui::ColorRef RowColor(std::uint8_t state) {
 
 constexpr int kCampBlock = 133;
 
-void BuildCampTemplate(ui::Hwnd h, TablePictures& pictures) {
+void BuildCampTemplate(const PanelWorld&, ui::Hwnd h, TablePictures& pictures) {
     auto picture = LoadPicture("cmp_inf.bmp");
     const int w = picture && picture->HasBits() ? picture->GetWidth() : 200;
     const int ht = picture && picture->HasBits() ? picture->GetHeight() : 4 * kCampBlock;
@@ -97,15 +100,14 @@ int NameSize(const CampRow& row) {
     return row.text.size() >= 20 ? 10 : 12;
 }
 
-bool SinglePlay() {
-    PanelWorld* world = CurrentPanelWorld();
-    return world == nullptr || world->simulation == nullptr || world->simulation->IsSinglePlay();
+bool SinglePlay(const PanelWorld& world) {
+    return world.simulation == nullptr || world.simulation->IsSinglePlay();
 }
 
-void DrawCampInfo(ui::Hwnd h, TablePictures& pictures) {
+void DrawCampInfo(const PanelWorld& world, ui::Hwnd h, TablePictures& pictures) {
     RestoreDisplay(pictures);
     fw::Dib* dib = pictures.display.get();
-    rules::TableDirectory* tables = PanelTables();
+    rules::TableDirectory* tables = world.tables;
     if (dib == nullptr || tables == nullptr) {
         InvalidateAndUpdate(h);
         return;
@@ -116,11 +118,12 @@ void DrawCampInfo(ui::Hwnd h, TablePictures& pictures) {
     for (int c = 0; c < 4; ++c) {
         if (!country.Select(c)) continue;
         const int y = 44 + kCampBlock * c;
-        const CampRow player = SinglePlay() ? CampPlayerText(c) : CampParticipantText(c);
+        const CampRow player =
+            SinglePlay(world) ? CampPlayerText(world, c) : CampParticipantText(world, c);
         CenteredText(h, dib, y - 18, player, NameSize(player));
-        const CampRow corps = CampCorpsText(c);
+        const CampRow corps = CampCorpsText(world, c);
         CenteredText(h, dib, y, corps, NameSize(corps));
-        CenteredText(h, dib, y + 18, CampStateText(c), 14);
+        CenteredText(h, dib, y + 18, CampStateText(world, c), 14);
         country.Select(c);
         const std::uint8_t allies = country.GetAllianceMask() & 0x0F & ~(1u << c);
         if (allies == 0) {
@@ -136,8 +139,8 @@ void DrawCampInfo(ui::Hwnd h, TablePictures& pictures) {
                 x += 15;
             }
         }
-        CenteredText(h, dib, y + 54, CampIncomeText(c), 14);
-        CenteredText(h, dib, y + 72, CampTroopCountText(c), 14);
+        CenteredText(h, dib, y + 54, CampIncomeText(world, c), 14);
+        CenteredText(h, dib, y + 72, CampTroopCountText(world, c), 14);
     }
     InvalidateAndUpdate(h);
 }
@@ -146,7 +149,7 @@ void DrawCampInfo(ui::Hwnd h, TablePictures& pictures) {
 
 constexpr int kSiteHeight = 276;
 
-void BuildSiteTemplate(ui::Hwnd h, TablePictures& pictures) {
+void BuildSiteTemplate(const PanelWorld&, ui::Hwnd h, TablePictures& pictures) {
     auto picture = LoadPicture("siteNum.bmp");
     const bool ok = picture && picture->HasBits();
     const int w = ok ? picture->GetWidth() : 412;
@@ -167,10 +170,10 @@ void Figure(ui::Hwnd h, fw::Dib* dib, int x, int y, const char* format, long val
     PanelText(h, dib, x, y, text, 14, 0xFFFFFF);
 }
 
-void DrawSiteInfo(ui::Hwnd h, TablePictures& pictures) {
+void DrawSiteInfo(const PanelWorld& world, ui::Hwnd h, TablePictures& pictures) {
     RestoreDisplay(pictures);
     fw::Dib* dib = pictures.display.get();
-    rules::TableDirectory* tables = PanelTables();
+    rules::TableDirectory* tables = world.tables;
     if (dib != nullptr && tables != nullptr) {
         long kindSites[6] = {}, kindIncome[6] = {}, allSites = 0, allIncome = 0;
         for (int o = 0; o <= 4; ++o) {
@@ -201,7 +204,7 @@ void DrawSiteInfo(ui::Hwnd h, TablePictures& pictures) {
 
 constexpr int kTroopNumHeight = 152;
 
-void BuildTroopNumTemplate(ui::Hwnd h, TablePictures& pictures) {
+void BuildTroopNumTemplate(const PanelWorld&, ui::Hwnd h, TablePictures& pictures) {
     auto picture = LoadPicture("frcNum.bmp");
     const bool ok = picture && picture->HasBits();
     const int w = ok ? picture->GetWidth() : 378;
@@ -216,10 +219,10 @@ void BuildTroopNumTemplate(ui::Hwnd h, TablePictures& pictures) {
     for (int k = 0; k < 6; ++k) Label(h, pictures.templ.get(), 27 + 18 * k, kRows[k], 14);
 }
 
-void DrawTroopNum(ui::Hwnd h, TablePictures& pictures) {
+void DrawTroopNum(const PanelWorld& world, ui::Hwnd h, TablePictures& pictures) {
     RestoreDisplay(pictures);
     fw::Dib* dib = pictures.display.get();
-    rules::TableDirectory* tables = PanelTables();
+    rules::TableDirectory* tables = world.tables;
     if (dib != nullptr && tables != nullptr) {
         long rows[6] = {}, all = 0;
         for (int c = 0; c < 4; ++c) {
@@ -240,81 +243,82 @@ void DrawTroopNum(ui::Hwnd h, TablePictures& pictures) {
     InvalidateAndUpdate(h);
 }
 
-// ---- the common window procedure --------------------------------------------------------------
+// ---- the common window class ------------------------------------------------------------------
 
 struct TableWindowKind {
     const char* className;
     const char* title;
     K kind;
-    std::uint32_t refresh;
-    void (*build)(ui::Hwnd, TablePictures&);
-    void (*draw)(ui::Hwnd, TablePictures&);
+    void (*build)(const PanelWorld&, ui::Hwnd, TablePictures&);
+    void (*draw)(const PanelWorld&, ui::Hwnd, TablePictures&);
 };
 
-const TableWindowKind kTableWindows[3] = {
-    {"CampInfoWindow", "陣営情報", K::CampInfoWnd, WM_REFRESH_CAMP_INFO, BuildCampTemplate,
-     DrawCampInfo},
-    {"SiteInfoWindow", "建物一覧", K::SiteListWnd, WM_REFRESH_SITE_INFO, BuildSiteTemplate,
-     DrawSiteInfo},
-    {"TroopNumWindow", "部隊数一覧", K::TroopNumListWnd, WM_REFRESH_TROOP_NUM,
-     BuildTroopNumTemplate, DrawTroopNum},
+constexpr TableWindowKind kTableWindows[3] = {
+    {"CampInfoWindow", "陣営情報", K::CampInfoWnd, BuildCampTemplate, DrawCampInfo},
+    {"SiteInfoWindow", "建物一覧", K::SiteListWnd, BuildSiteTemplate, DrawSiteInfo},
+    {"TroopNumWindow", "部隊数一覧", K::TroopNumListWnd, BuildTroopNumTemplate, DrawTroopNum},
 };
+// The refresh message of each (no parameters).
+template <int N>
+using TableRefresh = std::tuple_element_t<
+    N, std::tuple<msg::CampInfoRefresh, msg::SiteInfoRefresh, msg::TroopNumRefresh>>;
 
 // A table window of kind N: its template and the picture it shows.
 template <int N>
-class TableWindow : public ui::WindowObject {
-  public:
-    using WindowObject::WindowObject;
+class TableWindow final : public ui::WindowBase<TableWindow<N>, PanelWorld> {
+    using Base = ui::WindowBase<TableWindow<N>, PanelWorld>;
+    static constexpr const TableWindowKind& k = kTableWindows[N];
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        const TableWindowKind& k = kTableWindows[N];
-        const ui::Hwnd h = Handle();
-        switch (msg) {
-            case ui::WM_CREATE:
-                k.build(h, pictures_);
-                SizePanelToClient(h, pictures_.templ->GetWidth(), pictures_.templ->GetHeight());
-                k.draw(h, pictures_);
-                return 0;
-            case ui::WM_SHOWWINDOW:
-                if (w != 0) ui::SendMessage(h, k.refresh, 0, 0);
-                break;
-            case ui::WM_PAINT:
-                fw::PaintWindowFromBitmap(h, pictures_.display.get());
-                return 0;
-            case ui::WM_DESTROY:
-                pictures_.templ.reset();
-                pictures_.display.reset();
-                shell::ForgetWindowOfKind(k.kind, h);
-                break;
-            default:
-                if (msg == k.refresh) k.draw(h, pictures_);
-                break;
-        }
-        return ui::DefMDIChildProc(h, msg, w, l);
+  public:
+    static constexpr ui::WindowDesc kDesc =
+        WithBackground(PanelDesc(k.className, 0x02C20001), kLightGray);
+    using Messages = ui::Handles<TableRefresh<N>>;
+    using Base::Base;
+
+    void On(TableRefresh<N>) {
+        k.draw(this->Context(), this->Handle(), pictures_);
+        this->Default();
     }
 
   private:
+    ui::LResult DefaultProc(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        return ui::DefMDIChildProc(this->Handle(), msg, w, l);
+    }
+    bool OnCreate() override {
+        const ui::Hwnd h = this->Handle();
+        k.build(this->Context(), h, pictures_);
+        SizePanelToClient(h, pictures_.templ->GetWidth(), pictures_.templ->GetHeight());
+        k.draw(this->Context(), h, pictures_);
+        return true;
+    }
+    void OnPaint(ui::Canvas& canvas, const ui::Rect& dirty) override {
+        fw::PaintFromBitmap(canvas, dirty, pictures_.display.get());
+    }
+    void OnDestroy() override {
+        pictures_.templ.reset();
+        pictures_.display.reset();
+        shell::ForgetWindowOfKind(k.kind, this->Handle());
+        this->Default();
+    }
+    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        if (msg == ui::WM_SHOWWINDOW && w != 0) TableRefresh<N>::Send(this->Handle());
+        (void)l;
+        return this->Default();
+    }
+
     TablePictures pictures_;
 };
 
 template <int N>
-ui::LResult TableProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<TableWindow<N>>(h, msg, w, l);
-}
-
-constexpr ui::WndProc kTableProcs[3] = {TableProc<0>, TableProc<1>, TableProc<2>};
-
-ui::Hwnd CreateTableWindow(int n, ui::Hwnd mdiClient, bool show) {
-    if (!RegisterInfoWindowClass(InfoWindowClass(n))) return {};
-    const TableWindowKind& k = kTableWindows[n];
-    const ui::Hwnd h = ui::CreateMDIWindow(k.className, Sjis(k.title).c_str(), 0x02C20001,
-                                           ui::MdiCreateStruct::CW_USEDEFAULT_MDI,
-                                           ui::MdiCreateStruct::CW_USEDEFAULT_MDI,
-                                           ui::MdiCreateStruct::CW_USEDEFAULT_MDI,
-                                           ui::MdiCreateStruct::CW_USEDEFAULT_MDI, mdiClient,
-                                           nullptr, 0);
+ui::Hwnd CreateTableWindow(ui::Hwnd mdiClient, bool show) {
+    PanelWorld* world = CurrentPanelWorld();
+    if (world == nullptr) return {};
+    constexpr int kDefault = ui::MdiCreateStruct::CW_USEDEFAULT_MDI;
+    const ui::Hwnd h =
+        TableWindow<N>::CreateMdi(*world, mdiClient, Sjis(kTableWindows[N].title).c_str(), kDefault,
+                                  kDefault, kDefault, kDefault);
     if (!h) return h;
-    shell::SetWindowOfKind(k.kind, h);
+    shell::SetWindowOfKind(kTableWindows[N].kind, h);
     ui::ShowWindow(h, show ? ui::SW_SHOWNORMAL : ui::SW_HIDE);
     return h;
 }
@@ -325,8 +329,9 @@ ui::Hwnd CreateTableWindow(int n, ui::Hwnd mdiClient, bool show) {
 
 namespace {
 // The country's cursor and state; false when it does not select.
-bool CampCountry(int c, std::uint8_t* state, std::uint8_t* player = nullptr) {
-    rules::TableDirectory* tables = PanelTables();
+bool CampCountry(const PanelWorld& world, int c, std::uint8_t* state,
+                 std::uint8_t* player = nullptr) {
+    rules::TableDirectory* tables = world.tables;
     if (tables == nullptr) return false;
     rules::CountryCursor country(*tables);
     if (!country.Select(c)) return false;
@@ -336,9 +341,9 @@ bool CampCountry(int c, std::uint8_t* state, std::uint8_t* player = nullptr) {
 }
 }  // namespace
 
-CampRow CampPlayerText(int c) {
+CampRow CampPlayerText(const PanelWorld& world, int c) {
     std::uint8_t state = 0, player = 0;
-    if (!CampCountry(c, &state, &player)) return {"", kGrey};
+    if (!CampCountry(world, c, &state, &player)) return {"", kGrey};
     const char* t = state == 0 ? "---"
                     : (player == 0 || player == 3) ? "ユーザー"
                     : player == 2 ? "---"
@@ -346,14 +351,12 @@ CampRow CampPlayerText(int c) {
     return {Sjis(t), RowColor(state)};
 }
 
-CampRow CampParticipantText(int c) {
+CampRow CampParticipantText(const PanelWorld& world, int c) {
     std::uint8_t state = 0, player = 0;
-    if (!CampCountry(c, &state, &player)) return {"", kGrey};
+    if (!CampCountry(world, c, &state, &player)) return {"", kGrey};
     if (state == 0 || player == 2) return {"---", RowColor(state)};
     if (player == 1) return {Sjis("コンピュータ"), RowColor(state)};
-    PanelWorld* world = CurrentPanelWorld();
-    sim::SessionPort* session =
-        world && world->simulation ? world->simulation->Session() : nullptr;
+    sim::SessionPort* session = world.simulation ? world.simulation->Session() : nullptr;
     if (session != nullptr) {
         for (int slot = 0; slot < sim::kParticipantSlots; ++slot)
             if (session->GetSlotValue(slot) == std::uint32_t(c + 1))
@@ -362,36 +365,37 @@ CampRow CampParticipantText(int c) {
     return {"", RowColor(state)};
 }
 
-CampRow CampCorpsText(int c) {
+CampRow CampCorpsText(const PanelWorld& world, int c) {
     std::uint8_t state = 0;
-    if (!CampCountry(c, &state)) return {"", kGrey};
+    if (!CampCountry(world, c, &state)) return {"", kGrey};
     if (state == 0) return {"---", kGrey};
-    rules::ForceCursor force(*PanelTables(), std::uint8_t(c));
+    rules::ForceCursor force(*world.tables, std::uint8_t(c));
     if (!force.SelectSlot(std::uint8_t(c))) return {"", RowColor(state)};
     return {force.GetName(), RowColor(state)};
 }
 
-CampRow CampStateText(int c) {
+CampRow CampStateText(const PanelWorld& world, int c) {
     std::uint8_t state = 0;
-    if (!CampCountry(c, &state)) return {"", kGrey};
+    if (!CampCountry(world, c, &state)) return {"", kGrey};
     const char* t = state == 0 ? "不参戦" : state == 1 ? "参  戦" : state == 3 ? "滅  亡" : "";
     return {Sjis(t), RowColor(state)};
 }
 
-CampRow CampIncomeText(int c) {
+CampRow CampIncomeText(const PanelWorld& world, int c) {
     std::uint8_t state = 0;
-    if (!CampCountry(c, &state)) return {"", kGrey};
+    if (!CampCountry(world, c, &state)) return {"", kGrey};
     if (state != 1 && state != 3) return {"---------", RowColor(state)};
     char text[16];
-    std::snprintf(text, sizeof text, "%9d", int(rules::GetCountryIncome(*PanelTables(), std::uint8_t(c))));
+    std::snprintf(text, sizeof text, "%9d",
+                  int(rules::GetCountryIncome(*world.tables, std::uint8_t(c))));
     return {text, RowColor(state)};
 }
 
-CampRow CampTroopCountText(int c) {
+CampRow CampTroopCountText(const PanelWorld& world, int c) {
     std::uint8_t state = 0;
-    if (!CampCountry(c, &state)) return {"", kGrey};
+    if (!CampCountry(world, c, &state)) return {"", kGrey};
     if (state == 0) return {"---", kGrey};
-    rules::TableDirectory& tables = *PanelTables();
+    rules::TableDirectory& tables = *world.tables;
     const std::uint8_t player = fw::GetPlayerCountry();
     if ((state == 1 || state == 3) && rules::AreCountriesAllied(tables, std::uint8_t(c), player) == 1) {
         int n = 0;
@@ -403,34 +407,27 @@ CampRow CampTroopCountText(int c) {
     return {"---", RowColor(state)};
 }
 
-bool RegisterLightGrayClass(const char* name, ui::WndProc proc) {
-    ui::WindowClass existing;
-    if (ui::GetClassInfo(name, &existing)) return true;
-    ui::WindowClass wc;
-    wc.name = name;
-    wc.proc = proc;
-    wc.style = ui::CS_HREDRAW | ui::CS_VREDRAW;
-    wc.windowExtraBytes = 4;
-    wc.cursor = ui::LoadCursor(nullptr, ui::IDC_ARROW);
-    wc.hasBackground = true;
-    wc.background = ui::Rgb(192, 192, 192);  // the stock light grey brush
-    return ui::RegisterClass(wc);
-}
-
 bool RegisterInfoWindowClass(InfoWindowClass which) {
-    const int n = int(which);
-    if (n >= 0 && n < 3) return RegisterLightGrayClass(kTableWindows[n].className, kTableProcs[n]);
-    return RegisterInfoListClass(n - 3);
+    switch (which) {
+        case InfoWindowClass::Camp:
+            return TableWindow<0>::Register();
+        case InfoWindowClass::Site:
+            return TableWindow<1>::Register();
+        case InfoWindowClass::TroopNum:
+            return TableWindow<2>::Register();
+        default:
+            return RegisterInfoListClass(int(which) - 3);
+    }
 }
 
 ui::Hwnd CreateCampInfoWindow(ui::Hwnd mdiClient, bool show) {
-    return CreateTableWindow(0, mdiClient, show);
+    return CreateTableWindow<0>(mdiClient, show);
 }
 ui::Hwnd CreateSiteInfoWindow(ui::Hwnd mdiClient, bool show) {
-    return CreateTableWindow(1, mdiClient, show);
+    return CreateTableWindow<1>(mdiClient, show);
 }
 ui::Hwnd CreateTroopNumWindow(ui::Hwnd mdiClient, bool show) {
-    return CreateTableWindow(2, mdiClient, show);
+    return CreateTableWindow<2>(mdiClient, show);
 }
 
 }  // namespace zv::panels

@@ -14,6 +14,8 @@
 
 namespace zv::panels {
 
+struct PanelWorld;
+
 // The refresh messages are the shell's WM_REFRESH_SITE_INFO, WM_REFRESH_CAMP_INFO and
 // WM_REFRESH_TROOP_NUM (no parameters).
 
@@ -21,11 +23,9 @@ enum class InfoWindowClass { Camp, Site, TroopNum, UnitKind, LandList };
 
 // Registers the class (light grey background); true when it exists afterwards.
 bool RegisterInfoWindowClass(InfoWindowClass which);
-// A class of CS_HREDRAW | CS_VREDRAW, 4 window bytes, the arrow and the light grey brush.
-bool RegisterLightGrayClass(const char* name, ui::WndProc proc);
 
 // Create the window in the MDI client (registering its class), record it in its registry
-// slot and paint it once. Hidden unless `show`.
+// slot and paint it once. Hidden unless `show`; none without an installed panels' world.
 ui::Hwnd CreateCampInfoWindow(ui::Hwnd mdiClient, bool show);
 ui::Hwnd CreateSiteInfoWindow(ui::Hwnd mdiClient, bool show);
 ui::Hwnd CreateTroopNumWindow(ui::Hwnd mdiClient, bool show);
@@ -41,17 +41,17 @@ constexpr int IDM_LAND_LIST = shell::kCmdLandList;
 // Registration of the two lists (0 unit kinds, 1 terrain).
 bool RegisterInfoListClass(int which);
 
-// The camp window's rows of country c as text (Shift-JIS) and colour; empty texts for a
-// country that does not select.
+// The camp window's rows of country c in the world as text (Shift-JIS) and colour; empty texts
+// for a country that does not select.
 struct CampRow {
     std::string text;
     std::uint32_t color = 0x808080;
 };
-CampRow CampPlayerText(int country);
-CampRow CampParticipantText(int country);
-CampRow CampCorpsText(int country);
-CampRow CampStateText(int country);
-CampRow CampIncomeText(int country);
-CampRow CampTroopCountText(int country);
+CampRow CampPlayerText(const PanelWorld& world, int country);
+CampRow CampParticipantText(const PanelWorld& world, int country);
+CampRow CampCorpsText(const PanelWorld& world, int country);
+CampRow CampStateText(const PanelWorld& world, int country);
+CampRow CampIncomeText(const PanelWorld& world, int country);
+CampRow CampTroopCountText(const PanelWorld& world, int country);
 
 }  // namespace zv::panels

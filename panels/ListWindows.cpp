@@ -9,18 +9,20 @@
 #include "panels/HelperWindow.h"
 #include "panels/ListRows.h"
 #include "panels/PanelCommon.h"
+#include "panels/PanelDesc.h"
 #include "panels/PanelWorld.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Mdi.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/controls/ImageList.h"
 #include "rules/context/RuleHelpers.h"
 #include "rules/records/RuleCursors.h"
 #include "rules/records/TroopCursor.h"
+#include "shell/MessageTypes.h"
 #include "shell/WindowRegistry.h"
 
 namespace zv::panels {
@@ -58,21 +60,31 @@ ui::ImageList* MakeWeaponIcons() {
 // ---- The troop list.
 
 // The troop list's window: the shown country, the troop of each row and the row marks.
-class TroopList : public ui::WindowObject {
+class TroopList final : public ui::WindowBase<TroopList, PanelWorld> {
   public:
-    using WindowObject::WindowObject;
+    static constexpr ui::WindowDesc kDesc = PanelDesc(kTroopListClass, ui::WS_OVERLAPPEDWINDOW);
+    using Messages = ui::Handles<msg::TroopListRefresh>;
+    using WindowBase::WindowBase;
 
     const std::vector<std::uint16_t>& Rows() const { return troops_.rows; }
     int Country() const { return troops_.country; }
 
+    int On(msg::TroopListRefresh) {
+        troops_.country = fw::GetPlayerCountry() < 4 ? fw::GetPlayerCountry() : 0;
+        FillTroopList();
+        return 1;
+    }
+
   private:
-    void FillTroopList(ui::Hwnd h) {
-        const ui::Hwnd list = ui::GetDlgItem(h, IDC_TROOP_LIST);
+    ui::LResult DefaultProc(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        return ui::DefMDIChildProc(Handle(), msg, w, l);
+    }
+    void FillTroopList() {
+        const ui::Hwnd list = ui::GetDlgItem(Handle(), IDC_TROOP_LIST);
         ui::SendMessage(list, ui::WM_SETREDRAW, 0, 0);
         ClearListRows(list);
         troops_.rows.clear();
-        rules::TableDirectory* tables = PanelTables();
-        if (tables != nullptr) {
+        if (rules::TableDirectory* tables = Context().tables) {
             const std::uint8_t a = std::uint8_t(troops_.country);
             const std::uint8_t p = fw::GetPlayerCountry();
             const bool allied = rules::AreCountriesAllied(*tables, a, p) != 0;
@@ -95,7 +107,7 @@ class TroopList : public ui::WindowObject {
     }
 
     void ToggleDisplay(ui::Hwnd list, int row) {
-        rules::TableDirectory* tables = PanelTables();
+        rules::TableDirectory* tables = Context().tables;
         if (tables == nullptr) return;
         rules::TroopCursor troop(*tables);
         if (!troop.Select(troops_.rows[row])) return;
@@ -107,74 +119,62 @@ class TroopList : public ui::WindowObject {
         ui::InvalidateRect(list, nullptr, false);
     }
 
-  public:
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
+    bool OnCreate() override {
         const ui::Hwnd h = Handle();
-        switch (msg) {
-            case ui::WM_CREATE: {
-                const ui::Hwnd list =
-                    fw::CreateListViewCtl(h, IDC_TROOP_LIST, 0, 20, 640, 450, kListStyle);
-                troops_.country = 0;
-                AddListColumn(list, 0, "NO.", 40);
-                AddListColumn(list, 1, "部隊名", 120);
-                AddListColumn(list, 2, "座  標", 60);
-                AddListColumn(list, 3, "状  態", 60);
-                AddListColumn(list, 4, "表示", 40);
-                if (troops_.marks != nullptr) ui::ImageList_Destroy(troops_.marks);
-                troops_.marks = AttachTroopMarks(list);
-                FillTroopList(h);
-                ui::SetWindowPos(h, ui::Hwnd{}, 0, 0, 460, 300, ui::SWP_NOMOVE | ui::SWP_NOZORDER);
-                break;
-            }
-            case ui::WM_SIZE: {
-                ui::Rect r{};
-                ui::GetClientRect(h, &r);
-                const ui::Hwnd list = ui::GetDlgItem(h, IDC_TROOP_LIST);
-                ui::MoveWindow(list, 0, 0, r.right, r.bottom, true);
-                ui::ShowWindow(list, ui::SW_SHOW);
-                ui::DefMDIChildProc(h, msg, w, l);
-                return 1;
-            }
-            case ui::WM_SHOWWINDOW:
-                if (w != 0) FillTroopList(h);
-                break;
-            case ui::WM_DRAWITEM:
-                fw::DrawOwnerDrawItem(h, int(w), reinterpret_cast<const ui::DrawItemStruct*>(l),
-                                      10);
-                return 1;
-            case ui::WM_NOTIFY: {
-                const auto* hdr = reinterpret_cast<const ui::NmHdr*>(l);
-                if (hdr == nullptr || hdr->idFrom != IDC_TROOP_LIST || hdr->code != ui::NM_DBLCLK)
-                    break;
-                const auto* item = reinterpret_cast<const ui::NmItemActivate*>(l);
-                const int row = item->iItem;
-                if (row < 0 || row >= int(troops_.rows.size())) return 1;
-                if (item->iSubItem == kDisplayColumn) {
-                    ToggleDisplay(hdr->hwndFrom, row);
-                } else {
-                    CurrentPanelHost().ShowTroopInfo(h, std::uint8_t(troops_.country),
-                                                     troops_.rows[row], 0);
-                    FillTroopList(h);
-                }
-                return 1;
-            }
-            case WM_REFRESH_TROOP_LIST:
-                troops_.country = fw::GetPlayerCountry() < 4 ? fw::GetPlayerCountry() : 0;
-                FillTroopList(h);
-                return 1;
-            case ui::WM_DESTROY:
-                if (troops_.marks != nullptr) ui::ImageList_Destroy(troops_.marks);
-                troops_.marks = nullptr;
-                troops_.rows.clear();
-                shell::ForgetWindowOfKind(shell::WindowKind::TroopListWnd, h);
-                break;
-            default:
-                break;
+        const ui::Hwnd list = fw::CreateListViewCtl(h, IDC_TROOP_LIST, 0, 20, 640, 450, kListStyle);
+        troops_.country = 0;
+        AddListColumn(list, 0, "NO.", 40);
+        AddListColumn(list, 1, "部隊名", 120);
+        AddListColumn(list, 2, "座  標", 60);
+        AddListColumn(list, 3, "状  態", 60);
+        AddListColumn(list, 4, "表示", 40);
+        if (troops_.marks != nullptr) ui::ImageList_Destroy(troops_.marks);
+        troops_.marks = AttachTroopMarks(list);
+        FillTroopList();
+        ui::SetWindowPos(h, ui::Hwnd{}, 0, 0, 460, 300, ui::SWP_NOMOVE | ui::SWP_NOZORDER);
+        return true;
+    }
+    void OnSize(uint32_t, ui::Size client) override {
+        const ui::Hwnd list = ui::GetDlgItem(Handle(), IDC_TROOP_LIST);
+        ui::MoveWindow(list, 0, 0, client.cx, client.cy, true);
+        ui::ShowWindow(list, ui::SW_SHOW);
+        Default();
+    }
+    ui::LResult OnNotify(const ui::NmHdr& hdr) override {
+        if (hdr.idFrom != IDC_TROOP_LIST || hdr.code != ui::NM_DBLCLK) return Default();
+        const auto& item = ui::NotifyRecord<ui::NmItemActivate>(hdr);
+        const int row = item.iItem;
+        if (row < 0 || row >= int(troops_.rows.size())) return 1;
+        if (item.iSubItem == kDisplayColumn) {
+            ToggleDisplay(hdr.hwndFrom, row);
+        } else {
+            Context().Host().ShowTroopInfo(Handle(), std::uint8_t(troops_.country),
+                                           troops_.rows[row], 0);
+            FillTroopList();
         }
-        return ui::DefMDIChildProc(h, msg, w, l);
+        return 1;
+    }
+    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        switch (msg) {
+            case ui::WM_SHOWWINDOW:
+                if (w != 0) FillTroopList();
+                return Default();
+            case ui::WM_DRAWITEM:
+                fw::DrawOwnerDrawItem(Handle(), int(w),
+                                      reinterpret_cast<const ui::DrawItemStruct*>(l), 10);
+                return 1;
+            default:
+                return Default();
+        }
+    }
+    void OnDestroy() override {
+        if (troops_.marks != nullptr) ui::ImageList_Destroy(troops_.marks);
+        troops_.marks = nullptr;
+        troops_.rows.clear();
+        shell::ForgetWindowOfKind(shell::WindowKind::TroopListWnd, Handle());
+        Default();
     }
 
-  private:
     struct {
         int country = 0;
         std::vector<std::uint16_t> rows;
@@ -182,25 +182,26 @@ class TroopList : public ui::WindowObject {
     } troops_;
 };
 
-ui::LResult TroopListProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<TroopList>(h, msg, w, l);
-}
-
 // ---- The weapon list.
 
 // The weapon list's window: the unit of each row and the category icons.
-class WeaponList : public ui::WindowObject {
+class WeaponList final : public ui::WindowBase<WeaponList, PanelWorld> {
   public:
-    using WindowObject::WindowObject;
+    static constexpr ui::WindowDesc kDesc =
+        WithBackground(PanelDesc(kWeaponListClass, ui::WS_OVERLAPPEDWINDOW), kPanelGray);
+    using WindowBase::WindowBase;
 
     const std::vector<std::uint16_t>& Rows() const { return weapons_; }
 
   private:
-    void FillWeaponList(ui::Hwnd h) {
-        const ui::Hwnd list = ui::GetDlgItem(h, IDC_WEAPON_LIST);
+    ui::LResult DefaultProc(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        return ui::DefMDIChildProc(Handle(), msg, w, l);
+    }
+    void FillWeaponList() {
+        const ui::Hwnd list = ui::GetDlgItem(Handle(), IDC_WEAPON_LIST);
         ClearListRows(list);
         weapons_.clear();
-        rules::TableDirectory* tables = PanelTables();
+        rules::TableDirectory* tables = Context().tables;
         if (tables == nullptr) return;
         rules::UnitInfoCursor unit(*tables);
         for (int i = 0; i < kUnitInfoLimit; ++i) {
@@ -217,31 +218,37 @@ class WeaponList : public ui::WindowObject {
         }
     }
 
-  public:
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
+    bool OnCreate() override {
         const ui::Hwnd h = Handle();
+        const ui::Hwnd list = fw::CreateListViewCtl(h, IDC_WEAPON_LIST, 0, 0, 640, 480, kListStyle);
+        AddListColumn(list, 0, "兵器名", 100, ui::LVCFMT_LEFT);
+        if (icons_ == nullptr) icons_ = MakeWeaponIcons();
+        ui::SendMessage(list, ui::LVM_SETIMAGELIST, ui::LVSIL_NORMAL,
+                        reinterpret_cast<ui::LParam>(icons_));
+        AddListColumn(list, 1, "種類", 70, ui::LVCFMT_CENTER);
+        FillWeaponList();
+        ui::SetWindowPos(h, ui::Hwnd{}, 0, 0, 580, 330, ui::SWP_NOMOVE | ui::SWP_NOZORDER);
+        return true;
+    }
+    void OnSize(uint32_t, ui::Size client) override {
+        ui::MoveWindow(ui::GetDlgItem(Handle(), IDC_WEAPON_LIST), 0, 0, client.cx, client.cy, true);
+        Default();
+    }
+    ui::LResult OnNotify(const ui::NmHdr& hdr) override {
+        if (hdr.idFrom != IDC_WEAPON_LIST) return Default();
+        if (hdr.code == ui::NM_KILLFOCUS) {
+            ui::SendMessage(Handle(), ui::WM_KILLFOCUS, 0, 0);
+        } else if (hdr.code == ui::NM_DBLCLK) {
+            const int row = ui::NotifyRecord<ui::NmItemActivate>(hdr).iItem;
+            if (row >= 0 && row < int(weapons_.size()))
+                ShowUnitKindInfoDialog(Handle(), weapons_[row]);
+        }
+        return 1;
+    }
+    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam l) override {
         switch (msg) {
-            case ui::WM_CREATE: {
-                const ui::Hwnd list =
-                    fw::CreateListViewCtl(h, IDC_WEAPON_LIST, 0, 0, 640, 480, kListStyle);
-                AddListColumn(list, 0, "兵器名", 100, ui::LVCFMT_LEFT);
-                if (icons_ == nullptr) icons_ = MakeWeaponIcons();
-                ui::SendMessage(list, ui::LVM_SETIMAGELIST, ui::LVSIL_NORMAL,
-                                reinterpret_cast<ui::LParam>(icons_));
-                AddListColumn(list, 1, "種類", 70, ui::LVCFMT_CENTER);
-                FillWeaponList(h);
-                ui::SetWindowPos(h, ui::Hwnd{}, 0, 0, 580, 330, ui::SWP_NOMOVE | ui::SWP_NOZORDER);
-                break;
-            }
-            case ui::WM_SIZE: {
-                ui::Rect r{};
-                ui::GetClientRect(h, &r);
-                ui::MoveWindow(ui::GetDlgItem(h, IDC_WEAPON_LIST), 0, 0, r.right, r.bottom, true);
-                ui::DefMDIChildProc(h, msg, w, l);
-                return 1;
-            }
             case ui::WM_KILLFOCUS: {
-                const ui::Hwnd list = ui::GetDlgItem(h, IDC_WEAPON_LIST);
+                const ui::Hwnd list = ui::GetDlgItem(Handle(), IDC_WEAPON_LIST);
                 if (ui::HwndFromParam(intptr_t(w)) != list) {
                     ui::InvalidateRect(list, nullptr, false);
                     ui::UpdateWindow(list);
@@ -252,73 +259,55 @@ class WeaponList : public ui::WindowObject {
                 SendCloseCommandToFrame(IDM_WEAPON_LIST);
                 return 1;
             case ui::WM_DRAWITEM:
-                fw::DrawOwnerDrawItem(h, int(w), reinterpret_cast<const ui::DrawItemStruct*>(l),
-                                      10);
+                fw::DrawOwnerDrawItem(Handle(), int(w),
+                                      reinterpret_cast<const ui::DrawItemStruct*>(l), 10);
                 return 1;
-            case ui::WM_NOTIFY: {
-                const auto* hdr = reinterpret_cast<const ui::NmHdr*>(l);
-                if (hdr == nullptr || hdr->idFrom != IDC_WEAPON_LIST) break;
-                if (hdr->code == ui::NM_KILLFOCUS) {
-                    ui::SendMessage(h, ui::WM_KILLFOCUS, 0, 0);
-                } else if (hdr->code == ui::NM_DBLCLK) {
-                    const int row = reinterpret_cast<const ui::NmItemActivate*>(l)->iItem;
-                    if (row >= 0 && row < int(weapons_.size()))
-                        ShowUnitKindInfoDialog(h, weapons_[row]);
-                }
-                return 1;
-            }
-            case ui::WM_DESTROY:
-                weapons_.clear();
-                ui::SendMessage(ui::GetDlgItem(h, IDC_WEAPON_LIST), ui::LVM_SETIMAGELIST,
-                                ui::LVSIL_NORMAL, 0);
-                ui::ImageList_Destroy(icons_);
-                icons_ = nullptr;
-                shell::ForgetWindowOfKind(shell::WindowKind::UnitListWnd, h);
-                break;
             default:
-                break;
+                return Default();
         }
-        return ui::DefMDIChildProc(h, msg, w, l);
+    }
+    void OnDestroy() override {
+        weapons_.clear();
+        ui::SendMessage(ui::GetDlgItem(Handle(), IDC_WEAPON_LIST), ui::LVM_SETIMAGELIST,
+                        ui::LVSIL_NORMAL, 0);
+        ui::ImageList_Destroy(icons_);
+        icons_ = nullptr;
+        shell::ForgetWindowOfKind(shell::WindowKind::UnitListWnd, Handle());
+        Default();
     }
 
-  private:
     std::vector<std::uint16_t> weapons_;
     ui::ImageList* icons_ = nullptr;
 };
 
-ui::LResult WeaponListProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<WeaponList>(h, msg, w, l);
-}
-
 }  // namespace
 
-ui::Hwnd CreatePartyListWindow(void* instance, ui::Hwnd client) {
-    if (!RegisterPanelClass(kTroopListClass, TroopListProc)) return {};
-    return ui::CreateMDIWindow(kTroopListClass, core::Utf8ToSjis("部隊一覧").c_str(),
-                               ui::WS_OVERLAPPEDWINDOW, 0, 0, 460, 300, client, instance, 0);
+ui::Hwnd CreatePartyListWindow(void* /*instance*/, ui::Hwnd client) {
+    PanelWorld* world = CurrentPanelWorld();
+    if (world == nullptr) return {};
+    return TroopList::CreateMdi(*world, client, core::Utf8ToSjis("部隊一覧").c_str(), 0, 0, 460,
+                                300);
 }
 
-ui::Hwnd CreateUnitListWindow(void* instance, ui::Hwnd client) {
-    if (!RegisterPanelClass(kWeaponListClass, WeaponListProc, true)) return {};
-    return ui::CreateMDIWindow(kWeaponListClass, core::Utf8ToSjis("兵器一覧").c_str(),
-                               ui::WS_OVERLAPPEDWINDOW, 0, 0, 580, 330, client, instance, 0);
+ui::Hwnd CreateUnitListWindow(void* /*instance*/, ui::Hwnd client) {
+    PanelWorld* world = CurrentPanelWorld();
+    if (world == nullptr) return {};
+    return WeaponList::CreateMdi(*world, client, core::Utf8ToSjis("兵器一覧").c_str(), 0, 0, 580,
+                                 330);
 }
 
 const std::vector<std::uint16_t>& TroopListRows() {
     static const std::vector<std::uint16_t> kNone;
-    const auto* list = ui::WindowObjectOf<TroopList>(
-        shell::GetWindowOfKind(shell::WindowKind::TroopListWnd), kTroopListClass);
+    const auto* list = TroopList::Of(shell::GetWindowOfKind(shell::WindowKind::TroopListWnd));
     return list ? list->Rows() : kNone;
 }
 int TroopListCountry() {
-    const auto* list = ui::WindowObjectOf<TroopList>(
-        shell::GetWindowOfKind(shell::WindowKind::TroopListWnd), kTroopListClass);
+    const auto* list = TroopList::Of(shell::GetWindowOfKind(shell::WindowKind::TroopListWnd));
     return list ? list->Country() : 0;
 }
 const std::vector<std::uint16_t>& WeaponListRows() {
     static const std::vector<std::uint16_t> kNone;
-    const auto* list = ui::WindowObjectOf<WeaponList>(
-        shell::GetWindowOfKind(shell::WindowKind::UnitListWnd), kWeaponListClass);
+    const auto* list = WeaponList::Of(shell::GetWindowOfKind(shell::WindowKind::UnitListWnd));
     return list ? list->Rows() : kNone;
 }
 

@@ -5,12 +5,14 @@
 #include "framework/gui/WindowUtilities.h"
 #include "panels/PanelClasses.h"
 #include "panels/PanelCommon.h"
+#include "panels/PanelDesc.h"
 #include "panels/PanelMessages.h"
 #include "panels/PanelWindows.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
+#include "shell/MessageTypes.h"
 #include "shell/WindowRegistry.h"
 
 namespace zv::panels {
@@ -24,36 +26,15 @@ constexpr size_t kTextBuffer = 256;
 
 // The panel's window: the picture it paints from (and the picture it keeps to draw it again) and
 // the last text it was sent.
-class MessagePanel : public ui::WindowObject {
+class MessagePanel final : public PicturePanel<MessagePanel> {
   public:
-    using WindowObject::WindowObject;
+    static constexpr ui::WindowDesc kDesc = PanelDesc(kClass, ui::WS_CHILD);
+    static constexpr int kCloseCommand = IDM_MESSAGE_PANEL;
+    using Messages = ui::Handles<msg::LayoutPanels, msg::MessagePanelText>;
+    using PicturePanel::PicturePanel;
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        if (ui::LResult r = 0;
-            HandlePictureWindowMessage(Handle(), msg, dib_, IDM_MESSAGE_PANEL, &r))
-            return r;
-        switch (msg) {
-            case ui::WM_CREATE:
-                dib_ = pictures_.Get(kPicture)->Duplicate();
-                text_[0] = 0;
-                SizePanelToClient(Handle(), dib_->GetWidth(), dib_->GetHeight());
-                Draw();
-                return 0;
-            case WM_LAYOUT_PANELS:
-                Draw();
-                return 0;
-            case WM_PANEL_RELAY:
-                OnText(reinterpret_cast<const char*>(l));
-                return 0;
-            default:
-                return Default(msg, w, l);
-        }
-    }
-
-    const char* Text() const { return text_; }
-
-  private:
-    void OnText(const char* text) {
+    void On(msg::LayoutPanels) { Draw(); }
+    void On(msg::MessagePanelText, const char* text) {
         text_[0] = 0;
         if (text != nullptr) {
             // A longer text is cut on a character boundary so the buffer always holds a whole
@@ -65,8 +46,19 @@ class MessagePanel : public ui::WindowObject {
         }
         Draw();
     }
+
+    const char* Text() const { return text_; }
+
+  private:
+    bool OnCreate() override {
+        picture_ = pictures_.Get(kPicture)->Duplicate();
+        text_[0] = 0;
+        SizePanelToClient(Handle(), picture_->GetWidth(), picture_->GetHeight());
+        Draw();
+        return true;
+    }
     void Draw() {
-        fw::Dib* dib = dib_.get();
+        fw::Dib* dib = picture_.get();
         RestorePicture(dib, pictures_.Get(kPicture));
         const auto lines = BreakMessageLines(text_);
         for (int i = 0; i < 3; ++i)
@@ -74,14 +66,9 @@ class MessagePanel : public ui::WindowObject {
         InvalidateAndUpdate(Handle());
     }
 
-    std::unique_ptr<fw::Dib> dib_;
     fw::DibFiles pictures_;
     char text_[kTextBuffer] = {};
 };
-
-ui::LResult MessageProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<MessagePanel>(h, msg, w, l);
-}
 
 }  // namespace
 
@@ -118,20 +105,22 @@ std::array<std::string, 3> BreakMessageLines(const char* sjis) {
     return lines;
 }
 
-bool RegisterMessageClass() { return RegisterPanelClass(kClass, MessageProc); }
+bool RegisterMessageClass() {
+    return MessagePanel::Register();
+}
 
 ui::Hwnd CreateMessageWindow(void* instance, ui::Hwnd parent, intptr_t menu, uint32_t style) {
     (void)instance;
-    if (!RegisterPanelClass(kClass, MessageProc)) return {};
-    return CreatePanelWindow(kClass, "メッセージウィンドウ", parent, menu, style);
+    PanelWorld* world = CurrentPanelWorld();
+    if (world == nullptr) return {};
+    return CreatePanel<MessagePanel>(*world, "メッセージウィンドウ", parent, menu, style);
 }
 
 }  // namespace zv::panels
 
 namespace zv::panels {
 const char* GetMessagePanelText() {
-    const auto* panel = ui::WindowObjectOf<MessagePanel>(
-        shell::GetWindowOfKind(shell::WindowKind::MessageWnd), kClass);
+    const auto* panel = MessagePanel::Of(shell::GetWindowOfKind(shell::WindowKind::MessageWnd));
     return panel ? panel->Text() : "";
 }
 }  // namespace zv::panels

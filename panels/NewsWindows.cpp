@@ -10,8 +10,8 @@
 #include "framework/gui/WindowUtilities.h"
 #include "panels/NewsText.h"
 #include "panels/PanelClasses.h"
-#include "rules/files/GameFileLayout.h"
 #include "panels/PanelCommon.h"
+#include "panels/PanelDesc.h"
 #include "panels/PanelMessages.h"
 #include "panels/PanelWorld.h"
 #include "platform/core/Sjis.h"
@@ -19,9 +19,11 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/ImageList.h"
+#include "rules/files/GameFileLayout.h"
+#include "shell/MessageTypes.h"
 #include "shell/Palettes.h"
 #include "shell/Settings.h"
 #include "shell/WindowRegistry.h"
@@ -61,9 +63,6 @@ struct ReportState {
         marks = sites = nullptr;
     }
 };
-
-// Installed by the frame for the whole program, not state of a window.
-ResultWindowHooks gHooks;
 
 const std::vector<NewsRecord>& NoRecords() {
     static const std::vector<NewsRecord> kNone;
@@ -206,12 +205,15 @@ void SetCell(ui::Hwnd list, int row, int column, std::string text) {
 
 // WM_NEWS_ADD of both windows: a copy of the record listed, kept with its names, and the
 // oldest row and record dropped together past 500.
-void AddKeptRecord(ui::Hwnd window, int listId, ReportState& state, const NewsRecord* record) {
+void AddRow(rules::TableDirectory* tables, ui::Hwnd parent, int id, NewsRecord* record);
+
+void AddKeptRecord(rules::TableDirectory* tables, ui::Hwnd window, int listId, ReportState& state,
+                   const NewsRecord* record) {
     if (record == nullptr) return;
     NewsRecord copy = *record;
     const ui::Hwnd list = Item(window, listId);
     const auto before = ui::SendMessage(list, ui::LVM_GETITEMCOUNT, 0, 0);
-    AddNewsListRow(window, listId, &copy);
+    AddRow(tables, window, listId, &copy);
     state.kept.push_back(copy);
     if (before >= kNewsKeptMax) state.kept.erase(state.kept.begin());
 }
@@ -254,58 +256,32 @@ void SetListImages(ui::Hwnd parent, int id, ui::ImageList* list) {
 
 // The news window: the list of the local player's news, and the empty list that stands in for
 // it for a spectator or a fallen country.
-class NewsWindow : public ui::WindowObject {
+class NewsWindow final : public ui::WindowBase<NewsWindow, PanelWorld> {
   public:
-    using WindowObject::WindowObject;
+    static constexpr ui::WindowDesc kDesc =
+        WithBackground(PanelDesc(kNewsClass, 0), ui::Rgb(255, 255, 255));
+    using Messages = ui::Handles<msg::NewsClear, msg::NewsAdd, msg::NewsStore, msg::NewsShow>;
+    using WindowBase::WindowBase;
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        switch (msg) {
-            case ui::WM_CREATE:
-                OnCreate();
-                return 0;
-            case ui::WM_SIZE:
-                OnSize(ui::LoWord(uintptr_t(l)), ui::HiWord(uintptr_t(l)));
-                return MdiDefault(msg, w, l);
-            case ui::WM_KILLFOCUS:
-                OnKillFocus(ui::HwndFromParam(intptr_t(w)));
-                return 0;
-            case ui::WM_CLOSE:
-                SendCloseCommandToFrame(IDM_NEWS_WINDOW);
-                return 0;
-            case ui::WM_DRAWITEM:
-                return OnDrawItem(int(w), reinterpret_cast<const fw::DrawItemStruct*>(l));
-            case ui::WM_NOTIFY:
-                if (OnNotify(reinterpret_cast<const ui::NmHdr*>(l))) return 1;
-                return MdiDefault(msg, w, l);
-            case ui::WM_DESTROY:
-                report_.DropImages();
-                shell::ForgetWindowOfKind(K::NewsWnd, Handle());
-                return 0;
-            case WM_NEWS_CLEAR:
-                ClearKept(Handle(), IDC_NEWS_LIST, report_);
-                return 0;
-            case WM_NEWS_ADD:
-                AddKeptRecord(Handle(), IDC_NEWS_LIST, report_, reinterpret_cast<const NewsRecord*>(l));
-                return 0;
-            case WM_NEWS_STORE:
-                OnStore(size_t(w), reinterpret_cast<uint8_t*>(l));
-                return 0;
-            case WM_NEWS_SHOW:
-                ShowList(w != 0);
-                return 0;
-            default:
-                return MdiDefault(msg, w, l);
-        }
+    void On(msg::NewsClear) { ClearKept(Handle(), IDC_NEWS_LIST, report_); }
+    void On(msg::NewsAdd, const NewsRecord* record) {
+        AddKeptRecord(Context().tables, Handle(), IDC_NEWS_LIST, report_, record);
     }
+    void On(msg::NewsStore, std::size_t first, std::uint8_t* table) {
+        if (table == nullptr) return;
+        for (size_t i = 0; i < report_.kept.size() && first + i < rules::kNewsTableCount; ++i)
+            std::memcpy(rules::NewsAt(table, first + i), report_.kept[i].data(),
+                        rules::kNewsRecordSize);
+    }
+    void On(msg::NewsShow, bool empty) { ShowList(empty); }
 
     const std::vector<NewsRecord>& Kept() const { return report_.kept; }
 
   private:
-    ui::LResult MdiDefault(uint32_t msg, ui::WParam w, ui::LParam l) {
+    ui::LResult DefaultProc(uint32_t msg, ui::WParam w, ui::LParam l) override {
         return ui::DefMDIChildProc(Handle(), msg, w, l);
     }
-
-    void OnCreate() {
+    bool OnCreate() override {
         const ui::Hwnd h = Handle();
         for (int id : {IDC_NEWS_LIST, IDC_NEWS_LIST_EMPTY}) {
             CreateReportListView(h, id);
@@ -317,36 +293,51 @@ class NewsWindow : public ui::WindowObject {
         SizePanelToClient(h, 640, 300);
         ShowList(false);
         shell::SetWindowOfKind(K::NewsWnd, h);
+        return true;
     }
-    void OnSize(int width, int height) {
+    void OnDestroy() override {
+        report_.DropImages();
+        shell::ForgetWindowOfKind(K::NewsWnd, Handle());
+    }
+    void OnSize(uint32_t, ui::Size client) override {
         for (int id : {IDC_NEWS_LIST, IDC_NEWS_LIST_EMPTY})
-            ui::MoveWindow(Item(Handle(), id), 0, 0, width, height, true);
+            ui::MoveWindow(Item(Handle(), id), 0, 0, client.cx, client.cy, true);
+        Default();
     }
+    ui::LResult OnNotify(const ui::NmHdr& hdr) override {
+        if (hdr.idFrom != uintptr_t(IDC_NEWS_LIST)) return Default();
+        if (hdr.code == ui::NM_KILLFOCUS) {
+            ui::SendMessage(Handle(), ui::WM_KILLFOCUS, 0, 0);
+            return 1;
+        }
+        return hdr.code == ui::NM_DBLCLK ? 1 : Default();
+    }
+    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        switch (msg) {
+            case ui::WM_KILLFOCUS:
+                OnKillFocus(ui::HwndFromParam(intptr_t(w)));
+                return 0;
+            case ui::WM_CLOSE:
+                SendCloseCommandToFrame(IDM_NEWS_WINDOW);
+                return 0;
+            case ui::WM_DRAWITEM: {
+                const auto* item = reinterpret_cast<const fw::DrawItemStruct*>(l);
+                fw::DrawOwnerDrawItem(Handle(), int(w), item, kCharWidth);
+                if (int(w) == IDC_NEWS_LIST)
+                    DrawReportRowIcons(Handle(), IDC_NEWS_LIST, item, report_);
+                return 1;
+            }
+            default:
+                return Default();
+        }
+    }
+
     void OnKillFocus(ui::Hwnd gaining) {
         const ui::Hwnd list = Item(Handle(), IDC_NEWS_LIST);
         if (gaining != list) {
             ui::InvalidateRect(list, nullptr, true);
             ui::UpdateWindow(list);
         }
-    }
-    ui::LResult OnDrawItem(int id, const fw::DrawItemStruct* item) {
-        fw::DrawOwnerDrawItem(Handle(), id, item, kCharWidth);
-        if (id == IDC_NEWS_LIST) DrawReportRowIcons(Handle(), IDC_NEWS_LIST, item, report_);
-        return 1;
-    }
-    bool OnNotify(const ui::NmHdr* hdr) {
-        if (hdr == nullptr || hdr->idFrom != uintptr_t(IDC_NEWS_LIST)) return false;
-        if (hdr->code == ui::NM_KILLFOCUS) {
-            ui::SendMessage(Handle(), ui::WM_KILLFOCUS, 0, 0);
-            return true;
-        }
-        return hdr->code == ui::NM_DBLCLK;
-    }
-    void OnStore(size_t first, uint8_t* table) {
-        if (table == nullptr) return;
-        for (size_t i = 0; i < report_.kept.size() && first + i < rules::kNewsTableCount; ++i)
-            std::memcpy(rules::NewsAt(table, first + i), report_.kept[i].data(),
-                        rules::kNewsRecordSize);
     }
     void ShowList(bool empty) {
         ui::ShowWindow(Item(Handle(), IDC_NEWS_LIST), empty ? ui::SW_HIDE : ui::SW_SHOW);
@@ -358,10 +349,9 @@ class NewsWindow : public ui::WindowObject {
 
 // ---- the result window ----------------------------------------------------------------------
 
-bool InEndButton(ui::LParam l) {
-    const int x = ui::GetXLParam(l), y = ui::GetYLParam(l);
-    return x >= kEndButton.left && x <= kEndButton.right && y >= kEndButton.top &&
-           y <= kEndButton.bottom;
+bool InEndButton(ui::Point at) {
+    return at.x >= kEndButton.left && at.x <= kEndButton.right && at.y >= kEndButton.top &&
+           at.y <= kEndButton.bottom;
 }
 
 // The end button's face (normal at y 0, pressed at y 40) with its word, on the background.
@@ -378,83 +368,42 @@ void PaintEndButton(ui::Hwnd h, fw::Dib* background, fw::DibFiles& pictures, boo
                               "終了", 16, 1, kWhite, ui::DT_CENTER, ui::TextEncoding::Utf8);
 }
 
+void DrawFigures(const ResultWindowHooks* hooks, ui::Hwnd window, fw::Dib* background,
+                 const rules::CountryTable25Record& r, fw::DibFiles* pictures);
+
 // The result window: the end picture with the player's figures, the whole news log and the
 // end button that leads back to the title.
-class ResultWindow : public ui::WindowObject {
+class ResultWindow final : public ui::WindowBase<ResultWindow, PanelWorld> {
   public:
-    using WindowObject::WindowObject;
+    static constexpr ui::WindowDesc kDesc =
+        PanelDesc(kResultClass, ui::WS_POPUP | ui::WS_CLIPCHILDREN);
+    using Messages = ui::Handles<msg::NewsClear, msg::NewsAdd, msg::ResultSetData, msg::ResultShow,
+                                 msg::ResultActivate>;
+    using WindowBase::WindowBase;
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        switch (msg) {
-            case ui::WM_CREATE:
-                OnCreate();
-                return 0;
-            case ui::WM_PAINT:
-                fw::PaintWindowFromBitmap(Handle(), background_.get());
-                return 0;
-            case ui::WM_ERASEBKGND:
-                return 1;
-            case ui::WM_LBUTTONDOWN:
-                OnLButtonDown(l);
-                return 0;
-            case ui::WM_MOUSEMOVE:
-                OnMouseMove(l);
-                return 0;
-            case ui::WM_LBUTTONUP:
-                OnLButtonUp(l);
-                return 0;
-            case ui::WM_CLOSE:
-                SendCloseCommandToFrame(IDM_RESULT_WINDOW);
-                return 0;
-            case ui::WM_COMMAND:
-                if (ui::LoWord(w) == IDC_RESULT_END) ui::SendMessage(Handle(), ui::WM_CLOSE, 0, 0);
-                return 0;
-            case ui::WM_DRAWITEM: {
-                const auto* item = reinterpret_cast<const fw::DrawItemStruct*>(l);
-                fw::DrawOwnerDrawItem(Handle(), int(w), item, kCharWidth);
-                DrawReportRowIcons(Handle(), IDC_RESULT_LIST, item, report_);
-                return 1;
-            }
-            case ui::WM_NOTIFY:
-                if (OnNotify(reinterpret_cast<const ui::NmHdr*>(l))) return 1;
-                return Default(msg, w, l);
-            case ui::WM_DESTROY:
-                report_.DropImages();
-                background_.reset();
-                shell::ForgetWindowOfKind(K::ResultWnd, Handle());
-                return 0;
-            case WM_NEWS_CLEAR:
-                ClearKept(Handle(), IDC_RESULT_LIST, report_);
-                return 0;
-            case WM_NEWS_ADD:
-                AddKeptRecord(Handle(), IDC_RESULT_LIST, report_,
-                              reinterpret_cast<const NewsRecord*>(l));
-                return 0;
-            case WM_RESULT_SET_DATA:
-                if (l != 0) {
-                    std::memcpy(figures_.data(), reinterpret_cast<const void*>(l),
-                                rules::kCountryTable25RecordSize);
-                    DrawResultPanel(Handle(), background_.get(), figures_, &pictures_);
-                }
-                return 0;
-            case WM_RESULT_SHOW:
-                ui::ShowWindow(Handle(), l == 1 && showFlag_ == 1 ? ui::SW_SHOW : ui::SW_HIDE);
-                return 0;
-            case WM_RESULT_ACTIVATE:
-                if (ui::Hwnd frame = Frame()) {
-                    showFlag_ = int(l);
-                    ui::SendMessage(Handle(), WM_RESULT_SHOW, 0, ui::IsIconic(frame) ? 0 : 1);
-                }
-                return 0;
-            default:
-                return Default(msg, w, l);
+    void On(msg::NewsClear) { ClearKept(Handle(), IDC_RESULT_LIST, report_); }
+    void On(msg::NewsAdd, const NewsRecord* record) {
+        AddKeptRecord(Context().tables, Handle(), IDC_RESULT_LIST, report_, record);
+    }
+    void On(msg::ResultSetData, const std::uint8_t* figures) {
+        if (figures == nullptr) return;
+        std::memcpy(figures_.data(), figures, rules::kCountryTable25RecordSize);
+        DrawFigures(&Context().resultHooks, Handle(), background_.get(), figures_, &pictures_);
+    }
+    void On(msg::ResultShow, int mayShow) {
+        ui::ShowWindow(Handle(), mayShow == 1 && showFlag_ == 1 ? ui::SW_SHOW : ui::SW_HIDE);
+    }
+    void On(msg::ResultActivate, int showFlag) {
+        if (ui::Hwnd frame = Frame()) {
+            showFlag_ = showFlag;
+            msg::ResultShow::Send(Handle(), ui::IsIconic(frame) ? 0 : 1);
         }
     }
 
     const std::vector<NewsRecord>& Kept() const { return report_.kept; }
 
   private:
-    void OnCreate() {
+    bool OnCreate() override {
         const ui::Hwnd h = Handle();
         background_ = pictures_.Get("victory.bmp")->Duplicate();
         PaintEndButton(h, background_.get(), pictures_, false);
@@ -471,43 +420,70 @@ class ResultWindow : public ui::WindowObject {
                          kResultHeight, ui::SWP_NOZORDER | ui::SWP_NOACTIVATE);
         shell::SetWindowOfKind(K::ResultWnd, h);
         // Show flag 2: stays hidden until the end of a game activates it with 1.
-        ui::SendMessage(h, WM_RESULT_ACTIVATE, 0, 2);
+        msg::ResultActivate::Send(h, 2);
+        return true;
     }
-
-    void OnLButtonDown(ui::LParam l) {
-        if (!InEndButton(l)) return;
+    void OnDestroy() override {
+        report_.DropImages();
+        background_.reset();
+        shell::ForgetWindowOfKind(K::ResultWnd, Handle());
+    }
+    void OnPaint(ui::Canvas& canvas, const ui::Rect& dirty) override {
+        fw::PaintFromBitmap(canvas, dirty, background_.get());
+    }
+    void OnCommand(int id, int, ui::Hwnd) override {
+        if (id == IDC_RESULT_END) ui::SendMessage(Handle(), ui::WM_CLOSE, 0, 0);
+    }
+    void OnLButtonDown(ui::Point at, uint32_t) override {
+        if (!InEndButton(at)) return;
         ui::SetCapture(Handle());
         pressed_ = tracking_ = true;
         DrawEndButton(true);
     }
-    void OnMouseMove(ui::LParam l) {
+    void OnMouseMove(ui::Point at, uint32_t) override {
         if (!tracking_) return;
-        const bool inside = InEndButton(l);
+        const bool inside = InEndButton(at);
         if (inside != pressed_) {
             pressed_ = inside;
             DrawEndButton(inside);
         }
     }
-    void OnLButtonUp(ui::LParam l) {
+    void OnLButtonUp(ui::Point at, uint32_t) override {
         const bool wasTracking = tracking_;
         if (ui::GetCapture() == Handle()) ui::ReleaseCapture();
         pressed_ = tracking_ = false;
         DrawEndButton(false);
-        if (wasTracking && InEndButton(l)) Leave();
+        if (wasTracking && InEndButton(at)) Leave();
     }
     // A double click on an attack's row replays its fight.
-    bool OnNotify(const ui::NmHdr* hdr) {
-        if (hdr == nullptr || hdr->idFrom != uintptr_t(IDC_RESULT_LIST) || hdr->code != ui::NM_DBLCLK)
-            return false;
-        const int row = reinterpret_cast<const ui::NmItemActivate*>(hdr)->iItem;
-        if (row < 0 || row >= int(report_.kept.size())) return true;
+    ui::LResult OnNotify(const ui::NmHdr& hdr) override {
+        if (hdr.idFrom != uintptr_t(IDC_RESULT_LIST) || hdr.code != ui::NM_DBLCLK) return Default();
+        const int row = ui::NotifyRecord<ui::NmItemActivate>(hdr).iItem;
+        if (row < 0 || row >= int(report_.kept.size())) return 1;
         NewsRecord& r = report_.kept[size_t(row)];
-        if (r.Kind() != rules::kNewsAttacked && r.Kind() != rules::kNewsWasAttacked) return true;
+        if (r.Kind() != rules::kNewsAttacked && r.Kind() != rules::kNewsWasAttacked) return 1;
         if (ui::Hwnd fights = shell::GetWindowOfKind(K::RealManager)) {
-            ui::SendMessage(fights, WM_FIGHT_RAISE, 0, 0);
-            ui::SendMessage(fights, WM_FIGHT_DATA, 0, reinterpret_cast<ui::LParam>(r.FightRecord()));
+            msg::FightRaise::Send(fights);
+            msg::FightData::Send(fights, r.FightRecord());
         }
-        return true;
+        return 1;
+    }
+    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        switch (msg) {
+            case ui::WM_ERASEBKGND:
+                return 1;
+            case ui::WM_CLOSE:
+                SendCloseCommandToFrame(IDM_RESULT_WINDOW);
+                return 0;
+            case ui::WM_DRAWITEM: {
+                const auto* item = reinterpret_cast<const fw::DrawItemStruct*>(l);
+                fw::DrawOwnerDrawItem(Handle(), int(w), item, kCharWidth);
+                DrawReportRowIcons(Handle(), IDC_RESULT_LIST, item, report_);
+                return 1;
+            }
+            default:
+                return Default();
+        }
     }
 
     void DrawEndButton(bool pressed) {
@@ -518,13 +494,13 @@ class ResultWindow : public ui::WindowObject {
 
     void Leave() {
         const ui::Hwnd h = Handle();
+        const ResultWindowHooks& hooks = Context().resultHooks;
         showFlag_ = 0;
-        if (gHooks.playMusic) gHooks.playMusic(nullptr);
-        if (ui::Hwnd fights = shell::GetWindowOfKind(K::RealManager))
-            ui::SendMessage(fights, WM_FIGHT_LOWER, 0, 0);
+        if (hooks.playMusic) hooks.playMusic(nullptr);
+        if (ui::Hwnd fights = shell::GetWindowOfKind(K::RealManager)) msg::FightLower::Send(fights);
         ui::SendMessage(h, ui::WM_CLOSE, 0, 0);
-        if (gHooks.isJournalHost && gHooks.isJournalHost() && gHooks.leaveSession)
-            gHooks.leaveSession();
+        if (hooks.isJournalHost && hooks.isJournalHost() && hooks.leaveSession)
+            hooks.leaveSession();
         if (ui::Hwnd frame = Frame()) ui::SendMessage(frame, ui::WM_COMMAND, IDM_BACK_TO_TITLE, 2);
     }
 
@@ -593,6 +569,12 @@ ui::ImageList* CreateTroopMarkImageList(ui::Hwnd parent, int id) {
 }
 
 void AddNewsListRow(ui::Hwnd parent, int id, NewsRecord* record) {
+    AddRow(PanelTables(), parent, id, record);
+}
+
+namespace {
+
+void AddRow(rules::TableDirectory* tables, ui::Hwnd parent, int id, NewsRecord* record) {
     const ui::Hwnd list = Item(parent, id);
     if (!list || record == nullptr) return;
     ui::SendMessage(list, ui::WM_SETREDRAW, 0, 0);
@@ -604,7 +586,6 @@ void AddNewsListRow(ui::Hwnd parent, int id, NewsRecord* record) {
     item.pszText = time.data();
     const int row = int(ui::SendMessage(list, ui::LVM_INSERTITEMA, 0, reinterpret_cast<ui::LParam>(&item)));
     SetCell(list, row, 1, NewsPlaceText(*record));
-    rules::TableDirectory* tables = PanelTables();
     const char* news = tables ? FormatNewsListText(*tables, record) : nullptr;
     SetCell(list, row, 2, news ? news : "");
     SetCell(list, row, 3, FormatNewsResultText(record));
@@ -613,65 +594,15 @@ void AddNewsListRow(ui::Hwnd parent, int id, NewsRecord* record) {
     ui::InvalidateRect(list, nullptr, true);
 }
 
-bool RegisterNewsWindowClass() {
-    ui::WindowClass existing;
-    if (ui::GetClassInfo(kNewsClass, &existing)) return true;
-    ui::WindowClass wc;
-    wc.name = kNewsClass;
-    wc.proc = ui::WindowObjectProc<NewsWindow>;
-    wc.style = ui::CS_HREDRAW | ui::CS_VREDRAW;
-    wc.windowExtraBytes = 4;
-    wc.hasBackground = true;
-    wc.background = ui::Rgb(255, 255, 255);
-    wc.cursor = ui::LoadCursor(nullptr, ui::IDC_ARROW);
-    return ui::RegisterClass(wc);
-}
-
-bool RegisterResultWindowClass() {
-    return RegisterPanelClass(kResultClass, ui::WindowObjectProc<ResultWindow>);
-}
-
-ui::Hwnd CreateNewsWindow(ui::Hwnd mdiClient) {
-    if (!RegisterNewsWindowClass()) return {};
-    const ui::Hwnd h = ui::CreateMDIWindow(kNewsClass, core::Utf8ToSjis("ニュース").c_str(), 0,
-                                           ui::MdiCreateStruct::CW_USEDEFAULT_MDI,
-                                           ui::MdiCreateStruct::CW_USEDEFAULT_MDI, 640, 300,
-                                           mdiClient, nullptr, 0);
-    if (h) ui::ShowWindow(h, ui::SW_HIDE);
-    return h;
-}
-
-const std::vector<NewsRecord>& GetNewsWindowRecords() {
-    const auto* news =
-        ui::WindowObjectOf<NewsWindow>(shell::GetWindowOfKind(K::NewsWnd), kNewsClass);
-    return news ? news->Kept() : NoRecords();
-}
-
-void SetResultWindowHooks(ResultWindowHooks hooks) {
-    gHooks = std::move(hooks);
-}
-
-ui::Hwnd CreateResultWindow(ui::Hwnd owner) {
-    if (!RegisterPanelClass(kResultClass, ui::WindowObjectProc<ResultWindow>)) return {};
-    return ui::CreateWindowEx(0, kResultClass, core::Utf8ToSjis("最終結果").c_str(),
-                              ui::WS_POPUP | ui::WS_CLIPCHILDREN, 0, 0, kResultWidth, kResultHeight,
-                              owner, 0, nullptr, nullptr);
-}
-
-const std::vector<NewsRecord>& GetResultWindowRecords() {
-    const auto* result =
-        ui::WindowObjectOf<ResultWindow>(shell::GetWindowOfKind(K::ResultWnd), kResultClass);
-    return result ? result->Kept() : NoRecords();
-}
-
-void DrawResultPanel(ui::Hwnd window, fw::Dib* background, const rules::CountryTable25Record& r,
-                     fw::DibFiles* pictures) {
+void DrawFigures(const ResultWindowHooks* hooks, ui::Hwnd window, fw::Dib* background,
+                 const rules::CountryTable25Record& r, fw::DibFiles* pictures) {
     if (background == nullptr) return;
     fw::DibFiles once;
     if (pictures == nullptr) pictures = &once;
     const bool won = r.Outcome() == 0;
     RestorePicture(background, pictures->Get(won ? "victory.bmp" : "defeat.bmp"));
-    if (shell::GetBgm() && gHooks.playMusic) gHooks.playMusic(won ? "win.mid" : "lose.mid");
+    if (shell::GetBgm() && hooks != nullptr && hooks->playMusic)
+        hooks->playMusic(won ? "win.mid" : "lose.mid");
     // The captions of the figures (the pictures carry only their frames).
     Text(window, background, 40, 96, "終了時刻", 12);
     Text(window, background, 40, 152, "資金", 12);
@@ -704,21 +635,67 @@ void DrawResultPanel(ui::Hwnd window, fw::Dib* background, const rules::CountryT
                  Format("%2d", int(r.bytes[size_t(4 + 6 * row + k)])));
 }
 
+}  // namespace
+
+bool RegisterNewsWindowClass() {
+    return NewsWindow::Register();
+}
+
+bool RegisterResultWindowClass() {
+    return ResultWindow::Register();
+}
+
+ui::Hwnd CreateNewsWindow(ui::Hwnd mdiClient) {
+    PanelWorld* world = CurrentPanelWorld();
+    if (world == nullptr) return {};
+    const ui::Hwnd h = NewsWindow::CreateMdi(
+        *world, mdiClient, core::Utf8ToSjis("ニュース").c_str(),
+        ui::MdiCreateStruct::CW_USEDEFAULT_MDI, ui::MdiCreateStruct::CW_USEDEFAULT_MDI, 640, 300);
+    if (h) ui::ShowWindow(h, ui::SW_HIDE);
+    return h;
+}
+
+const std::vector<NewsRecord>& GetNewsWindowRecords() {
+    const auto* news = NewsWindow::Of(shell::GetWindowOfKind(K::NewsWnd));
+    return news ? news->Kept() : NoRecords();
+}
+
+void SetResultWindowHooks(ResultWindowHooks hooks) {
+    if (PanelWorld* world = CurrentPanelWorld()) world->resultHooks = std::move(hooks);
+}
+
+ui::Hwnd CreateResultWindow(ui::Hwnd owner) {
+    PanelWorld* world = CurrentPanelWorld();
+    if (world == nullptr) return {};
+    return ResultWindow::Create(*world, owner, 0, 0, 0, kResultWidth, kResultHeight,
+                                core::Utf8ToSjis("最終結果"));
+}
+
+const std::vector<NewsRecord>& GetResultWindowRecords() {
+    const auto* result = ResultWindow::Of(shell::GetWindowOfKind(K::ResultWnd));
+    return result ? result->Kept() : NoRecords();
+}
+
+void DrawResultPanel(ui::Hwnd window, fw::Dib* background, const rules::CountryTable25Record& r,
+                     fw::DibFiles* pictures) {
+    const PanelWorld* world = CurrentPanelWorld();
+    DrawFigures(world != nullptr ? &world->resultHooks : nullptr, window, background, r, pictures);
+}
+
 void ShowGameResult(uint8_t* newsTable, const rules::CountryTable25Record& result) {
     if (newsTable == nullptr) return;
     std::memset(newsTable, 0xFF, rules::kNewsLogBytes);
     if (ui::Hwnd news = shell::GetWindowOfKind(K::NewsWnd))
-        ui::SendMessage(news, WM_NEWS_STORE, 0, reinterpret_cast<ui::LParam>(newsTable));
+        msg::NewsStore::Send(news, 0, newsTable);
     const ui::Hwnd window = shell::GetWindowOfKind(K::ResultWnd);
     if (!window) return;
-    ui::SendMessage(window, WM_RESULT_SET_DATA, 0, reinterpret_cast<ui::LParam>(result.data()));
-    ui::SendMessage(window, WM_NEWS_CLEAR, 0, 0);
+    msg::ResultSetData::Send(window, result.data());
+    msg::NewsClear::Send(window);
     for (size_t i = 0; i < rules::kNewsTableCount; ++i) {
         const NewsRecord* r = rules::NewsAt(newsTable, i);
-        if (!r->IsEmptySlot())
-            ui::SendMessage(window, WM_NEWS_ADD, 0, reinterpret_cast<ui::LParam>(r));
+        if (!r->IsEmptySlot()) msg::NewsAdd::Send(window, r);
     }
-    ui::SendMessage(window, WM_RESULT_ACTIVATE, 0, 1);
+    msg::ResultActivate::Send(window, 1);
 }
 
 }  // namespace zv::panels

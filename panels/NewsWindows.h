@@ -7,15 +7,15 @@
 // rows carry 16 x 16 troop marks and site icons in the gaps the news texts leave for them.
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "framework/Dib.h"
+#include "panels/PanelWorld.h"
 #include "platform/ui/WindowTypes.h"
 #include "rules/records/CountryTable25Record.h"
 #include "rules/records/NewsRecord.h"
-#include "shell/WindowMessages.h"
 #include "shell/FrameCommands.h"
+#include "shell/WindowMessages.h"
 
 namespace zv::ui {
 class ImageList;
@@ -53,25 +53,20 @@ void AddNewsListRow(ui::Hwnd parent, int id, rules::NewsRecord* record);
 // ---- the news window ----------------------------------------------------------------------
 
 // Creates the hidden MDI child in the MDI client (registers the class on the first call) and
-// records it as NewsWnd. Messages: WM_NEWS_CLEAR, WM_NEWS_ADD (lParam the record),
-// WM_NEWS_STORE (wParam first slot, lParam the table), WM_NEWS_SHOW (wParam nonzero: the empty
-// list of a spectator or a fallen country).
+// records it as NewsWnd; none without an installed panels' world. Messages: WM_NEWS_CLEAR,
+// WM_NEWS_ADD (lParam the record), WM_NEWS_STORE (wParam first slot, lParam the table),
+// WM_NEWS_SHOW (wParam nonzero: the empty list of a spectator or a fallen country).
 ui::Hwnd CreateNewsWindow(ui::Hwnd mdiClient);
 // The records the news window keeps, oldest first (tests and the frame).
 const std::vector<rules::NewsRecord>& GetNewsWindowRecords();
 
 // ---- the result window --------------------------------------------------------------------
 
-// What the result window asks of the program at the end button (the frame installs them):
-// music to start or stop (null name: stop), and the network leave of the journal host.
-struct ResultWindowHooks {
-    std::function<void(const char* musicFile)> playMusic;
-    std::function<bool()> isJournalHost;
-    std::function<void()> leaveSession;
-};
+// The hooks of the installed panels' world (PanelWorld::resultHooks).
 void SetResultWindowHooks(ResultWindowHooks hooks);
 
-// Creates the hidden popup over `owner` (registers the class) and records it as ResultWnd.
+// Creates the hidden popup over `owner` (registers the class) and records it as ResultWnd; none
+// without an installed panels' world.
 // Messages: WM_NEWS_CLEAR, WM_NEWS_ADD, WM_RESULT_SET_DATA (lParam the 44-byte statistics
 // record), WM_RESULT_SHOW, WM_RESULT_ACTIVATE (lParam the show flag).
 ui::Hwnd CreateResultWindow(ui::Hwnd owner);

@@ -31,14 +31,6 @@ bool RegisterPanelClass(const char* name, ui::WndProc proc, bool grayBackground)
     return ui::RegisterClass(wc);
 }
 
-ui::Hwnd CreatePanelWindow(const char* className, const char* utf8Title, ui::Hwnd parent,
-                           intptr_t menu, uint32_t style) {
-    const intptr_t menuOrId = (style & ui::WS_POPUP) ? 0 : menu;
-    return ui::CreateWindowEx(0, className, core::Utf8ToSjis(utf8Title), style, ui::CW_USEDEFAULT,
-                              ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, parent,
-                              menuOrId, nullptr, nullptr);
-}
-
 void SizePanelToClient(ui::Hwnd window, int w, int h) {
     const uint32_t style = uint32_t(ui::GetWindowLong(window, ui::GWL_STYLE));
     if (style & ui::WS_CAPTION) {
@@ -80,28 +72,6 @@ void SendCloseCommandToFrame(int command) {
 ui::LResult NullBrushResult() {
     static const ui::Brush kNull = ui::StockBrush(ui::NULL_BRUSH);
     return reinterpret_cast<ui::LResult>(&kNull);
-}
-
-bool HandlePictureWindowMessage(ui::Hwnd window, uint32_t msg, std::unique_ptr<fw::Dib>& picture,
-                                int closeCommand, ui::LResult* result) {
-    *result = 0;
-    switch (msg) {
-        case ui::WM_DESTROY:
-            picture.reset();
-            return true;
-        case ui::WM_PAINT:
-            fw::PaintWindowFromBitmap(window, picture.get());
-            return true;
-        case ui::WM_ERASEBKGND:
-            *result = 1;
-            return true;
-        case ui::WM_CLOSE:
-            if (closeCommand == 0) return false;
-            SendCloseCommandToFrame(closeCommand);
-            return true;
-        default:
-            return false;
-    }
 }
 
 std::string Format(const char* format, ...) {

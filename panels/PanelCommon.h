@@ -25,11 +25,6 @@ constexpr std::uint16_t kNoUnitInfo = 0xFFFF;
 // background brush unless `background` is set). False when it could not be registered.
 bool RegisterPanelClass(const char* name, ui::WndProc proc, bool grayBackground = false);
 
-// Creates a window of the class at the default place and size: menu only for a non-popup
-// style. The title is UTF-8.
-ui::Hwnd CreatePanelWindow(const char* className, const char* utf8Title, ui::Hwnd parent,
-                           intptr_t menu, uint32_t style);
-
 // Sizes the window to w x h of client area at (0, 0) without repainting, adding the frame and
 // the caption when its style has a caption.
 void SizePanelToClient(ui::Hwnd window, int w, int h);
@@ -53,13 +48,6 @@ void SendCloseCommandToFrame(int command);
 
 // The stock NULL_BRUSH as a message answer (WM_CTLCOLORBTN, WM_CTLCOLORSTATIC).
 ui::LResult NullBrushResult();
-
-// The messages every picture window answers alike: WM_DESTROY drops the picture, WM_PAINT
-// paints from it, WM_ERASEBKGND erases nothing and WM_CLOSE asks the frame with
-// `closeCommand` (0: closing is left to DefWindowProc). True when the message was one of them,
-// with its answer in *result.
-bool HandlePictureWindowMessage(ui::Hwnd window, uint32_t msg, std::unique_ptr<fw::Dib>& picture,
-                                int closeCommand, ui::LResult* result);
 
 // printf into a std::string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -11,21 +11,23 @@
 #include "panels/CommandWindow.h"
 #include "panels/FightWindows.h"
 #include "panels/PanelCommon.h"
+#include "panels/PanelDesc.h"
 #include "panels/PanelMessages.h"
 #include "panels/PanelWindows.h"
 #include "panels/PanelWorld.h"
 #include "panels/UnitPanel.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/DialogBase.h"
 #include "platform/ui/DialogConstants.h"
-#include "platform/ui/DialogObject.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "platform/ui/controls/ControlConstants.h"
+#include "shell/MessageTypes.h"
 #include "shell/Palettes.h"
 #include "shell/Settings.h"
 #include "shell/WindowRegistry.h"
@@ -72,56 +74,71 @@ void AdoptPanels(ui::Hwnd manager) {
     }
 }
 
-void Relay(shell::WindowKind kind, uint32_t msg, ui::WParam w, ui::LParam l) {
-    const ui::Hwnd panel = shell::GetWindowOfKind(kind);
-    if (panel) ui::SendMessage(panel, msg, w, l);
+// Passes the news on to the panel of the kind, when there is one.
+template <typename M, typename... Values>
+void Relay(shell::WindowKind kind, Values... values) {
+    if (const ui::Hwnd panel = shell::GetWindowOfKind(kind)) M::Send(panel, values...);
 }
 
 // The manager's window: the column the panels are docked in.
-class PanelColumn : public ui::WindowObject {
+class PanelColumn final : public ui::WindowBase<PanelColumn> {
   public:
-    using WindowObject::WindowObject;
+    static constexpr ui::WindowDesc kDesc = PanelDesc(kManagerClass, ui::WS_CHILD);
+    using Messages =
+        ui::Handles<msg::LayoutPanels, msg::PanelShowTroop, msg::PanelShowCell, msg::PanelWaitMask,
+                    msg::PanelMessage, msg::PanelClock, msg::PanelLinkQuality>;
+    using WindowBase::WindowBase;
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        if (ui::LResult r = 0;
-            HandlePictureWindowMessage(Handle(), msg, background_, IDM_PANEL_MANAGER, &r))
-            return r;
-        switch (msg) {
-            case ui::WM_CREATE:
-                MakeBackground(ui::GetSystemMetrics(ui::SM_CYSCREEN));
-                AdoptPanels(Handle());
-                ui::ShowWindow(Handle(), ui::SW_HIDE);
-                return 0;
-            case ui::WM_SIZE:
-                OnSize(int(ui::HiWord(static_cast<uintptr_t>(l))));
-                return Default(msg, w, l);
-            case WM_LAYOUT_PANELS:
-                LayoutPanels(Handle());
-                return 0;
-            case WM_PANEL_SHOW_TROOP:
-                Relay(shell::WindowKind::UnitSinpleInfo, WM_PANEL_RELAY, w, l);
-                return 0;
-            case WM_PANEL_SHOW_CELL:
-                Relay(shell::WindowKind::TerrainInfo, WM_PANEL_RELAY, w, l);
-                return 0;
-            case WM_PANEL_WAIT_MASK:
-                Relay(shell::WindowKind::PauseWnd, WM_PANEL_RELAY, w, 0);
-                return 0;
-            case WM_PANEL_MESSAGE:
-                Relay(shell::WindowKind::MessageWnd, WM_PANEL_RELAY, 0, l);
-                return 0;
-            case WM_PANEL_CLOCK:
-                Relay(shell::WindowKind::SpeedWnd, WM_LAYOUT_PANELS, 0, 0);
-                return 0;
-            case WM_PANEL_LINK_QUALITY:
-                Relay(shell::WindowKind::SpeedWnd, WM_SET_LINK_QUALITY, w, 0);
-                return 0;
-            default:
-                return Default(msg, w, l);
-        }
+    void On(msg::LayoutPanels) { LayoutPanels(Handle()); }
+    void On(msg::PanelShowTroop, std::uint16_t troop, int gone) {
+        Relay<msg::UnitPanelTroop>(shell::WindowKind::UnitSinpleInfo, troop, gone);
+    }
+    void On(msg::PanelShowCell, std::uint16_t troop, std::uint32_t cell) {
+        Relay<msg::TerrainPanelCell>(shell::WindowKind::TerrainInfo, troop, cell);
+    }
+    void On(msg::PanelWaitMask, std::uint16_t mask) {
+        Relay<msg::PausePanelWaitMask>(shell::WindowKind::PauseWnd, mask);
+    }
+    void On(msg::PanelMessage, const char* text) {
+        Relay<msg::MessagePanelText>(shell::WindowKind::MessageWnd, text);
+    }
+    void On(msg::PanelClock) { Relay<msg::LayoutPanels>(shell::WindowKind::SpeedWnd); }
+    void On(msg::PanelLinkQuality, int quality) {
+        Relay<msg::SpeedPanelLinkQuality>(shell::WindowKind::SpeedWnd, quality);
     }
 
   private:
+    bool OnCreate() override {
+        MakeBackground(ui::GetSystemMetrics(ui::SM_CYSCREEN));
+        AdoptPanels(Handle());
+        ui::ShowWindow(Handle(), ui::SW_HIDE);
+        return true;
+    }
+    void OnDestroy() override { background_.reset(); }
+    void OnPaint(ui::Canvas& canvas, const ui::Rect& dirty) override {
+        fw::PaintFromBitmap(canvas, dirty, background_.get());
+    }
+    // The column grows with the screen (a window maximised after the panels were made): so
+    // does its background.
+    void OnSize(uint32_t, ui::Size client) override {
+        if (background_ && client.cy > background_->GetHeight()) {
+            MakeBackground(client.cy);
+            ui::InvalidateRect(Handle(), nullptr, false);
+        }
+        Default();
+    }
+    ui::LResult OnMessage(uint32_t msg, ui::WParam, ui::LParam) override {
+        switch (msg) {
+            case ui::WM_ERASEBKGND:
+                return 1;
+            case ui::WM_CLOSE:
+                SendCloseCommandToFrame(IDM_PANEL_MANAGER);
+                return 0;
+            default:
+                return Default();
+        }
+    }
+
     // A plain dark column of the given height.
     void MakeBackground(int height) {
         const ui::Hwnd h = Handle();
@@ -129,27 +146,15 @@ class PanelColumn : public ui::WindowObject {
         fw::FillRectColor(h, background_.get(), 0, 0, kPanelColumnWidth - 1,
                           background_->GetHeight() - 1, ui::PaletteRgb(66, 66, 66));
     }
-    // The column grows with the screen (a window maximised after the panels were made): so
-    // does its background.
-    void OnSize(int height) {
-        if (background_ && height > background_->GetHeight()) {
-            MakeBackground(height);
-            ui::InvalidateRect(Handle(), nullptr, false);
-        }
-    }
 
     std::unique_ptr<fw::Dib> background_;
 };
-
-ui::LResult ManagerProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<PanelColumn>(h, msg, w, l);
-}
 
 // ---- dialog 606 ------------------------------------------------------------------------
 
 void RelayoutManager() {
     const ui::Hwnd manager = shell::GetWindowOfKind(shell::WindowKind::PanelManeger);
-    if (manager) ui::SendMessage(manager, WM_LAYOUT_PANELS, 0, 0);
+    if (manager) msg::LayoutPanels::Send(manager);
 }
 
 void SizeConfigDialog(ui::Hwnd dlg) {
@@ -171,17 +176,13 @@ void SizeConfigDialog(ui::Hwnd dlg) {
 }
 
 // The boxes of the panels shown in the column; Cancel puts back the panels of the opening.
-class PanelConfigDialog : public ui::DialogObject {
+class PanelConfigDialog final : public ui::DialogBase<PanelConfigDialog, PanelWorld> {
   public:
-    using DialogObject::DialogObject;
+    using DialogBase::DialogBase;
 
-    intptr_t Dispatch(uint32_t msg, ui::WParam w, ui::LParam) {
+  private:
+    intptr_t OnMessage(uint32_t msg, ui::WParam w, ui::LParam) override {
         switch (msg) {
-            case ui::WM_INITDIALOG:
-                OnInitDialog();
-                return 1;
-            case ui::WM_COMMAND:
-                return OnCommand(ui::LoWord(w));
             case ui::WM_CTLCOLORSTATIC:
             case ui::WM_CTLCOLORBTN:
                 return OnCtlColor(reinterpret_cast<ui::Canvas*>(w));
@@ -195,8 +196,7 @@ class PanelConfigDialog : public ui::DialogObject {
         }
     }
 
-  private:
-    void OnInitDialog() {
+    bool OnInit() override {
         const ui::Hwnd dlg = Handle();
         background_ =
             fw::Dib::CreateBlank(dlg, kDialogWidth, kDialogHeight, shell::GetPaletteTableA());
@@ -219,26 +219,27 @@ class PanelConfigDialog : public ui::DialogObject {
         ui::MoveWindow(Item(ui::IDOK), 10, 114, 50, 16, true);
         ui::MoveWindow(Item(ui::IDCANCEL), 90, 114, 50, 16, true);
         SizeConfigDialog(dlg);
+        return true;
     }
 
-    intptr_t OnCommand(int id) {
+    void OnCommand(int id, int, ui::Hwnd) override {
         if (id == ui::IDOK) {
             End(1);
-            return 1;
+            return;
         }
         if (id == ui::IDCANCEL) {
             shell::PutPaneConf(openingMask_);
             RelayoutManager();
             End(0);
-            return 1;
+            return;
         }
         for (const PanelEntry& row : PanelTable()) {
             if (row.controlId != id || row.kind == kSpeedKind) continue;
             shell::PutPaneConf(shell::GetPaneConf() ^ row.maskBit);
             RelayoutManager();
-            return 1;
+            return;
         }
-        return 0;
+        Default();
     }
 
     intptr_t OnCtlColor(ui::Canvas* dc) {
@@ -274,14 +275,13 @@ const std::array<PanelEntry, kPanelCount>& PanelTable() {
 }
 
 bool RegisterPanelManagerClass() {
-    return RegisterPanelClass(kManagerClass, ManagerProc);
+    return PanelColumn::Register();
 }
 
 ui::Hwnd CreatePanelManagerWindow(void* instance, ui::Hwnd parent, intptr_t menu, uint32_t style) {
     (void)instance;
-    if (!RegisterPanelManagerClass()) return {};
-    return CreatePanelWindow(kManagerClass, "パネル管理ウィンドウ", parent, menu,
-                             style | ui::WS_CLIPCHILDREN);
+    return CreatePanel<PanelColumn>("パネル管理ウィンドウ", parent, menu,
+                                    style | ui::WS_CLIPCHILDREN);
 }
 
 ui::Hwnd CreatePanelWindows(ui::Hwnd parent, uint32_t managerStyle) {
@@ -318,7 +318,7 @@ void LayoutPanels(ui::Hwnd manager) {
             if (row.kind == kHqKind) {
                 ui::SendMessage(panel, ui::WM_SHOWWINDOW, 0, 0);
             } else {
-                ui::SendMessage(panel, WM_LAYOUT_PANELS, 0, 0);
+                msg::LayoutPanels::Send(panel);
             }
             y += ph;
             width = pw;
@@ -346,9 +346,9 @@ void LayoutPanels(ui::Hwnd manager) {
 }
 
 void RegisterPanelDialogs() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+    if (ui::DialogTemplate existing;
+        ui::DialogRegistry::Global().Find(kPanelConfigDialog, &existing))
+        return;
     ui::DialogTemplate t;
     t.number = kPanelConfigDialog;
     t.style = ui::WS_POPUP | ui::DS_MODALFRAME;
@@ -360,12 +360,13 @@ void RegisterPanelDialogs() {
 }
 
 intptr_t ShowPanelConfigDialog(ui::Hwnd owner) {
+    // Without a world there is no clock to hold.
+    PanelWorld none;
+    PanelWorld& world = CurrentPanelWorld() != nullptr ? *CurrentPanelWorld() : none;
     RegisterPanelDialogs();
-    SetPanelBusyBit(0, 1);
-    const intptr_t result =
-        ui::DialogBoxParam(nullptr, kPanelConfigDialog, owner,
-                                              ui::DialogObjectProc<PanelConfigDialog>, 0);
-    SetPanelBusyBit(0, 0);
+    world.SetBusyBit(0, 1);
+    const intptr_t result = PanelConfigDialog::Run(world, owner, kPanelConfigDialog);
+    world.SetBusyBit(0, 0);
     return result == 1 ? 1 : 0;
 }
 

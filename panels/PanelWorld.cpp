@@ -5,10 +5,6 @@
 
 namespace zv::panels {
 
-namespace {
-PanelHost gDefaultHost;
-}  // namespace
-
 PanelWorld* CurrentPanelWorld() {
     const shell::ProgramServices* services = shell::CurrentServices();
     return services != nullptr ? services->panels : nullptr;
@@ -18,20 +14,21 @@ rules::TableDirectory* PanelTables() {
     return world ? world->tables : nullptr;
 }
 
-PanelHost& CurrentPanelHost() {
-    const PanelWorld* world = CurrentPanelWorld();
-    return world && world->host ? *world->host : gDefaultHost;
+void PanelWorld::SetBusyBit(int bit, int on) const {
+    if (simulation) simulation->SetBusyBit(bit, on);
+}
+
+bool PanelWorld::MayChangeGameSpeed() const {
+    return !simulation || simulation->IsSinglePlay() || simulation->IsJournalHost();
 }
 
 void SetPanelBusyBit(int bit, int on) {
-    const PanelWorld* world = CurrentPanelWorld();
-    if (world && world->simulation) world->simulation->SetBusyBit(bit, on);
+    if (const PanelWorld* world = CurrentPanelWorld()) world->SetBusyBit(bit, on);
 }
 
 bool MayChangeGameSpeed() {
     const PanelWorld* world = CurrentPanelWorld();
-    if (!world || !world->simulation) return true;
-    return world->simulation->IsSinglePlay() || world->simulation->IsJournalHost();
+    return !world || world->MayChangeGameSpeed();
 }
 
 }  // namespace zv::panels

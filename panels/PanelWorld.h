@@ -5,6 +5,7 @@
 // The program puts one into its services; tests into their own.
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/ui/WindowTypes.h"
 
@@ -60,19 +61,52 @@ class PanelHost {
     }
 };
 
+// What the result window asks of the program at the end button (the frame installs them):
+// music to start or stop (null name: stop), and the network leave of the journal host.
+struct ResultWindowHooks {
+    std::function<void(const char* musicFile)> playMusic;
+    std::function<bool()> isJournalHost;
+    std::function<void()> leaveSession;
+};
+
+// What the tool bar asks of the rest of the program before it takes a click. Every hook may be
+// empty: the set-up window then counts as closed, the animation as idle and there is no tip box.
+struct ToolBarHooks {
+    std::function<bool()> isMainMenuOpen;
+    std::function<bool()> isAnimationIdle;
+    std::function<ui::Hwnd()> frameStatusControl;
+};
+
+// The panels' session: what every panel window is handed when it is made, and what the
+// module keeps between its windows and its entry functions.
 struct PanelWorld {
     rules::TableDirectory* tables = nullptr;
     // Orders, busy bits and the session's role; null: orders go nowhere and the speed can
     // always be changed (single play).
     sim::Simulation* simulation = nullptr;
     PanelHost* host = nullptr;
+
+    // The program's hooks of the result window and the tool bar (SetResultWindowHooks,
+    // SetToolBarHooks), and the tool bar's switch, off while the reinforcement dialog runs.
+    ResultWindowHooks resultHooks;
+    ToolBarHooks toolBarHooks;
+    int toolBarEnabled = 1;
+
+    // The host, or one answering every question with its harmless default.
+    PanelHost& Host() { return host != nullptr ? *host : noHost; }
+    // Busy bit of the clock (nothing without a simulation).
+    void SetBusyBit(int bit, int on) const;
+    // Single play or the journal host: the one who may change the game speed.
+    bool MayChangeGameSpeed() const;
+
+  private:
+    PanelHost noHost;
 };
 
 // The world the panels show: the installed services' panels slot (shell/ProgramServices.h).
 // Null: none; the panels then show their backgrounds.
 PanelWorld* CurrentPanelWorld();
 rules::TableDirectory* PanelTables();
-PanelHost& CurrentPanelHost();
 
 // Busy bit of the clock (nothing without a simulation).
 void SetPanelBusyBit(int bit, int on);

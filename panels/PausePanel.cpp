@@ -4,13 +4,15 @@
 #include "framework/gui/WindowUtilities.h"
 #include "panels/PanelClasses.h"
 #include "panels/PanelCommon.h"
+#include "panels/PanelDesc.h"
 #include "panels/PanelMessages.h"
 #include "panels/PanelWindows.h"
 #include "panels/PanelWorld.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "rules/records/MapCursors.h"
+#include "shell/MessageTypes.h"
 #include "shell/WindowRegistry.h"
 
 namespace zv::panels {
@@ -25,8 +27,7 @@ constexpr int kWarTileY = 60, kWaitTileY = 76;
 
 // Bit c for each country at war; -1 when a country not at war still has a player, in which
 // case the panel shows no war tiles at all.
-int WarMask() {
-    rules::TableDirectory* tables = PanelTables();
+int WarMask(rules::TableDirectory* tables) {
     if (tables == nullptr) return 0;
     rules::CountryCursor country(*tables);
     int mask = 0;
@@ -44,40 +45,34 @@ int WarMask() {
 
 // The panel's window: the picture it paints from (and the pictures it keeps to draw it again) and
 // the players it was last told the game waits for.
-class PausePanel : public ui::WindowObject {
+class PausePanel final : public PicturePanel<PausePanel> {
   public:
-    using WindowObject::WindowObject;
+    static constexpr ui::WindowDesc kDesc = PanelDesc(kClass, ui::WS_CHILD);
+    static constexpr int kCloseCommand = IDM_PAUSE_PANEL;
+    using Messages = ui::Handles<msg::LayoutPanels, msg::PausePanelWaitMask>;
+    using PicturePanel::PicturePanel;
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        if (ui::LResult r = 0; HandlePictureWindowMessage(Handle(), msg, dib_, IDM_PAUSE_PANEL, &r))
-            return r;
-        switch (msg) {
-            case ui::WM_CREATE:
-                dib_ = pictures_.Get(kPicture)->Duplicate();
-                waitMask_ = 0xFF;
-                SizePanelToClient(Handle(), dib_->GetWidth(), dib_->GetHeight());
-                Draw();
-                return 0;
-            case WM_LAYOUT_PANELS:
-                Draw();
-                return 0;
-            case WM_PANEL_RELAY:
-                waitMask_ = uint8_t(w & 0xFF);
-                Draw();
-                return 0;
-            default:
-                return Default(msg, w, l);
-        }
+    void On(msg::LayoutPanels) { Draw(); }
+    void On(msg::PausePanelWaitMask, std::uint16_t mask) {
+        waitMask_ = uint8_t(mask & 0xFF);
+        Draw();
     }
 
     uint8_t WaitMask() const { return waitMask_; }
 
   private:
+    bool OnCreate() override {
+        picture_ = pictures_.Get(kPicture)->Duplicate();
+        waitMask_ = 0xFF;
+        SizePanelToClient(Handle(), picture_->GetWidth(), picture_->GetHeight());
+        Draw();
+        return true;
+    }
     void Draw() {
-        fw::Dib* dib = dib_.get();
+        fw::Dib* dib = picture_.get();
         RestorePicture(dib, pictures_.Get(kPicture));
         fw::Dib* sheet = pictures_.Get(kSheet);
-        const int war = WarMask();
+        const int war = WarMask(Context().tables);
         for (int i = 0; i < 4; ++i) {
             if (war >= 0 && (war & (1 << i))) {
                 fw::HvDIBitBlt(dib, 4 + 48 * i, 2, kTileWidth, kTileHeight, sheet, kTileWidth * i,
@@ -95,31 +90,28 @@ class PausePanel : public ui::WindowObject {
         InvalidateAndUpdate(Handle());
     }
 
-    std::unique_ptr<fw::Dib> dib_;
     fw::DibFiles pictures_;
     uint8_t waitMask_ = 0xFF;  // 0xFF until the first wait mask: no waiting tiles
 };
 
-ui::LResult PauseProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<PausePanel>(h, msg, w, l);
-}
-
 }  // namespace
 
-bool RegisterPauseClass() { return RegisterPanelClass(kClass, PauseProc); }
+bool RegisterPauseClass() {
+    return PausePanel::Register();
+}
 
 ui::Hwnd CreatePauseWindow(void* instance, ui::Hwnd parent, intptr_t menu, uint32_t style) {
     (void)instance;
-    if (!RegisterPanelClass(kClass, PauseProc)) return {};
-    return CreatePanelWindow(kClass, "ポーズ状況", parent, menu, style);
+    PanelWorld* world = CurrentPanelWorld();
+    if (world == nullptr) return {};
+    return CreatePanel<PausePanel>(*world, "ポーズ状況", parent, menu, style);
 }
 
 }  // namespace zv::panels
 
 namespace zv::panels {
 uint8_t GetPauseWaitMask() {
-    const auto* panel =
-        ui::WindowObjectOf<PausePanel>(shell::GetWindowOfKind(shell::WindowKind::PauseWnd), kClass);
+    const auto* panel = PausePanel::Of(shell::GetWindowOfKind(shell::WindowKind::PauseWnd));
     return panel ? panel->WaitMask() : 0xFF;
 }
 }  // namespace zv::panels

@@ -8,16 +8,18 @@
 #include "framework/gui/WindowUtilities.h"
 #include "panels/PanelClasses.h"
 #include "panels/PanelCommon.h"
+#include "panels/PanelDesc.h"
 #include "panels/PanelManager.h"
 #include "panels/PanelMessages.h"
 #include "panels/PanelWindows.h"
 #include "panels/PanelWorld.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "rules/records/MapCursors.h"
 #include "shell/ButtonBitmaps.h"
+#include "shell/MessageTypes.h"
 #include "shell/PictureHelpers.h"
 #include "shell/WindowRegistry.h"
 
@@ -40,9 +42,8 @@ int ShownCoordinate(uint32_t half) {
     return (v == 255 || v < 0) ? 0 : v;
 }
 
-int PlayerFunds() {
+int PlayerFunds(rules::TableDirectory* tables) {
     const uint8_t player = fw::GetPlayerCountry();
-    rules::TableDirectory* tables = PanelTables();
     if (player >= 4 || tables == nullptr) return 0;
     rules::CountryCursor country(*tables);
     return country.Select(player) ? country.GetFunds() : 0;
@@ -50,77 +51,71 @@ int PlayerFunds() {
 
 // The panel's window: its picture, the game speed and the link quality it shows. It draws again at
 // every game minute, from the pictures it keeps.
-class SpeedPanel : public ui::WindowObject {
+class SpeedPanel final : public PicturePanel<SpeedPanel> {
   public:
-    using WindowObject::WindowObject;
+    static constexpr ui::WindowDesc kDesc = PanelDesc(kClass, ui::WS_CHILD | ui::WS_CLIPCHILDREN);
+    static constexpr int kCloseCommand = IDM_SPEED_PANEL;
+    using Messages = ui::Handles<msg::LayoutPanels, msg::GetGameSpeed, msg::SetGameSpeed,
+                                 msg::ShowHostSpeed, msg::SpeedPanelLinkQuality>;
+    using PicturePanel::PicturePanel;
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        if (ui::LResult r = 0; HandlePictureWindowMessage(Handle(), msg, dib_, IDM_SPEED_PANEL, &r))
-            return r;
-        switch (msg) {
-            case ui::WM_CREATE:
-                OnCreate();
-                return 0;
-            case ui::WM_COMMAND:
-                OnCommand(int(ui::LoWord(w)));
-                return 0;
-            case ui::WM_DRAWITEM:
-                return OnDrawItem(reinterpret_cast<const ui::DrawItemStruct*>(l));
-            case ui::WM_CTLCOLORBTN:
-                return NullBrushResult();
-            case WM_LAYOUT_PANELS:
-                Draw();
-                return 0;
-            case WM_GET_GAME_SPEED:
-                return speed_;
-            case WM_SET_GAME_SPEED:
-                // The stored setting may hold anything; the clock only knows speeds 0-5. A new
-                // game begins here: the host tells its speed again, and the buttons show
-                // whether this participant may change it.
-                speed_ = HoldSpeed(int(intptr_t(w)));
-                hostSpeed_ = -1;
-                Draw();
-                RedrawSpeedButtons();
-                return 0;
-            case WM_SHOW_HOST_SPEED:
-                // A participant whose clock the host runs shows the host's pace; its own
-                // setting (what it stores and plays a game of its own at) stays.
-                hostSpeed_ = HoldSpeed(int(intptr_t(w)));
-                DrawSpeedGauge();
-                return 0;
-            case WM_SET_LINK_QUALITY:
-                linkQuality_ = std::clamp(int(intptr_t(w)), 0, 3);
-                Draw();
-                return 0;
-            default:
-                return Default(msg, w, l);
-        }
+    void On(msg::LayoutPanels) { Draw(); }
+    int On(msg::GetGameSpeed) { return speed_; }
+    void On(msg::SetGameSpeed, int speed) {
+        // The stored setting may hold anything; the clock only knows speeds 0-5. A new game
+        // begins here: the host tells its speed again, and the buttons show whether this
+        // participant may change it.
+        speed_ = HoldSpeed(speed);
+        hostSpeed_ = -1;
+        Draw();
+        RedrawSpeedButtons();
+    }
+    void On(msg::ShowHostSpeed, int speed) {
+        // A participant whose clock the host runs shows the host's pace; its own setting (what
+        // it stores and plays a game of its own at) stays.
+        hostSpeed_ = HoldSpeed(speed);
+        DrawSpeedGauge();
+    }
+    void On(msg::SpeedPanelLinkQuality, int quality) {
+        linkQuality_ = std::clamp(quality, 0, 3);
+        Draw();
     }
 
     int Speed() const { return speed_; }
     int ShownSpeed() const {
-        return hostSpeed_ >= 0 && !MayChangeGameSpeed() ? hostSpeed_ : speed_.load();
+        return hostSpeed_ >= 0 && !Context().MayChangeGameSpeed() ? hostSpeed_ : speed_.load();
     }
     int LinkQuality() const { return linkQuality_; }
 
   private:
-    void OnCreate() {
+    bool OnCreate() override {
         const ui::Hwnd h = Handle();
-        dib_ = pictures_.Get(kPicture)->Duplicate();
+        picture_ = pictures_.Get(kPicture)->Duplicate();
         fw::CreateButtonCtl2(h, IDC_PANEL_DIALOG, 92, 4, 48, 24);
         fw::CreateButtonCtl2(h, IDC_SPEED_DOWN, 92, 40, 20, 20);
         fw::CreateButtonCtl2(h, IDC_SPEED_UP, 172, 40, 20, 20);
-        SizePanelToClient(h, dib_->GetWidth(), dib_->GetHeight());
+        SizePanelToClient(h, picture_->GetWidth(), picture_->GetHeight());
         Draw();
+        return true;
     }
-    void OnCommand(int id) {
+    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        switch (msg) {
+            case ui::WM_DRAWITEM:
+                return OnDrawItem(reinterpret_cast<const ui::DrawItemStruct*>(l));
+            case ui::WM_CTLCOLORBTN:
+                return NullBrushResult();
+            default:
+                return PicturePanel::OnMessage(msg, w, l);
+        }
+    }
+    void OnCommand(int id, int, ui::Hwnd) override {
         switch (id) {
             case IDC_PANEL_DIALOG:
                 ShowPanelConfigDialog(Handle());
                 break;
             case IDC_SPEED_UP:
             case IDC_SPEED_DOWN:
-                if (MayChangeGameSpeed()) {
+                if (Context().MayChangeGameSpeed()) {
                     speed_ = HoldSpeed(speed_ + (id == IDC_SPEED_UP ? 1 : -1));
                     DrawSpeedGauge();
                 }
@@ -136,8 +131,8 @@ class SpeedPanel : public ui::WindowObject {
         if (item->ctlId == uint32_t(IDC_SPEED_DOWN)) face = 31;
         if (item->ctlId == uint32_t(IDC_SPEED_UP)) face = 32;
         ui::DrawItemStruct shown = *item;
-        if (face != 30 && !MayChangeGameSpeed()) shown.itemState |= ui::ODS_SELECTED;
-        shell::DrawBitmapButton(Handle(), &shown, dib_.get(), face);
+        if (face != 30 && !Context().MayChangeGameSpeed()) shown.itemState |= ui::ODS_SELECTED;
+        shell::DrawBitmapButton(Handle(), &shown, picture_.get(), face);
         return 1;
     }
 
@@ -146,8 +141,8 @@ class SpeedPanel : public ui::WindowObject {
         const int shown = ShownSpeed();
         for (int i = 0; i < kSegments; ++i) {
             const int x = 112 + 12 * i;
-            fw::HvDIBitBlt(dib_.get(), x, 40, 12, 20, sheet, 40, 108, 0);
-            if (i < shown) fw::HvDIBitBlt(dib_.get(), x, 40, 12, 20, sheet, 40, 128, 0);
+            fw::HvDIBitBlt(picture_.get(), x, 40, 12, 20, sheet, 40, 108, 0);
+            if (i < shown) fw::HvDIBitBlt(picture_.get(), x, 40, 12, 20, sheet, 40, 128, 0);
         }
     }
     // The buttons are children: redrawing the panel leaves their look as it was.
@@ -159,9 +154,9 @@ class SpeedPanel : public ui::WindowObject {
     }
     void Draw() {
         const ui::Hwnd h = Handle();
-        fw::Dib* dib = dib_.get();
+        fw::Dib* dib = picture_.get();
         RestorePicture(dib, pictures_.Get(kPicture));
-        if (rules::TableDirectory* tables = PanelTables()) {
+        if (rules::TableDirectory* tables = Context().tables) {
             rules::ScenarioHeaderCursor header(*tables);
             PanelText(h, dib, 8, 10, Format("%03d", header.GetDay()), 14, kGreen);
             PanelText(h, dib, 40, 10, Format("%02d:", header.GetHour()), 14, kGreen);
@@ -170,7 +165,7 @@ class SpeedPanel : public ui::WindowObject {
         const uint32_t cursor = shell::GetCursorHex();
         PanelText(h, dib, 24, 27, Format("%02d", ShownCoordinate(cursor)), 14, kGreen);
         PanelText(h, dib, 64, 27, Format("%02d", ShownCoordinate(cursor >> 16)), 14, kGreen);
-        PanelText(h, dib, 16, 45, Format("%09d", PlayerFunds()), 14, kGreen);
+        PanelText(h, dib, 16, 45, Format("%09d", PlayerFunds(Context().tables)), 14, kGreen);
         DrawGauge();
         const int q = std::clamp(linkQuality_, 0, 3);
         fw::HvDIBitBlt(dib, 144, 4, 48, 24, pictures_.Get(kSheet), (3 * q + 3) * 16, 148, 0);
@@ -181,7 +176,6 @@ class SpeedPanel : public ui::WindowObject {
         InvalidateAndUpdate(Handle());
     }
 
-    std::unique_ptr<fw::Dib> dib_;
     fw::DibFiles pictures_;
     // Read by the simulation's clock thread (WM_GET_GAME_SPEED) while the GUI thread draws.
     std::atomic<int> speed_{0};
@@ -190,13 +184,8 @@ class SpeedPanel : public ui::WindowObject {
     int linkQuality_ = 0;
 };
 
-ui::LResult SpeedProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<SpeedPanel>(h, msg, w, l);
-}
-
 const SpeedPanel* FindSpeedPanel() {
-    return ui::WindowObjectOf<SpeedPanel>(shell::GetWindowOfKind(shell::WindowKind::SpeedWnd),
-                                          kClass);
+    return SpeedPanel::Of(shell::GetWindowOfKind(shell::WindowKind::SpeedWnd));
 }
 
 }  // namespace
@@ -210,13 +199,16 @@ int GetStoredLinkQuality() {
     return panel ? panel->LinkQuality() : 0;
 }
 
-bool RegisterSpeedClass() { return RegisterPanelClass(kClass, SpeedProc); }
+bool RegisterSpeedClass() {
+    return SpeedPanel::Register();
+}
 
 ui::Hwnd CreateSpeedWindow(void* instance, ui::Hwnd parent, intptr_t menu, uint32_t style) {
     (void)instance;
-    if (!RegisterPanelClass(kClass, SpeedProc)) return {};
-    return CreatePanelWindow(kClass, "スピードウィンドウ", parent, menu,
-                             style | ui::WS_CLIPCHILDREN);
+    PanelWorld* world = CurrentPanelWorld();
+    if (world == nullptr) return {};
+    return CreatePanel<SpeedPanel>(*world, "スピードウィンドウ", parent, menu,
+                                   style | ui::WS_CLIPCHILDREN);
 }
 
 }  // namespace zv::panels

@@ -8,6 +8,7 @@
 #include "panels/InfoWindows.h"
 #include "panels/PanelClasses.h"
 #include "panels/PanelCommon.h"
+#include "panels/PanelDesc.h"
 #include "panels/PanelManager.h"
 #include "panels/PanelWorld.h"
 #include "platform/core/Sjis.h"
@@ -16,11 +17,12 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "rules/context/GameContext.h"
 #include "rules/records/RuleCursors.h"
 #include "rules/records/TroopCursor.h"
+#include "shell/MessageTypes.h"
 #include "shell/Palettes.h"
 #include "shell/PictureHelpers.h"
 #include "shell/ShellTables.h"
@@ -58,9 +60,11 @@ void TakeOverPage(ui::Hwnd page, ui::Hwnd tabs) {
 }
 
 // The group window: the tab control, its font and the page shown.
-class TableGroup : public ui::WindowObject {
+class TableGroup final : public ui::WindowBase<TableGroup> {
   public:
-    using WindowObject::WindowObject;
+    static constexpr ui::WindowDesc kDesc =
+        WithBackground(PanelDesc(kGroupClass, ui::WS_CHILD | ui::WS_CLIPCHILDREN), kLightGray);
+    using WindowBase::WindowBase;
 
     int CurrentTab() const { return group_.current; }
 
@@ -88,7 +92,8 @@ class TableGroup : public ui::WindowObject {
         }
     }
 
-    void CreateGroup(ui::Hwnd h) {
+    bool OnCreate() override {
+        const ui::Hwnd h = Handle();
         group_.current = 0;
         group_.previous = 0;
         group_.tabs = ui::CreateWindowEx(0, ui::kTabControlClass, "", 0x56010000, 0, 0, 400, 300, h,
@@ -113,57 +118,42 @@ class TableGroup : public ui::WindowObject {
                              ui::SWP_NOZORDER);
             ui::ShowWindow(h, ui::SW_HIDE);
         }
+        return true;
     }
-
-  public:
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        const ui::Hwnd h = Handle();
+    void OnSize(uint32_t, ui::Size client) override {
+        if (group_.tabs)
+            ui::SetWindowPos(group_.tabs, ui::Hwnd{}, 0, 0, client.cx, client.cy, ui::SWP_NOZORDER);
+        FitCurrentPage();
+    }
+    ui::LResult OnNotify(const ui::NmHdr& n) override {
+        if (n.idFrom != IDC_TABLE_GROUP_TABS || n.code != ui::TCN_SELCHANGE) return Default();
+        const int sel = int(ui::SendMessage(group_.tabs, ui::TCM_GETCURSEL, 0, 0));
+        // A selection the control cannot have keeps the page shown now.
+        if (sel >= 0 && sel < kTableGroupTabCount) group_.current = sel;
+        ShowCurrentPageOnly();
+        group_.previous = group_.current;
+        return 1;
+    }
+    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam) override {
         switch (msg) {
-            case ui::WM_CREATE:
-                CreateGroup(h);
-                return 0;
-            case ui::WM_SIZE: {
-                ui::Rect r{};
-                ui::GetClientRect(h, &r);
-                if (group_.tabs)
-                    ui::SetWindowPos(group_.tabs, ui::Hwnd{}, 0, 0, r.right, r.bottom,
-                                     ui::SWP_NOZORDER);
-                FitCurrentPage();
-                return 1;
-            }
             case ui::WM_SHOWWINDOW:
                 if (w != 0 && PageOf(group_.current)) ShowCurrentPageOnly();
-                break;
-            case ui::WM_NOTIFY: {
-                const auto* n = reinterpret_cast<const ui::NmHdr*>(l);
-                if (n != nullptr && n->idFrom == IDC_TABLE_GROUP_TABS &&
-                    n->code == ui::TCN_SELCHANGE) {
-                    const int sel = int(ui::SendMessage(group_.tabs, ui::TCM_GETCURSEL, 0, 0));
-                    // A selection the control cannot have keeps the page shown now.
-                    if (sel >= 0 && sel < kTableGroupTabCount) group_.current = sel;
-                    ShowCurrentPageOnly();
-                    group_.previous = group_.current;
-                    return 1;
-                }
-                break;
-            }
+                return Default();
             case ui::WM_CLOSE:
                 if (const ui::Hwnd frame = shell::GetWindowOfKind(K::FrameWnd))
                     ui::SendMessage(frame, ui::WM_COMMAND, IDM_TABLE_GROUP, 0);
                 return 0;
             case ui::WM_ERASEBKGND:
                 return 1;
-            case ui::WM_DESTROY:
-                group_.font = ui::Font{};
-                group_.tabs = ui::Hwnd{};
-                return 0;
             default:
-                break;
+                return Default();
         }
-        return Default(msg, w, l);
+    }
+    void OnDestroy() override {
+        group_.font = ui::Font{};
+        group_.tabs = ui::Hwnd{};
     }
 
-  private:
     struct {
         ui::Hwnd tabs{};
         ui::Font font;
@@ -171,10 +161,6 @@ class TableGroup : public ui::WindowObject {
         int previous = 0;
     } group_;
 };
-
-ui::LResult GroupProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<TableGroup>(h, msg, w, l);
-}
 
 // ---- the unit contents window -----------------------------------------------------------------
 
@@ -202,94 +188,80 @@ int CursorHexTroop() {
     return ctx.GetHexTroopIndex();
 }
 
-void PaintUnitContents(ui::Hwnd h, fw::DibFiles& pictures) {
-    ui::PaintStruct ps;
-    ui::Canvas* dc = ui::BeginPaint(h, &ps);
+void PaintUnitContents(ui::Canvas* dc, fw::DibFiles& pictures) {
     const int troop = CursorHexTroop();
-    if (dc != nullptr && troop >= 0) {
-        bool drawLine = troop == rules::kNoTroopIndex;
-        if (troop != rules::kNoTroopIndex) {
-            rules::TroopCursor t(*ContentsTables());
-            rules::UnitInfoCursor unit(*ContentsTables());
-            if (t.Select(uint16_t(troop))) {
-                drawLine = true;
-                int y = 16;
-                for (int s = 0; s < 6; ++s) {
-                    const int16_t id = t.GetMemberUnit(s);
-                    if (id == -1) continue;
-                    // A member whose unit does not select keeps its row, without picture or name.
-                    if (unit.Select(id)) {
-                        shell::DrawCategoryIconDC(dc, unit.GetUnitKind(), 48, y, 4, &pictures);
-                        fw::DrawTextWithFont(dc, 68, y + 3, unit.GetName(), 12, 1, 0xFFFFFF);
-                    }
-                    y += 16;
+    if (troop < 0) return;
+    bool drawLine = troop == rules::kNoTroopIndex;
+    if (troop != rules::kNoTroopIndex) {
+        rules::TroopCursor t(*ContentsTables());
+        rules::UnitInfoCursor unit(*ContentsTables());
+        if (t.Select(uint16_t(troop))) {
+            drawLine = true;
+            int y = 16;
+            for (int s = 0; s < 6; ++s) {
+                const int16_t id = t.GetMemberUnit(s);
+                if (id == -1) continue;
+                // A member whose unit does not select keeps its row, without picture or name.
+                if (unit.Select(id)) {
+                    shell::DrawCategoryIconDC(dc, unit.GetUnitKind(), 48, y, 4, &pictures);
+                    fw::DrawTextWithFont(dc, 68, y + 3, unit.GetName(), 12, 1, 0xFFFFFF);
                 }
+                y += 16;
             }
         }
-        if (drawLine) {
-            fw::DrawPolyline(dc, 16, 16, 48, 112, 0, 1, 0xFFFFFF);
-            fw::DrawPolyline(dc, 48, 112, 222, 112, 0, 1, 0xFFFFFF);
-        }
     }
-    ui::EndPaint(h, &ps);
+    if (drawLine) {
+        fw::DrawPolyline(dc, 16, 16, 48, 112, 0, 1, 0xFFFFFF);
+        fw::DrawPolyline(dc, 48, 112, 222, 112, 0, 1, 0xFFFFFF);
+    }
 }
 
 // Mouse actions go through to the map window as if this window were not there.
-void PassToMap(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
+void PassToMap(ui::Hwnd h, uint32_t msg, uint32_t keys, ui::Point at) {
     const ui::Hwnd map = shell::GetWindowOfKind(K::MapWnd);
     if (!map) return;
-    ui::Point p{ui::GetXLParam(l), ui::GetYLParam(l)};
-    ui::ClientToScreen(h, &p);
-    ui::ScreenToClient(map, &p);
+    ui::ClientToScreen(h, &at);
+    ui::ScreenToClient(map, &at);
     if (msg != ui::WM_MOUSEMOVE && ui::GetFocus() != map) ui::SetFocus(map);
-    ui::SendMessage(map, msg, w, ui::LParam(uint32_t(uint16_t(p.x)) | uint32_t(uint16_t(p.y)) << 16));
+    ui::SendMessage(map, msg, keys, ui::MakeLParam(at.x, at.y));
 }
 
 // The unit contents window: the size of its picture, and the pictures it paints the members'
 // icons from (read once: it paints as the pointer goes from troop to troop).
-class UnitContents : public ui::WindowObject {
+class UnitContents final : public ui::WindowBase<UnitContents> {
   public:
-    using WindowObject::WindowObject;
+    static constexpr ui::WindowDesc kDesc = PanelDesc(kContentsClass, 0x82000001);
+    using Messages = ui::Handles<msg::UnitContentsShow>;
+    using WindowBase::WindowBase;
 
     fw::Dib* Picture() const { return dib_.get(); }
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        const ui::Hwnd h = Handle();
-        switch (msg) {
-            case ui::WM_CREATE:
-                dib_ = fw::Dib::CreateBlank(kContentsWidth, kContentsHeight,
-                                            shell::GetPaletteTableC());
-                ui::MoveWindow(h, 200, 200, kContentsWidth, kContentsHeight, true);
-                ShowUnitContents(h, 0, 0);
-                return 0;
-            case ui::WM_PAINT:
-                PaintUnitContents(h, pictures_);
-                return 0;
-            case ui::WM_MOUSEMOVE:
-            case ui::WM_LBUTTONDOWN:
-            case ui::WM_RBUTTONDOWN:
-                PassToMap(h, msg, w, l);
-                return 0;
-            case WM_SHOW_UNIT_CONTENTS:
-                ShowUnitContents(h, ui::GetXLParam(l), ui::GetYLParam(l));
-                return 0;
-            case ui::WM_DESTROY:
-                dib_.reset();
-                return 0;
-            default:
-                break;
-        }
-        return Default(msg, w, l);
-    }
+    void On(msg::UnitContentsShow, ui::Point at) { ShowUnitContents(Handle(), at.x, at.y); }
 
   private:
+    bool OnCreate() override {
+        dib_ = fw::Dib::CreateBlank(kContentsWidth, kContentsHeight, shell::GetPaletteTableC());
+        ui::MoveWindow(Handle(), 200, 200, kContentsWidth, kContentsHeight, true);
+        ShowUnitContents(Handle(), 0, 0);
+        return true;
+    }
+    void OnDestroy() override { dib_.reset(); }
+    void OnPaint(ui::Canvas& canvas, const ui::Rect&) override {
+        PaintUnitContents(&canvas, pictures_);
+    }
+    void OnMouseMove(ui::Point at, uint32_t keys) override {
+        PassToMap(Handle(), ui::WM_MOUSEMOVE, keys, at);
+    }
+    void OnLButtonDown(ui::Point at, uint32_t keys) override {
+        PassToMap(Handle(), ui::WM_LBUTTONDOWN, keys, at);
+    }
+    void OnRButtonDown(ui::Point at, uint32_t keys) override {
+        PassToMap(Handle(), ui::WM_RBUTTONDOWN, keys, at);
+    }
+
     std::unique_ptr<fw::Dib> dib_;
     fw::DibFiles pictures_;
 };
-
-ui::LResult ContentsProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<UnitContents>(h, msg, w, l);
-}
 
 }  // namespace
 
@@ -298,25 +270,20 @@ const TableGroupTab* TableGroupTabs() {
 }
 
 int GetTableGroupTab() {
-    const auto* group =
-        ui::WindowObjectOf<TableGroup>(shell::GetWindowOfKind(K::TableGroopWnd), kGroupClass);
+    const auto* group = TableGroup::Of(shell::GetWindowOfKind(K::TableGroopWnd));
     return group ? group->CurrentTab() : 0;
 }
 
 ui::Hwnd CreateTableGroupWindow(void* instance, ui::Hwnd parent) {
     (void)instance;
-    return ui::CreateWindowEx(0, kGroupClass, core::Utf8ToSjis("表集合").c_str(),
-                              ui::WS_CHILD | ui::WS_CLIPCHILDREN, ui::CW_USEDEFAULT,
-                              ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, parent, 0,
-                              nullptr, nullptr);
+    return TableGroup::Create(parent, 0, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT,
+                              ui::CW_USEDEFAULT, core::Utf8ToSjis("表集合"));
 }
 
 ui::Hwnd CreateUnitContensWindow(void* instance, ui::Hwnd parent) {
     (void)instance;
-    if (!RegisterPanelClass(kContentsClass, ContentsProc)) return {};
-    return ui::CreateWindowEx(0, kContentsClass, core::Utf8ToSjis("部隊内容").c_str(), 0x82000001,
-                              ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT,
-                              ui::CW_USEDEFAULT, parent, 0, nullptr, nullptr);
+    return UnitContents::Create(parent, 0, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT,
+                                ui::CW_USEDEFAULT, core::Utf8ToSjis("部隊内容"));
 }
 
 void ShowUnitContents(ui::Hwnd window, int x, int y) {
@@ -326,7 +293,7 @@ void ShowUnitContents(ui::Hwnd window, int x, int y) {
         return;
     }
     if (troop != rules::kNoTroopIndex) {
-        const auto* contents = ui::WindowObjectOf<UnitContents>(window, kContentsClass);
+        const auto* contents = UnitContents::Of(window);
         fw::Dib* dib = contents ? contents->Picture() : nullptr;
         const int w = dib ? dib->GetWidth() : kContentsWidth;
         const int hgt = dib ? dib->GetHeight() : kContentsHeight;
@@ -348,8 +315,8 @@ int RegisterTableGroupClasses(void* instance) {
         [](void*) { return RegisterInfoWindowClass(InfoWindowClass::TroopNum); },
         [](void*) { return RegisterInfoWindowClass(InfoWindowClass::UnitKind); },
         [](void*) { return RegisterInfoWindowClass(InfoWindowClass::LandList); },
-        [](void*) { return RegisterLightGrayClass(kGroupClass, GroupProc); },
-        [](void*) { return RegisterPanelClass(kContentsClass, ContentsProc); },
+        [](void*) { return TableGroup::Register(); },
+        [](void*) { return UnitContents::Register(); },
         [](void* i) { return mapview::RegisterMapAreaInfoWindow(i) != 0; },
         [](void*) { return RegisterNewsWindowClass(); },
         [](void*) { return RegisterResultWindowClass(); },

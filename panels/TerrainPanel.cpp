@@ -4,15 +4,17 @@
 #include "framework/gui/WindowUtilities.h"
 #include "panels/PanelClasses.h"
 #include "panels/PanelCommon.h"
+#include "panels/PanelDesc.h"
 #include "panels/PanelMessages.h"
 #include "panels/PanelWindows.h"
 #include "panels/PanelWorld.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "rules/records/RuleCursors.h"
 #include "rules/records/TroopCursor.h"
 #include "rules/troops/TroopMembers.h"
+#include "shell/MessageTypes.h"
 #include "shell/PictureHelpers.h"
 #include "shell/WindowRegistry.h"
 
@@ -27,24 +29,19 @@ constexpr int kNoLandKind = 29;
 
 // The panel's window: the picture it paints from (and the pictures it keeps to draw it again, as
 // the cursor goes from hex to hex) and the cell it was last told.
-class TerrainPanel : public ui::WindowObject {
+class TerrainPanel final : public PicturePanel<TerrainPanel> {
   public:
-    using WindowObject::WindowObject;
+    static constexpr ui::WindowDesc kDesc = PanelDesc(kClass, ui::WS_CHILD);
+    static constexpr int kCloseCommand = IDM_TERRAIN_PANEL;
+    using Messages = ui::Handles<msg::TerrainPanelCell>;
+    using PicturePanel::PicturePanel;
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        if (ui::LResult r = 0;
-            HandlePictureWindowMessage(Handle(), msg, dib_, IDM_TERRAIN_PANEL, &r))
-            return r;
-        switch (msg) {
-            case ui::WM_CREATE:
-                OnCreate();
-                return 0;
-            case WM_PANEL_RELAY:
-                OnCell(uint16_t(w), uint32_t(l));
-                return 0;
-            default:
-                return Default(msg, w, l);
-        }
+    // The troop; the site owner (low word) and the land kind (high word).
+    void On(msg::TerrainPanelCell, uint16_t troop, uint32_t cell) {
+        troop_ = troop;
+        siteOwner_ = int(ui::LoWord(cell));
+        landKind_ = int(ui::HiWord(cell));
+        Draw();
     }
 
     void GetCell(uint16_t* troop, int* siteOwner, int* landKind) const {
@@ -54,23 +51,17 @@ class TerrainPanel : public ui::WindowObject {
     }
 
   private:
-    void OnCreate() {
-        dib_ = pictures_.Get(kPicture)->Duplicate();
-        SizePanelToClient(Handle(), dib_->GetWidth(), dib_->GetHeight());
-        ui::SendMessage(Handle(), WM_PANEL_RELAY, 0, ui::LParam(0xFFFF001D));
-    }
-    // wParam the troop; lParam the site owner (low word) and the land kind (high word).
-    void OnCell(uint16_t troop, uint32_t cell) {
-        troop_ = troop;
-        siteOwner_ = int(ui::LoWord(cell));
-        landKind_ = int(ui::HiWord(cell));
-        Draw();
+    bool OnCreate() override {
+        picture_ = pictures_.Get(kPicture)->Duplicate();
+        SizePanelToClient(Handle(), picture_->GetWidth(), picture_->GetHeight());
+        msg::TerrainPanelCell::Send(Handle(), 0, 0xFFFF001Du);
+        return true;
     }
     void Draw() {
         const ui::Hwnd h = Handle();
-        fw::Dib* dib = dib_.get();
+        fw::Dib* dib = picture_.get();
         RestorePicture(dib, pictures_.Get(kPicture));
-        rules::TableDirectory* tables = PanelTables();
+        rules::TableDirectory* tables = Context().tables;
         if (tables != nullptr && landKind_ != kNoLandKind) {
             rules::LandKindCursor land(*tables);
             if (landKind_ >= 0 && land.Select(landKind_)) {
@@ -83,16 +74,11 @@ class TerrainPanel : public ui::WindowObject {
         InvalidateAndUpdate(h);
     }
 
-    std::unique_ptr<fw::Dib> dib_;
     fw::DibFiles pictures_;
     uint16_t troop_ = rules::kNoTroop;
     int siteOwner_ = 0;
     int landKind_ = 0xFF;
 };
-
-ui::LResult TerrainProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<TerrainPanel>(h, msg, w, l);
-}
 
 }  // namespace
 
@@ -111,21 +97,24 @@ int TroopTerrainDefence(rules::TableDirectory& tables, std::uint16_t troop, int 
     return best < 0 ? -1 : best;
 }
 
-bool RegisterLandSimpleInfoClass() { return RegisterPanelClass(kClass, TerrainProc); }
+bool RegisterLandSimpleInfoClass() {
+    return TerrainPanel::Register();
+}
 
 ui::Hwnd CreateLandSimpleInfoWindow(void* instance, ui::Hwnd parent, intptr_t menu,
                                     uint32_t style) {
     (void)instance;
-    if (!RegisterPanelClass(kClass, TerrainProc)) return {};
-    return CreatePanelWindow(kClass, "地形簡易情報", parent, menu, style);
+    PanelWorld* world = CurrentPanelWorld();
+    if (world == nullptr) return {};
+    return CreatePanel<TerrainPanel>(*world, "地形簡易情報", parent, menu, style);
 }
 
 }  // namespace zv::panels
 
 namespace zv::panels {
 void GetTerrainPanelCell(uint16_t* troop, int* siteOwner, int* landKind) {
-    if (const TerrainPanel* panel = ui::WindowObjectOf<TerrainPanel>(
-            shell::GetWindowOfKind(shell::WindowKind::TerrainInfo), kClass)) {
+    if (const TerrainPanel* panel =
+            TerrainPanel::Of(shell::GetWindowOfKind(shell::WindowKind::TerrainInfo))) {
         panel->GetCell(troop, siteOwner, landKind);
     } else {
         *troop = rules::kNoTroop;

@@ -9,19 +9,20 @@
 #include "framework/gui/GdiHelpers.h"
 #include "framework/gui/WindowUtilities.h"
 #include "panels/PanelCommon.h"
+#include "panels/PanelDesc.h"
 #include "panels/PanelWorld.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "rules/records/MapCursors.h"
 #include "shell/FrameCommands.h"
 #include "shell/Palettes.h"
 #include "shell/Settings.h"
 #include "shell/WindowRegistry.h"
-#include "simulation/Simulation.h"
 #include "simulation/Judgement.h"
+#include "simulation/Simulation.h"
 
 namespace zv::panels {
 
@@ -51,22 +52,18 @@ constexpr std::array<ToolButton, kToolButtonCount> kButtons = {{
     {42515, 432, 60, 16, 16, 308, 2, 0, shell::kCmdHelp, "ヘルプ"},
 }};
 
-// What the frame installs for the whole program, and the switch the reinforcement dialog
-// holds off while it runs; neither belongs to one bar.
-ToolBarHooks gHooks;
-int gEnabled = 1;
-
 bool ResultWindowVisible() {
     const ui::Hwnd result = shell::GetWindowOfKind(shell::WindowKind::ResultWnd);
     return result && ui::IsWindowVisible(result);
 }
 
 // The bar takes clicks only in a running game that is not busy with something modal.
-bool MayPress() {
+bool MayPress(const PanelWorld& world) {
+    const ToolBarHooks& hooks = world.toolBarHooks;
     if (ResultWindowVisible()) return false;
-    if (gHooks.isMainMenuOpen && gHooks.isMainMenuOpen()) return false;
-    if (gHooks.isAnimationIdle && !gHooks.isAnimationIdle()) return false;
-    return gEnabled != 0;
+    if (hooks.isMainMenuOpen && hooks.isMainMenuOpen()) return false;
+    if (hooks.isAnimationIdle && !hooks.isAnimationIdle()) return false;
+    return world.toolBarEnabled != 0;
 }
 
 // Menu texts are Shift-JIS, as every text of the window layer.
@@ -81,68 +78,24 @@ uint32_t Checked(bool checked) {
     return checked ? ui::MF_CHECKED : ui::MF_UNCHECKED;
 }
 
-ui::Hwnd FrameStatusControl() {
-    return gHooks.frameStatusControl ? gHooks.frameStatusControl() : ui::Hwnd{};
-}
-
-class ToolBar : public ui::WindowObject {
+class ToolBar final : public ui::WindowBase<ToolBar, PanelWorld> {
   public:
-    using WindowObject::WindowObject;
-
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        switch (msg) {
-            case ui::WM_CREATE:
-                OnCreate();
-                return 0;
-            case ui::WM_DESTROY:
-                ui::KillTimer(Handle(), kToolTipTimer);
-                bar_.reset();
-                faces_.reset();
-                FreeGameMenu();
-                return 0;
-            case ui::WM_PAINT:
-                fw::PaintWindowFromBitmap(Handle(), bar_.get());
-                return 0;
-            case ui::WM_SIZE:
-                OnSize(int(ui::LoWord(static_cast<uintptr_t>(l))));
-                return 0;
-            case ui::WM_ERASEBKGND:
-                return 1;
-            case ui::WM_MOUSEMOVE:
-                OnMouseMove(ui::GetXLParam(l), ui::GetYLParam(l));
-                return 0;
-            case ui::WM_TIMER:
-                if (w == kToolTipTimer) {
-                    OnTipTimer();
-                    return 1;
-                }
-                break;
-            case ui::WM_LBUTTONDOWN:
-                OnButtonDown(ui::GetXLParam(l), ui::GetYLParam(l));
-                return 0;
-            case ui::WM_LBUTTONUP:
-                OnButtonUp(ui::GetXLParam(l), ui::GetYLParam(l));
-                return 0;
-            default:
-                break;
-        }
-        return Default(msg, w, l);
-    }
+    static constexpr ui::WindowDesc kDesc = PanelDesc(kClass, ui::WS_CHILD | ui::WS_VISIBLE);
+    using WindowBase::WindowBase;
 
     const std::array<ToolButton, kToolButtonCount>& Buttons() const { return buttons_; }
 
     // The game menu with its items enabled, grayed and checked for the game as it stands.
     ui::Hmenu PrepareGameMenu() {
         if (!menu_) return {};
-        PanelWorld* world = CurrentPanelWorld();
-        sim::Simulation* simulation = world ? world->simulation : nullptr;
+        sim::Simulation* simulation = Context().simulation;
         const bool single = simulation == nullptr || simulation->IsSinglePlay() != 0;
         const bool host = simulation == nullptr || simulation->IsJournalHost() != 0;
         const int local = fw::GetPlayerCountry();
         const bool spectator = local > 3;
         bool fallen = false;
-        if (!spectator && PanelTables() != nullptr) {
-            rules::CountryCursor country(*PanelTables());
+        if (!spectator && Context().tables != nullptr) {
+            rules::CountryCursor country(*Context().tables);
             fallen = country.Select(local) && country.GetState() == sim::kCountryFallen;
         }
         ui::EnableMenuItem(menu_, kMenuPosAlliance,
@@ -164,7 +117,7 @@ class ToolBar : public ui::WindowObject {
     }
 
   private:
-    void OnCreate() {
+    bool OnCreate() override {
         const ui::Hwnd h = Handle();
         const int width = ui::GetSystemMetrics(ui::SM_CXSCREEN);
         MakeBarPicture(width);
@@ -174,11 +127,40 @@ class ToolBar : public ui::WindowObject {
         ui::SetWindowPos(h, ui::Hwnd{}, 0, 0, width, kToolBarHeight,
                          ui::SWP_NOZORDER | ui::SWP_NOMOVE);
         BuildGameMenu();
+        return true;
+    }
+    void OnDestroy() override {
+        ui::KillTimer(Handle(), kToolTipTimer);
+        bar_.reset();
+        faces_.reset();
+        FreeGameMenu();
+    }
+    void OnPaint(ui::Canvas& canvas, const ui::Rect& dirty) override {
+        fw::PaintFromBitmap(canvas, dirty, bar_.get());
+    }
+    ui::LResult OnMessage(uint32_t msg, ui::WParam, ui::LParam) override {
+        return msg == ui::WM_ERASEBKGND ? 1 : Default();
+    }
+    void OnTimer(uintptr_t id) override {
+        if (id == kToolTipTimer) {
+            OnTipTimer();
+            return;
+        }
+        Default();
+    }
+    void OnLButtonDown(ui::Point at, uint32_t) override { OnButtonDown(at.x, at.y); }
+    void OnLButtonUp(ui::Point at, uint32_t) override { OnButtonUp(at.x, at.y); }
+    void OnMouseMove(ui::Point at, uint32_t) override { OnPointer(at.x, at.y); }
+
+    ui::Hwnd FrameStatusControl() const {
+        const ToolBarHooks& hooks = Context().toolBarHooks;
+        return hooks.frameStatusControl ? hooks.frameStatusControl() : ui::Hwnd{};
     }
 
     // The frame widens the bar with the screen (a window maximised after the game's windows
     // were made): the picture grows with it, the buttons stay where they are.
-    void OnSize(int width) {
+    void OnSize(uint32_t, ui::Size client) override {
+        const int width = client.cx;
         if (!bar_ || width <= bar_->GetWidth()) return;
         MakeBarPicture(width);
         DrawButtons();
@@ -264,7 +246,7 @@ class ToolBar : public ui::WindowObject {
 
     void OnButtonUp(int x, int y) {
         ui::ReleaseCapture();
-        if (!MayPress() || pressedId_ == 0) return;
+        if (!MayPress(Context()) || pressedId_ == 0) return;
         const int row = RowAt(x, y);
         const int id = (row >= 0 && buttons_[row].id == pressedId_) ? pressedId_ : 0;
         if (id == kToolMenuButton) {
@@ -280,7 +262,7 @@ class ToolBar : public ui::WindowObject {
     }
 
     void OnButtonDown(int x, int y) {
-        if (!MayPress()) return;
+        if (!MayPress(Context())) return;
         if (tipPending_) StopTip();
         const int row = RowAt(x, y);
         if (row < 0) return;
@@ -291,7 +273,7 @@ class ToolBar : public ui::WindowObject {
         InvalidateAndUpdate(Handle());
     }
 
-    void OnMouseMove(int x, int y) {
+    void OnPointer(int x, int y) {
         if (ResultWindowVisible() || tipPending_) return;
         const int row = RowAt(x, y);
         if (row < 0) return;
@@ -331,7 +313,7 @@ class ToolBar : public ui::WindowObject {
 };
 
 ToolBar* ToolBarOf(ui::Hwnd bar) {
-    return bar ? ui::WindowObjectOf<ToolBar>(bar, kClass) : nullptr;
+    return bar ? ToolBar::Of(bar) : nullptr;
 }
 
 }  // namespace
@@ -346,14 +328,15 @@ const std::array<ToolButton, kToolButtonCount>& ToolButtons(ui::Hwnd bar) {
 }
 
 void SetToolBarHooks(ToolBarHooks hooks) {
-    gHooks = std::move(hooks);
+    if (PanelWorld* world = CurrentPanelWorld()) world->toolBarHooks = std::move(hooks);
 }
 
 void SetToolPanelEnabled(int flag) {
-    gEnabled = flag;
+    if (PanelWorld* world = CurrentPanelWorld()) world->toolBarEnabled = flag;
 }
 int IsToolPanelEnabled() {
-    return gEnabled;
+    const PanelWorld* world = CurrentPanelWorld();
+    return world != nullptr ? world->toolBarEnabled : 1;
 }
 
 ui::Hmenu PrepareToolBarGameMenu(ui::Hwnd bar) {
@@ -362,15 +345,15 @@ ui::Hmenu PrepareToolBarGameMenu(ui::Hwnd bar) {
 }
 
 bool RegisterToolBarClass() {
-    return RegisterPanelClass(kClass, ui::WindowObjectProc<ToolBar>);
+    return ToolBar::Register();
 }
 
 ui::Hwnd CreateZvToolWindow(void* instance, ui::Hwnd parent, intptr_t menu, uint32_t style) {
     (void)instance;
-    if (!RegisterToolBarClass()) return {};
-    return ui::CreateWindowEx(0, kClass, "", style | ui::WS_CHILD | ui::WS_VISIBLE, 0, 0,
-                              ui::GetSystemMetrics(ui::SM_CXSCREEN), kToolBarHeight, parent, menu,
-                              nullptr, nullptr);
+    PanelWorld* world = CurrentPanelWorld();
+    if (world == nullptr) return {};
+    return ToolBar::Create(*world, parent, int(menu), 0, 0, ui::GetSystemMetrics(ui::SM_CXSCREEN),
+                           kToolBarHeight, "", style | ToolBar::kDesc.style);
 }
 
 ui::Hwnd CreateBorderedStatic(ui::Hwnd parent, int x, int y, int width, int height) {

@@ -7,8 +7,8 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 
+#include "panels/PanelWorld.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/WindowTypes.h"
 
@@ -34,20 +34,16 @@ const std::array<ToolButton, kToolButtonCount>& ToolButtons();
 // tool bar.
 const std::array<ToolButton, kToolButtonCount>& ToolButtons(ui::Hwnd bar);
 
-// What the bar asks of the rest of the program before it takes a click. Every hook may be
-// empty: the set-up window then counts as closed, the animation as idle and there is no tip box.
-struct ToolBarHooks {
-    std::function<bool()> isMainMenuOpen;
-    std::function<bool()> isAnimationIdle;
-    std::function<ui::Hwnd()> frameStatusControl;
-};
+// The hooks of the installed panels' world (PanelWorld::toolBarHooks).
 void SetToolBarHooks(ToolBarHooks hooks);
 
-// 0 while the reinforcement dialog runs; clicks are ignored then.
+// 0 while the reinforcement dialog runs; clicks are ignored then (the installed world's switch;
+// 1 without one).
 void SetToolPanelEnabled(int flag);
 int IsToolPanelEnabled();
 
-// The bar as a visible child of the frame at (0, 0), as wide as the screen. It takes no slot of
+// The bar as a visible child of the frame at (0, 0), as wide as the screen; none without an
+// installed panels' world. It takes no slot of
 // the window registry (the kind SelToolWnd stays empty): the frame keeps the handle.
 // Registers the class "zvToolWindow" (once; true when it exists afterwards).
 bool RegisterToolBarClass();

@@ -9,17 +9,19 @@
 #include "framework/gui/WindowUtilities.h"
 #include "panels/PanelClasses.h"
 #include "panels/PanelCommon.h"
+#include "panels/PanelDesc.h"
 #include "panels/PanelMessages.h"
 #include "panels/PanelWorld.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "rules/context/RuleHelpers.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/RuleCursors.h"
 #include "rules/records/TroopCursor.h"
 #include "rules/troops/TroopMembers.h"
 #include "rules/troops/TroopQueries.h"
+#include "shell/MessageTypes.h"
 #include "shell/PictureHelpers.h"
 #include "shell/WindowRegistry.h"
 #include "simulation/CommandRecords.h"
@@ -44,11 +46,17 @@ constexpr HitRect kHitRects[12] = {
 };
 
 // The panel's window: its picture and what it shows of the troop last picked.
-class UnitPanel : public ui::WindowObject {
+class UnitPanel final : public PicturePanel<UnitPanel> {
   public:
-    using WindowObject::WindowObject;
+    static constexpr ui::WindowDesc kDesc = PanelDesc(kClass, ui::WS_CHILD);
+    static constexpr int kCloseCommand = IDM_UNIT_PANEL;
+    using Messages = ui::Handles<msg::LayoutPanels, msg::UnitPanelTroop>;
+    using PicturePanel::PicturePanel;
 
     const UnitPanelState& State() const { return state_; }
+
+    void On(msg::LayoutPanels) { DrawUnitPanel(Handle()); }
+    void On(msg::UnitPanelTroop, uint16_t troop, int gone) { ShowTroop(Handle(), troop, gone); }
 
   private:
     bool SelectTroop(rules::TroopCursor& t) {
@@ -68,7 +76,7 @@ class UnitPanel : public ui::WindowObject {
 
     int ComputeUnitPanelAccess(int troop) {
         state_.access = 0;
-        rules::TableDirectory* tables = PanelTables();
+        rules::TableDirectory* tables = Context().tables;
         if (tables == nullptr) return -1;
         rules::TroopCursor t(*tables);
         if (troop == rules::kNoTroop || !t.Select(uint16_t(troop))) return -1;
@@ -95,11 +103,11 @@ class UnitPanel : public ui::WindowObject {
     // One member row at y: its icon, its number r, the unit's name, machines and platoon maximum.
     void DrawMemberRow(ui::Hwnd h, rules::TroopCursor& t, rules::UnitInfoCursor& unit, int slot,
                        int r, int y, int country) {
-        DrawCategoryIcon(dib_.get(), unit.GetUnitKind(), 4, y - 4, country, &pictures_);
-        PanelText(h, dib_.get(), 24, y, Format("%d.", r), 12, kWhite);
-        PanelTextSjis(h, dib_.get(), 40, y, unit.GetName(), 12, kWhite);
-        PanelText(h, dib_.get(), 164, y, Format("%d", t.GetMemberStrength(slot)), 12, kWhite);
-        PanelText(h, dib_.get(), 180, y, Format("%d", unit.GetMaxStrength()), 12, kWhite);
+        DrawCategoryIcon(picture_.get(), unit.GetUnitKind(), 4, y - 4, country, &pictures_);
+        PanelText(h, picture_.get(), 24, y, Format("%d.", r), 12, kWhite);
+        PanelTextSjis(h, picture_.get(), 40, y, unit.GetName(), 12, kWhite);
+        PanelText(h, picture_.get(), 164, y, Format("%d", t.GetMemberStrength(slot)), 12, kWhite);
+        PanelText(h, picture_.get(), 180, y, Format("%d", unit.GetMaxStrength()), 12, kWhite);
     }
 
     void DrawWeapons(ui::Hwnd h, rules::TableDirectory& tables, rules::TroopCursor& t,
@@ -122,8 +130,8 @@ class UnitPanel : public ui::WindowObject {
                           Format("%d", unit.GetPackAmmo(t.GetMemberPack(slot), w)), 12, kWhite);
             }
         }
-        fw::HvDIBitBlt(dib_.get(), 0, 72, scratch->GetWidth(), scratch->GetHeight(), scratch.get(),
-                       0, 0, 0);
+        fw::HvDIBitBlt(picture_.get(), 0, 72, scratch->GetWidth(), scratch->GetHeight(),
+                       scratch.get(), 0, 0, 0);
     }
 
     std::string FormationName(rules::TroopCursor& t, int f) {
@@ -133,8 +141,8 @@ class UnitPanel : public ui::WindowObject {
     }
 
     void DrawUnitPanel(ui::Hwnd h) {
-        RestorePicture(dib_.get(), pictures_.Get(kPicture));
-        rules::TableDirectory* tables = PanelTables();
+        RestorePicture(picture_.get(), pictures_.Get(kPicture));
+        rules::TableDirectory* tables = Context().tables;
         if (tables == nullptr) return InvalidateAndUpdate(h);
         rules::TroopCursor t(*tables);
         if (!SelectTroop(t) || rules::CountMembers(t) == 0) return InvalidateAndUpdate(h);
@@ -142,16 +150,16 @@ class UnitPanel : public ui::WindowObject {
         const int country = hidden ? 4 : t.GetCountry();
         const int picture = t.GetIcon() & 0xFF;
         if (country != 0xFF && picture != 0xFF)
-            shell::DrawUnitBigPicture(8, 8, dib_.get(), country, picture, &pictures_);
+            shell::DrawUnitBigPicture(8, 8, picture_.get(), country, picture, &pictures_);
         if (hidden) {
-            PanelText(h, dib_.get(), 48, 6, "UNKNOWN", 12, kWhite);
+            PanelText(h, picture_.get(), 48, 6, "UNKNOWN", 12, kWhite);
         } else {
-            PanelTextSjis(h, dib_.get(), 48, 6, t.GetName(), 12, kWhite);
+            PanelTextSjis(h, picture_.get(), 48, 6, t.GetName(), 12, kWhite);
         }
         char fuel[32];
         FormatFuelText(fuel, state_.access, rules::GetMinMemberFuel(t),
                        rules::GetMinMemberPackFuel(t));
-        PanelText(h, dib_.get(), 104, 24, fuel, 12, kWhite);
+        PanelText(h, picture_.get(), 104, 24, fuel, 12, kWhite);
 
         rules::UnitInfoCursor unit(*tables);
         int slots[kSlots];
@@ -172,10 +180,10 @@ class UnitPanel : public ui::WindowObject {
             for (int r = 0; r < present; ++r) {
                 const int s = slots[r];
                 unit.Select(t.GetMemberUnit(s));
-                DrawCategoryIcon(dib_.get(), unit.GetUnitKind(), (s % 3 + 1) * 28,
+                DrawCategoryIcon(picture_.get(), unit.GetUnitKind(), (s % 3 + 1) * 28,
                                  (s / 3) * 18 + 193, country, &pictures_);
-                PanelText(h, dib_.get(), (s % 3) * 28 + 45, (s / 3) * 18 + 194, Format("%d", r + 1),
-                          16, kGreen);
+                PanelText(h, picture_.get(), (s % 3) * 28 + 45, (s / 3) * 18 + 194,
+                          Format("%d", r + 1), 16, kGreen);
             }
         }
         if (state_.mode == 2) {
@@ -184,36 +192,37 @@ class UnitPanel : public ui::WindowObject {
                 PanelTextSjis(h, menu.get(), 3, 2 + 13 * k, FormationName(t, k).c_str(), 10,
                               kWhite);
             }
-            fw::HvDIBitBlt(dib_.get(), 110, 176, 85, 56, menu.get(), 0, 0, 0);
+            fw::HvDIBitBlt(picture_.get(), 110, 176, 85, 56, menu.get(), 0, 0, 0);
             return InvalidateAndUpdate(h);
         }
         const uint16_t destination = t.GetDestination();
         const int dx = destination & 0xFF, dy = destination >> 8;
         if (hidden) {
-            PanelText(h, dib_.get(), 136, 192, "  不  明   ", 12, kWhite);
-            PanelText(h, dib_.get(), 148, 214, "不  明", 12, kWhite);
+            PanelText(h, picture_.get(), 136, 192, "  不  明   ", 12, kWhite);
+            PanelText(h, picture_.get(), 148, 214, "不  明", 12, kWhite);
         } else {
-            PanelText(h, dib_.get(), 136, 192,
+            PanelText(h, picture_.get(), 136, 192,
                       (dx == 0xFF || dy == 0xFF) ? std::string("  な  し   ")
                                                  : Format("X=%2d,Y=%2d", dx, dy),
                       12, kWhite);
-            PanelText(h, dib_.get(), 148, 214, t.GetStatusText(1, fw::GetPlayerCountry()), 12,
+            PanelText(h, picture_.get(), 148, 214, t.GetStatusText(1, fw::GetPlayerCountry()), 12,
                       kWhite);
         }
         InvalidateAndUpdate(h);
     }
 
-    void ShowTroop(ui::Hwnd h, ui::WParam w, ui::LParam l) {
-        if (l == 1) {
-            if (int(ui::LoWord(w)) == state_.troop) {
+    // `gone` 1: the troop is gone, forgotten if it is the one shown.
+    void ShowTroop(ui::Hwnd h, uint16_t troop, int gone) {
+        if (gone == 1) {
+            if (int(troop) == state_.troop) {
                 state_.troop = rules::kNoTroop;
                 ComputeUnitPanelAccess(rules::kNoTroop);
                 DrawUnitPanel(h);
             }
             return;
         }
-        state_.troop = int(ui::LoWord(w));
-        rules::TableDirectory* tables = PanelTables();
+        state_.troop = int(troop);
+        rules::TableDirectory* tables = Context().tables;
         rules::TroopCursor* t = nullptr;
         std::unique_ptr<rules::TroopCursor> cursor;
         if (tables) {
@@ -230,17 +239,17 @@ class UnitPanel : public ui::WindowObject {
     }
 
     void Click(ui::Hwnd h, int x, int y) {
-        rules::TableDirectory* tables = PanelTables();
+        rules::TableDirectory* tables = Context().tables;
         std::unique_ptr<rules::TroopCursor> t;
         if (tables) t = std::make_unique<rules::TroopCursor>(*tables);
         if (!t || !SelectTroop(*t)) {
-            ui::SendMessage(h, WM_LAYOUT_PANELS, 0, 0);
+            msg::LayoutPanels::Send(h);
             return;
         }
         if (state_.mode == 0 && state_.access == 0) {
             if (kHitRects[0].Contains(x, y)) {
                 if (state_.own == 1 && !(t->GetStateFlags() & kNoInfoDialogFlag)) {
-                    CurrentPanelHost().ShowTroopInfo(h, t->GetCountry(), uint16_t(state_.troop), 0);
+                    Context().Host().ShowTroopInfo(h, t->GetCountry(), uint16_t(state_.troop), 0);
                 }
                 return;
             }
@@ -260,15 +269,13 @@ class UnitPanel : public ui::WindowObject {
         } else if (state_.mode == 2 && state_.access == 0) {
             for (int k = 0; k < 4; ++k) {
                 if (!kHitRects[8 + k].Contains(x, y)) continue;
-                PanelWorld* world = CurrentPanelWorld();
-                if (world && world->simulation) {
-                    sim::BuildOrder37(*world->simulation, uint16_t(state_.troop), uint16_t(k));
-                }
+                if (sim::Simulation* simulation = Context().simulation)
+                    sim::BuildOrder37(*simulation, uint16_t(state_.troop), uint16_t(k));
                 state_.mode = 0;
                 break;
             }
         }
-        ui::SendMessage(h, WM_LAYOUT_PANELS, 0, 0);
+        msg::LayoutPanels::Send(h);
     }
 
     void Hover(ui::Hwnd h, int x, int y) {
@@ -277,8 +284,8 @@ class UnitPanel : public ui::WindowObject {
             const HitRect& r = kHitRects[7];
             const bool inside = r.Contains(x, y);
             if (inside != (state_.hover == 0)) {
-                fw::HvDIBitBlt(dib_.get(), r.left, r.top, 63, 8, pictures_.Get(kMenuPicture), 85,
-                               inside ? 11 : 0, 0);
+                fw::HvDIBitBlt(picture_.get(), r.left, r.top, 63, 8, pictures_.Get(kMenuPicture),
+                               85, inside ? 11 : 0, 0);
                 const ui::Rect rc{r.left, r.top, r.right + 1, r.bottom + 1};
                 ui::InvalidateRect(h, &rc, false);
                 state_.hover = inside ? 0 : -1;
@@ -286,19 +293,19 @@ class UnitPanel : public ui::WindowObject {
             ui::UpdateWindow(h);
             return;
         }
-        rules::TableDirectory* tables = PanelTables();
+        rules::TableDirectory* tables = Context().tables;
         if (state_.mode == 2 && tables) {
             rules::TroopCursor t(*tables);
             if (SelectTroop(t)) {
                 if (state_.hover >= 1 && state_.hover <= 4) {
-                    PanelTextSjis(h, dib_.get(), 113, 165 + 13 * state_.hover,
+                    PanelTextSjis(h, picture_.get(), 113, 165 + 13 * state_.hover,
                                   FormationName(t, state_.hover - 1).c_str(), 10, kWhite);
                     state_.hover = -1;
                 }
                 for (int k = 0; k < 4; ++k) {
                     if (kHitRects[8 + k].Contains(x, y)) {
-                        PanelTextSjis(h, dib_.get(), 113, 178 + 13 * k, FormationName(t, k).c_str(),
-                                      10, kYellow);
+                        PanelTextSjis(h, picture_.get(), 113, 178 + 13 * k,
+                                      FormationName(t, k).c_str(), 10, kYellow);
                         state_.hover = k + 1;
                         break;
                     }
@@ -310,58 +317,29 @@ class UnitPanel : public ui::WindowObject {
         ui::UpdateWindow(h);
     }
 
-  public:
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
+    bool OnCreate() override {
         const ui::Hwnd h = Handle();
-        const int x = ui::GetXLParam(l), y = ui::GetYLParam(l);
-        if (ui::LResult r = 0;
-            msg != ui::WM_DESTROY && HandlePictureWindowMessage(h, msg, dib_, IDM_UNIT_PANEL, &r)) {
-            return r;
-        }
-        switch (msg) {
-            case ui::WM_CREATE:
-                dib_ = pictures_.Get(kPicture)->Duplicate();
-                SizePanelToClient(h, dib_->GetWidth(), dib_->GetHeight());
-                state_ = UnitPanelState{};
-                ui::SendMessage(h, WM_PANEL_RELAY, rules::kNoTroop, 0);
-                state_.mode = 0;
-                state_.chosenMember = -1;
-                DrawUnitPanel(h);
-                return 0;
-            case ui::WM_DESTROY:
-                dib_.reset();
-                return 0;
-            case ui::WM_MOUSEMOVE:
-                Hover(h, x, y);
-                return 0;
-            case ui::WM_LBUTTONDOWN:
-                Click(h, x, y);
-                return 0;
-            case ui::WM_RBUTTONDOWN:
-                state_.mode = 0;
-                ui::SendMessage(h, WM_LAYOUT_PANELS, 0, 0);
-                return 0;
-            case WM_LAYOUT_PANELS:
-                DrawUnitPanel(h);
-                return 0;
-            case WM_PANEL_RELAY:
-                ShowTroop(h, w, l);
-                return 0;
-            default:
-                return Default(msg, w, l);
-        }
+        picture_ = pictures_.Get(kPicture)->Duplicate();
+        SizePanelToClient(h, picture_->GetWidth(), picture_->GetHeight());
+        state_ = UnitPanelState{};
+        msg::UnitPanelTroop::Send(h, rules::kNoTroop, 0);
+        state_.mode = 0;
+        state_.chosenMember = -1;
+        DrawUnitPanel(h);
+        return true;
+    }
+    void OnMouseMove(ui::Point at, uint32_t) override { Hover(Handle(), at.x, at.y); }
+    void OnLButtonDown(ui::Point at, uint32_t) override { Click(Handle(), at.x, at.y); }
+    void OnRButtonDown(ui::Point, uint32_t) override {
+        state_.mode = 0;
+        msg::LayoutPanels::Send(Handle());
     }
 
   private:
     UnitPanelState state_;
-    std::unique_ptr<fw::Dib> dib_;
     // Its pictures, read once: the panel draws again for every troop the player points at.
     fw::DibFiles pictures_;
 };
-
-ui::LResult UnitProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<UnitPanel>(h, msg, w, l);
-}
 
 int DrawIconFrom(const char* sheet, fw::Dib* dib, int unitKind, int x, int y, int country,
                  fw::DibFiles* pictures) {
@@ -379,8 +357,8 @@ int DrawIconFrom(const char* sheet, fw::Dib* dib, int unitKind, int x, int y, in
 
 const UnitPanelState& GetUnitPanelState() {
     static const UnitPanelState kNone{};
-    const UnitPanel* panel = ui::WindowObjectOf<UnitPanel>(
-        shell::GetWindowOfKind(shell::WindowKind::UnitSinpleInfo), kClass);
+    const UnitPanel* panel =
+        UnitPanel::Of(shell::GetWindowOfKind(shell::WindowKind::UnitSinpleInfo));
     return panel ? panel->State() : kNone;
 }
 const HitRect* UnitPanelHitRects() {
@@ -407,14 +385,15 @@ int DrawFightCategoryIcon(fw::Dib* dib, int unitKind, int x, int y, int country,
 }
 
 bool RegisterUnitSimpleInfoClass() {
-    return RegisterPanelClass(kClass, UnitProc);
+    return UnitPanel::Register();
 }
 
 ui::Hwnd CreateUnitSimpleInfoWindow(void* instance, ui::Hwnd parent, intptr_t menu,
                                     uint32_t style) {
     (void)instance;
-    if (!RegisterPanelClass(kClass, UnitProc)) return {};
-    return CreatePanelWindow(kClass, "部隊簡易情報", parent, menu, style);
+    PanelWorld* world = CurrentPanelWorld();
+    if (world == nullptr) return {};
+    return CreatePanel<UnitPanel>(*world, "部隊簡易情報", parent, menu, style);
 }
 
 }  // namespace zv::panels

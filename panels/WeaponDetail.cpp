@@ -10,8 +10,8 @@
 #include "panels/PanelWorld.h"
 #include "panels/UnitPanel.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/DialogBase.h"
 #include "platform/ui/DialogConstants.h"
-#include "platform/ui/DialogObject.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
@@ -40,16 +40,23 @@ struct PackButton {
 const char* const kDefenceTypeNames[10] = {"高高度", "中高度", "低高度", "車　両", "歩　兵",
                                            "司令部", "艦　船", "潜水艦", " ﾐｻｲﾙ ", "施　設"};
 
-// The sheet of one unit kind: its figures, its weapons per pack and the four pack buttons.
-class WeaponDetailDialog : public ui::DialogObject {
-  public:
-    using DialogObject::DialogObject;
+// What a sheet shows: the unit, out of the tables.
+struct WeaponSheet {
+    rules::TableDirectory* tables = nullptr;
+    std::uint16_t unit = kNoUnitInfo;
+};
 
-    intptr_t Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
+// The sheet of one unit kind: its figures, its weapons per pack and the four pack buttons.
+class WeaponDetailDialog final : public ui::DialogBase<WeaponDetailDialog, WeaponSheet> {
+  public:
+    using DialogBase::DialogBase;
+
+    int Pack() const { return pack_; }
+    std::uint16_t Unit() const { return unit_; }
+
+  private:
+    intptr_t OnMessage(uint32_t msg, ui::WParam, ui::LParam) override {
         switch (msg) {
-            case ui::WM_INITDIALOG:
-                OnInitDialog(std::uint16_t(l));
-                return 1;
             case ui::WM_PAINT:
                 fw::PaintWindowFromBitmap(Handle(), canvas_.get());
                 return 1;
@@ -57,35 +64,19 @@ class WeaponDetailDialog : public ui::DialogObject {
                 return 1;
             case ui::WM_GETDLGCODE:
                 return ui::DLGC_WANTALLKEYS;
-            case ui::WM_LBUTTONDOWN:
-                OnLButtonDown(ui::GetXLParam(l), ui::GetYLParam(l));
-                return 1;
-            case ui::WM_MOUSEMOVE:
-                OnMouseMove(ui::GetXLParam(l), ui::GetYLParam(l));
-                return 1;
-            case ui::WM_LBUTTONUP:
-                OnLButtonUp(ui::GetXLParam(l), ui::GetYLParam(l));
-                return 1;
-            case ui::WM_COMMAND:
-                if (ui::LoWord(w) == ui::IDOK || ui::LoWord(w) == ui::IDCANCEL) End(1);
-                return 1;
-            case ui::WM_CLOSE:
-                End(1);
-                return 1;
-            case ui::WM_DESTROY:
-                canvas_.reset();
-                return 1;
             default:
                 return 0;
         }
     }
+    void OnCommand(int id, int, ui::Hwnd) override {
+        if (id == ui::IDOK || id == ui::IDCANCEL) End(1);
+    }
+    void OnClose() override { End(1); }
+    void OnDestroy() override { canvas_.reset(); }
 
-    int Pack() const { return pack_; }
-    std::uint16_t Unit() const { return unit_; }
-
-  private:
-    void OnInitDialog(std::uint16_t unit) {
+    bool OnInit() override {
         const ui::Hwnd h = Handle();
+        const std::uint16_t unit = Context().unit;
         canvas_ = pictures_.Get(kPicture)->Duplicate();
         for (int k = 0; k < kPackCount; ++k)
             buttons_[k].rect = {428 + 40 * k, 244, 467 + 40 * k, 259};
@@ -96,9 +87,11 @@ class WeaponDetailDialog : public ui::DialogObject {
                        ui::GetSystemMetrics(ui::SM_CYCAPTION);
         ui::SetWindowPos(h, ui::Hwnd{}, 0, 0, ww, wh, ui::SWP_NOMOVE | ui::SWP_NOZORDER);
         fw::CenterWindowOnScreen(h, ww, wh, ui::SWP_NOZORDER);
+        return true;
     }
 
-    void OnLButtonDown(int x, int y) {
+    void OnLButtonDown(ui::Point at, uint32_t) override {
+        const int x = at.x, y = at.y;
         const int k = ButtonAt(x, y);
         if (k >= 0 && buttons_[k].state == 1 && !buttons_[k].pressed) {
             held_ = k;
@@ -114,16 +107,16 @@ class WeaponDetailDialog : public ui::DialogObject {
         InvalidateAndUpdate(Handle());
     }
 
-    void OnMouseMove(int x, int y) {
+    void OnMouseMove(ui::Point at, uint32_t) override {
         if (held_ < 0) return;
-        buttons_[held_].pressed = ButtonAt(x, y) == held_;
+        buttons_[held_].pressed = ButtonAt(at.x, at.y) == held_;
         PaintButtons();
         InvalidateAndUpdate(Handle());
     }
 
-    void OnLButtonUp(int x, int y) {
+    void OnLButtonUp(ui::Point at, uint32_t) override {
         ui::ReleaseCapture();
-        const int k = ButtonAt(x, y);
+        const int k = ButtonAt(at.x, at.y);
         if (held_ >= 0) {
             if (k == held_ && buttons_[k].state == 1) {
                 pack_ = k;
@@ -240,7 +233,7 @@ class WeaponDetailDialog : public ui::DialogObject {
     void PaintSheet() {
         RestorePicture(canvas_.get(), pictures_.Get(kPicture));
         PaintLabels();
-        rules::TableDirectory* tables = PanelTables();
+        rules::TableDirectory* tables = Context().tables;
         if (tables == nullptr) return;
         rules::UnitInfoCursor unit(*tables);
         if (unit_ == kNoUnitInfo || !unit.Select(unit_)) return;
@@ -294,7 +287,7 @@ class WeaponDetailDialog : public ui::DialogObject {
         pack_ = 0;
         bool exists = false;
         std::uint16_t next = kNoUnitInfo;
-        if (rules::TableDirectory* tables = PanelTables()) {
+        if (rules::TableDirectory* tables = Context().tables) {
             rules::UnitInfoCursor unit(*tables);
             exists = u != kNoUnitInfo && unit.Select(u);
             SetButtons(unit, exists);
@@ -326,19 +319,15 @@ class WeaponDetailDialog : public ui::DialogObject {
 };
 
 WeaponDetailDialog* WeaponDetailOf(ui::Hwnd dialog) {
-    // Only a dialog this file runs holds a sheet in its user slot.
-    const auto proc = reinterpret_cast<intptr_t>(&ui::DialogObjectProc<WeaponDetailDialog>);
-    if (!ui::IsWindow(dialog) || ui::GetWindowLongPtr(dialog, ui::DWLP_DLGPROC) != proc)
-        return nullptr;
-    return ui::DialogObjectOf<WeaponDetailDialog>(dialog);
+    return WeaponDetailDialog::Of(dialog);
 }
 
 }  // namespace
 
 void RegisterListWindowDialogs() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+    if (ui::DialogTemplate existing;
+        ui::DialogRegistry::Global().Find(kWeaponDetailDialog, &existing))
+        return;
     ui::DialogTemplate t;
     t.number = kWeaponDetailDialog;
     t.title = "兵器詳細";
@@ -350,9 +339,9 @@ void RegisterListWindowDialogs() {
 
 int ShowUnitKindInfoDialog(ui::Hwnd owner, std::uint16_t unit) {
     RegisterListWindowDialogs();
+    WeaponSheet sheet{PanelTables(), unit};
     SetPanelBusyBit(0, 1);
-    ui::DialogBoxParam(nullptr, kWeaponDetailDialog, owner,
-                       ui::DialogObjectProc<WeaponDetailDialog>, ui::LParam(unit));
+    WeaponDetailDialog::Run(sheet, owner, kWeaponDetailDialog);
     SetPanelBusyBit(0, 0);
     return 1;
 }

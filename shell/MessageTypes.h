@@ -6,6 +6,7 @@
 // and ui::DialogBase; its number stays in WindowMessages.h. This header lies below every window
 // module, so a sender anywhere above the shell uses the same declaration as the receiver.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/ui/PrivateMessage.h"
@@ -13,6 +14,9 @@
 
 namespace zv::fw {
 class Dib;
+}
+namespace zv::rules {
+struct NewsRecord;
 }
 
 namespace zv::msg {
@@ -49,6 +53,68 @@ using SessionBrowserStatus = ui::PrivateMessage<WM_SESSION_BROWSER, int, const c
 // To the countries page: the player's turn to choose; everybody has chosen.
 using SettingTurn = ui::PrivateMessage<WM_SETTING_TURN>;
 using SettingsComplete = ui::PrivateMessage<WM_SETTINGS_COMPLETE>;
+
+// The game's panels, news, fight, list and information windows.
+// To the news and result windows: forget every record; list a copy of one.
+using NewsClear = ui::PrivateMessage<WM_NEWS_CLEAR>;
+using NewsAdd = ui::PrivateMessage<WM_NEWS_ADD, ui::Unused, const rules::NewsRecord*>;
+// To the news window: its records into table 26 from the first slot on; which list it shows
+// (true: the empty one of a spectator or a fallen country).
+using NewsStore = ui::PrivateMessage<WM_NEWS_STORE, std::size_t, std::uint8_t*>;
+using NewsShow = ui::PrivateMessage<WM_NEWS_SHOW, bool>;
+// To the result window: the player's 44-byte figures; shown (1) or hidden (0) as its show flag
+// allows; the show flag itself (1: shown unless the frame is minimised, 2: hidden until then).
+using ResultSetData = ui::PrivateMessage<WM_RESULT_SET_DATA, ui::Unused, const std::uint8_t*>;
+using ResultShow = ui::PrivateMessage<WM_RESULT_SHOW, ui::Unused, int>;
+using ResultActivate = ui::PrivateMessage<WM_RESULT_ACTIVATE, ui::Unused, int>;
+// To the camp, site and troop-count windows: their figures afresh.
+using CampInfoRefresh = ui::PrivateMessage<WM_REFRESH_CAMP_INFO>;
+using SiteInfoRefresh = ui::PrivateMessage<WM_REFRESH_SITE_INFO>;
+using TroopNumRefresh = ui::PrivateMessage<WM_REFRESH_TROOP_NUM>;
+// The fight windows. To the manager and its panes: the battle record to play (valid during the
+// call). To the manager: 1 while the fight plays; its panes above the game (below an open
+// dialog) or back among the others; a pane's state (pane index, 0 finished).
+using FightData = ui::PrivateMessage<WM_FIGHT_DATA, ui::Unused, const std::uint8_t*>;
+using FightBegin = ui::PrivateMessage<WM_FIGHT_BEGIN>;
+using FightRaise = ui::PrivateMessage<WM_FIGHT_RAISE>;
+using FightLower = ui::PrivateMessage<WM_FIGHT_LOWER>;
+using FightPaneState = ui::PrivateMessage<WM_PANEL_RELAY, int, int>;
+// To a fight pane: its manager.
+using FightPaneManager = ui::PrivateMessage<WM_PANEL_RELAY, ui::Unused, ui::Hwnd>;
+// To the unit contents popup: show it at the screen point (or hide it).
+using UnitContentsShow = ui::PrivateMessage<WM_SHOW_UNIT_CONTENTS, ui::Unused, ui::Point>;
+// The panel column (the panel manager) and its panels. To the manager: lay the panels out; to a
+// panel: draw again.
+using LayoutPanels = ui::PrivateMessage<WM_LAYOUT_PANELS>;
+// To the manager, which passes each on to its panel: the troop the unit panel shows (1: the
+// troop is gone, forget it if shown); the terrain panel's cell (the troop; the land kind in the
+// high word, the site owner in the low); the pause panel's waited-for players; the message
+// panel's line (Shift-JIS, valid during the call); the clock ticked; the link quality (0-3).
+using PanelShowTroop = ui::PrivateMessage<WM_PANEL_SHOW_TROOP, std::uint16_t, int>;
+using PanelShowCell = ui::PrivateMessage<WM_PANEL_SHOW_CELL, std::uint16_t, std::uint32_t>;
+using PanelWaitMask = ui::PrivateMessage<WM_PANEL_WAIT_MASK, std::uint16_t>;
+using PanelMessage = ui::PrivateMessage<WM_PANEL_MESSAGE, ui::Unused, const char*>;
+using PanelClock = ui::PrivateMessage<WM_PANEL_CLOCK>;
+using PanelLinkQuality = ui::PrivateMessage<WM_PANEL_LINK_QUALITY, int>;
+// The same news as each panel takes it from the manager.
+using UnitPanelTroop = ui::PrivateMessage<WM_PANEL_RELAY, std::uint16_t, int>;
+using TerrainPanelCell = ui::PrivateMessage<WM_PANEL_RELAY, std::uint16_t, std::uint32_t>;
+using PausePanelWaitMask = ui::PrivateMessage<WM_PANEL_RELAY, std::uint16_t>;
+using MessagePanelText = ui::PrivateMessage<WM_PANEL_RELAY, ui::Unused, const char*>;
+using SpeedPanelLinkQuality = ui::PrivateMessage<WM_SET_LINK_QUALITY, int>;
+// To the speed panel: its game speed (answered); the speed to hold (a new game); the speed the
+// host runs the game at (shown, not kept).
+using GetGameSpeed = ui::PrivateMessage<WM_GET_GAME_SPEED>;
+using SetGameSpeed = ui::PrivateMessage<WM_SET_GAME_SPEED, int>;
+using ShowHostSpeed = ui::PrivateMessage<WM_SHOW_HOST_SPEED, int>;
+// To the HQ window: the map window's view afresh (answers 1); the same after a move (non-zero:
+// the whole miniature; else the hex, x and y, that changed); the view rectangle (x, y, width,
+// height) to show. Answers 0 before the miniature is set up.
+using HqRebuild = ui::PrivateMessage<WM_MAP_REBUILD>;
+using HqViewRect = ui::PrivateMessage<WM_HQ_VIEW_RECT, int, const std::int16_t*>;
+using HqSetViewRect = ui::PrivateMessage<WM_SET_VIEW_RECT, ui::Unused, const std::int32_t*>;
+// To the troop list and the helper window: the troops afresh (answers 1).
+using TroopListRefresh = ui::PrivateMessage<WM_REFRESH_TROOP_LIST>;
 
 // The map windows (mapview/): the game map, the organisation and demonstration maps and the
 // editor's map; the overview.

@@ -130,8 +130,8 @@ TEST_F(MapClicks, AMapWorksOnTheWorldItWasMadeWith) {
     wm->PumpPending();
     Drag(HexCentre(9, 9), HexCentre(12, 12));
     EXPECT_EQ(world.selection.count, 2);
-    EXPECT_FALSE(ui::CreateWindowEx(0, kRealViewWindowClass, "", ui::WS_CHILD | ui::WS_VISIBLE, 0, 0, 100, 100,
-                                    parent, 0, nullptr, nullptr));
+    EXPECT_FALSE(ui::CreateWindowEx(0, kRealViewWindowClass, "", ui::WS_CHILD | ui::WS_VISIBLE, 0,
+                                    0, 100, 100, parent, 0, nullptr, nullptr));
 }
 
 TEST_F(MapClicks, RectangleSelectionThenMoveOrder) {

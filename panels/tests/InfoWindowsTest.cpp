@@ -76,10 +76,10 @@ TEST_F(InfoWindowsTest, CampRowsFollowTheCountrysStateAndPlayer) {
     for (const Case& c : cases) {
         SetCountry(1, c.state, c.player);
         const std::string label = std::to_string(c.state) + "/" + std::to_string(c.player);
-        EXPECT_EQ(Utf8(CampPlayerText(1).text), c.player1) << label;
-        EXPECT_EQ(CampPlayerText(1).color, c.color) << label;
-        EXPECT_EQ(Utf8(CampStateText(1).text), c.stateText) << label;
-        const std::string income = CampIncomeText(1).text;
+        EXPECT_EQ(Utf8(CampPlayerText(world, 1).text), c.player1) << label;
+        EXPECT_EQ(CampPlayerText(world, 1).color, c.color) << label;
+        EXPECT_EQ(Utf8(CampStateText(world, 1).text), c.stateText) << label;
+        const std::string income = CampIncomeText(world, 1).text;
         if (c.incomeDashes) {
             EXPECT_EQ(income, "---------") << label;
         } else {
@@ -87,11 +87,11 @@ TEST_F(InfoWindowsTest, CampRowsFollowTheCountrysStateAndPlayer) {
             EXPECT_EQ(std::stoi(income), rules::GetCountryIncome(game.Tables(), 1)) << label;
         }
         if (c.state == 0) {
-            EXPECT_EQ(CampCorpsText(1).text, "---") << label;
+            EXPECT_EQ(CampCorpsText(world, 1).text, "---") << label;
         }
     }
     // A country that does not exist gives no text.
-    EXPECT_EQ(CampStateText(7).text, "");
+    EXPECT_EQ(CampStateText(world, 7).text, "");
 }
 
 TEST_F(InfoWindowsTest, TroopCountsShowOnlyForAlliesAtWar) {
@@ -100,12 +100,12 @@ TEST_F(InfoWindowsTest, TroopCountsShowOnlyForAlliesAtWar) {
     SetCountry(1, 1, 1);  // not allied with the player
     SetCountry(2, 1, 1, 0x01);
     SetCountry(3, 0, 2, 0x01);
-    EXPECT_NE(CampTroopCountText(0).text, "---");
-    EXPECT_EQ(CampTroopCountText(1).text, "---");
+    EXPECT_NE(CampTroopCountText(world, 0).text, "---");
+    EXPECT_EQ(CampTroopCountText(world, 1).text, "---");
     int n = 0;
     for (int i = 1; i <= 6; ++i) n += rules::CountCountryTroopsByCategory(game.Tables(), 2, i);
-    EXPECT_EQ(std::stoi(CampTroopCountText(2).text), n);
-    EXPECT_EQ(CampTroopCountText(3).text, "---");
+    EXPECT_EQ(std::stoi(CampTroopCountText(world, 2).text), n);
+    EXPECT_EQ(CampTroopCountText(world, 3).text, "---");
 }
 
 TEST_F(InfoWindowsTest, NetworkPlayNamesTheParticipantOfTheCountrysSlot) {
@@ -130,7 +130,7 @@ TEST_F(InfoWindowsTest, NetworkPlayNamesTheParticipantOfTheCountrysSlot) {
     };
     for (const Case& c : cases) {
         SetCountry(c.country, c.state, c.player);
-        EXPECT_EQ(Utf8(CampParticipantText(c.country).text), c.text) << c.country;
+        EXPECT_EQ(Utf8(CampParticipantText(world, c.country).text), c.text) << c.country;
     }
     game.Sim().SetSession(nullptr);
 }

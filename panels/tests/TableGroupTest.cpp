@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "panels/FightWindows.h"
 #include "panels/InfoWindows.h"
+#include "panels/NewsWindows.h"
+#include "panels/PanelWindows.h"
 #include "panels/TableGroup.h"
 #include "panels/tests/PanelsFixture.h"
 #include "platform/core/Sjis.h"
@@ -212,6 +215,31 @@ TEST_F(TableGroupTest, RegistersEveryClassOfTheTablesPanelsAndSkinnedControls) {
     }
     // Again: every class is there already, which is no failure.
     EXPECT_EQ(RegisterTableGroupClasses(nullptr), 1);
+}
+
+// A panel window works on the world it was handed: one made by its class name, with no world,
+// is refused, and without an installed world the creators make none.
+TEST_F(TableGroupTest, PanelWindowsAreMadeOnlyWithTheirWorld) {
+    for (const char* name :
+         {"CampInfoWindow", "SiteInfoWindow", "TroopNumWindow", "UnitKindWindow", "LandListWindow",
+          "TableGroupWindow", "UnitContensWindow", "ResultWindow", "RealFightWindow",
+          "RealFight2Window", "RealManagerWindow", "UnitSimpleInfoWindow", "LandSimpleInfoWindow",
+          "PauseWindow", "MessageWindow", "SpeedWindow", "PanelManagerWindow"}) {
+        EXPECT_FALSE(ui::IsWindow(ui::CreateWindowEx(0, name, "", ui::WS_CHILD, 0, 0, 10, 10, frame,
+                                                     0, nullptr, nullptr)))
+            << name;
+    }
+    EXPECT_FALSE(ui::IsWindow(
+        ui::CreateMDIWindow("NewsWindow", "", 0, 0, 0, 10, 10, mdiClient, nullptr, 0)));
+
+    services->panels = nullptr;
+    EXPECT_FALSE(CreateNewsWindow(mdiClient));
+    EXPECT_FALSE(CreateResultWindow(frame));
+    EXPECT_FALSE(CreateRealManagerWindow(nullptr, frame, 0));
+    EXPECT_FALSE(CreateCampInfoWindow(mdiClient, false));
+    EXPECT_FALSE(CreateSpeedWindow(nullptr, frame, 0, ui::WS_CHILD));
+    services->panels = &world;
+    EXPECT_TRUE(ui::IsWindow(CreateSpeedWindow(nullptr, frame, 0, ui::WS_CHILD)));
 }
 
 class UnitContentsTest : public TableGroupTest {

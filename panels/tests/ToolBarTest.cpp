@@ -17,16 +17,9 @@ class ToolBarTest : public PanelsTest {
   protected:
     void SetUp() override {
         PanelsTest::SetUp();
-        SetToolBarHooks({});
-        SetToolPanelEnabled(1);
         bar = CreateZvToolWindow(nullptr, frame, 0, 0);
         ASSERT_TRUE(bar);
         Pump();
-    }
-    void TearDown() override {
-        SetToolBarHooks({});
-        SetToolPanelEnabled(1);
-        PanelsTest::TearDown();
     }
     void ClickRow(int row) {
         const ToolButton& b = ToolButtons()[row];

@@ -236,9 +236,11 @@ class WindowBase : private detail::MessageFrames {
         }
         if (msg != WM_NCDESTROY) return self->Dispatch(msg, w, l);
         SetWindowLongPtr(window, GWLP_USERDATA, 0);
-        const LResult result = self->Dispatch(msg, w, l);
-        if (self->Release()) delete self;
-        return result;
+        // The window's last message: Dispatch deletes the object once no handler of it runs
+        // (after this message's own, or after the outer handler that destroyed the window), so
+        // nothing here touches it afterwards.
+        self->Release();
+        return self->Dispatch(msg, w, l);
     }
 
     // Public, so that the class's `using WindowBase::WindowBase;` gives the base a constructor
