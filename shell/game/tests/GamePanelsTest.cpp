@@ -23,6 +23,7 @@
 #include "panels/HqWindow.h"
 #include "panels/ListWindows.h"
 #include "panels/NewsWindows.h"
+#include "shell/ChatWindow.h"
 #include "panels/PanelWindows.h"
 #include "panels/ToolBar.h"
 #include "platform/core/Sjis.h"
@@ -263,6 +264,29 @@ TEST(GamePanels, NewsOfARunningGameReachTheNewsWindowAndTheMessagePanel) {
     });
 }
 
+// The local player's country falls (the journal's fall command tells the events so): no news
+// of it come any more, and the news window shows its second, empty list in place of the news.
+TEST(GamePanels, WhenThePlayersCountryFallsTheNewsWindowShowsItsSecondList) {
+    ProgramRun run;
+    run.Run([&](ui::Hwnd frame) {
+        GameWorld* world = StartDefaultGame(frame);
+        SuspendClock();
+        const ui::Hwnd news = GetWindowOfKind(WindowKind::NewsWnd);
+        ASSERT_TRUE(news);
+        const auto shown = [&](int id) {
+            return (ui::GetWindowLong(ui::GetDlgItem(news, id), ui::GWL_STYLE) & ui::WS_VISIBLE) != 0;
+        };
+        EXPECT_TRUE(shown(panels::IDC_NEWS_LIST));
+        EXPECT_FALSE(shown(panels::IDC_NEWS_LIST_EMPTY));
+        world->events->NewsShow();
+        EXPECT_FALSE(shown(panels::IDC_NEWS_LIST));
+        EXPECT_TRUE(shown(panels::IDC_NEWS_LIST_EMPTY));
+        ResumeClock();
+        run.MenuKeys('F', 'Q');
+        run.Key(ui::VK_RETURN);
+    });
+}
+
 // The victory or fall dialog is up inside the game over; the timer looks at it and clicks it.
 ProgramRun* gRun = nullptr;
 std::string gDialogShot;
@@ -308,15 +332,19 @@ void MarkOutcomeUnset(GameWorld& world, std::uint8_t player) {
     rules::GetCountryStats(*world.tables, player)->SetOutcome(0xEE);
 }
 
+// A participant of a network game sees the same: its result lists the news its window held,
+// which are its own country's only (another country's fights and fall give it none).
 TEST(GamePanels, AGameOverShowsTheOutcomeAndTheResultWithTheGamesNewsThenTheTitle) {
     const struct {
         const char* name;
         ui::WParam outcome;  // winners | losers << 16
         std::uint8_t stored;
         bool dialog;
+        bool network;
     } cases[] = {
-        {"victory", 0x0001, 0, true},
-        {"defeat", 0x0001u << 16 | 0x02, 1, false},
+        {"victory", 0x0001, 0, true, false},
+        {"defeat", 0x0001u << 16 | 0x02, 1, false, false},
+        {"network_defeat", 0x0002u | 0x0001u << 16, 1, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -329,10 +357,16 @@ TEST(GamePanels, AGameOverShowsTheOutcomeAndTheResultWithTheGamesNewsThenTheTitl
             GameWorld* world = StartDefaultGame(frame);
             ASSERT_TRUE(IsClockRunning());
             SuspendClock();
+            if (c.network) {
+                rules::WriteS32(world->tables->GetTableBase(rules::TableId::GameSettings), G::kSinglePlay, 0);
+            }
             PostGoalNews(*world, 0);
             PostGoalNews(*world, 0);
             const std::size_t news = panels::GetNewsWindowRecords().size();
             ASSERT_GE(news, 2u);
+            // Another country's event is no news of the player's.
+            PostGoalNews(*world, 1);
+            EXPECT_EQ(panels::GetNewsWindowRecords().size(), news);
 
             gDialogShot = std::string("zv6_game_over_") + c.name;
             gDialogSeen = false;
@@ -370,6 +404,33 @@ TEST(GamePanels, AGameOverShowsTheOutcomeAndTheResultWithTheGamesNewsThenTheTitl
         });
         gRun = nullptr;
     }
+}
+
+// In a network game the chat stays up while playing, and the player who typed into it last has it
+// in front: the game's end comes all the same (the frame's delayed actions wait for boxes and
+// dialogs only), and the chat goes with the game's map.
+TEST(GamePanels, TheChatOfANetworkGameDoesNotHoldBackTheEndOfTheGame) {
+    ProgramRun run;
+    run.Run([&](ui::Hwnd frame) {
+        GameWorld* world = StartDefaultGame(frame);
+        SuspendClock();
+        rules::WriteS32(world->tables->GetTableBase(rules::TableId::GameSettings), G::kSinglePlay, 0);
+        const ui::Hwnd chat = CreateNetworkWaitWindow(frame);
+        ASSERT_TRUE(chat);
+        ui::SetActiveWindow(chat);
+        ASSERT_EQ(ui::GetActiveWindow(), chat);
+        ui::SendMessage(frame, WM_DELAYED_GAME_OVER, 0x0002u | 0x0001u << 16, 0);
+        // The frame's timers run on the screen's clock.
+        EXPECT_TRUE(run.PumpUntil([&] {
+            run.screen->AdvanceClock(50);
+            return Shown(WindowKind::ResultWnd);
+        }, 10)) << "the game over never came";
+        EXPECT_FALSE(GetNetworkWaitWindow());
+        EXPECT_FALSE(GetWindowOfKind(WindowKind::MapWnd));
+        ui::SendMessage(frame, ui::WM_COMMAND, 40118, 2);
+        run.Key(ui::VK_RETURN);
+        ui::PostMessage(frame, ui::WM_CLOSE, 0, 0);
+    });
 }
 
 // Any box that comes up over the frame is noted and answered.
