@@ -105,10 +105,11 @@ class Simulation : public OrderSink, public CommandSink {
     void RecheckOrderParts();
     int RunPendingCommands();
     void ExecuteAndClearJournal();
-    // Called after every executed journal, on the thread that executed it (the host's clock
-    // step or a client's receive hand-over): every participant's tables are then at the same
-    // step. Null: nothing. Set it while no game plays.
-    void SetJournalObserver(std::function<void()> observer) { journalObserver_ = std::move(observer); }
+    // Called after every executed journal with its commands, on the thread that executed it
+    // (the host's clock step or a client's receive hand-over): every participant's tables are
+    // then at the same step. Null: nothing. Set it while no game plays.
+    using JournalObserver = std::function<void(std::span<const std::uint8_t> commands)>;
+    void SetJournalObserver(JournalObserver observer) { journalObserver_ = std::move(observer); }
     int NotifyExecuteThinkEnd();
 
     // The session.
@@ -159,7 +160,7 @@ class Simulation : public OrderSink, public CommandSink {
     std::function<void(std::string_view)> log_;
     int (*recomputeAllSupplyNetworks_)(rules::GameContext&);
     std::atomic<std::uint8_t> playerCountry_{rules::kNoCountry};
-    std::function<void()> journalObserver_;
+    JournalObserver journalObserver_;
     fw::RandomStreams random_;
     std::unique_ptr<rules::HexWorkGrid> workGrid_;
     std::unique_ptr<rules::RouteSearchSet> routeSearches_;
