@@ -369,7 +369,7 @@ void VisibilityRecompute160(benchmark::State& state) {
         cursor.SetCountry(static_cast<std::uint8_t>(t / kTroopsPerCountry));
         cursor.SetHex(MakeHexPosition(static_cast<int>(random() % kMapSize),
                                       static_cast<int>(random() % kMapSize)));
-        cursor.SetMask28(0);
+        cursor.SetVisibilityMask(0);
     }
     ScenarioHeaderCursor(world.tables).SetOptionByte1(1);
     CountryCursor countries(world.tables);

@@ -51,15 +51,20 @@ function(zv_add_library target)
 endfunction()
 
 # zv_add_fuzzer(<target> SOURCES <files...> LIBS <libs...> [SEEDS <files or folders...>]
-#               [DEPENDS <targets that make the seeds...>])
+#               [DEPENDS <targets that make the seeds...>] [MOST_RUNS <n>])
 # A libFuzzer target (its sources define LLVMFuzzerTestOneInput), built only when the project is
 # configured with ZV_BUILD_FUZZERS (clang). Each one is also a CTest test labelled `fuzz` that
-# starts from the seeds and stops after ZV_FUZZ_RUNS inputs; `zv_fuzzers` builds them all.
+# starts from the seeds and stops after ZV_FUZZ_RUNS inputs, or MOST_RUNS when fewer (a target
+# whose every input plays part of a game); `zv_fuzzers` builds them all.
 function(zv_add_fuzzer target)
     if(NOT ZV_BUILD_FUZZERS)
         return()
     endif()
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;SEEDS;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "MOST_RUNS" "SOURCES;LIBS;SEEDS;DEPENDS" ${ARGN})
+    set(runs ${ZV_FUZZ_RUNS})
+    if(ARG_MOST_RUNS AND ARG_MOST_RUNS LESS runs)
+        set(runs ${ARG_MOST_RUNS})
+    endif()
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS})
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
@@ -72,7 +77,7 @@ function(zv_add_fuzzer target)
     add_dependencies(zv_fuzzers ${target} ${ARG_DEPENDS})
     add_test(NAME fuzz.${target}
         COMMAND ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:${target}> "-DSEEDS=${ARG_SEEDS}"
-                -DWORK=${CMAKE_BINARY_DIR}/fuzz/${target}.work -DRUNS=${ZV_FUZZ_RUNS}
+                -DWORK=${CMAKE_BINARY_DIR}/fuzz/${target}.work -DRUNS=${runs}
                 -P ${PROJECT_SOURCE_DIR}/cmake/RunFuzzer.cmake)
     set_tests_properties(fuzz.${target} PROPERTIES LABELS fuzz)
 endfunction()

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "framework/ProcessState.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Sjis.h"
 
 namespace zv::fw {
@@ -181,7 +182,7 @@ void Dib::OpenDIB() {
             open = true;
             fileName_ = full;
         } else {
-            Report("OpenDIB", "オープン失敗 " + core::SjisToUtf8(name));
+            Report("OpenDIB", "オープン失敗 " + core::SjisToUtf8(core::ResolvePath(name)));
         }
     }
     std::optional<std::vector<uint8_t>> block;
@@ -392,6 +393,13 @@ void CopyRows(uint8_t* dst, const uint8_t* src, int w, int h, std::ptrdiff_t dst
             src += srcStep;
         }
     }
+}
+
+int CopyByteRect(uint8_t* dst, const uint8_t* src, int length, int rows, std::ptrdiff_t dstPitch,
+                 std::ptrdiff_t srcPitch) {
+    if (length <= 0 || rows <= 0 || dst == nullptr || src == nullptr) return 0;
+    CopyRows(dst, src, length, rows, dstPitch, srcPitch);
+    return 1;
 }
 
 }  // namespace zv::fw

@@ -101,5 +101,10 @@ void CopyRowsKeyed(uint8_t* dst, const uint8_t* src, int w, int h, std::ptrdiff_
                    std::ptrdiff_t srcStep, uint8_t key);
 void CopyRows(uint8_t* dst, const uint8_t* src, int w, int h, std::ptrdiff_t dstStep,
               std::ptrdiff_t srcStep);
+// Copies `rows` rows of `length` bytes, each pointer advancing by its own pitch from one row to
+// the next. 1 when copied; 0, copying nothing, when the length or the count is not positive or
+// a pointer is null.
+int CopyByteRect(uint8_t* dst, const uint8_t* src, int length, int rows, std::ptrdiff_t dstPitch,
+                 std::ptrdiff_t srcPitch);
 
 }  // namespace zv::fw

@@ -1,5 +1,6 @@
 // Maps of the other edition: the import's reader on any bytes, what it accepts applied to the
-// editor's empty map, and both run-length decoders on the same bytes.
+// editor's empty map (which must then hold nothing the game's loaders refuse), and both
+// run-length decoders on the same bytes.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "rules/context/GameContext.h"
 #include "rules/context/TableDirectory.h"
 #include "rules/files/MapImport.h"
+#include "rules/files/RecordCheck.h"
 #include "rules/files/Rle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -46,6 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             empty->images[std::size_t(i)].size());
         }
         rules::ApplyOtherMap(empty->tables, image);
+        // The import converts what a map cannot hold; it never makes a map the game refuses.
+        if (rules::HasImpossible(
+                rules::CheckGameState(empty->tables, rules::ViewOfTables(empty->tables, false))))
+            std::abort();
     }
     return 0;
 }

@@ -137,7 +137,7 @@ void GraspMapView::Compose(ui::Hwnd window) {
         const std::uint8_t country = t.GetCountry();
         int colour = -1;
         if (p < rules::kCountryCount) {
-            const std::uint16_t seen = t.GetMask28();
+            const std::uint16_t seen = t.GetVisibilityMask();
             if (rules::AreCountriesAllied(g.Tables(), country, p) || (seen & (1u << (4 + p)))) colour = country;
             else if (seen & (1u << p)) colour = 4;
         } else if (!rules::UsesFogOfWar(g)) {

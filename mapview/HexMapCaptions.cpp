@@ -94,7 +94,7 @@ void HexMapView::DrawCaption(std::uint16_t troop) {
     if (p < rules::kCountryCount && rules::AreCountriesAllied(g.Tables(), country, p)) {
         colour = country;
     } else if (p < rules::kCountryCount) {
-        const std::uint16_t seen = t.GetMask28();
+        const std::uint16_t seen = t.GetVisibilityMask();
         if (seen & (1u << (4 + p))) colour = country;
         else if (seen & (1u << p)) colour = 4;
     }
@@ -192,7 +192,7 @@ void HexMapView::DrawCaption(std::uint16_t troop) {
                 CaptionText(dc, 0, 16, "到着予定時刻  不明", c);
                 break;
             }
-            const std::int64_t arrival = static_cast<std::int64_t>(travel) + t.GetInt342();
+            const std::int64_t arrival = static_cast<std::int64_t>(travel) + t.GetOrderTime();
             const std::int64_t days = arrival / 1440;
             const std::int64_t hours = (arrival - 1440 * days) / 60;
             const std::int64_t minutes = (arrival - 1440 * days - 60 * hours) % 60;
@@ -256,7 +256,7 @@ void HexMapView::DrawCaptionOverlay() {
             colour = country;
         } else {
             if (!(g.GetHexFlags() & (1u << p))) continue;
-            const std::uint16_t seen = t.GetMask28();
+            const std::uint16_t seen = t.GetVisibilityMask();
             if (seen & (1u << (4 + p))) colour = country;
             else if (seen & (1u << p)) colour = 4;
             else continue;

@@ -297,7 +297,7 @@ int HexMapView::TroopColourCountry(std::uint16_t troop, bool useFog) {
     const std::uint8_t p = LocalPlayer();
     if (p < rules::kCountryCount && rules::AreCountriesAllied(ctx_->Tables(), country, p)) return country;
     if (p >= rules::kCountryCount) return -1;
-    const std::uint16_t seen = t.GetMask28();
+    const std::uint16_t seen = t.GetVisibilityMask();
     if (seen & (1u << (4 + p))) return country;
     if (seen & (1u << p)) return 4;
     return -1;

@@ -9,6 +9,7 @@
 #include "rules/files/GameFileIo.h"
 #include "rules/records/Bytes.h"
 #include "rules/records/MapRecords.h"
+#include "rules/records/RuleRecords.h"
 
 namespace zv::mapview {
 
@@ -103,6 +104,7 @@ void RenderMiniMap(fw::Dib& target, const std::uint8_t* hexes, const std::uint16
             TilePos tile;
             if (hex[HexRecord::kRoad] != 0xFF) tile = kRoadTile;
             else if (hex[HexRecord::kRiver] != 0xFF) tile = kRiverTile;
+            else if (land >= rules::kTerrainCount) continue;  // no land kind: the grey stays
             else if (mode == 0) tile = LandTile(land);
             else tile = (land >= 3 && land <= 5) ? LandTile(5) : LandTile(0);
             CopyTile(target, dx, dy, sheet, tile);

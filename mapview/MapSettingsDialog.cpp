@@ -213,6 +213,17 @@ bool CountryHasMapTroops(rules::TableDirectory& tables, int country) {
 
 void Refuse(ui::Hwnd dlg, const std::string& text) { EditorMessageBox(dlg, text, kEditorCaption, ui::MB_OK); }
 
+// The corps' name as its button shows it: a button takes "&" for a mnemonic, so an "&" the
+// name's author typed is doubled ("&" is never a Shift-JIS trail byte).
+std::string CorpsButtonText(const std::string& name) {
+    std::string text;
+    for (char ch : name) {
+        text += ch;
+        if (ch == '&') text += '&';
+    }
+    return text;
+}
+
 std::string ForceName(rules::TableDirectory& tables, int country) {
     rules::ForceCursor force(tables, static_cast<std::uint8_t>(country));
     force.SelectSlot(static_cast<std::uint8_t>(country));
@@ -455,7 +466,8 @@ class MapSettingsDialog : public ui::DialogObject {
             work_.alliance[i] = countries.GetAllianceMask();
             ui::SendDlgItemMessage(dlg, kIdBgm + i, ui::CB_SETCURSEL, countries.GetFlag64(), 0);
             work_.corps[i] = countries.GetSetting82();
-            if (work_.corps[i] != kNoCorps) ui::SetDlgItemText(dlg, kIdCorpsButton + i, ForceName(*tables, i));
+            if (work_.corps[i] != kNoCorps)
+                ui::SetDlgItemText(dlg, kIdCorpsButton + i, CorpsButtonText(ForceName(*tables, i)));
             for (int n = 0; n < 6; ++n) work_.placement[i][n] = countries.GetSetting66(n);
             for (int n = 0; n < 10; ++n) work_.orders[i][n] = countries.GetOrder72(n);
         }
@@ -572,8 +584,8 @@ class MapSettingsDialog : public ui::DialogObject {
         if (corps == kNoCorps) return;
         rules::ForceCursor force(*tables, static_cast<std::uint8_t>(i));
         force.SelectSlot(static_cast<std::uint8_t>(i));
-        force.SetHeaderWord282(1);
-        ui::SetDlgItemText(dlg, kIdCorpsButton + i, force.GetName());
+        force.SetAssignedFlag(1);
+        ui::SetDlgItemText(dlg, kIdCorpsButton + i, CorpsButtonText(force.GetName()));
     }
 
     void SetAllianceBoxes() {

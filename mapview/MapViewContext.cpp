@@ -93,7 +93,7 @@ int MapViewContext::PressOnMap(ui::Hwnd window, std::uint32_t point) {
     if (rules::UsesFogOfWar(g)) {
         if (t != rules::kNoTroopIndex && g.Troops().Select(t)) {
             const std::uint8_t c = g.Troops().GetCountry();
-            const std::uint16_t seen = g.Troops().GetMask28();
+            const std::uint16_t seen = g.Troops().GetVisibilityMask();
             if (!rules::AreCountriesAllied(g.Tables(), c, p) && !(seen & (1u << p)) &&
                 !(seen & (1u << (4 + p))))
                 t = rules::kNoTroopIndex;
@@ -444,10 +444,12 @@ int MapViewContext::IssueOrdersForSelection(std::uint16_t T, std::uint16_t H) {
             parameter = CurrentMapHost().GetSeparationChoice();
             if (parameter == 0) return 0;
             if (parameter & 0x100) {
-                if (T == rules::kNoTroop || sHex == H || !troops.Select(T) || !troops.HasMembers() ||
-                    !troops.IsOnMap() || troops.GetTroopAltitudeClass() != 5 ||
+                if (T == rules::kNoTroop || sHex == H || !troops.Select(T) ||
+                    !troops.HasMembers() || !troops.IsOnMap() ||
+                    troops.GetTroopAltitudeClass() != 5 ||
                     rules::AreCountriesAllied(g.Tables(), sCountry, troops.GetCountry()) ||
-                    !(sCountry < 4 && (troops.GetMask28() & ((1u << sCountry) | (1u << (4 + sCountry))))))
+                    !(sCountry < 4 &&
+                      (troops.GetVisibilityMask() & ((1u << sCountry) | (1u << (4 + sCountry))))))
                     return 0;
                 t = T;
             } else if (parameter & 0x200) {
@@ -678,7 +680,7 @@ int ConfirmFollow(rules::TableDirectory& tables, std::uint16_t troop) {
     if (!t.Select(troop) || !t.GetRecord()->IsUsed() || !t.HasMembers() || !t.IsOnMap()) return 0;
     const std::uint8_t p = g.GetPlayerCountry();
     if (p >= rules::kCountryCount) return 0;
-    const std::uint16_t seen = t.GetMask28();
+    const std::uint16_t seen = t.GetVisibilityMask();
     if (!rules::AreCountriesAllied(tables, t.GetCountry(), p) && !(seen & (1u << p)) &&
         !(seen & (1u << (4 + p))))
         return 0;

@@ -1,12 +1,17 @@
 // The game-data transfer: images of whole tables, packed, sent in blocks and unpacked by the
 // receiver straight into its tables.
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "netplay/SessionManager.h"
+#include "platform/core/Sjis.h"
 #include "rules/context/GameContext.h"
-#include "rules/countries/CountryStatistics.h"
 #include "rules/context/TableDirectory.h"
+#include "rules/countries/CountryStatistics.h"
 #include "rules/files/MapFiles.h"
+#include "rules/files/RecordCheck.h"
 #include "rules/files/Rle.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/TroopRecord.h"
@@ -72,6 +77,76 @@ std::vector<Part> ImageParts(int kind, int country) {
                 {TableId::Force, force * static_cast<std::uint32_t>(country + 1), force}};
         default:
             return {};
+    }
+}
+
+// The records an image brings, checked as they would stand in the tables, before any table
+// changes: a peer's image is held to what a file of the game is held to.
+rules::FileStatus CheckReceivedImage(const rules::TableDirectory& tables, int kind, int country,
+                                     const std::vector<std::uint8_t>& image,
+                                     const std::string& name) {
+    std::map<TableId, std::vector<std::uint8_t>> scratch;
+    auto copyOf = [&](TableId id) -> std::uint8_t* {
+        auto it = scratch.find(id);
+        if (it == scratch.end()) {
+            const std::uint8_t* base = tables.GetTableBase(id);
+            it = scratch
+                     .emplace(id,
+                              std::vector<std::uint8_t>(base, base + tables.GetTableTotalBytes(id)))
+                     .first;
+        }
+        return it->second.data();
+    };
+    std::uint32_t at = 0;
+    for (const Part& p : ImageParts(kind, country)) {
+        std::memcpy(copyOf(p.table) + p.offset, image.data() + at, p.size);
+        at += p.size;
+    }
+    // The funds behind the tables, as the country record's setter stores them.
+    auto funds = [&](int c, std::uint32_t offset) {
+        const std::int32_t value = std::min(rules::ReadS32(image.data(), offset), rules::kMaxFunds);
+        rules::WriteS32(
+            copyOf(TableId::Country) + static_cast<std::size_t>(c) * rules::CountryRecord::kSize,
+            rules::CountryRecord::kFunds, value);
+    };
+    if (kind == kTransferOwnTroops) funds(country, at);
+    if (kind == kTransferAllTroops)
+        for (int c = 0; c < 4; ++c)
+            funds(c, at + static_cast<std::uint32_t>(c) * (4 + kStatsRecord));
+
+    rules::GameStateView view;
+    view.game = true;
+    if (kind == kTransferMap || kind == kTransferSaveGame) {
+        view.header = copyOf(TableId::ScenarioHeader);
+        view.hexes = copyOf(TableId::Hex);
+        view.sites = copyOf(TableId::Site);
+    }
+    view.countries = copyOf(TableId::Country);
+    if (kind != kTransferMap) {
+        view.troops = copyOf(TableId::Troop);
+        view.troopCount = rules::kTroopTableLimit;
+        view.forces = copyOf(TableId::Force);
+        view.endForce = rules::kForceSlotCount;
+    }
+    if (kind == kTransferSaveGame) view.endTroop = rules::kMapTroopCount;
+    if (kind == kTransferAllTroops) view.endTroop = rules::kTroopTableLimit;
+    if (kind == kTransferOwnTroops) {
+        view.firstTroop = static_cast<std::uint16_t>(kTroopsPerCountry * country);
+        view.endTroop = static_cast<std::uint16_t>(view.firstTroop + kTroopsPerCountry);
+        view.firstForce = country + 1;
+        view.endForce = country + 2;
+    }
+    return rules::RefuseImpossible(name, rules::CheckGameState(tables, view));
+}
+
+std::string ReceivedImageName(int kind) {
+    switch (kind) {
+        case kTransferMap:
+            return "the map from the host";
+        case kTransferSaveGame:
+            return "the saved game from the host";
+        default:
+            return "the troops from the host";
     }
 }
 
@@ -307,6 +382,13 @@ void SessionManager::OnMessage(PlayerId from, const TransferDataMessage& m) {
     const bool fromSender = t->kind == kTransferOwnTroops
                                 ? SlotOfPlayer(from) == t->senderSlot && hostFlag_
                                 : !hostFlag_ && from == serverId_;
+    // A transfer whose completion nobody took (no window got the event) stays open with every
+    // block in: one block more would be written past its buffer.
+    if (t->nextBlock >= t->blockCount) {
+        Log("transfer block " + std::to_string(m.index) +
+            " dropped: the open transfer has all its blocks");
+        return;
+    }
     if (!fromSender || m.index < 0 || static_cast<std::uint32_t>(m.index) != t->nextBlock ||
         m.payload.size() != t->blockLength) {
         Log("transfer block " + std::to_string(m.index) +
@@ -411,6 +493,12 @@ void SessionManager::ReceiveImage(const TransferRecord& record) {
         if (!own) {
             Log("troops of slot " + std::to_string(sendingSlot_) +
                 " refused: the image is damaged or not its own");
+        } else if (const rules::FileStatus sound =
+                       CheckReceivedImage(*tables_, record.kind, country, image,
+                                          "the troops of slot " + std::to_string(sendingSlot_));
+                   !sound) {
+            own = false;
+            Log(sound.error);
         }
         if (sendingSlot_ >= 0 && sendingSlot_ < kSlotCount) delivered_[sendingSlot_] = own ? 1 : 0;
         if (own) {
@@ -431,7 +519,13 @@ void SessionManager::ReceiveImage(const TransferRecord& record) {
         SendYourTurnToNextPlayer();
         return;
     }
-    if (whole) {
+    rules::FileStatus sound = rules::FileStatus::Success();
+    if (whole)
+        sound = CheckReceivedImage(*tables_, record.kind, 0, image, ReceivedImageName(record.kind));
+    if (!sound) {
+        Log(sound.error);
+        LeaveOverRefusedImage(sound.error);
+    } else if (whole) {
         std::uint32_t at = 0;
         for (const Part& p : ImageParts(record.kind, 0)) {
             std::memcpy(tables_->GetTableBase(p.table) + p.offset, image.data() + at, p.size);
@@ -454,6 +548,23 @@ void SessionManager::ReceiveImage(const TransferRecord& record) {
     }
     if (record.kind == kTransferMap) SetNetFromSave(0);
     if (record.kind == kTransferSaveGame) SetNetFromSave(1);
+}
+
+// A client cannot play on from an image it refused: it says why and leaves the session, as when
+// the host leaves.
+void SessionManager::LeaveOverRefusedImage(const std::string& reason) {
+    const std::string text =
+        core::Utf8ToSjis("ホストから届いたデータを読み込めません。\n" + reason);
+    auto closeAfter = [this] { Close(); };
+    if (state_.load() == kStateSettingsDone) {
+        const bool dialog = gui_->PressOrganizeReturnToTitle();
+        gui_->SuspendClock();
+        gui_->ShowNotice(text, closeAfter);
+        if (!dialog) gui_->ReturnToTitle(NetworkGui::Return::Command);
+        return;
+    }
+    gui_->ShowNotice(text, closeAfter);
+    gui_->ReturnToTitle(NetworkGui::Return::SetupPages);
 }
 
 int SessionManager::SendYourTurnToNextPlayer() {

@@ -132,20 +132,31 @@ int NetPlayer::Send(PlayerId to, const std::uint8_t* data, std::size_t size) {
 
 bool NetLobby::ReadSettings(bool& valid) {
     valid = false;
+    problem_.clear();
     const char* value = std::getenv("ZV6_LOBBY");
     if (!value || !*value) return false;
     const std::vector<std::string> parts = Split(value, ';');
-    if (parts.size() == 3 && parts[0] == "host" && ParsePort(parts[1], port_)) {
-        host_ = true;
-        playerName_ = parts[2];
+    const std::string count = std::to_string(parts.size());
+    const bool host = parts[0] == "host";
+    std::string why;
+    if (!host && parts[0] != "join") {
+        why = "it starts with \"" + parts[0] + "\" where \"host\" or \"join\" belongs";
+    } else if (host && parts.size() != 3) {
+        why = "\"host;PORT;NAME\" has 3 fields, this one " + count;
+    } else if (!host && parts.size() != 4) {
+        why = "\"join;ADDRESS;PORT;NAME\" has 4 fields, this one " + count;
+    } else if (!host && parts[1].empty()) {
+        why = "the host's address is empty";
+    } else if (const std::string& port = parts[host ? 1 : 2]; !ParsePort(port, port_)) {
+        why = "the port \"" + port + "\" is not a number from 1 to 65535";
+    } else {
+        host_ = host;
+        address_ = host ? std::string() : parts[1];
+        playerName_ = parts[host ? 2 : 3];
         valid = true;
-    } else if (parts.size() == 4 && parts[0] == "join" && !parts[1].empty() &&
-               ParsePort(parts[2], port_)) {
-        host_ = false;
-        address_ = parts[1];
-        playerName_ = parts[3];
-        valid = true;
+        return true;
     }
+    problem_ = "the lobby setting ZV6_LOBBY=\"" + std::string(value) + "\" cannot be read: " + why;
     return true;
 }
 
@@ -337,12 +348,16 @@ void NetConnection::SetPlayerName(const std::string& name) {
 std::int32_t NetConnection::CheckLobbyLaunch(const LobbyWait& wait, const std::function<bool()>& cancelled,
                                              std::uint32_t pollMs) {
     lobby_ = std::make_unique<NetLobby>();
+    lobbyProblem_.clear();
     bool valid = false;
     if (!lobby_->ReadSettings(valid)) {
         lobby_.reset();
         return 1;
     }
-    if (!valid) return transport::kErrFail;
+    if (!valid) {
+        lobbyProblem_ = lobby_->Problem();
+        return transport::kErrFail;
+    }
     const std::string name = lobby_->PlayerName();
     // At most 16 bytes, never half a character.
     playerName_ = name.substr(0, core::SjisCutLength(name, 16));
@@ -353,6 +368,7 @@ std::int32_t NetConnection::CheckLobbyLaunch(const LobbyWait& wait, const std::f
     if (lobby_->IsHost()) {
         if (transport_->Host(application_, playerName_, transport::kMaxSessionPlayers, playerName_,
                              receiveEvent_, id) != transport::kOk) {
+            lobbyProblem_ = "the lobby's session cannot be hosted on port " + std::to_string(port_);
             return transport::kErrFail;
         }
         host_ = true;
@@ -375,6 +391,12 @@ std::int32_t NetConnection::CheckLobbyLaunch(const LobbyWait& wait, const std::f
         return 0;
     }
     CancelLobbyJoin();
+    const std::string where = lobby_->Address() + ":" + std::to_string(port_);
+    lobbyProblem_ = r == transport::kErrJoinRefused
+                        ? "the lobby's session at " + where + " refused to let us join"
+                    : r == transport::kErrUserCancel
+                        ? "the wait for the lobby's session at " + where + " was cancelled"
+                        : "no session of the lobby at " + where + " could be joined";
     return transport::kErrFail;
 }
 
@@ -413,8 +435,10 @@ void NetConnection::CancelLobbyJoin() {
 }
 
 std::int32_t NetConnection::StartLobbySession() {
-    if (!transport_ || !transport_->IsOpen()) return transport::kErrFail;
-    return MakePlayer(host_ ? transport::kServerPlayerFlag : 0) ? 0 : transport::kErrFail;
+    if (transport_ && transport_->IsOpen() && MakePlayer(host_ ? transport::kServerPlayerFlag : 0))
+        return 0;
+    lobbyProblem_ = "the lobby's session closed before we could take part";
+    return transport::kErrFail;
 }
 
 }  // namespace zv::net

@@ -91,6 +91,8 @@ class NetLobby {
   public:
     // False when the variable is missing; `valid` tells whether it could be read.
     bool ReadSettings(bool& valid);
+    // What is wrong with a setting that could not be read (for the program's error output).
+    const std::string& Problem() const { return problem_; }
     bool IsHost() const { return host_; }
     const std::string& Address() const { return address_; }
     std::uint16_t Port() const { return port_; }
@@ -101,6 +103,7 @@ class NetLobby {
     std::string address_;
     std::uint16_t port_ = 0;
     std::string playerName_;
+    std::string problem_;
 };
 
 // What waits for a joining lobby start's session: calls the poll it is handed until that answers
@@ -154,6 +157,9 @@ class NetConnection {
     // gave up or the user cancelled), else up to 120 polls pollMs apart while `cancelled` says no.
     std::int32_t CheckLobbyLaunch(const LobbyWait& wait, const std::function<bool()>& cancelled = nullptr,
                                   std::uint32_t pollMs = 250);
+    // Why the last lobby start failed, in a line for the program's error output; empty when it
+    // did not fail.
+    const std::string& LobbyProblem() const { return lobbyProblem_; }
     // One poll of the lobby's join, never blocking: a join attempt runs on a thread of its own;
     // kErrConnecting while it runs or after one that found no session yet (the next poll tries
     // again), 0 once joined, kErrJoinRefused when the session refused us.
@@ -188,6 +194,7 @@ class NetConnection {
     int selected_ = -1;
     bool host_ = false;
     std::int32_t lastJoinResult_ = 0;
+    std::string lobbyProblem_;
     // The lobby's join attempt in progress.
     struct JoinAttempt {
         std::thread thread;

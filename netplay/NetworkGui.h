@@ -52,6 +52,8 @@ class NetworkGui {
     // Asks an open organisation dialog to return to the title; false when none was open.
     virtual bool PressOrganizeReturnToTitle() { return false; }
     virtual void SuspendClock() {}
+    // The speed (0-5) the host's clock runs the game at, for a participant's speed panel.
+    virtual void ShowGameSpeed(int speed) { (void)speed; }
     virtual void EnableOrganizeGameStart(bool enable) { (void)enable; }
     // The tables were overwritten by a received image of this kind.
     virtual void TablesReceived(int kind) { (void)kind; }

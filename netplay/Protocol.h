@@ -109,9 +109,12 @@ inline constexpr std::uint16_t kTransferOwnTroops = 3;
 inline constexpr std::uint16_t kTransferSaveGame = 4;
 inline constexpr std::int32_t kTransferComplete = 65535;
 
-// Content codes.
+// Content codes. A game-speed message (host to all) carries the speed the host's clock runs
+// at, an int32 0-5; a participant that does not know it ignores it as it ignores any other code.
 inline constexpr std::int32_t kContentJournal = 100;
+inline constexpr std::int32_t kContentGameSpeed = 101;
 inline constexpr std::int32_t kContentOrders = 1;
+inline constexpr std::int32_t kMaxSharedGameSpeed = 5;
 
 // Labels and texts.
 inline constexpr const char* kLabelConnecting = "\x90\xda\x91\xb1\x92\x86";  // 接続中

@@ -552,6 +552,15 @@ void SessionManager::OnMessage(PlayerId from, const DisconnectMessage& m) {
 }
 
 void SessionManager::OnMessage(PlayerId, const GameFromServerMessage& m) {
+    if (m.code == kContentGameSpeed) {
+        const bool fits = m.payload.size() == 4 && rules::ReadS32(m.payload.data(), 0) >= 0 &&
+                          rules::ReadS32(m.payload.data(), 0) <= kMaxSharedGameSpeed;
+        if (!fits) {
+            Log("game speed of " + std::to_string(m.payload.size()) +
+                " bytes dropped: not a speed from 0 to 5");
+            return;
+        }
+    }
     // A journal comes only from the host, and a host executes none.
     Notify(ZVCMSG_GAME_FROM_SERVER, Encode(m).data());
 }
@@ -882,6 +891,15 @@ int SessionManager::SendWaitMask(std::uint16_t mask) {
     return SendRow(transport::kAllPlayers, WaitMaskMessage{.mask = mask});
 }
 
+int SessionManager::SendGameSpeed(int speed) {
+    if (!connection_ || !connection_->Player() || !hostFlag_) return transport::kErrFail;
+    std::uint8_t value[4];
+    rules::WriteS32(value, 0, speed);
+    // Not a journal: nobody owes a think-end for it.
+    return SendRow(transport::kAllPlayers,
+                   GameFromServerMessage{.code = kContentGameSpeed, .payload = value});
+}
+
 int SessionManager::SendEchoRequest(std::int32_t a, std::int32_t b) {
     if (!connection_ || !connection_->Player()) return transport::kErrFail;
     return SendRow(hostFlag_ ? transport::kAllPlayers : transport::kServerPlayer,
@@ -966,6 +984,8 @@ std::intptr_t SessionManager::OnNetworkEvent(std::uint32_t wParam, const void* l
                 if (journal.code == kContentJournal) {
                     sim_->ExecuteReceivedCommands(
                         journal.payload.data(), static_cast<std::uint32_t>(journal.payload.size()));
+                } else if (journal.code == kContentGameSpeed) {
+                    gui_->ShowGameSpeed(rules::ReadS32(journal.payload.data(), 0));
                 }
             }
             break;
@@ -1036,10 +1056,17 @@ void SessionManager::SendRequestSendOrder(int slot) {
     } else if (slot != 0xFFFF && slot != 0xFFFE) {
         return;
     } else if (slot == 0xFFFE) {
-        // A participant was removed: the others may already all be done.
+        // A participant was removed: the others may already all be done. Only while a journal's
+        // think-ends are being counted: once the orders were asked for (or before any journal)
+        // a second request would make each participant send a part the step no longer takes,
+        // and the orders in it would be lost.
+        bool counting = false;
         for (int s = 0; s < kSlotCount; ++s) {
-            if (slotStates_[s] == 1 && thinkEnd_[s] == -1) return;
+            if (slotStates_[s] != 1) continue;
+            if (thinkEnd_[s] == -1) return;
+            counting |= thinkEnd_[s] == 1;
         }
+        if (!counting) return;
     }
     SendRow(transport::kAllPlayers, RequestSendOrderMessage{});
     thinkEnd_.fill(0);

@@ -110,6 +110,10 @@ class SessionManager : public sim::SessionPort {
     int ConnectFromLobby(const LobbyWait& wait = nullptr, const std::function<bool()>& cancelled = nullptr,
                          std::uint32_t pollMs = 250);
     int IsLobbyLaunched() const { return launchedByLobby_; }
+    // Why ConnectFromLobby failed, for the program's error output.
+    std::string LobbyProblem() const {
+        return connection_ ? connection_->LobbyProblem() : std::string();
+    }
     int Host(int maxPlayers, const char* sessionName);
     int Join(bool& joined);
     void Close();
@@ -164,6 +168,7 @@ class SessionManager : public sim::SessionPort {
     int SendRoleRequest(int choice);
     int SendWaitState(int bit, int on) override;
     int SendWaitMask(std::uint16_t mask) override;
+    int SendGameSpeed(int speed) override;
     int SendEchoRequest(std::int32_t a, std::int32_t b);
     int SendEchoReply(std::int32_t a, std::int32_t b);
     int SendFile(PlayerId to, const std::uint8_t* data, std::uint32_t size, std::uint16_t kind,
@@ -202,6 +207,7 @@ class SessionManager : public sim::SessionPort {
     // The last measured message rate and the quality it reports.
     static int LinkQualityOf(float rate);
     void Log(const std::string& line);
+    void LeaveOverRefusedImage(const std::string& reason);
 
     // For tests: pretend a session exists with these ids (0 for none).
     void SetIdsForTest(bool host, int ownSlot, PlayerId serverId);

@@ -4,6 +4,7 @@
 
 #include "framework/media/Application.h"
 #include "framework/media/DisplayMode.h"
+#include "platform/core/Paths.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Window.h"
@@ -43,6 +44,9 @@ void StartTitleMusic(OpeningState& s) {
     s.midi = fw::CreateMidiPlayer(s.window, 1);
     if (!s.midi) return;
     s.midi->SetLoop(1);
+    // The music loops for as long as the picture stands: synthesised once, then played from
+    // memory.
+    s.midi->SetRenderAhead(1);
     const std::string path = s.dataPath + "title.mid";
     s.midi->Open(path.c_str());
 }
@@ -195,7 +199,7 @@ int InitOpening(const OpeningOptions& options) {
         ui::ShowWindow(s.movieWindow, ui::SW_SHOW);  // starts playing
     } else {
         // No notice would ever come: go straight to the title and its music.
-        std::fprintf(stderr, "Unable to open Movie = %s (%s)\n", movie.c_str(),
+        std::fprintf(stderr, "Unable to open Movie = %s (%s)\n", core::ResolvePath(movie).c_str(),
                      s.movieError.c_str());
         StartTitleMusic(s);
     }

@@ -1,11 +1,13 @@
 #include "organize/AutoDeploy.h"
 
+#include <vector>
+
+#include "rules/records/ForceCursor.h"
 #include "rules/records/MapRecords.h"
 #include "rules/records/RuleRecords.h"
 #include "rules/troops/Placement.h"
 #include "rules/troops/TroopMembers.h"
 #include "rules/troops/TroopQueries.h"
-#include "rules/records/ForceCursor.h"
 
 namespace zv::organize {
 
@@ -14,8 +16,6 @@ namespace {
 using rules::kMoveCostClasses;
 
 constexpr std::uint8_t kWorkingForce = 5;  // the force cursor's country for the working copy
-
-std::array<DeploySite, kDeploySiteCapacity> g_sites;
 
 // A move-cost entry of 0 or 255: some member cannot stand on that terrain class.
 bool Allowed(const std::uint8_t mask[kMoveCostClasses], std::uint8_t terrain) {
@@ -144,16 +144,11 @@ void RunPass(rules::GameContext& ctx, rules::ForceWorkspace* workspace, std::uin
 
 }  // namespace
 
-const std::array<DeploySite, kDeploySiteCapacity>& DeploySiteTable() {
-    return g_sites;
-}
-
-int CollectCountrySites(rules::GameContext& ctx, std::uint8_t country) {
-    g_sites.fill(DeploySite{});
+std::vector<DeploySite> CollectCountrySites(rules::GameContext& ctx, std::uint8_t country) {
+    std::vector<DeploySite> found;
     rules::SiteCursor& sites = ctx.Sites();
     rules::LandKindCursor& lands = ctx.LandKinds();
-    int count = 0;
-    for (int s = 0; s < kDeploySiteCapacity && count < kDeploySiteCapacity; ++s) {
+    for (int s = 0; s < kDeploySiteCapacity && int(found.size()) < kDeploySiteCapacity; ++s) {
         if (!sites.Select(s)) break;
         const std::uint8_t kind = sites.GetKind();
         if (kind == rules::kFreeSite || sites.GetSupplied() == 0 || sites.GetOwner() != country) continue;
@@ -163,20 +158,20 @@ int CollectCountrySites(rules::GameContext& ctx, std::uint8_t country) {
         const int y = position >> 8;
         if (!ctx.SelectHexInfoXY(x, y) || !FreeOwnHex(ctx, country)) continue;
         if (!lands.Select(rules::kFirstSiteClass + kind)) continue;
-        g_sites[count++] = {static_cast<std::uint16_t>(s), lands.GetSupplyFlag(),
-                            static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), kind};
+        found.push_back({static_cast<std::uint16_t>(s), lands.GetSupplyFlag(),
+                         static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), kind});
     }
-    return count;
+    return found;
 }
 
 std::optional<DeployHex> PlaceAtOwnSite(rules::GameContext& ctx, std::uint16_t classes,
                                         std::uint8_t country) {
-    const int count = CollectCountrySites(ctx, country);
+    const std::vector<DeploySite> found = CollectCountrySites(ctx, country);
     auto find = [&](auto fits) -> std::optional<DeployHex> {
-        for (int i = 0; i < count; ++i) {
-            const std::uint16_t category = g_sites[i].supplyFlag & 0xF000;
-            const std::uint16_t offered = g_sites[i].supplyFlag & 0x0FFF;
-            if (fits(category, offered)) return DeployHex{g_sites[i].x, g_sites[i].y};
+        for (const DeploySite& site : found) {
+            const std::uint16_t category = site.supplyFlag & 0xF000;
+            const std::uint16_t offered = site.supplyFlag & 0x0FFF;
+            if (fits(category, offered)) return DeployHex{site.x, site.y};
         }
         return std::nullopt;
     };

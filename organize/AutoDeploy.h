@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "rules/context/GameContext.h"
 #include "rules/records/TroopRecord.h"
@@ -30,8 +31,7 @@ enum DeployPass : std::uint8_t {
     kDeploySea = 6,
 };
 
-// The free supplying sites of a country, rebuilt by every CollectCountrySites; entries
-// 0 to count - 1 are valid, in site index order.
+// A free supplying site of a country (CollectCountrySites).
 struct DeploySite {
     std::uint16_t site = rules::kNoSiteIndex;
     std::uint16_t supplyFlag = 0;  // the site terrain's supply flag: category bits 12-15, classes 0-11
@@ -40,7 +40,6 @@ struct DeploySite {
     std::uint8_t kind = 255;
 };
 inline constexpr int kDeploySiteCapacity = 200;
-const std::array<DeploySite, kDeploySiteCapacity>& DeploySiteTable();
 
 struct DeployHex {
     std::uint8_t x;
@@ -49,8 +48,8 @@ struct DeployHex {
 };
 
 // Sites of `country` that supply, stand on one of its hexes without a troop and whose terrain
-// exists; fills DeploySiteTable and returns the count.
-int CollectCountrySites(rules::GameContext& ctx, std::uint8_t country);
+// exists, in site index order (at most kDeploySiteCapacity).
+std::vector<DeploySite> CollectCountrySites(rules::GameContext& ctx, std::uint8_t country);
 // The first free own site (in site order) whose classes best suit `classes`: a site of category
 // 3 offering all of them, then category 1 offering all, then any site offering one of them.
 std::optional<DeployHex> PlaceAtOwnSite(rules::GameContext& ctx, std::uint16_t classes,

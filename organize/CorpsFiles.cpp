@@ -17,8 +17,8 @@
 #include "platform/core/Sjis.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/DialogBase.h"
 #include "platform/ui/DialogConstants.h"
-#include "platform/ui/DialogObject.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/SystemMetrics.h"
@@ -29,17 +29,11 @@
 #include "rules/records/ForceCursor.h"
 #include "rules/records/RuleCursors.h"
 #include "rules/troops/TroopMembers.h"
+#include "shell/MessageTypes.h"
 
 namespace zv::organize {
 
 namespace {
-
-std::array<CorpsFileEntry, kCorpsFileLimit> gEntries;
-int gFileCount = 0;
-std::vector<int> gRowEntry;  // list row -> entry index
-int gEditMode = 1;
-
-OrganizeWorld& World() { return *CurrentOrganizeWorld(); }
 
 // Dialog 317 (the choice among the corps files) has a 読込 button; 309 and 325 have none.
 bool IsChoiceDialog(ui::Hwnd dialog) { return ui::GetDlgItem(dialog, kIdCorpsLoad) != ui::Hwnd{}; }
@@ -48,14 +42,13 @@ std::string Sjis(const std::string& utf8) { return ToSjis(utf8); }
 
 ui::Hwnd List(ui::Hwnd dialog) { return ui::GetDlgItem(dialog, kIdCorpsList); }
 
-bool ValidEntry(int i) { return i >= 0 && i < gFileCount && i < kCorpsFileLimit && gEntries[std::size_t(i)].fileName[0]; }
-
-rules::FileStatus LoadEntry(rules::ForceCursor& fc, int entry) {
-    return fc.LoadUserForceFile(World().corpsDirectory, gEntries[std::size_t(entry)].fileName);
+rules::FileStatus LoadEntry(OrganizeWorld& world, rules::ForceCursor& fc, int entry) {
+    return fc.LoadUserForceFile(world.corpsDirectory,
+                                world.corpsFiles.entries[std::size_t(entry)].fileName);
 }
 
-rules::ForceCursor WorkingForce() {
-    rules::ForceCursor fc(*World().tables, kWorkingForce, World().workspace);
+rules::ForceCursor WorkingForce(OrganizeWorld& world) {
+    rules::ForceCursor fc(*world.tables, kWorkingForce, world.workspace);
     fc.SelectSlot(kWorkingForce);
     return fc;
 }
@@ -64,7 +57,9 @@ int SelectedRow(ui::Hwnd dialog) {
     return int(ui::SendMessage(List(dialog), ui::LVM_GETNEXTITEM, ui::WParam(-1), ui::LVNI_SELECTED));
 }
 
-int SelectedEntry(ui::Hwnd dialog) { return CorpsEntryOfRow(SelectedRow(dialog)); }
+int SelectedEntry(OrganizeWorld& world, ui::Hwnd dialog) {
+    return world.corpsFiles.EntryOfRow(SelectedRow(dialog));
+}
 
 void SelectOnlyRow(ui::Hwnd list, int row) {
     ui::LvItem clear;
@@ -88,44 +83,76 @@ bool Ask(ui::Hwnd dialog, const std::string& text) {
 }
 
 // Writes the working force to a corps file; a failure is told and leaves the old file.
-bool SaveWorking(ui::Hwnd dialog, rules::ForceCursor& fc, const std::string& fileName) {
-    const rules::FileStatus st = fc.SaveUserForceFile(World().corpsDirectory, fileName.c_str());
+bool SaveWorking(OrganizeWorld& world, ui::Hwnd dialog, rules::ForceCursor& fc,
+                 const std::string& fileName) {
+    const rules::FileStatus st = fc.SaveUserForceFile(world.corpsDirectory, fileName.c_str());
     if (!st.ok) Tell(dialog, "軍団ファイル " + fileName + " を保存できませんでした。");
     return st.ok;
 }
 
-void ListCorpsFiles(ui::Hwnd dialog) {
+// One row of the list for entry i: the corps name and its production type.
+void AddRow(OrganizeWorld& world, ui::Hwnd list, int i, const char* name, std::string type) {
+    std::string text = name;
+    ui::LvItem item;
+    item.mask = ui::LVIF_TEXT | ui::LVIF_PARAM;
+    item.iItem = int(world.corpsFiles.rowEntry.size());
+    item.pszText = text.data();
+    item.lParam = i;
+    const int row = int(ui::SendMessage(list, ui::LVM_INSERTITEMA, 0, reinterpret_cast<ui::LParam>(&item)));
+    ui::LvItem sub;
+    sub.iSubItem = 1;
+    sub.pszText = type.data();
+    ui::SendMessage(list, ui::LVM_SETITEMTEXTA, ui::WParam(row), reinterpret_cast<ui::LParam>(&sub));
+    world.corpsFiles.rowEntry.push_back(i);
+}
+
+bool Unreadable(OrganizeWorld& world, int entry) {
+    return world.corpsFiles.Valid(entry) &&
+           !world.corpsFiles.entries[std::size_t(entry)].problem.empty();
+}
+
+// An unreadable file is not edited, copied or chosen: the player is told why.
+bool TellUnreadable(OrganizeWorld& world, ui::Hwnd dialog, int entry) {
+    if (!Unreadable(world, entry)) return false;
+    const CorpsFileEntry& e = world.corpsFiles.entries[std::size_t(entry)];
+    Tell(dialog, std::string(e.fileName) + "は読み込めません。\n" + e.problem);
+    return true;
+}
+
+void ListCorpsFiles(OrganizeWorld& world, ui::Hwnd dialog) {
     ui::Hwnd files = ui::GetDlgItem(dialog, kIdCorpsFiles);
     ui::SendMessage(files, ui::LB_RESETCONTENT, 0, 0);
-    rules::ForceCursor fc = WorkingForce();
     for (int n = 0; n < kCorpsFileLimit; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "useFrc%02d.prm", n);
-        if (!core::FileExists(rules::GamePath(World().corpsDirectory, "USER", name))) continue;
-        if (!fc.LoadUserForceFile(World().corpsDirectory, name).ok) continue;
+        // A file that cannot be read is listed too, as unreadable, so that it does not vanish.
+        if (!core::FileExists(rules::GamePath(world.corpsDirectory, "USER", name))) continue;
         ui::SendMessage(files, ui::LB_ADDSTRING, 0, reinterpret_cast<ui::LParam>(name));
     }
-    gFileCount = int(ui::SendMessage(files, ui::LB_GETCOUNT, 0, 0));
+    world.corpsFiles.fileCount = int(ui::SendMessage(files, ui::LB_GETCOUNT, 0, 0));
 }
 
-void FillCorpsList(ui::Hwnd dialog) {
+void FillCorpsList(OrganizeWorld& world, ui::Hwnd dialog) {
     ui::Hwnd list = List(dialog);
     ui::Hwnd files = ui::GetDlgItem(dialog, kIdCorpsFiles);
     ui::SendMessage(list, ui::WM_SETREDRAW, 0, 0);
     ui::SendMessage(list, ui::LVM_DELETEALLITEMS, 0, 0);
-    gEntries.fill(CorpsFileEntry{});
-    gRowEntry.clear();
-    rules::ForceCursor fc = WorkingForce();
-    for (int i = 0; i < gFileCount && i < kCorpsFileLimit; ++i) {
-        CorpsFileEntry& e = gEntries[std::size_t(i)];
+    world.corpsFiles.entries.fill(CorpsFileEntry{});
+    world.corpsFiles.rowEntry.clear();
+    rules::ForceCursor fc = WorkingForce(world);
+    for (int i = 0; i < world.corpsFiles.fileCount && i < kCorpsFileLimit; ++i) {
+        CorpsFileEntry& e = world.corpsFiles.entries[std::size_t(i)];
         char name[260] = {};
         ui::SendMessage(files, ui::LB_GETTEXT, ui::WParam(i), reinterpret_cast<ui::LParam>(name));
         std::snprintf(e.fileName, sizeof e.fileName, "%s", name);
-        if (!fc.LoadUserForceFile(World().corpsDirectory, e.fileName).ok) continue;
-        if (fc.GetHeaderWord288() >= rules::GetProductionTypeCount()) continue;
+        if (const rules::FileStatus read = fc.LoadUserForceFile(world.corpsDirectory, e.fileName);
+            !read) {
+            e.problem = read.error;
+            continue;
+        }
         std::snprintf(e.name, sizeof e.name, "%s", fc.GetName());
         std::snprintf(e.comment, sizeof e.comment, "%s", fc.GetComment());
-        e.productionType = fc.GetHeaderWord288();
+        e.productionType = fc.GetProductionType();
         std::uint16_t templates[6] = {};
         std::uint16_t troops[6] = {};
         rules::CountTroopsByAltitudeFlag8000(fc, templates);
@@ -133,29 +160,25 @@ void FillCorpsList(ui::Hwnd dialog) {
         std::copy_n(templates, 5, e.templates);
         std::copy_n(troops, 5, e.troops);
         e.hasHq = rules::CountTroopsWithKind101(fc);
-        std::string typeName(rules::GetProductionTypeName(*World().tables, e.productionType));
-        ui::LvItem item;
-        item.mask = ui::LVIF_TEXT | ui::LVIF_PARAM;
-        item.iItem = int(gRowEntry.size());
-        item.pszText = e.name;
-        item.lParam = i;
-        const int row = int(ui::SendMessage(list, ui::LVM_INSERTITEMA, 0, reinterpret_cast<ui::LParam>(&item)));
-        ui::LvItem sub;
-        sub.iSubItem = 1;
-        sub.pszText = typeName.data();
-        ui::SendMessage(list, ui::LVM_SETITEMTEXTA, ui::WParam(row), reinterpret_cast<ui::LParam>(&sub));
-        gRowEntry.push_back(i);
+        AddRow(world, list, i, e.name,
+               std::string(rules::GetProductionTypeName(*world.tables, e.productionType)));
+    }
+    // The files that cannot be read follow, under their file names.
+    for (int i = 0; i < world.corpsFiles.fileCount && i < kCorpsFileLimit; ++i) {
+        const CorpsFileEntry& e = world.corpsFiles.entries[std::size_t(i)];
+        if (!e.problem.empty()) AddRow(world, list, i, e.fileName, Sjis("読込不可"));
     }
     ui::SendMessage(list, ui::WM_SETREDRAW, 1, 0);
     ui::InvalidateRect(list, nullptr, true);
 }
 
-void ShowCorpsEntry(ui::Hwnd dialog, int entry) {
+void ShowCorpsEntry(OrganizeWorld& world, ui::Hwnd dialog, int entry) {
     for (int id : {kIdCorpsName, kIdCorpsType, kIdCorpsTypeName}) {
         if (ui::Hwnd h = ui::GetDlgItem(dialog, id)) ui::EnableWindow(h, false);
     }
     const bool isChoice = IsChoiceDialog(dialog);
-    if (entry < 0 || entry >= kCorpsFileLimit || CorpsRowOfEntry(entry) < 0) {
+    if (entry < 0 || entry >= kCorpsFileLimit || world.corpsFiles.RowOfEntry(entry) < 0 ||
+        Unreadable(world, entry)) {
         // No corps: the greyed type list stands alone, not under the name of a former one.
         if (!isChoice) {
             ui::ShowWindow(ui::GetDlgItem(dialog, kIdCorpsTypeName), ui::SW_HIDE);
@@ -163,7 +186,7 @@ void ShowCorpsEntry(ui::Hwnd dialog, int entry) {
         }
         return;
     }
-    const CorpsFileEntry& e = gEntries[std::size_t(entry)];
+    const CorpsFileEntry& e = world.corpsFiles.entries[std::size_t(entry)];
     int templates = 0, troops = 0;
     for (int c = 0; c < 5; ++c) {
         templates += e.templates[c];
@@ -171,7 +194,7 @@ void ShowCorpsEntry(ui::Hwnd dialog, int entry) {
     }
     ui::Hwnd combo = ui::GetDlgItem(dialog, kIdCorpsType);
     ui::Hwnd typeName = ui::GetDlgItem(dialog, kIdCorpsTypeName);
-    const std::string type(rules::GetProductionTypeName(*World().tables, e.productionType));
+    const std::string type(rules::GetProductionTypeName(*world.tables, e.productionType));
     if (isChoice) {
         ui::SetDlgItemText(dialog, kIdCorpsType, type);
     } else if (templates + troops > 0) {
@@ -188,7 +211,8 @@ void ShowCorpsEntry(ui::Hwnd dialog, int entry) {
     ui::EnableWindow(ui::GetDlgItem(dialog, kIdCorpsName), true);
     ui::SetDlgItemText(dialog, kIdCorpsName, e.name);
     ui::SendMessage(combo, ui::CB_SETCURSEL,
-                    ui::WParam(rules::CountProductionTypesBelow(*World().tables, e.productionType)), 0);
+                    ui::WParam(rules::CountProductionTypesBelow(*world.tables, e.productionType)),
+                    0);
     char text[32];
     for (int c = 0; c < 5; ++c) {
         std::snprintf(text, sizeof text, "%3d%s%3d", e.templates[c], Sjis("／").c_str(), e.troops[c]);
@@ -199,27 +223,31 @@ void ShowCorpsEntry(ui::Hwnd dialog, int entry) {
         std::snprintf(text, sizeof text, "%3d%s%3d", templates, Sjis("／").c_str(), troops);
         ui::SetDlgItemText(dialog, kIdCorpsTotal, text);
     }
-    SelectOnlyRow(List(dialog), CorpsRowOfEntry(entry));
+    SelectOnlyRow(List(dialog), world.corpsFiles.RowOfEntry(entry));
 }
 
-void Refresh(ui::Hwnd dialog) {
-    const int entry = SelectedEntry(dialog);
-    const std::string remembered = ValidEntry(entry) ? gEntries[std::size_t(entry)].fileName : "";
-    ListCorpsFiles(dialog);
-    FillCorpsList(dialog);
-    int show = gRowEntry.empty() ? -1 : gRowEntry.front();
-    for (int r = 0; r < int(gRowEntry.size()); ++r) {
-        if (remembered == gEntries[std::size_t(gRowEntry[std::size_t(r)])].fileName) show = gRowEntry[std::size_t(r)];
+void Refresh(OrganizeWorld& world, ui::Hwnd dialog) {
+    const int entry = SelectedEntry(world, dialog);
+    const std::string remembered =
+        world.corpsFiles.Valid(entry) ? world.corpsFiles.entries[std::size_t(entry)].fileName : "";
+    ListCorpsFiles(world, dialog);
+    FillCorpsList(world, dialog);
+    int show = world.corpsFiles.rowEntry.empty() ? -1 : world.corpsFiles.rowEntry.front();
+    for (int r = 0; r < int(world.corpsFiles.rowEntry.size()); ++r) {
+        if (remembered ==
+            world.corpsFiles.entries[std::size_t(world.corpsFiles.rowEntry[std::size_t(r)])]
+                .fileName)
+            show = world.corpsFiles.rowEntry[std::size_t(r)];
     }
-    ShowCorpsEntry(dialog, show);
+    ShowCorpsEntry(world, dialog, show);
 }
 
-int RenameCorps(ui::Hwnd dialog, int entry) {
-    if (!ValidEntry(entry)) return 0;
+int RenameCorps(OrganizeWorld& world, ui::Hwnd dialog, int entry) {
+    if (!world.corpsFiles.Valid(entry) || Unreadable(world, entry)) return 0;
     std::string typed = ui::GetDlgItemText(dialog, kIdCorpsName);
     typed.resize(std::min<std::size_t>(typed.size(), core::SjisCutLength(typed, 23)));
     const std::string name = fw::StripSpaces(typed.c_str());
-    CorpsFileEntry& e = gEntries[std::size_t(entry)];
+    CorpsFileEntry& e = world.corpsFiles.entries[std::size_t(entry)];
     if (name.empty()) {
         Tell(dialog, "名称が設定されていません。");
         ui::SetDlgItemText(dialog, kIdCorpsName, e.name);
@@ -230,55 +258,65 @@ int RenameCorps(ui::Hwnd dialog, int entry) {
     std::memcpy(stored, e.name, strnlen(e.name, 24));
     std::memcpy(typedName, name.data(), std::min<std::size_t>(name.size(), 24));
     if (std::memcmp(stored, typedName, 24) == 0) return 0;
-    rules::ForceCursor fc = WorkingForce();
-    if (!LoadEntry(fc, entry).ok) return 0;
+    rules::ForceCursor fc = WorkingForce(world);
+    if (!LoadEntry(world, fc, entry).ok) return 0;
     fc.SetName(name.c_str());
-    return SaveWorking(dialog, fc, e.fileName) ? 1 : 0;
+    return SaveWorking(world, dialog, fc, e.fileName) ? 1 : 0;
 }
 
-int NewCorps(ui::Hwnd dialog) {
+int NewCorps(OrganizeWorld& world, ui::Hwnd dialog) {
     if (!Ask(dialog, "新規データを作成します。よろしいですか？")) return 0;
-    const auto name = rules::MakeNewUserForceFileName(World().corpsDirectory);
+    const auto name = rules::MakeNewUserForceFileName(world.corpsDirectory);
     if (!name) return 0;
-    rules::ForceCursor fc = WorkingForce();
+    rules::ForceCursor fc = WorkingForce(world);
     fc.ClearForce();
     fc.SetName(Sjis("新規編成").c_str());
-    fc.SetHeaderWord288(0);
-    return SaveWorking(dialog, fc, *name) ? 1 : 0;
+    fc.SetProductionType(0);
+    return SaveWorking(world, dialog, fc, *name) ? 1 : 0;
 }
 
-int DuplicateCorps(ui::Hwnd dialog, int entry) {
-    if (!ValidEntry(entry)) return 0;
-    if (!Ask(dialog, ToUtf8(gEntries[std::size_t(entry)].name) + "を複製します。よろしいですか？")) return 0;
-    rules::ForceCursor fc = WorkingForce();
-    if (!LoadEntry(fc, entry).ok) return 0;
-    const auto name = rules::MakeNewUserForceFileName(World().corpsDirectory);
+int DuplicateCorps(OrganizeWorld& world, ui::Hwnd dialog, int entry) {
+    if (!world.corpsFiles.Valid(entry) || TellUnreadable(world, dialog, entry)) return 0;
+    if (!Ask(dialog, ToUtf8(world.corpsFiles.entries[std::size_t(entry)].name) +
+                         "を複製します。よろしいですか？"))
+        return 0;
+    rules::ForceCursor fc = WorkingForce(world);
+    if (!LoadEntry(world, fc, entry).ok) return 0;
+    const auto name = rules::MakeNewUserForceFileName(world.corpsDirectory);
     if (!name) return 0;
-    return SaveWorking(dialog, fc, *name) ? 1 : 0;
+    return SaveWorking(world, dialog, fc, *name) ? 1 : 0;
 }
 
-int DeleteCorps(ui::Hwnd dialog, int entry) {
-    if (!ValidEntry(entry)) return 0;
-    if (!Ask(dialog, ToUtf8(gEntries[std::size_t(entry)].name) + "を削除します。よろしいですか？")) return 0;
-    return core::DeleteFile(rules::GamePath(World().corpsDirectory, "USER", gEntries[std::size_t(entry)].fileName))
+int DeleteCorps(OrganizeWorld& world, ui::Hwnd dialog, int entry) {
+    if (!world.corpsFiles.Valid(entry)) return 0;
+    const CorpsFileEntry& e = world.corpsFiles.entries[std::size_t(entry)];
+    // An unreadable file is named by its file name.
+    const std::string name = e.problem.empty() ? ToUtf8(e.name) : std::string(e.fileName);
+    if (!Ask(dialog, name + "を削除します。よろしいですか？")) return 0;
+    return core::DeleteFile(rules::GamePath(world.corpsDirectory, "USER",
+                                            world.corpsFiles.entries[std::size_t(entry)].fileName))
                ? 1
                : 0;
 }
 
-int SetCorpsProductionType(ui::Hwnd dialog, int entry, int type) {
-    if (!ValidEntry(entry)) return 0;
-    rules::ForceCursor fc = WorkingForce();
-    if (!LoadEntry(fc, entry).ok) return 0;
-    fc.SetHeaderWord288(std::uint16_t(type));
-    return SaveWorking(dialog, fc, gEntries[std::size_t(entry)].fileName) ? 1 : 0;
+int SetCorpsProductionType(OrganizeWorld& world, ui::Hwnd dialog, int entry, int type) {
+    if (!world.corpsFiles.Valid(entry) || Unreadable(world, entry)) return 0;
+    rules::ForceCursor fc = WorkingForce(world);
+    if (!LoadEntry(world, fc, entry).ok) return 0;
+    fc.SetProductionType(std::uint16_t(type));
+    return SaveWorking(world, dialog, fc, world.corpsFiles.entries[std::size_t(entry)].fileName)
+               ? 1
+               : 0;
 }
 
-void SelectNewestCorps(ui::Hwnd dialog) {
+void SelectNewestCorps(OrganizeWorld& world, ui::Hwnd dialog) {
     std::chrono::system_clock::time_point newest{};
     int row = 0;
-    for (int r = 0; r < int(gRowEntry.size()); ++r) {
-        const auto t = core::GetLastWriteTime(
-            rules::GamePath(World().corpsDirectory, "USER", gEntries[std::size_t(gRowEntry[std::size_t(r)])].fileName));
+    for (int r = 0; r < int(world.corpsFiles.rowEntry.size()); ++r) {
+        const auto t = core::GetLastWriteTime(rules::GamePath(
+            world.corpsDirectory, "USER",
+            world.corpsFiles.entries[std::size_t(world.corpsFiles.rowEntry[std::size_t(r)])]
+                .fileName));
         if (t && *t > newest) {
             newest = *t;
             row = r;
@@ -286,39 +324,40 @@ void SelectNewestCorps(ui::Hwnd dialog) {
     }
     SelectOnlyRow(List(dialog), row);
     ui::SetFocus(List(dialog));
-    ShowCorpsEntry(dialog, CorpsEntryOfRow(row));
+    ShowCorpsEntry(world, dialog, world.corpsFiles.EntryOfRow(row));
 }
 
-void EditCorps(ui::Hwnd dialog, int entry) {
-    if (!ValidEntry(entry)) return;
-    if (RunCorpsEditor(dialog, gEntries[std::size_t(entry)].fileName) == 1) Refresh(dialog);
+void EditCorps(OrganizeWorld& world, ui::Hwnd dialog, int entry) {
+    if (!world.corpsFiles.Valid(entry) || TellUnreadable(world, dialog, entry)) return;
+    if (RunCorpsEditor(world, dialog, world.corpsFiles.entries[std::size_t(entry)].fileName) == 1)
+        Refresh(world, dialog);
 }
 
 // What the corps dialogs (309 and 317 through CorpsManagerDialog, 325 through CorpsListDialog)
 // share: the list's columns and owner-drawn rows, the name edit's keys, the typed name not yet
 // written, and the commands on the files. Each dialog has its own.
-class CorpsDialog : public ui::DialogObject {
+template <typename D>
+class CorpsDialog : public ui::DialogBase<D, OrganizeWorld> {
   public:
-    using DialogObject::DialogObject;
+    using ui::DialogBase<D, OrganizeWorld>::DialogBase;
 
     ui::WndProc EditProc() const { return editProc_; }
 
   protected:
     void InitCommon();
     bool OnCommonCommand(int id, int code);
-    intptr_t OnCommonNotify(const ui::NmHdr* hdr, ui::LParam l, bool commitPending);
-    // What both dialogs do alike with any other message: the owner-drawn rows and the end.
-    intptr_t CommonMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) {
+    ui::LResult OnNotify(const ui::NmHdr& hdr) override;
+    intptr_t OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) override {
         if (msg == ui::WM_DRAWITEM) {
-            fw::DrawOwnerDrawItem(Handle(), int(w), reinterpret_cast<const ui::DrawItemStruct*>(l), 10);
+            fw::DrawOwnerDrawItem(this->Handle(), int(w),
+                                  reinterpret_cast<const ui::DrawItemStruct*>(l), 10);
             return 1;
         }
-        if (msg == ui::WM_DESTROY) OnDestroy();
         return 0;
     }
-    void OnDestroy() {
+    void OnDestroy() override {
         // The edit keeps working after this object goes.
-        ui::Hwnd edit = ui::GetDlgItem(Handle(), kIdCorpsName);
+        ui::Hwnd edit = ui::GetDlgItem(this->Handle(), kIdCorpsName);
         if (edit && editProc_) ui::SetWindowLongPtr(edit, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(editProc_));
         editProc_ = nullptr;
     }
@@ -330,7 +369,7 @@ class CorpsDialog : public ui::DialogObject {
     ui::WndProc editProc_ = nullptr;
 };
 
-const CorpsDialog* CorpsDialogOf(ui::Hwnd dialog);
+ui::WndProc EditProcOf(ui::Hwnd dialog);
 
 // Enter and Esc in the name edit become the dialog's IDOK and IDCANCEL.
 ui::LResult NameEditProc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l) {
@@ -347,13 +386,15 @@ ui::LResult NameEditProc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam
     if (msg == ui::WM_CHAR && (w == '\r' || w == 0x1B)) return 0;
     if (msg == ui::WM_COMMAND) return 0;
     // Only a corps dialog puts this procedure on its edit, and takes it off before it goes.
-    const CorpsDialog* dialog = CorpsDialogOf(ui::GetParent(h));
-    if (!dialog || !dialog->EditProc()) return ui::DefWindowProc(h, msg, w, l);
-    return ui::CallWindowProc(dialog->EditProc(), h, msg, w, l);
+    const ui::WndProc proc = EditProcOf(ui::GetParent(h));
+    if (!proc) return ui::DefWindowProc(h, msg, w, l);
+    return ui::CallWindowProc(proc, h, msg, w, l);
 }
 
-void CorpsDialog::InitCommon() {
-    const ui::Hwnd dialog = Handle();
+template <typename D>
+void CorpsDialog<D>::InitCommon() {
+    OrganizeWorld& world = this->Context();
+    const ui::Hwnd dialog = this->Handle();
     pending_ = -1;
     ui::Hwnd lv = List(dialog);
     std::string name = Sjis("軍団名称");
@@ -374,15 +415,15 @@ void CorpsDialog::InitCommon() {
     ui::Hwnd combo = ui::GetDlgItem(dialog, kIdCorpsType);
     if (combo && ui::GetClassName(combo) == "COMBOBOX") {
         for (int k = 0; k < rules::GetProductionTypeCount(); ++k) {
-            if (!rules::IsProductionTypePresent(*World().tables, k)) continue;
-            const std::string n(rules::GetProductionTypeName(*World().tables, k));
+            if (!rules::IsProductionTypePresent(*world.tables, k)) continue;
+            const std::string n(rules::GetProductionTypeName(*world.tables, k));
             ui::SendMessage(combo, ui::CB_ADDSTRING, 0, reinterpret_cast<ui::LParam>(n.c_str()));
         }
     }
     ui::SendDlgItemMessage(dialog, kIdCorpsName, ui::EM_LIMITTEXT, 24, 0);
-    ListCorpsFiles(dialog);
-    FillCorpsList(dialog);
-    ShowCorpsEntry(dialog, -1);
+    ListCorpsFiles(world, dialog);
+    FillCorpsList(world, dialog);
+    ShowCorpsEntry(world, dialog, -1);
     ui::Hwnd edit = ui::GetDlgItem(dialog, kIdCorpsName);
     if (edit && ui::GetClassName(edit) == "EDIT") {
         editProc_ = reinterpret_cast<ui::WndProc>(
@@ -396,51 +437,53 @@ void CorpsDialog::InitCommon() {
 }
 
 // The commands both dialogs share; true when handled.
-bool CorpsDialog::OnCommonCommand(int id, int code) {
-    const ui::Hwnd dialog = Handle();
+template <typename D>
+bool CorpsDialog<D>::OnCommonCommand(int id, int code) {
+    OrganizeWorld& world = this->Context();
+    const ui::Hwnd dialog = this->Handle();
     switch (id) {
         case kIdCorpsName:
             if (code == ui::EN_CHANGE && ui::GetFocus() == ui::GetDlgItem(dialog, kIdCorpsName)) {
-                pending_ = SelectedEntry(dialog);
+                pending_ = SelectedEntry(world, dialog);
             }
             return true;
         case ui::IDOK:
             // Renaming with no pending entry does nothing.
-            if (pending_ >= 0 && RenameCorps(dialog, pending_)) Refresh(dialog);
+            if (pending_ >= 0 && RenameCorps(world, dialog, pending_)) Refresh(world, dialog);
             pending_ = -1;
             return true;
         case ui::IDCANCEL:
             if (pending_ >= 0) {
-                ShowCorpsEntry(dialog, pending_);
-                Refresh(dialog);
+                ShowCorpsEntry(world, dialog, pending_);
+                Refresh(world, dialog);
                 pending_ = -1;
             }
             return true;
         case kIdCorpsNew:
-            if (gFileCount >= kCorpsFileLimit) {
+            if (world.corpsFiles.fileCount >= kCorpsFileLimit) {
                 Tell(dialog, "軍団編成データは１００件までしか作成できません");
                 return true;
             }
-            if (NewCorps(dialog)) {
-                Refresh(dialog);
-                SelectNewestCorps(dialog);
+            if (NewCorps(world, dialog)) {
+                Refresh(world, dialog);
+                SelectNewestCorps(world, dialog);
                 pending_ = -1;
             }
             return true;
         case kIdCorpsCopy:
-            if (gFileCount >= kCorpsFileLimit) {
+            if (world.corpsFiles.fileCount >= kCorpsFileLimit) {
                 Tell(dialog, "軍団編成データは１００件までしか作成できません");
                 return true;
             }
-            if (DuplicateCorps(dialog, SelectedEntry(dialog))) {
-                Refresh(dialog);
+            if (DuplicateCorps(world, dialog, SelectedEntry(world, dialog))) {
+                Refresh(world, dialog);
                 pending_ = -1;
             }
             return true;
         case kIdCorpsDelete:
-            if (DeleteCorps(dialog, SelectedEntry(dialog))) {
-                Refresh(dialog);
-                ShowCorpsEntry(dialog, -1);
+            if (DeleteCorps(world, dialog, SelectedEntry(world, dialog))) {
+                Refresh(world, dialog);
+                ShowCorpsEntry(world, dialog, -1);
                 pending_ = -1;
             }
             return true;
@@ -448,127 +491,127 @@ bool CorpsDialog::OnCommonCommand(int id, int code) {
             if (code == ui::CBN_SELCHANGE) {
                 const int n = int(ui::SendDlgItemMessage(dialog, kIdCorpsType, ui::CB_GETCURSEL, 0, 0));
                 if (n >= 0 &&
-                    SetCorpsProductionType(dialog, SelectedEntry(dialog),
-                                           rules::GetNthProductionType(*World().tables, n))) {
-                    Refresh(dialog);
+                    SetCorpsProductionType(world, dialog, SelectedEntry(world, dialog),
+                                           rules::GetNthProductionType(*world.tables, n))) {
+                    Refresh(world, dialog);
                     pending_ = -1;
                 }
             }
             return true;
         case kIdCorpsEdit:
-            EditCorps(dialog, SelectedEntry(dialog));
+            EditCorps(world, dialog, SelectedEntry(world, dialog));
             return true;
         default:
             return false;
     }
 }
 
-intptr_t CorpsDialog::OnCommonNotify(const ui::NmHdr* hdr, ui::LParam l, bool commitPending) {
-    const ui::Hwnd dialog = Handle();
-    if (!hdr || int(hdr->idFrom) != kIdCorpsList) return 0;
-    if (hdr->code == ui::LVN_BEGINLABELEDITA) {
+template <typename D>
+ui::LResult CorpsDialog<D>::OnNotify(const ui::NmHdr& hdr) {
+    OrganizeWorld& world = this->Context();
+    const ui::Hwnd dialog = this->Handle();
+    if (int(hdr.idFrom) != kIdCorpsList) return 0;
+    if (hdr.code == ui::LVN_BEGINLABELEDITA) {
         if (ui::Hwnd edit = ui::Hwnd{std::uint32_t(ui::SendMessage(List(dialog), ui::LVM_GETEDITCONTROL, 0, 0))}) {
             ui::SendMessage(edit, ui::EM_LIMITTEXT, 24, 0);
         }
         return 0;
     }
-    if (hdr->code == ui::LVN_ENDLABELEDITA) {
-        const auto* info = reinterpret_cast<const ui::NmLvDispInfo*>(l);
-        if (info->item.pszText) {
-            ui::SetDlgItemText(dialog, kIdCorpsName, info->item.pszText);
-            if (RenameCorps(dialog, CorpsEntryOfRow(info->item.iItem))) Refresh(dialog);
+    if (hdr.code == ui::LVN_ENDLABELEDITA) {
+        const auto& info = ui::NotifyRecord<ui::NmLvDispInfo>(hdr);
+        if (info.item.pszText) {
+            ui::SetDlgItemText(dialog, kIdCorpsName, info.item.pszText);
+            if (RenameCorps(world, dialog, world.corpsFiles.EntryOfRow(info.item.iItem)))
+                Refresh(world, dialog);
         }
         return 0;
     }
-    if (hdr->code != ui::NM_CLICK && hdr->code != ui::NM_RCLICK && hdr->code != ui::LVN_BEGINDRAG) return 0;
-    const int row = reinterpret_cast<const ui::NmListView*>(l)->iItem;
-    if (commitPending && pending_ >= 0) {
-        if (RenameCorps(dialog, pending_)) Refresh(dialog);
+    if (hdr.code != ui::NM_CLICK && hdr.code != ui::NM_RCLICK && hdr.code != ui::LVN_BEGINDRAG)
+        return 0;
+    const int row = ui::NotifyRecord<ui::NmListView>(hdr).iItem;
+    if (D::kCommitsPendingName && pending_ >= 0) {
+        if (RenameCorps(world, dialog, pending_)) Refresh(world, dialog);
         pending_ = -1;
     }
-    const int entry = CorpsEntryOfRow(row);
-    ShowCorpsEntry(dialog, entry);
+    int entry = world.corpsFiles.EntryOfRow(row);
+    ShowCorpsEntry(world, dialog, entry);
+    if (TellUnreadable(world, dialog, entry)) {
+        // The row stays selected for 削除; nothing is chosen.
+        SelectOnlyRow(List(dialog), row);
+        entry = -1;
+    }
     if (ui::Hwnd parent = ui::GetParent(dialog); parent && (ui::GetWindowLong(dialog, ui::GWL_STYLE) & ui::WS_CHILD)) {
-        ui::SendMessage(parent, WM_CORPS_CHOSEN, ui::WParam(entry), 0);
+        msg::CorpsChosen::Send(parent, entry);
     }
     return 0;
 }
 
 const ui::Brush kBlackBrush = ui::Brush::SolidColor(ui::Rgb(0, 0, 0));
 
-
 // Dialog 309, the corps file manager, and dialog 317, the choice of a corps file (its 読込 ends
 // it with the chosen entry).
-class CorpsManagerDialog : public CorpsDialog {
+class CorpsManagerDialog final : public CorpsDialog<CorpsManagerDialog> {
   public:
     using CorpsDialog::CorpsDialog;
-
-    intptr_t Dispatch(std::uint32_t msg, ui::WParam w, ui::LParam l) {
-        switch (msg) {
-            case ui::WM_INITDIALOG:
-                OnInit();
-                return 1;
-            case ui::WM_NOTIFY:
-                return OnCommonNotify(reinterpret_cast<const ui::NmHdr*>(l), l, true);
-            case ui::WM_COMMAND:
-                return OnCommand(ui::LoWord(w), ui::HiWord(w));
-            case ui::WM_CLOSE:
-                // Closing the window is a cancel: in the choice it must not read as "entry 0 chosen".
-                End(isChoice_ ? -1 : 0);
-                return 1;
-            default:
-                return CommonMessage(msg, w, l);
-        }
-    }
+    // A click on a row first writes a name typed for another one.
+    static constexpr bool kCommitsPendingName = true;
 
   private:
-    void OnInit() {
+    bool OnInit() override {
         const ui::Hwnd dialog = Handle();
         isChoice_ = IsChoiceDialog(dialog);
         InitCommon();
-        gEditMode = 1;
+        Context().corpsFiles.editMode = 1;
         ui::Rect r{};
         ui::GetWindowRect(dialog, &r);
         fw::CenterWindowOnScreen(dialog, r.right - r.left, r.bottom - r.top, 0);
+        return true;
     }
-    intptr_t OnCommand(int id, int code) {
+    void OnCommand(int id, int code, ui::Hwnd) override {
+        OrganizeWorld& world = Context();
         const ui::Hwnd dialog = Handle();
-        if (isChoice_) {
-            if (id == kIdCorpsLoad) End(SelectedEntry(dialog));
-            if (id == kIdCorpsCancel) End(-1);
-            if (id == kIdCorpsLoad || id == kIdCorpsCancel) return 1;
+        if (isChoice_ && (id == kIdCorpsLoad || id == kIdCorpsCancel)) {
+            End(id == kIdCorpsLoad ? SelectedEntry(world, dialog) : -1);
+            return;
         }
         if (id == kIdCorpsClose) {
-            if (const int entry = SelectedEntry(dialog); entry >= 0) RenameCorps(dialog, entry);
+            if (const int entry = SelectedEntry(world, dialog); entry >= 0)
+                RenameCorps(world, dialog, entry);
             End(0);
-            return 1;
+            return;
         }
-        return OnCommonCommand(id, code) ? 1 : 0;
+        if (!OnCommonCommand(id, code)) Default();
     }
+    // Closing the window is a cancel: in the choice it must not read as "entry 0 chosen".
+    void OnClose() override { End(isChoice_ ? -1 : 0); }
 
     bool isChoice_ = false;
 };
 
 // Dialog 325, the corps list of the set-up pages (a child of its page).
-class CorpsListDialog : public CorpsDialog {
+class CorpsListDialog final : public CorpsDialog<CorpsListDialog> {
   public:
     using CorpsDialog::CorpsDialog;
+    static constexpr bool kCommitsPendingName = false;
+    using Messages = ui::Handles<msg::CorpsListClear>;
 
-    intptr_t Dispatch(std::uint32_t msg, ui::WParam w, ui::LParam l) {
+    void On(msg::CorpsListClear) {
+        SelectOnlyRow(List(Handle()), -1);
+        pending_ = -1;
+        ShowCorpsEntry(Context(), Handle(), -1);
+    }
+
+  private:
+    bool OnInit() override {
+        InitCommon();
+        PlaceListControls();
+        return true;
+    }
+    void OnCommand(int id, int code, ui::Hwnd) override {
+        if (!OnCommonCommand(id, code)) Default();
+    }
+    intptr_t OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) override {
         switch (msg) {
-            case ui::WM_INITDIALOG:
-                InitCommon();
-                PlaceListControls();
-                return 1;
-            case ui::WM_NOTIFY:
-                return OnCommonNotify(reinterpret_cast<const ui::NmHdr*>(l), l, false);
-            case ui::WM_COMMAND:
-                return OnCommonCommand(ui::LoWord(w), ui::HiWord(w)) ? 1 : 0;
-            case WM_CORPS_LIST_CLEAR:
-                SelectOnlyRow(List(Handle()), -1);
-                pending_ = -1;
-                ShowCorpsEntry(Handle(), -1);
-                return 1;
             case ui::WM_CTLCOLORSTATIC:
                 if (auto* dc = reinterpret_cast<ui::Canvas*>(w)) {
                     dc->SetTextColor(ui::Rgb(255, 255, 255));
@@ -578,11 +621,9 @@ class CorpsListDialog : public CorpsDialog {
             case ui::WM_ERASEBKGND:
                 return 1;
             default:
-                return CommonMessage(msg, w, l);
+                return CorpsDialog::OnMessage(msg, w, l);
         }
     }
-
-  private:
     void PlaceListControls() {
         struct Place {
             int id, x, y, w, h;
@@ -604,115 +645,117 @@ class CorpsListDialog : public CorpsDialog {
             ui::MoveWindow(h, p.x, p.y, p.w, p.h, false);
             ui::SendMessage(h, ui::WM_SETFONT, reinterpret_cast<ui::WParam>(&font_), 0);
         }
+        const bool editable = Context().corpsFiles.editMode == 1;
         for (int id : {kIdCorpsNew, kIdCorpsEdit, kIdCorpsCopy, kIdCorpsDelete}) {
-            ui::ShowWindow(ui::GetDlgItem(dialog, id), gEditMode == 1 ? ui::SW_SHOW : ui::SW_HIDE);
+            ui::ShowWindow(ui::GetDlgItem(dialog, id), editable ? ui::SW_SHOW : ui::SW_HIDE);
         }
     }
 };
 
-// The list of the set-up pages is a child; the manager and the choice are pop-ups.
-const CorpsDialog* CorpsDialogOf(ui::Hwnd dialog) {
-    if (ui::GetWindowLong(dialog, ui::GWL_STYLE) & ui::WS_CHILD) return ui::DialogObjectOf<CorpsListDialog>(dialog);
-    return ui::DialogObjectOf<CorpsManagerDialog>(dialog);
+ui::WndProc EditProcOf(ui::Hwnd dialog) {
+    if (const auto* manager = CorpsManagerDialog::Of(dialog)) return manager->EditProc();
+    if (const auto* list = CorpsListDialog::Of(dialog)) return list->EditProc();
+    return nullptr;
 }
 
 // Dialog 318: load a corps file, edit the corps the slot holds, or cancel.
-class CorpsConfirmDialog : public ui::DialogObject {
+class CorpsConfirmDialog final : public ui::DialogBase<CorpsConfirmDialog, OrganizeWorld> {
   public:
-    using DialogObject::DialogObject;
+    using DialogBase::DialogBase;
 
-    intptr_t Dispatch(std::uint32_t msg, ui::WParam w, ui::LParam) {
-        switch (msg) {
-            case ui::WM_INITDIALOG: {
-                ui::Rect r{};
-                ui::GetWindowRect(Handle(), &r);
-                fw::CenterWindowOnScreen(Handle(), r.right - r.left, r.bottom - r.top, 0);
-                return 1;
-            }
-            case ui::WM_COMMAND: {
-                const int id = ui::LoWord(w);
-                if (id >= kIdCorpsCancel && id <= kIdCorpsEditSelected) End(id);
-                if (id == ui::IDCANCEL) End(kIdCorpsCancel);
-                return 1;
-            }
-            case ui::WM_CLOSE:
-                End(kIdCorpsCancel);
-                return 1;
-            default:
-                return 0;
-        }
+  private:
+    bool OnInit() override {
+        ui::Rect r{};
+        ui::GetWindowRect(Handle(), &r);
+        fw::CenterWindowOnScreen(Handle(), r.right - r.left, r.bottom - r.top, 0);
+        return true;
     }
+    void OnCommand(int id, int, ui::Hwnd) override {
+        if (id >= kIdCorpsCancel && id <= kIdCorpsEditSelected) End(id);
+        if (id == ui::IDCANCEL) End(kIdCorpsCancel);
+    }
+    void OnClose() override { End(kIdCorpsCancel); }
 };
 
 }  // namespace
 
-void SetCorpsListEditMode(int mode) { gEditMode = mode; }
-
-const CorpsFileEntry* GetCorpsFileEntry(int i) {
-    return i >= 0 && i < kCorpsFileLimit ? &gEntries[std::size_t(i)] : nullptr;
+void SetCorpsListEditMode(int mode) {
+    if (OrganizeWorld* world = CurrentOrganizeWorld()) world->corpsFiles.editMode = mode;
 }
 
-int CorpsFileHasHQ(int i) { return i >= 0 && i < kCorpsFileLimit ? gEntries[std::size_t(i)].hasHq : 0; }
-int GetCorpsFileCount() { return gFileCount; }
+const CorpsFileEntry* GetCorpsFileEntry(int i) {
+    OrganizeWorld* world = CurrentOrganizeWorld();
+    return world && i >= 0 && i < kCorpsFileLimit ? &world->corpsFiles.entries[std::size_t(i)]
+                                                  : nullptr;
+}
+
+int CorpsFileHasHQ(int i) {
+    const CorpsFileEntry* e = GetCorpsFileEntry(i);
+    return e ? e->hasHq : 0;
+}
+
+int GetCorpsFileCount() {
+    const OrganizeWorld* world = CurrentOrganizeWorld();
+    return world ? world->corpsFiles.fileCount : 0;
+}
 
 int CorpsEntryOfRow(int row) {
-    return row >= 0 && row < int(gRowEntry.size()) ? gRowEntry[std::size_t(row)] : -1;
+    const OrganizeWorld* world = CurrentOrganizeWorld();
+    return world ? world->corpsFiles.EntryOfRow(row) : -1;
 }
 
 int CorpsRowOfEntry(int entry) {
-    for (int r = 0; r < int(gRowEntry.size()); ++r) {
-        if (gRowEntry[std::size_t(r)] == entry) return r;
-    }
-    return -1;
+    const OrganizeWorld* world = CurrentOrganizeWorld();
+    return world ? world->corpsFiles.RowOfEntry(entry) : -1;
 }
 
 int ShowCorpsFileManager(ui::Hwnd owner) {
+    OrganizeWorld* world = CurrentOrganizeWorld();
+    if (!world) return 0;
     RegisterOrganizeWindows();
-    ui::DialogBoxParam(nullptr, kCorpsManagerDialog, owner, CorpsFileManagerDlgProc, 0);
+    CorpsManagerDialog::Run(*world, owner, kCorpsManagerDialog);
     return 1;
 }
 
+ui::Hwnd OpenCorpsFileManager(OrganizeWorld& world, ui::Hwnd owner) {
+    RegisterOrganizeWindows();
+    return CorpsManagerDialog::Open(world, owner, kCorpsManagerDialog);
+}
+
 ui::Hwnd CreateCorpsListDialog(ui::Hwnd parentPage) {
+    OrganizeWorld* world = CurrentOrganizeWorld();
+    if (!world) return {};
     RegisterOrganizeWindows();
     ui::DialogTemplate t;
     if (!ui::DialogRegistry::Global().Find(kCorpsListDialog, &t)) return {};
     t.style = (t.style & ~ui::WS_POPUP) | ui::WS_CHILD;
-    return ui::CreateDialogIndirectParam(nullptr, t, parentPage, CorpsListDlgProc, 0);
-}
-
-intptr_t CorpsFileManagerDlgProc(ui::Hwnd dialog, std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::DialogObjectProc<CorpsManagerDialog>(dialog, msg, w, l);
-}
-
-intptr_t CorpsListDlgProc(ui::Hwnd dialog, std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::DialogObjectProc<CorpsListDialog>(dialog, msg, w, l);
-}
-
-intptr_t CorpsConfirmDlgProc(ui::Hwnd dialog, std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::DialogObjectProc<CorpsConfirmDialog>(dialog, msg, w, l);
+    return CorpsListDialog::Open(*world, parentPage, t);
 }
 
 std::int16_t ChooseCountryCorps(ui::Hwnd owner, int country, int index) {
+    OrganizeWorld* current = CurrentOrganizeWorld();
+    if (!current) return -1;
+    OrganizeWorld& world = *current;
     RegisterOrganizeWindows();
     int files = 0;
     {
-        rules::ForceCursor scan(*World().tables, kWorkingForce, nullptr);
+        rules::ForceCursor scan(*world.tables, kWorkingForce, nullptr);
         scan.SelectSlot(kWorkingForce);
         for (int n = 0; n < kCorpsFileLimit; ++n) {
             char name[32];
             std::snprintf(name, sizeof name, "useFrc%02d.prm", n);
-            if (core::FileExists(rules::GamePath(World().corpsDirectory, "USER", name)) &&
-                scan.LoadUserForceFile(World().corpsDirectory, name).ok) {
+            if (core::FileExists(rules::GamePath(world.corpsDirectory, "USER", name)) &&
+                scan.LoadUserForceFile(world.corpsDirectory, name).ok) {
                 ++files;
             }
         }
     }
-    rules::ForceCursor slot(*World().tables, std::uint8_t(country), nullptr);
+    rules::ForceCursor slot(*world.tables, std::uint8_t(country), nullptr);
     slot.SelectSlot(std::uint8_t(country));
-    const bool hasCorps = slot.GetHeaderWord282() != 0;
+    const bool hasCorps = slot.GetAssignedFlag() != 0;
     int choice = kIdCorpsCancel;
     if (files > 0 && hasCorps) {
-        choice = int(ui::DialogBoxParam(nullptr, kCorpsConfirmDialog, owner, CorpsConfirmDlgProc, 0));
+        choice = int(CorpsConfirmDialog::Run(world, owner, kCorpsConfirmDialog));
     } else if (files > 0) {
         choice = kIdCorpsLoad;
     } else if (hasCorps) {
@@ -720,25 +763,30 @@ std::int16_t ChooseCountryCorps(ui::Hwnd owner, int country, int index) {
     }
     if (choice == kIdCorpsCancel) return -1;
     if (choice == kIdCorpsLoad) {
-        const intptr_t e = ui::DialogBoxParam(nullptr, kCorpsChoiceDialog, owner, CorpsFileManagerDlgProc, 0);
-        if (e < 0 || !ValidEntry(int(e))) return -1;
-        rules::ForceCursor target(*World().tables, std::uint8_t(country), nullptr);
+        const intptr_t e = CorpsManagerDialog::Run(world, owner, kCorpsChoiceDialog);
+        if (e < 0 || !world.corpsFiles.Valid(int(e))) return -1;
+        rules::ForceCursor target(*world.tables, std::uint8_t(country), nullptr);
         target.SelectSlot(std::uint8_t(country));
-        if (!target.LoadUserForceFile(World().corpsDirectory, gEntries[std::size_t(e)].fileName).ok) return -1;
+        if (!target
+                 .LoadUserForceFile(world.corpsDirectory,
+                                    world.corpsFiles.entries[std::size_t(e)].fileName)
+                 .ok)
+            return -1;
         return std::int16_t(e);
     }
     if (choice == kIdCorpsEditSelected) {
-        rules::ForceCursor fc(*World().tables, kWorkingForce, World().workspace);
+        rules::ForceCursor fc(*world.tables, kWorkingForce, world.workspace);
         fc.LoadSlotToWork(std::uint8_t(country));
         fc.SelectSlot(kWorkingForce);
-        const std::string title = std::string(fc.GetName()) + " " +
-                                  std::string(rules::GetProductionTypeName(*World().tables, fc.GetHeaderWord288()));
-        SetOrganizeTitle(title.c_str());
-        SetOrganizeParams(0, 1, 0, kAllCountriesScope, 0);
+        const std::string title =
+            std::string(fc.GetName()) + " " +
+            std::string(rules::GetProductionTypeName(*world.tables, fc.GetProductionType()));
+        SetOrganizeTitle(world, title.c_str());
+        SetOrganizeParams(world, 0, 1, 0, kAllCountriesScope, 0);
         // The corps lives in the country's slot, not in a file of its own: no corps file is
         // written (the last file read while counting belongs to another corps).
-        SetOrganizeSaveFile("");
-        if (RunOrganizeDialog(owner) == 0) return -1;
+        world.saveFile.clear();
+        if (RunOrganizeDialog(world, owner) == 0) return -1;
         fc.StoreWorkToSlot(std::uint8_t(country));
         return std::int16_t(index);
     }

@@ -10,13 +10,16 @@
 // WM_CORPS_CHOSEN and the result of dialog 317 carry that entry index.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/ui/WindowTypes.h"
-#include "shell/WindowMessages.h"
 
 namespace zv::organize {
+
+struct OrganizeWorld;
 
 constexpr int kCorpsManagerDialog = 309;
 constexpr int kCorpsChoiceDialog = 317;
@@ -51,10 +54,40 @@ struct CorpsFileEntry {
     std::uint16_t troops[5] = {};
     std::uint16_t productionType = 0;
     std::int32_t hasHq = 0;
+    // Why the file cannot be read (UTF-8), empty when it was: such a file is listed under its
+    // file name as unreadable and cannot be chosen.
+    std::string problem;
 };
 
+// The corps files of the folder as the corps dialogs last listed them (OrganizeWorld::corpsFiles):
+// the entries, how many files there were, the entry behind each row of the list and whether the
+// set-up pages' list offers the edit commands.
+struct CorpsCatalogue {
+    std::array<CorpsFileEntry, kCorpsFileLimit> entries{};
+    int fileCount = 0;
+    std::vector<int> rowEntry;  // list row -> entry index
+    int editMode = 1;
+
+    bool Valid(int entry) const {
+        return entry >= 0 && entry < fileCount && entry < kCorpsFileLimit &&
+               entries[std::size_t(entry)].fileName[0] != 0;
+    }
+    int EntryOfRow(int row) const {
+        return row >= 0 && row < int(rowEntry.size()) ? rowEntry[std::size_t(row)] : -1;
+    }
+    int RowOfEntry(int entry) const {
+        for (int r = 0; r < int(rowEntry.size()); ++r) {
+            if (rowEntry[std::size_t(r)] == entry) return r;
+        }
+        return -1;
+    }
+};
+
+// The functions below work on the installed world's catalogue (CurrentOrganizeWorld()).
 int ShowCorpsFileManager(ui::Hwnd owner);
 ui::Hwnd CreateCorpsListDialog(ui::Hwnd parentPage);
+// Dialog 309 modeless on `world` (its owner's loop runs it; tests).
+ui::Hwnd OpenCorpsFileManager(OrganizeWorld& world, ui::Hwnd owner);
 void SetCorpsListEditMode(int mode);
 const CorpsFileEntry* GetCorpsFileEntry(int i);
 int CorpsFileHasHQ(int i);
@@ -63,9 +96,5 @@ int GetCorpsFileCount();
 int CorpsEntryOfRow(int row);
 int CorpsRowOfEntry(int entry);
 std::int16_t ChooseCountryCorps(ui::Hwnd owner, int country, int index);
-
-intptr_t CorpsFileManagerDlgProc(ui::Hwnd dialog, std::uint32_t msg, ui::WParam w, ui::LParam l);
-intptr_t CorpsListDlgProc(ui::Hwnd dialog, std::uint32_t msg, ui::WParam w, ui::LParam l);
-intptr_t CorpsConfirmDlgProc(ui::Hwnd dialog, std::uint32_t msg, ui::WParam w, ui::LParam l);
 
 }  // namespace zv::organize

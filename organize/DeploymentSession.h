@@ -46,6 +46,7 @@ class DeploymentNetworkGui : public net::NetworkGui {
     }
     void ReturnToTitle(Return how) override { next_->ReturnToTitle(how); }
     void SuspendClock() override { next_->SuspendClock(); }
+    void ShowGameSpeed(int speed) override { next_->ShowGameSpeed(speed); }
     void TablesReceived(int kind) override { next_->TablesReceived(kind); }
     void AllTroopsDelivered() override { next_->AllTroopsDelivered(); }
     void MapDelivered() override { next_->MapDelivered(); }

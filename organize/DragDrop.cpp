@@ -6,35 +6,63 @@
 
 #include "framework/Dib.h"
 #include "framework/gui/WindowUtilities.h"
+#include "organize/OrganizeWorld.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
+#include "shell/MessageTypes.h"
 
 namespace zv::organize {
 
 namespace {
 
-struct DragState {
-    std::array<ui::Hwnd, kDropTargetCount> targets{};
-    int dragging = 0;
-    int value = 0;
-    ui::Hwnd owner{};
-    ui::Hwnd previousOwner{};
-    ui::Hwnd source{};
-    int type = 0;
-    ui::Hcursor savedCursor{};
-    std::vector<std::uint8_t> payload;
-    bool hasPayload = false;
+// The trash box: a drop here gives the dragged member or troop back to its source as discarded.
+class TrashBox final : public ui::WindowBase<TrashBox, OrganizeWorld> {
+  public:
+    static constexpr ui::WindowDesc kDesc{
+        .className = kTrashBoxClass, .cursor = ui::IDC_ARROW, .windowExtraBytes = 4};
+    using WindowBase::WindowBase;
+
+  private:
+    bool OnCreate() override;
+    void OnPaint(ui::Canvas&, const ui::Rect&) override;
+    void OnLButtonUp(ui::Point, std::uint32_t) override;
+
+    std::unique_ptr<fw::Dib> picture_;
 };
 
-// One drag at a time, as there is one mouse: the drag is the program's, not a window's.
-DragState gDrag;
-// The drag cursor, made once per window manager.
-ui::Hcursor gDragCursor{};
+bool TrashBox::OnCreate() {
+    fw::Dib sheet("orgparts.bmp");
+    ui::Rect client{};
+    ui::GetClientRect(Handle(), &client);
+    std::vector<ui::RgbQuad> table(256);
+    if (sheet.HasBits()) sheet.GetColorEntries(0, 256, table.data());
+    picture_ = fw::Dib::CreateBlank(client.right, client.bottom, table.data());
+    if (sheet.HasBits()) {
+        const OrgPartRect r = kTrashBoxPicture;
+        fw::HvDIBitBltOpaque(picture_.get(), 0, 0, r.width, r.height, &sheet, r.x, r.y);
+    }
+    Context().drag.RegisterDropTarget(Handle());
+    return true;
+}
 
-ui::Hcursor DragCursor() {
-    if (gDragCursor) return gDragCursor;
+void TrashBox::OnPaint(ui::Canvas& canvas, const ui::Rect& dirty) {
+    fw::PaintFromBitmap(canvas, dirty, picture_.get());
+}
+
+void TrashBox::OnLButtonUp(ui::Point, std::uint32_t) {
+    DragState& drag = Context().drag;
+    if (!drag.IsDragging()) return;
+    int value = 0;
+    const int type = drag.EndDrag(&value);
+    if (type == kDragMember || type == kDragTroop) drag.DeliverDragPayload();
+}
+
+}  // namespace
+
+ui::Hcursor DragState::DragCursor() {
+    if (cursor_) return cursor_;
     fw::Dib sheet("orgparts.bmp");
     if (!sheet.HasBits()) return ui::LoadCursor(nullptr, ui::IDC_ARROW);
     const OrgPartRect r = kDragCursorPicture;
@@ -46,42 +74,12 @@ ui::Hcursor DragCursor() {
     if (!ui::MakeCursorImageFromIndexed(cell.GetBitmapHandle(), 0, 2, 2, image)) {
         return ui::LoadCursor(nullptr, ui::IDC_ARROW);
     }
-    gDragCursor = ui::CreateCursor(image);
-    return gDragCursor;
+    cursor_ = ui::CreateCursor(image);
+    return cursor_;
 }
 
-// The trash box: a drop here gives the dragged member or troop back to its source as discarded.
-class TrashBox : public ui::WindowObject {
-  public:
-    using WindowObject::WindowObject;
-
-    ui::LResult Dispatch(std::uint32_t msg, ui::WParam w, ui::LParam l) {
-        switch (msg) {
-            case ui::WM_CREATE:
-                OnCreate();
-                return 0;
-            case ui::WM_PAINT:
-                fw::PaintWindowFromBitmap(Handle(), picture_.get());
-                return 0;
-            case ui::WM_LBUTTONUP:
-                OnDrop();
-                return 1;
-            default:
-                return Default(msg, w, l);
-        }
-    }
-
-  private:
-    void OnCreate();
-    void OnDrop();
-
-    std::unique_ptr<fw::Dib> picture_;
-};
-
-}  // namespace
-
-int RegisterDropTarget(ui::Hwnd window) {
-    for (ui::Hwnd& slot : gDrag.targets) {
+int DragState::RegisterDropTarget(ui::Hwnd window) {
+    for (ui::Hwnd& slot : targets_) {
         if (!slot) {
             slot = window;
             return 1;
@@ -90,18 +88,18 @@ int RegisterDropTarget(ui::Hwnd window) {
     return 0;
 }
 
-void ClearDropTargets() {
-    gDrag.targets.fill({});
-    gDrag.owner = gDrag.previousOwner;
+void DragState::ClearDropTargets() {
+    targets_.fill({});
+    owner_ = previousOwner_;
 }
 
-void SetDragOwner(ui::Hwnd window) {
-    gDrag.previousOwner = gDrag.owner;
-    gDrag.owner = window;
+void DragState::SetDragOwner(ui::Hwnd window) {
+    previousOwner_ = owner_;
+    owner_ = window;
 }
 
-ui::Hwnd FindDropTarget(int x, int y) {
-    for (ui::Hwnd t : gDrag.targets) {
+ui::Hwnd DragState::FindDropTarget(int x, int y) const {
+    for (ui::Hwnd t : targets_) {
         if (!t || !ui::IsWindow(t)) continue;
         ui::Rect r{};
         ui::GetWindowRect(t, &r);
@@ -111,99 +109,57 @@ ui::Hwnd FindDropTarget(int x, int y) {
     return {};
 }
 
-int IsDragging() { return gDrag.dragging; }
-
-void BeginDrag(ui::Hwnd source, int type, int value) {
+void DragState::BeginDrag(ui::Hwnd source, int type, int value) {
     if (type < kDragUnit || type > kDragTroop) return;
-    gDrag.value = value;
-    gDrag.type = type;
-    gDrag.source = source;
-    gDrag.savedCursor = ui::SetCursor(DragCursor());
-    if (gDrag.owner && ui::IsWindow(gDrag.owner)) ui::SetCapture(gDrag.owner);
-    gDrag.dragging = 1;
+    value_ = value;
+    type_ = type;
+    source_ = source;
+    savedCursor_ = ui::SetCursor(DragCursor());
+    if (owner_ && ui::IsWindow(owner_)) ui::SetCapture(owner_);
+    dragging_ = 1;
 }
 
-int EndDrag(int* outValue) {
-    if (!gDrag.dragging) return 0;
-    ui::SetCursor(gDrag.savedCursor ? gDrag.savedCursor : ui::LoadCursor(nullptr, ui::IDC_ARROW));
+int DragState::EndDrag(int* outValue) {
+    if (!dragging_) return 0;
+    ui::SetCursor(savedCursor_ ? savedCursor_ : ui::LoadCursor(nullptr, ui::IDC_ARROW));
     ui::ReleaseCapture();
-    gDrag.dragging = 0;
+    dragging_ = 0;
     if (!outValue) return 0;
-    *outValue = gDrag.value;
-    return gDrag.type;
+    *outValue = value_;
+    return type_;
 }
 
-void SetDragPayload(const void* data, std::size_t length) {
+void DragState::SetDragPayload(const void* data, std::size_t length) {
     // A payload whose drag ended without a delivery is dropped here.
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    gDrag.payload.assign(bytes, bytes + length);
-    gDrag.hasPayload = true;
+    payload_.assign(bytes, bytes + length);
+    hasPayload_ = true;
 }
 
-void DeliverDragPayload(std::uint32_t message) {
-    if (gDrag.hasPayload) {
-        // The message may begin another drag: hand over a copy and forget ours first.
-        std::vector<std::uint8_t> payload = std::move(gDrag.payload);
-        gDrag.payload.clear();
-        gDrag.hasPayload = false;
-        if (gDrag.source && ui::IsWindow(gDrag.source)) {
-            ui::SendMessage(gDrag.source, message, 0, reinterpret_cast<ui::LParam>(payload.data()));
-        }
-        return;
-    }
-    if (gDrag.source && ui::IsWindow(gDrag.source)) ui::SendMessage(gDrag.source, message, 0, 0);
+void DragState::DeliverDragPayload() {
+    // The message may begin another drag: hand over a copy and forget ours first.
+    const bool hadPayload = hasPayload_;
+    std::vector<std::uint8_t> payload = std::move(payload_);
+    payload_.clear();
+    hasPayload_ = false;
+    if (!source_ || !ui::IsWindow(source_)) return;
+    msg::OrganizeDiscard::Send(source_,
+                               hadPayload ? static_cast<const void*>(payload.data()) : nullptr);
 }
 
-ui::Hwnd GetDragOwner() { return gDrag.owner; }
-ui::Hwnd GetDragSource() { return gDrag.source; }
-
-void ResetDragState() {
-    if (gDrag.dragging && ui::GetCapture() == gDrag.owner) ui::ReleaseCapture();
-    gDrag = DragState{};
+void DragState::Reset() {
+    if (dragging_ && ui::GetCapture() == owner_) ui::ReleaseCapture();
     // The cursor belongs to the window manager it was made with.
-    gDragCursor = {};
+    *this = DragState{};
 }
 
 int RegisterTrashBoxWindow() {
-    ui::WindowClass existing;
-    if (ui::GetClassInfo(kTrashBoxClass, &existing)) return 1;
-    ui::WindowClass wc;
-    wc.name = kTrashBoxClass;
-    wc.proc = TrashBoxWindowProc;
-    wc.windowExtraBytes = 4;
-    wc.cursor = ui::LoadCursor(nullptr, ui::IDC_ARROW);
-    return ui::RegisterClass(wc) ? 1 : 0;
+    return TrashBox::Register() ? 1 : 0;
 }
 
-ui::Hwnd CreateTrashBoxWindow(ui::Hwnd parent, int id, int x, int y, int width, int height) {
-    RegisterTrashBoxWindow();
-    return ui::CreateWindowEx(0, kTrashBoxClass, "", ui::WS_CHILD | ui::WS_VISIBLE, x, y, width,
-                              height, parent, id, nullptr, nullptr);
-}
-
-void TrashBox::OnCreate() {
-    fw::Dib sheet("orgparts.bmp");
-    ui::Rect client{};
-    ui::GetClientRect(Handle(), &client);
-    std::vector<ui::RgbQuad> table(256);
-    if (sheet.HasBits()) sheet.GetColorEntries(0, 256, table.data());
-    picture_ = fw::Dib::CreateBlank(client.right, client.bottom, table.data());
-    if (sheet.HasBits()) {
-        const OrgPartRect r = kTrashBoxPicture;
-        fw::HvDIBitBltOpaque(picture_.get(), 0, 0, r.width, r.height, &sheet, r.x, r.y);
-    }
-    RegisterDropTarget(Handle());
-}
-
-void TrashBox::OnDrop() {
-    if (!IsDragging()) return;
-    int value = 0;
-    const int type = EndDrag(&value);
-    if (type == kDragMember || type == kDragTroop) DeliverDragPayload(WM_ORGANIZE_DISCARD);
-}
-
-ui::LResult TrashBoxWindowProc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<TrashBox>(h, msg, w, l);
+ui::Hwnd CreateTrashBoxWindow(OrganizeWorld& world, ui::Hwnd parent, int id, int x, int y,
+                              int width, int height) {
+    return TrashBox::Create(world, parent, id, x, y, width, height);
 }
 
 }  // namespace zv::organize

@@ -9,8 +9,8 @@
 #include "organize/OrganizeDialog.h"
 #include "organize/OrganizeWorld.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/DialogBase.h"
 #include "platform/ui/DialogConstants.h"
-#include "platform/ui/DialogObject.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
@@ -35,6 +35,7 @@ enum class LoadingUse { WithCarrier, CargoBit, CargoToLeave };
 // What dialog 324 is opened on (its WM_INITDIALOG parameter); the caller reads the chosen row's
 // troop from it afterwards.
 struct LoadingRequest {
+    OrganizeWorld* world = nullptr;
     LoadingUse use = LoadingUse::WithCarrier;
     std::uint16_t carrier = kNoChoice;
     // Row -> troop; the row after the last is -1.
@@ -43,6 +44,7 @@ struct LoadingRequest {
 
 // What dialog 326 is opened on.
 struct WeaponRequest {
+    OrganizeWorld* world = nullptr;
     int mode = 0;
     std::uint16_t candidates = 0;
 };
@@ -56,15 +58,13 @@ constexpr SeparableKind kKinds[16] = {
     {"補給物資", 11},
 };
 
-rules::TableDirectory* Tables() {
-    OrganizeWorld* world = CurrentOrganizeWorld();
+rules::TableDirectory* Tables(const OrganizeWorld* world) {
     return world ? world->tables : nullptr;
 }
 
 // The list pictures are drawn in the local player's colours; before a game (no country yet)
 // in the neutral ones.
-int CountryImageBase() {
-    OrganizeWorld* world = CurrentOrganizeWorld();
+int CountryImageBase(const OrganizeWorld* world) {
     const int c = world && world->playerCountry < 4 ? world->playerCountry : 4;
     return 12 * c;
 }
@@ -121,16 +121,16 @@ void CentreOnScreen(ui::Hwnd dialog) {
 }
 
 void FillLoadingList(ui::Hwnd dialog, const LoadingRequest& request) {
-    rules::TableDirectory* tables = Tables();
+    const OrganizeWorld* world = request.world;
+    rules::TableDirectory* tables = Tables(world);
     ui::Hwnd list = List(dialog);
     if (!tables || !list) return;
     rules::TroopCursor troops(*tables);
-    OrganizeWorld* world = CurrentOrganizeWorld();
     const std::uint8_t player = world ? world->playerCountry : 6;
     for (int r = 0; r < kRowCount && request.rows[r] >= 0; ++r) {
         if (!troops.Select(std::uint16_t(request.rows[r]))) continue;
         const std::string name(troops.GetName());
-        const int row = AppendRow(list, name, troops.GetIcon() + CountryImageBase());
+        const int row = AppendRow(list, name, troops.GetIcon() + CountryImageBase(world));
         SetCell(list, row, 1, ToSjis(troops.GetStatusText(0, player)));
     }
 }
@@ -141,124 +141,95 @@ std::uint16_t LoadingTroop(const LoadingRequest& request, intptr_t row) {
     return std::uint16_t(request.rows[row]);
 }
 
-bool CargoCanLeave(std::uint16_t carrier, std::uint16_t troop) {
-    rules::TableDirectory* tables = Tables();
+bool CargoCanLeave(const OrganizeWorld* world, std::uint16_t carrier, std::uint16_t troop) {
+    rules::TableDirectory* tables = Tables(world);
     if (!tables || troop == kNoChoice) return false;
-    OrganizeWorld* world = CurrentOrganizeWorld();
     rules::GameContext ctx(*tables, rules::GameContextEnv{nullptr, world ? world->playerCountry : std::uint8_t(6)});
     return rules::CanLaunchNow(ctx, carrier, troop) != 0;
 }
 
 // What the two choosers do alike besides their start: a click on the list decides OK anew,
 // OK ends with the choice, cancel and the close box with nothing, and the rows are owner-drawn.
-// `Chooser` gives Allowed() (OK may end the dialog now), Choice() and kNothing.
-template <typename Chooser>
-class ChooserDialog : public ui::DialogObject {
+// `Chooser` gives Allowed() (OK may end the dialog now), Choice() and kNothing; its context is
+// the request it shows, which the caller reads the chosen row from afterwards.
+template <typename Chooser, typename Request>
+class ChooserDialog : public ui::DialogBase<Chooser, Request> {
   public:
-    using DialogObject::DialogObject;
+    using ui::DialogBase<Chooser, Request>::DialogBase;
 
   protected:
-    intptr_t CommonMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) {
-        Chooser& self = static_cast<Chooser&>(*this);
-        switch (msg) {
-            case ui::WM_NOTIFY: {
-                const auto* hdr = reinterpret_cast<const ui::NmHdr*>(l);
-                if (!hdr || hdr->idFrom != kIdChooserList) return 0;
-                if (hdr->code == ui::NM_CLICK || hdr->code == ui::NM_RCLICK || hdr->code == ui::LVN_BEGINDRAG)
-                    ui::EnableWindow(Item(ui::IDOK), self.Allowed());
-                return 0;
-            }
-            case ui::WM_DRAWITEM:
-                fw::DrawOwnerDrawItem(Handle(), int(w), reinterpret_cast<const ui::DrawItemStruct*>(l), 10);
-                return 1;
-            case ui::WM_COMMAND: {
-                const int id = ui::LoWord(w);
-                if (id == ui::IDOK) {
-                    // Checked again: a troop that can no longer leave (the carrier moved on) or an
-                    // OK sent without a row is no choice.
-                    End(self.Allowed() ? self.Choice() : Chooser::kNothing);
-                    return 1;
-                }
-                if (id == ui::IDCANCEL) {
-                    End(Chooser::kNothing);
-                    return 1;
-                }
-                return 0;
-            }
-            case ui::WM_CLOSE:
-                End(Chooser::kNothing);
-                return 1;
-            case ui::WM_DESTROY:
-                if (images_) ui::ImageList_Destroy(images_);
-                images_ = nullptr;
-                return 0;
-            default:
-                return 0;
+    ui::LResult OnNotify(const ui::NmHdr& hdr) override {
+        if (hdr.idFrom != kIdChooserList) return 0;
+        if (hdr.code == ui::NM_CLICK || hdr.code == ui::NM_RCLICK || hdr.code == ui::LVN_BEGINDRAG)
+            ui::EnableWindow(this->Item(ui::IDOK), Self().Allowed());
+        return 0;
+    }
+    intptr_t OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) override {
+        if (msg != ui::WM_DRAWITEM) return 0;
+        fw::DrawOwnerDrawItem(this->Handle(), int(w),
+                              reinterpret_cast<const ui::DrawItemStruct*>(l), 10);
+        return 1;
+    }
+    void OnCommand(int id, int, ui::Hwnd) override {
+        if (id == ui::IDOK) {
+            // Checked again: a troop that can no longer leave (the carrier moved on) or an OK
+            // sent without a row is no choice.
+            this->End(Self().Allowed() ? Self().Choice() : Chooser::kNothing);
+        } else if (id == ui::IDCANCEL) {
+            this->End(Chooser::kNothing);
+        } else {
+            this->Default();
         }
+    }
+    void OnClose() override { this->End(Chooser::kNothing); }
+    void OnDestroy() override {
+        if (images_) ui::ImageList_Destroy(images_);
+        images_ = nullptr;
     }
 
     ui::ImageList* images_ = nullptr;
+
+  private:
+    Chooser& Self() { return static_cast<Chooser&>(*this); }
 };
 
 // Dialog 324 搭載状況: the troops aboard a carrier (and the carrier itself for the first use).
-class LoadingDialog : public ChooserDialog<LoadingDialog> {
+class LoadingDialog final : public ChooserDialog<LoadingDialog, LoadingRequest> {
   public:
     using ChooserDialog::ChooserDialog;
     static constexpr intptr_t kNothing = -1;
 
-    intptr_t Dispatch(std::uint32_t msg, ui::WParam w, ui::LParam l) {
-        if (msg == ui::WM_INITDIALOG) {
-            OnInit(reinterpret_cast<const LoadingRequest*>(l));
-            return 1;
-        }
-        return CommonMessage(msg, w, l);
-    }
-
     // OK is on for a chosen row; for the cargo that is to leave, only while that troop can.
     bool Allowed() {
         const int row = SelectedRow(Handle());
-        if (row < 0 || !request_) return false;
-        if (request_->use == LoadingUse::CargoToLeave)
-            return CargoCanLeave(request_->carrier, LoadingTroop(*request_, row));
+        const LoadingRequest& request = Context();
+        if (row < 0) return false;
+        if (request.use == LoadingUse::CargoToLeave)
+            return CargoCanLeave(request.world, request.carrier, LoadingTroop(request, row));
         return true;
     }
     intptr_t Choice() { return SelectedRow(Handle()); }
 
   private:
-    void OnInit(const LoadingRequest* request) {
+    bool OnInit() override {
         const ui::Hwnd dialog = Handle();
-        request_ = request;
         ui::Hwnd list = List(dialog);
         const int width = ListClientWidth(list);
         AddColumn(list, 0, "部隊名", width - 80);
         AddColumn(list, 1, "状　態", 80);
         images_ = AttachImages(dialog);
-        if (request_) FillLoadingList(dialog, *request_);
+        FillLoadingList(dialog, Context());
         ui::EnableWindow(Item(ui::IDOK), false);
         CentreOnScreen(dialog);
+        return true;
     }
-
-    const LoadingRequest* request_ = nullptr;
 };
 
 // Dialog 326: the separable weapon (or, in mode 1, the missile) to use.
-class WeaponDialog : public ChooserDialog<WeaponDialog> {
+class WeaponDialog final : public ChooserDialog<WeaponDialog, WeaponRequest> {
   public:
     using ChooserDialog::ChooserDialog;
     static constexpr intptr_t kNothing = 0;
-
-    intptr_t Dispatch(std::uint32_t msg, ui::WParam w, ui::LParam l) {
-        switch (msg) {
-            case ui::WM_INITDIALOG:
-                OnInit(reinterpret_cast<const WeaponRequest*>(l));
-                return 1;
-            case ui::WM_RBUTTONDOWN:
-                End(0);
-                return 1;
-            default:
-                return CommonMessage(msg, w, l);
-        }
-    }
 
     bool Allowed() {
         const int row = SelectedRow(Handle());
@@ -268,22 +239,26 @@ class WeaponDialog : public ChooserDialog<WeaponDialog> {
     intptr_t Choice() { return rows_[std::size_t(selected_)]; }
 
   private:
-    void OnInit(const WeaponRequest* request) {
+    bool OnInit() override {
         const ui::Hwnd dialog = Handle();
-        const int mode = request ? request->mode : 0;
-        ui::SetWindowText(dialog, ToSjis(mode == 1 ? "射撃武器選択" : "分離兵器選択"));
+        const WeaponRequest& request = Context();
+        ui::SetWindowText(dialog, ToSjis(request.mode == 1 ? "射撃武器選択" : "分離兵器選択"));
         ui::Hwnd list = List(dialog);
-        AddColumn(list, 0, mode == 1 ? "ミサイル種類" : "分離兵器種類", ListClientWidth(list));
+        AddColumn(list, 0, request.mode == 1 ? "ミサイル種類" : "分離兵器種類",
+                  ListClientWidth(list));
         images_ = AttachImages(dialog);
-        for (int bit = 0; bit < 16 && request; ++bit) {
-            if (!(request->candidates & (1u << bit))) continue;
-            AppendRow(list, ToSjis(kKinds[bit].name), kKinds[bit].image + CountryImageBase());
+        for (int bit = 0; bit < 16; ++bit) {
+            if (!(request.candidates & (1u << bit))) continue;
+            AppendRow(list, ToSjis(kKinds[bit].name),
+                      kKinds[bit].image + CountryImageBase(request.world));
             rows_.push_back(std::uint16_t(1u << bit));
         }
         CentreOnScreen(dialog);
         selected_ = -1;
         ui::EnableWindow(Item(ui::IDOK), false);
+        return true;
     }
+    void OnRButtonDown(ui::Point, std::uint32_t) override { End(0); }
 
     std::vector<std::uint16_t> rows_;  // row -> the kind's one-bit mask
     int selected_ = -1;
@@ -293,6 +268,7 @@ class WeaponDialog : public ChooserDialog<WeaponDialog> {
 std::uint16_t RunLoadingDialog(ui::Hwnd owner, LoadingUse use, std::uint16_t carrier) {
     RegisterOrganizeWindows();
     LoadingRequest request;
+    request.world = CurrentOrganizeWorld();
     request.use = use;
     request.carrier = carrier;
     request.rows.fill(-1);
@@ -301,8 +277,7 @@ std::uint16_t RunLoadingDialog(ui::Hwnd owner, LoadingUse use, std::uint16_t car
     for (std::uint16_t t : CollectCargoRows(carrier)) {
         if (n < kRowCount) request.rows[n++] = std::int16_t(t);
     }
-    const intptr_t row = ui::DialogBoxParam(nullptr, kLoadingStatusDialog, owner, LoadingStatusDlgProc,
-                                            reinterpret_cast<ui::LParam>(&request));
+    const intptr_t row = LoadingDialog::Run(request, owner, kLoadingStatusDialog);
     return use == LoadingUse::CargoBit ? (row >= 0 && row < 8 ? std::uint16_t(1u << row) : 0)
                                        : LoadingTroop(request, row);
 }
@@ -333,7 +308,7 @@ const SeparableKind& GetSeparableKind(int bit) {
 
 std::vector<std::uint16_t> CollectCargoRows(std::uint16_t carrier) {
     std::vector<std::uint16_t> rows;
-    rules::TableDirectory* tables = Tables();
+    rules::TableDirectory* tables = Tables(CurrentOrganizeWorld());
     if (!tables) return rows;
     rules::TroopCursor troops(*tables);
     for (std::uint16_t j = 0; j < rules::kMapTroopCount; ++j) {
@@ -355,12 +330,9 @@ std::uint16_t ChooseCargoTroop(std::uint16_t carrier) {
     return RunLoadingDialog(ui::GetActiveWindow(), LoadingUse::CargoToLeave, carrier);
 }
 
-intptr_t LoadingStatusDlgProc(ui::Hwnd dialog, std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::DialogObjectProc<LoadingDialog>(dialog, msg, w, l);
-}
-
 std::uint32_t SelectSeparableWeapon(ui::Hwnd owner, std::uint16_t troop, int mode, std::uint16_t mask) {
-    rules::TableDirectory* tables = Tables();
+    OrganizeWorld* world = CurrentOrganizeWorld();
+    rules::TableDirectory* tables = Tables(world);
     if (!tables) return 0;
     rules::TroopCursor troops(*tables);
     if (!troops.Select(troop) || !troops.HasMembers() || !troops.IsOnMap()) return 0;
@@ -375,19 +347,14 @@ std::uint32_t SelectSeparableWeapon(ui::Hwnd owner, std::uint16_t troop, int mod
         range = mode == 1 ? rules::GetWeaponRange(troops, 255, 1) : rules::GetWeaponRange(troops, chosen, 0);
     } else {
         RegisterOrganizeWindows();
-        WeaponRequest request{mode, candidates};
-        chosen = std::uint16_t(ui::DialogBoxParam(nullptr, kSeparableWeaponDialog, owner, SeparableWeaponDlgProc,
-                                                  reinterpret_cast<ui::LParam>(&request)));
+        WeaponRequest request{world, mode, candidates};
+        chosen = std::uint16_t(WeaponDialog::Run(request, owner, kSeparableWeaponDialog));
         // Nothing chosen is nothing at all: a range alone would read as a chosen weapon.
         if (chosen == 0 || !(chosen & candidates)) return 0;
         troops.Select(troop);
         range = rules::GetWeaponRange(troops, chosen, 0);
     }
     return (std::uint32_t(range) << 16) | chosen;
-}
-
-intptr_t SeparableWeaponDlgProc(ui::Hwnd dialog, std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::DialogObjectProc<WeaponDialog>(dialog, msg, w, l);
 }
 
 void RegisterChooserTemplates() {

@@ -46,9 +46,7 @@ const SeparableKind& GetSeparableKind(int bit);
 // was cancelled.
 std::uint32_t SelectSeparableWeapon(ui::Hwnd owner, std::uint16_t troop, int mode, std::uint16_t mask);
 
-// The dialog procedures (the templates are registered with the organisation windows').
-intptr_t LoadingStatusDlgProc(ui::Hwnd dialog, std::uint32_t msg, ui::WParam w, ui::LParam l);
-intptr_t SeparableWeaponDlgProc(ui::Hwnd dialog, std::uint32_t msg, ui::WParam w, ui::LParam l);
+// The templates (registered with the organisation windows').
 void RegisterChooserTemplates();
 
 }  // namespace zv::organize

@@ -13,8 +13,8 @@
 #include "organize/OrganizeWorld.h"
 #include "organize/TroopDisplay.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/DialogBase.h"
 #include "platform/ui/DialogConstants.h"
-#include "platform/ui/DialogObject.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/CommonControls.h"
@@ -24,30 +24,20 @@
 #include "rules/records/CachedTroopCursor.h"
 #include "rules/records/ForceCursor.h"
 #include "rules/records/MapCursors.h"
+#include "rules/records/MapRecords.h"
 #include "rules/records/RuleRecords.h"
 #include "rules/records/TroopRecord.h"
 #include "rules/troops/Placement.h"
 #include "rules/troops/TroopMembers.h"
 #include "rules/troops/TroopQueries.h"
+#include "shell/MessageTypes.h"
 #include "shell/WindowRegistry.h"
 #include "shell/skin/SkinControls.h"
 #include "simulation/Simulation.h"
-#include "rules/records/MapRecords.h"
 
 namespace zv::organize {
 
 namespace {
-
-// The parameters of the next opening (SetOrganizeTitle, SetOrganizeParams, the edit flags); an
-// open dialog works on its own copy, so nothing of one opening stays behind for the next.
-OrganizeState gNext;
-// The open organisation dialog (at most one is open at a time), for the calls that name none.
-ui::Hwnd gOpen{};
-UnitKindInfoDialog gUnitInfoDialog = nullptr;
-std::string gSaveFile;
-std::string gSaveError;
-
-OrganizeWorld& World() { return *CurrentOrganizeWorld(); }
 
 // The child control `id` of the dialog, also when it lies inside one of the two tab controls.
 ui::Hwnd ItemOf(ui::Hwnd dialog, int id) {
@@ -96,8 +86,8 @@ int ComboCode(ui::Hwnd dialog) {
     return sel < 0 ? 0 : int(sel) + 1;
 }
 
-void ForgetScratch() {
-    if (World().workspace) rules::ForgetForceScratchCopy(*World().workspace);
+void ForgetScratch(OrganizeWorld& world) {
+    if (world.workspace) rules::ForgetForceScratchCopy(*world.workspace);
 }
 
 // The hex of the country's deployment area nearest the area's middle; rules::kNoHex without an area.
@@ -129,8 +119,8 @@ std::uint16_t DeploymentAreaCentre(rules::TableDirectory& tables, std::uint8_t c
     return best;
 }
 
-rules::GameContext MakeContext() {
-    OrganizeWorld& w = World();
+rules::GameContext MakeContext(OrganizeWorld& world) {
+    OrganizeWorld& w = world;
     return rules::GameContext(*w.tables, w.simulation ? w.simulation->ContextEnv()
                                                       : rules::GameContextEnv{nullptr, w.playerCountry});
 }
@@ -138,62 +128,33 @@ rules::GameContext MakeContext() {
 // Dialog 323 in corps editing and in deployment mode. The object owns the dialog's state: the
 // fonts, the lists' image lists, the list tab's own procedure and the OrganizeState the lists
 // and the troop display read through GetOrganizeState while it is open.
-class OrganizeDialog : public ui::DialogObject {
+class OrganizeDialog final : public ui::DialogBase<OrganizeDialog, OrganizeWorld> {
   public:
-    explicit OrganizeDialog(ui::Hwnd dialog) : DialogObject(dialog) {
+    OrganizeDialog(ui::Hwnd dialog, OrganizeWorld& world) : DialogBase(dialog, world) {
         // The caller's parameters for this opening; the rest starts afresh.
-        s_.title = gNext.title;
-        s_.selectedTroop = gNext.selectedTroop;
-        s_.corpsFlag = gNext.corpsFlag;
-        s_.infoPage = gNext.infoPage;
-        s_.scope = gNext.scope;
-        s_.deployFlag = gNext.deployFlag;
-        s_.editingFlag = gNext.editingFlag;
-        s_.packChoiceFlag = gNext.packChoiceFlag;
+        const OrganizeState& next = world.nextOrganize;
+        s_.title = next.title;
+        s_.selectedTroop = next.selectedTroop;
+        s_.corpsFlag = next.corpsFlag;
+        s_.infoPage = next.infoPage;
+        s_.scope = next.scope;
+        s_.deployFlag = next.deployFlag;
+        s_.editingFlag = next.editingFlag;
+        s_.packChoiceFlag = next.packChoiceFlag;
     }
 
-    intptr_t Dispatch(std::uint32_t msg, ui::WParam w, ui::LParam l) {
-        switch (msg) {
-            case ui::WM_INITDIALOG:
-                OnInit();
-                return 0;
-            case ui::WM_NOTIFY:
-                if (const auto* hdr = reinterpret_cast<const ui::NmHdr*>(l)) OnNotify(hdr, l);
-                return 0;
-            case ui::WM_COMMAND:
-                return OnCommand(ui::LoWord(w), ui::HiWord(w), l);
-            case ui::WM_TIMER:
-                UpdateOrganizeButtons(Handle());
-                return 1;
-            case WM_ORGANIZE_DISCARD:
-                OnDiscard(l);
-                return 1;
-            case WM_ORGANIZE_PLACEMENT_CHANGED:
-                if (s_.deployFlag == 1) AfterPlacementChange(false);
-                return 1;
-            case ui::WM_LBUTTONUP:
-                OnLButtonUp(w, l);
-                return 1;
-            case ui::WM_CLOSE:
-                OnClose();
-                return 1;
-            case ui::WM_DESTROY:
-                OnDestroy();
-                return 0;
-            default:
-                return 0;
-        }
+    using Messages = ui::Handles<msg::OrganizeDiscard, msg::PlacementChanged>;
+    void On(msg::OrganizeDiscard, const void* payload);
+    void On(msg::PlacementChanged) {
+        if (s_.deployFlag == 1) AfterPlacementChange(false);
     }
 
     OrganizeState& State() { return s_; }
     ui::WndProc TabProc() const { return tabProc_; }
 
   private:
-    void RefreshDisplay(ui::WParam w = 0) {
-        if (ui::Hwnd d = Display(Handle())) {
-            ui::SendMessage(d, WM_TROOP_INFO_REFRESH, w,
-                            ui::LParam((s_.corpsFlag << 16) | std::uint16_t(s_.selectedTroop)));
-        }
+    void RefreshDisplay() {
+        if (ui::Hwnd d = Display(Handle())) msg::TroopInfoRefresh::Send(d);
     }
     void StopTimer() {
         if (s_.deployFlag == 0) ui::KillTimer(Handle(), kButtonTimer);
@@ -207,16 +168,16 @@ class OrganizeDialog : public ui::DialogObject {
         }
     }
 
-    void OnInit();
-    void OnNotify(const ui::NmHdr* hdr, ui::LParam l);
-    intptr_t OnCommand(int id, int code, ui::LParam l);
+    bool OnInit() override;
+    ui::LResult OnNotify(const ui::NmHdr& hdr) override;
+    void OnCommand(int id, int code, ui::Hwnd control) override;
+    void OnTimer(std::uintptr_t) override { UpdateOrganizeButtons(Context(), Handle()); }
+    void OnLButtonUp(ui::Point at, std::uint32_t keys) override;
+    void OnClose() override;
+    void OnDestroy() override;
     void OnRegister(int id);
     void OnAltitudeChange();
-    void OnDiscard(ui::LParam l);
-    void OnLButtonUp(ui::WParam w, ui::LParam l);
-    void OnClose();
-    void OnDestroy();
-    void OnListNotify(const ui::NmHdr* hdr, ui::LParam l);
+    void OnListNotify(const ui::NmHdr& hdr);
 
     // Deployment mode.
     ui::Hwnd DeploymentMap() { return ItemOf(Display(Handle()), kIdMapView); }
@@ -224,16 +185,16 @@ class OrganizeDialog : public ui::DialogObject {
         if (ui::Hwnd map = DeploymentMap()) ui::SendMessage(map, WM_MAP_SET_PLACEMENT_TROOP, troop, s_.playerCountry);
     }
     void AfterPlacementChange(bool rebuildMap);
-    void OnDeployListClick(const ui::NmHdr* hdr, int row);
-    void OnReturnToTitle(ui::LParam l);
-    int OnDeployCommand(int id, ui::LParam l);
+    void OnDeployListClick(ui::Hwnd list, int row);
+    void OnReturnToTitle(ui::Hwnd from);
+    bool OnDeployCommand(int id, ui::Hwnd control);
 
     OrganizeState s_;
     ui::WndProc tabProc_ = nullptr;
 };
 
-OrganizeDialog* OpenDialog() {
-    return gOpen ? ui::DialogObjectOf<OrganizeDialog>(gOpen) : nullptr;
+OrganizeDialog* OpenDialog(OrganizeWorld& world) {
+    return OrganizeDialog::Of(world.organizeDialog);
 }
 
 // The tab control of the lists passes its lists' notifications on to the dialog.
@@ -245,18 +206,19 @@ ui::LResult ListTabProc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam 
     if (msg == ui::WM_DRAWITEM) return ui::SendMessage(ui::GetParent(h), msg, w, l);
     // Only the organisation dialog puts this procedure on its tab, and takes it off again
     // before the dialog's object goes.
-    const OrganizeDialog* dialog = ui::DialogObjectOf<OrganizeDialog>(ui::GetParent(h));
+    const OrganizeDialog* dialog = OrganizeDialog::Of(ui::GetParent(h));
     if (!dialog || !dialog->TabProc()) return ui::DefWindowProc(h, msg, w, l);
     return ui::CallWindowProc(dialog->TabProc(), h, msg, w, l);
 }
 
-void OrganizeDialog::OnInit() {
+bool OrganizeDialog::OnInit() {
+    OrganizeWorld& world = Context();
     const ui::Hwnd dialog = Handle();
-    gOpen = dialog;
+    world.organizeDialog = dialog;
     s_.dialog = dialog;
     s_.smallFont = fw::CreateJapaneseFont(10, 1, 0);
     s_.largeFont = fw::CreateJapaneseFont(12, 1, 0);
-    LayoutOrganizeDialog(dialog, &s_.smallFont, &s_.largeFont);
+    LayoutOrganizeDialog(world, dialog, &s_.smallFont, &s_.largeFont);
     if (ui::Hwnd tabs = ListTabs(dialog)) {
         tabProc_ = reinterpret_cast<ui::WndProc>(
             ui::SetWindowLongPtr(tabs, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(&ListTabProc)));
@@ -264,92 +226,96 @@ void OrganizeDialog::OnInit() {
     s_.unitImages = AttachListImagesB(ListTabs(dialog), kIdUnitList, nullptr);
     s_.troopImages = AttachListImagesA(ListTabs(dialog), kIdTroopList, nullptr);
     s_.templateImages = AttachListImagesA(ListTabs(dialog), kIdTemplateList, nullptr);
-    ShowOrganizeListTab(dialog, 0);
+    ShowOrganizeListTab(world, dialog, 0);
     s_.altitudeClass = 1;
     s_.altitudeCode = 1;
     s_.listTab = 0;
-    if (World().workspace) rules::BeginForceScratchMode(*World().workspace);
+    if (world.workspace) rules::BeginForceScratchMode(*world.workspace);
     {
-        rules::ForceCursor fc(*World().tables, kWorkingForce, World().workspace);
+        rules::ForceCursor fc(*world.tables, kWorkingForce, world.workspace);
         fc.SelectSlot(kWorkingForce);
-        FillOrganizeUnitList(ListTabs(dialog), kIdUnitList, 1, fc.GetHeaderWord288());
+        FillOrganizeUnitList(world, ListTabs(dialog), kIdUnitList, 1, fc.GetProductionType());
     }
-    FillOrganizeTroopLists(ListTabs(dialog), kWorkingForce);
-    SelectOrganizeTroop(dialog, s_.selectedTroop, s_.corpsFlag, s_.listTab);
+    FillOrganizeTroopLists(world, ListTabs(dialog), kWorkingForce);
+    SelectOrganizeTroop(world, dialog, s_.selectedTroop, s_.corpsFlag, s_.listTab);
     RefreshDisplay();
     ui::SendDlgItemMessage(dialog, kIdInfoTabs, ui::TCM_SETCURSEL, s_.infoPage, 0);
-    s_.playerCountry = World().playerCountry;
+    s_.playerCountry = world.playerCountry;
     if (s_.deployFlag == 1) {
         ui::SendDlgItemMessage(dialog, kIdListTabs, ui::TCM_SETCURSEL, 1, 0);
         s_.listTab = 1;
-        ShowOrganizeListTab(dialog, 1);
+        ShowOrganizeListTab(world, dialog, 1);
         if (ui::Hwnd map = DeploymentMap()) {
             ui::SendMessage(map, WM_MAP_REBUILD, s_.playerCountry, 0);
             // The map opens on the player's own deployment area, wherever it lies.
-            const std::uint16_t centre = DeploymentAreaCentre(*World().tables, std::uint8_t(s_.playerCountry));
+            const std::uint16_t centre =
+                DeploymentAreaCentre(*world.tables, std::uint8_t(s_.playerCountry));
             if (centre != rules::kNoHex) {
                 ui::SendMessage(map, WM_MAP_CENTER, ui::WParam((centre & 0xFF) | ((centre >> 8) << 16)), 0);
             }
         }
         // The host starts once every player has arranged its troops.
-        if (World().singlePlay == 0 && World().isSessionHost && World().isSessionHost()) {
+        if (world.singlePlay == 0 && world.isSessionHost && world.isSessionHost()) {
             ui::EnableWindow(ui::GetDlgItem(dialog, kIdGameStart), false);
         }
-        ShowDeploymentBudget(dialog);
+        ShowDeploymentBudget(world, dialog);
     }
     SetOrganizeButtonState(dialog, 0);
-    SetDragOwner(dialog);
+    world.drag.SetDragOwner(dialog);
     StartTimer();
+    return false;
 }
 
-void OrganizeDialog::OnNotify(const ui::NmHdr* hdr, ui::LParam l) {
+ui::LResult OrganizeDialog::OnNotify(const ui::NmHdr& hdr) {
     const ui::Hwnd dialog = Handle();
-    if (int(hdr->idFrom) == kIdInfoTabs && hdr->code == ui::TCN_SELCHANGE) {
+    if (int(hdr.idFrom) == kIdInfoTabs && hdr.code == ui::TCN_SELCHANGE) {
         s_.infoPage = std::uint16_t(ui::SendDlgItemMessage(dialog, kIdInfoTabs, ui::TCM_GETCURSEL, 0, 0));
-        RefreshDisplay(s_.infoPage);
-    } else if (int(hdr->idFrom) == kIdListTabs && hdr->code == ui::TCN_SELCHANGE) {
+        RefreshDisplay();
+    } else if (int(hdr.idFrom) == kIdListTabs && hdr.code == ui::TCN_SELCHANGE) {
         s_.listTab = int(ui::SendDlgItemMessage(dialog, kIdListTabs, ui::TCM_GETCURSEL, 0, 0));
-        ShowOrganizeListTab(dialog, s_.listTab);
+        ShowOrganizeListTab(Context(), dialog, s_.listTab);
     } else {
-        OnListNotify(hdr, l);
+        OnListNotify(hdr);
     }
+    return 0;
 }
 
-intptr_t OrganizeDialog::OnCommand(int id, int code, ui::LParam l) {
+void OrganizeDialog::OnCommand(int id, int code, ui::Hwnd control) {
     const ui::Hwnd dialog = Handle();
-    if (s_.deployFlag == 1 && OnDeployCommand(id, l)) return 1;
+    if (s_.deployFlag == 1 && OnDeployCommand(id, control)) return;
     switch (id) {
         case kIdRegisterTroop:
         case kIdRegisterTemplate:
         case kIdChangeEntry:
             if (s_.deployFlag == 0) OnRegister(id);
-            return 1;
+            return;
         case kIdAltitudeCombo:
             if (code == ui::CBN_SELCHANGE) OnAltitudeChange();
-            return 1;
+            return;
         case kIdCancel:
             if (Ask(dialog, "変更した内容が失われます。よろしいですか？", kOrganizeCaption) == ui::IDYES) End(0);
-            return 1;
+            return;
         case kIdSaveAndClose:
             End(1);
-            return 1;
+            return;
         case kIdTransform:
-            SetOrganizeTransformFlag(0);
+            SetOrganizeTransformFlag(Context(), 0);
             RefreshDisplay();
-            return 1;
+            return;
         case ui::IDOK:
         case ui::IDCANCEL:
             // Enter and Esc belong to the chat window; the dialog stays open.
             if (ui::Hwnd chat = shell::GetWindowOfKind(shell::WindowKind::ChatWindow)) {
-                ui::SendMessage(chat, ui::WM_COMMAND, ui::WParam(id), 0);
+                ui::SendMessage(chat, ui::WM_COMMAND, ui::MakeWParam(id, 0), 0);
             }
-            return 1;
+            return;
         default:
-            return 0;
+            Default();
     }
 }
 
 void OrganizeDialog::OnRegister(int id) {
+    OrganizeWorld& world = Context();
     const ui::Hwnd dialog = Handle();
     StopTimer();
     EnableRegistrationButtons(false);
@@ -385,28 +351,29 @@ void OrganizeDialog::OnRegister(int id) {
     RefreshDisplay();
     s_.altitudeClass = AltitudeClassOfCode(ComboCode(dialog));
     const int storedClass = s_.altitudeClass;
-    StoreOrganizeTroop(dialog, s_.selectedTroop, storedClass, kind);
-    FillOrganizeTroopLists(ListTabs(dialog), kWorkingForce);
+    StoreOrganizeTroop(world, dialog, s_.selectedTroop, storedClass, kind);
+    FillOrganizeTroopLists(world, ListTabs(dialog), kWorkingForce);
     s_.selectedTroop = -1;
-    ShowOrganizeCounters(dialog);
-    SelectOrganizeTroop(dialog, -1, s_.corpsFlag, s_.listTab);
-    SetDefaultTroopName(dialog, storedClass);
+    ShowOrganizeCounters(world, dialog);
+    SelectOrganizeTroop(world, dialog, -1, s_.corpsFlag, s_.listTab);
+    SetDefaultTroopName(world, dialog, storedClass);
     RefreshDisplay();
     done();
 }
 
 void OrganizeDialog::OnAltitudeChange() {
+    OrganizeWorld& world = Context();
     const ui::Hwnd dialog = Handle();
     const int n = int(ui::SendDlgItemMessage(dialog, kIdAltitudeCombo, ui::CB_GETCURSEL, 0, 0));
     auto applyNew = [&] {
         if (n < 0 || n > 5) return;
         s_.altitudeCode = std::uint8_t(n + 1);
         s_.altitudeClass = AltitudeClassOfCode(n + 1);
-        SetDefaultTroopName(dialog, s_.altitudeClass);
-        FillOrganizeUnitList(ListTabs(dialog), kIdUnitList, n + 1, kKeepUnitFilter);
+        SetDefaultTroopName(world, dialog, s_.altitudeClass);
+        FillOrganizeUnitList(world, ListTabs(dialog), kIdUnitList, n + 1, kKeepUnitFilter);
     };
     if (s_.selectedTroop < 0) return applyNew();
-    const int c = GetScratchAltitudeCode();
+    const int c = GetScratchAltitudeCode(world);
     StopTimer();
     EnableRegistrationButtons(false);
     if (c == 0) {
@@ -414,59 +381,61 @@ void OrganizeDialog::OnAltitudeChange() {
     } else if (n != c - 1) {
         if (Ask(dialog, "高度を変更すると小隊エリアがクリアされます。よろしいですか？", "部隊構成") !=
             ui::IDYES) {
-            FillOrganizeUnitList(ListTabs(dialog), kIdUnitList, c, kKeepUnitFilter);
+            FillOrganizeUnitList(world, ListTabs(dialog), kIdUnitList, c, kKeepUnitFilter);
             ui::SendDlgItemMessage(dialog, kIdAltitudeCombo, ui::CB_SETCURSEL, ui::WParam(c - 1), 0);
         } else {
             applyNew();
-            rules::ForceCursor fc(*World().tables, kWorkingForce, World().workspace);
+            rules::ForceCursor fc(*world.tables, kWorkingForce, world.workspace);
             if (fc.SelectTroop(std::uint16_t(s_.selectedTroop))) {
                 for (int slot = 0; slot < 6; ++slot) rules::RemoveMember(fc, slot);
             }
             RefreshDisplay();
             s_.selectedTroop = -1;
-            SelectOrganizeTroop(dialog, -1, s_.corpsFlag, s_.listTab);
+            SelectOrganizeTroop(world, dialog, -1, s_.corpsFlag, s_.listTab);
             RefreshDisplay();
         }
     }
     StartTimer();
 }
 
-void OrganizeDialog::OnDiscard(ui::LParam l) {
-    if (!l) return;
+void OrganizeDialog::On(msg::OrganizeDiscard, const void* payload) {
+    if (!payload) return;
+    OrganizeWorld& world = Context();
     const ui::Hwnd dialog = Handle();
     std::uint16_t index = 0;
-    std::memcpy(&index, reinterpret_cast<const void*>(l), 2);
-    rules::ForceCursor fc(*World().tables, kWorkingForce, World().workspace);
+    std::memcpy(&index, payload, 2);
+    rules::ForceCursor fc(*world.tables, kWorkingForce, world.workspace);
     if (!fc.SelectForceTroop(index)) return;
     fc.ResetCurrentTroop();
     // A scratch copy of the discarded troop must not come back as the new troop.
-    ForgetScratch();
-    FillOrganizeTroopLists(ListTabs(dialog), kWorkingForce);
+    ForgetScratch(world);
+    FillOrganizeTroopLists(world, ListTabs(dialog), kWorkingForce);
     const std::uint16_t free = fc.FindFreeTroopSlot();
     s_.newTroopSlot = free == rules::kNoTroop ? -1 : std::int16_t(free);
     s_.selectedTroop = -1;
-    ShowOrganizeCounters(dialog);
-    SelectOrganizeTroop(dialog, -1, s_.corpsFlag, s_.listTab);
+    ShowOrganizeCounters(world, dialog);
+    SelectOrganizeTroop(world, dialog, -1, s_.corpsFlag, s_.listTab);
     RefreshDisplay();
 }
 
-void OrganizeDialog::OnLButtonUp(ui::WParam w, ui::LParam l) {
-    if (s_.editingFlag && IsDragging()) {
-        ui::Point p{ui::GetXLParam(l), ui::GetYLParam(l)};
+void OrganizeDialog::OnLButtonUp(ui::Point at, std::uint32_t keys) {
+    DragState& drag = Context().drag;
+    if (s_.editingFlag && drag.IsDragging()) {
+        ui::Point p = at;
         ui::ClientToScreen(Handle(), &p);
-        if (ui::Hwnd target = FindDropTarget(p.x, p.y)) {
+        if (ui::Hwnd target = drag.FindDropTarget(p.x, p.y)) {
             ui::ScreenToClient(target, &p);
-            ui::SendMessage(target, ui::WM_LBUTTONUP, w, ui::MakeLParam(p.x, p.y));
+            ui::SendMessage(target, ui::WM_LBUTTONUP, keys, ui::MakeLParam(p.x, p.y));
         }
     }
-    EndDrag(nullptr);
+    drag.EndDrag(nullptr);
 }
 
 void OrganizeDialog::OnClose() {
     // Closing the deployment screen is タイトルに戻る: in network play the session is left too,
     // so the others do not wait for this player for ever.
     if (s_.deployFlag == 1) {
-        OnReturnToTitle(0);
+        OnReturnToTitle({});
     } else {
         End(0);
     }
@@ -489,14 +458,15 @@ void OrganizeDialog::OnDestroy() {
         if (ui::Hwnd h = ItemOf(dialog, id)) ui::DestroyWindow(h);
     }
     s_.dialog = {};
-    if (gOpen == dialog) gOpen = {};
+    if (Context().organizeDialog == dialog) Context().organizeDialog = {};
 }
 
 // After troops went onto the map or came back: the lists and the budget show the corps as it
 // is now, and no troop of the old corps stays selected or waits to be placed.
 void OrganizeDialog::AfterPlacementChange(bool rebuildMap) {
+    OrganizeWorld& world = Context();
     const ui::Hwnd dialog = Handle();
-    ForgetScratch();
+    ForgetScratch(world);
     if (rebuildMap) {
         if (ui::Hwnd map = DeploymentMap()) ui::SendMessage(map, WM_MAP_REBUILD, s_.playerCountry, 0);
         SetPlacementTroop(rules::kNoTroop);
@@ -504,188 +474,193 @@ void OrganizeDialog::AfterPlacementChange(bool rebuildMap) {
     s_.selectedTroop = -1;
     ui::SetDlgItemText(dialog, kIdTroopName, "");
     ui::SetDlgItemText(dialog, kIdFormationName, "");
-    FillOrganizeTroopLists(ListTabs(dialog), kWorkingForce);
-    ShowDeploymentBudget(dialog);
+    FillOrganizeTroopLists(world, ListTabs(dialog), kWorkingForce);
+    ShowDeploymentBudget(world, dialog);
     RefreshDisplay();
 }
 
-void OrganizeDialog::OnDeployListClick(const ui::NmHdr* hdr, int row) {
+void OrganizeDialog::OnDeployListClick(ui::Hwnd list, int row) {
+    OrganizeWorld& world = Context();
     const bool onRow = row >= 0 && row < kTroopRowCapacity &&
-                       row < int(ui::SendMessage(hdr->hwndFrom, ui::LVM_GETITEMCOUNT, 0, 0)) &&
+                       row < int(ui::SendMessage(list, ui::LVM_GETITEMCOUNT, 0, 0)) &&
                        s_.troopRows[std::size_t(row)] >= 0;
     if (!onRow) {
         SetPlacementTroop(rules::kNoTroop);
         return;
     }
     s_.selectedTroop = s_.troopRows[std::size_t(row)];
-    SelectOrganizeTroop(Handle(), s_.selectedTroop, s_.corpsFlag, s_.listTab);
+    SelectOrganizeTroop(world, Handle(), s_.selectedTroop, s_.corpsFlag, s_.listTab);
     RefreshDisplay();
     SetPlacementTroop(std::uint16_t(s_.selectedTroop));
 }
 
-void OrganizeDialog::OnReturnToTitle(ui::LParam l) {
+void OrganizeDialog::OnReturnToTitle(ui::Hwnd from) {
+    OrganizeWorld& world = Context();
     const ui::Hwnd dialog = Handle();
     // The button's own click carries its handle; PressOrganizeReturnToTitle sends 1 instead,
     // for a session that is gone: nothing to ask then.
     const ui::Hwnd button = ui::GetDlgItem(dialog, kIdReturnToTitle);
-    if (l != 0 && l != ui::LParam(button.value)) {
+    if (from && from != button) {
         End(0);
         return;
     }
     if (Ask(dialog, "タイトル画面に戻ります", kOrganizeCaption) != ui::IDYES) return;
-    if (World().singlePlay == 0 && World().leaveSession) World().leaveSession();
+    if (world.singlePlay == 0 && world.leaveSession) world.leaveSession();
     End(0);
 }
 
-int OrganizeDialog::OnDeployCommand(int id, ui::LParam l) {
+bool OrganizeDialog::OnDeployCommand(int id, ui::Hwnd control) {
+    OrganizeWorld& world = Context();
     switch (id) {
         case kIdAutoDeploy: {
-            rules::GameContext ctx = MakeContext();
-            AutoDeployCorps(ctx, World().workspace, std::uint8_t(s_.playerCountry));
+            rules::GameContext ctx = MakeContext(world);
+            AutoDeployCorps(ctx, world.workspace, std::uint8_t(s_.playerCountry));
             AfterPlacementChange(true);
-            return 1;
+            return true;
         }
         case kIdRecoverAll: {
-            rules::GameContext ctx = MakeContext();
-            rules::RecoverAllTroops(ctx, World().workspace, std::uint8_t(s_.playerCountry));
+            rules::GameContext ctx = MakeContext(world);
+            rules::RecoverAllTroops(ctx, world.workspace, std::uint8_t(s_.playerCountry));
             AfterPlacementChange(true);
-            return 1;
+            return true;
         }
         case kIdGameStart:
-            if (PlayerHasHQOnMap()) {
+            if (PlayerHasHQOnMap(world)) {
                 End(1);
             } else {
                 Tell(Handle(), "司令部が配置されていません");
             }
-            return 1;
+            return true;
         case kIdReturnToTitle:
-            OnReturnToTitle(l);
-            return 1;
+            OnReturnToTitle(control);
+            return true;
         default:
-            return 0;
+            return false;
     }
 }
 
-void OrganizeDialog::OnListNotify(const ui::NmHdr* hdr, ui::LParam l) {
+void OrganizeDialog::OnListNotify(const ui::NmHdr& hdr) {
+    OrganizeWorld& world = Context();
     const ui::Hwnd dialog = Handle();
-    const int id = int(hdr->idFrom);
-    const bool click = hdr->code == ui::NM_CLICK || hdr->code == ui::NM_RCLICK;
+    const int id = int(hdr.idFrom);
+    const bool click = hdr.code == ui::NM_CLICK || hdr.code == ui::NM_RCLICK;
     // Only these notifications carry a row.
-    if (!click && hdr->code != ui::LVN_BEGINDRAG && hdr->code != ui::NM_DBLCLK) return;
-    const int row = reinterpret_cast<const ui::NmListView*>(l)->iItem;
+    if (!click && hdr.code != ui::LVN_BEGINDRAG && hdr.code != ui::NM_DBLCLK) return;
+    const int row = ui::NotifyRecord<ui::NmListView>(hdr).iItem;
     if (id == kIdUnitList) {
-        if (hdr->code == ui::LVN_BEGINDRAG && s_.editingFlag && row >= 0 && row < kUnitRowCapacity &&
+        if (hdr.code == ui::LVN_BEGINDRAG && s_.editingFlag && row >= 0 && row < kUnitRowCapacity &&
             s_.unitRows[std::size_t(row)] != kNoUnitRow) {
-            BeginDrag(dialog, kDragUnit, s_.unitRows[std::size_t(row)]);
-        } else if (hdr->code == ui::NM_DBLCLK && row >= 0 && row < kUnitRowCapacity &&
+            world.drag.BeginDrag(dialog, kDragUnit, s_.unitRows[std::size_t(row)]);
+        } else if (hdr.code == ui::NM_DBLCLK && row >= 0 && row < kUnitRowCapacity &&
                    s_.unitRows[std::size_t(row)] != kNoUnitRow) {
-            if (gUnitInfoDialog) gUnitInfoDialog(dialog, s_.unitRows[std::size_t(row)]);
+            if (world.unitInfoDialog) world.unitInfoDialog(dialog, s_.unitRows[std::size_t(row)]);
         } else if (click && row == 0 && s_.deployFlag == 0) {
             s_.selectedTroop = -1;
-            SelectOrganizeTroop(dialog, -1, s_.corpsFlag, s_.listTab);
+            SelectOrganizeTroop(world, dialog, -1, s_.corpsFlag, s_.listTab);
             RefreshDisplay();
         }
         return;
     }
     if (id != kIdTroopList && id != kIdTemplateList) return;
     if (s_.deployFlag == 1) {
-        if (id == kIdTroopList && (click || hdr->code == ui::LVN_BEGINDRAG)) OnDeployListClick(hdr, row);
+        if (id == kIdTroopList && (click || hdr.code == ui::LVN_BEGINDRAG))
+            OnDeployListClick(hdr.hwndFrom, row);
         return;
     }
     const auto& rows = id == kIdTroopList ? s_.troopRows : s_.templateRows;
     const bool onRow = row >= 0 && row < kTroopRowCapacity;
-    if (hdr->code == ui::LVN_BEGINDRAG && s_.deployFlag == 0) {
+    if (hdr.code == ui::LVN_BEGINDRAG && s_.deployFlag == 0) {
         if (s_.editingFlag && onRow && rows[std::size_t(row)] >= 0) {
             const std::uint16_t index = std::uint16_t(rows[std::size_t(row)]);
-            SetDragPayload(&index, sizeof index);
-            BeginDrag(dialog, kDragTroop, row);
+            world.drag.SetDragPayload(&index, sizeof index);
+            world.drag.BeginDrag(dialog, kDragTroop, row);
         }
         return;
     }
-    if (!(click || hdr->code == ui::LVN_BEGINDRAG) || s_.deployFlag != 0) return;
-    if (onRow && row < int(ui::SendMessage(hdr->hwndFrom, ui::LVM_GETITEMCOUNT, 0, 0))) {
+    if (!(click || hdr.code == ui::LVN_BEGINDRAG) || s_.deployFlag != 0) return;
+    if (onRow && row < int(ui::SendMessage(hdr.hwndFrom, ui::LVM_GETITEMCOUNT, 0, 0))) {
         s_.selectedTroop = row == 0 ? -1 : rows[std::size_t(row)];
-        SelectOrganizeTroop(dialog, s_.selectedTroop, s_.corpsFlag, s_.listTab);
+        SelectOrganizeTroop(world, dialog, s_.selectedTroop, s_.corpsFlag, s_.listTab);
         RefreshDisplay();
     }
-    UpdateOrganizeButtons(dialog);
+    UpdateOrganizeButtons(world, dialog);
 }
 
 // Dialog 368: the troops and templates that mix altitudes, before the corps editor opens.
-class AltitudeMixDialog : public ui::DialogObject {
+class AltitudeMixDialog final : public ui::DialogBase<AltitudeMixDialog, OrganizeWorld> {
   public:
-    using DialogObject::DialogObject;
-
-    intptr_t Dispatch(std::uint32_t msg, ui::WParam w, ui::LParam) {
-        switch (msg) {
-            case ui::WM_INITDIALOG:
-                OnInit();
-                return 1;
-            case ui::WM_CLOSE:
-                End(0);
-                return 1;
-            case ui::WM_COMMAND:
-                if (ui::LoWord(w) == ui::IDCANCEL) End(0);
-                return 1;
-            default:
-                return 0;
-        }
-    }
+    using DialogBase::DialogBase;
 
   private:
-    void OnInit() {
+    bool OnInit() override {
         const ui::Hwnd dialog = Handle();
-        const std::string text = BuildAltitudeMixText();
+        const std::string text = BuildAltitudeMixText(Context());
         if (text.empty()) {
             End(0);
-            return;
+            return true;
         }
         ui::SetDlgItemText(dialog, kIdMixText, text);
-        ui::SetWindowText(dialog, GetOrganizeState().title);
+        ui::SetWindowText(dialog, GetOrganizeState(Context()).title);
         ui::Rect r{};
         ui::GetWindowRect(dialog, &r);
         fw::CenterWindowOnScreen(dialog, r.right - r.left, r.bottom - r.top, 0);
+        return true;
+    }
+    void OnClose() override { End(0); }
+    void OnCommand(int id, int, ui::Hwnd) override {
+        if (id == ui::IDCANCEL) End(0);
     }
 };
 
 }  // namespace
 
+OrganizeState& GetOrganizeState(OrganizeWorld& world) {
+    if (OrganizeDialog* open = OpenDialog(world)) return open->State();
+    return world.nextOrganize;
+}
+
 OrganizeState& GetOrganizeState() {
-    if (OrganizeDialog* open = OpenDialog()) return open->State();
-    return gNext;
+    return GetOrganizeState(*CurrentOrganizeWorld());
 }
 
 void EnableOrganizeGameStart(int enable) {
-    if (!gOpen) return;
-    if (ui::Hwnd b = ui::GetDlgItem(gOpen, kIdGameStart)) ui::EnableWindow(b, enable != 0);
+    const OrganizeWorld* world = CurrentOrganizeWorld();
+    if (!world || !world->organizeDialog) return;
+    if (ui::Hwnd b = ui::GetDlgItem(world->organizeDialog, kIdGameStart))
+        ui::EnableWindow(b, enable != 0);
 }
 
 int PressOrganizeReturnToTitle() {
-    if (!gOpen || GetOrganizeState().deployFlag != 1) return 0;
-    ui::SendMessage(gOpen, ui::WM_COMMAND, kIdReturnToTitle, 1);
+    OrganizeWorld* world = CurrentOrganizeWorld();
+    if (!world || !world->organizeDialog || GetOrganizeState(*world).deployFlag != 1) return 0;
+    // lParam 1 in place of the button's handle: the session is gone, nothing to ask.
+    ui::SendMessage(world->organizeDialog, ui::WM_COMMAND, kIdReturnToTitle, 1);
     return 1;
 }
 
-int PlayerHasHQOnMap() {
-    OrganizeWorld* world = CurrentOrganizeWorld();
-    if (!world || !world->tables) return 0;
-    rules::TroopCursor troops(*world->tables);
+int PlayerHasHQOnMap(OrganizeWorld& world) {
+    if (!world.tables) return 0;
+    rules::TroopCursor troops(*world.tables);
     for (std::uint16_t t = 0; t < rules::kTroopTableLimit; ++t) {
         if (!troops.Select(t) || !troops.GetRecord()->IsUsed()) continue;
-        if (troops.GetCountry() != world->playerCountry || !troops.IsOnMap()) continue;
+        if (troops.GetCountry() != world.playerCountry || !troops.IsOnMap()) continue;
         if (rules::HasMemberOfKind(troops, rules::kHeadquartersUnitKind) != 0) return 1;
     }
     return 0;
 }
 
-void ShowDeploymentBudget(ui::Hwnd dialog) {
-    OrganizeWorld& w = World();
-    const std::uint8_t country = std::uint8_t(GetOrganizeState().playerCountry);
-    rules::CountryCursor countries(*w.tables);
+int PlayerHasHQOnMap() {
+    OrganizeWorld* world = CurrentOrganizeWorld();
+    return world ? PlayerHasHQOnMap(*world) : 0;
+}
+
+void ShowDeploymentBudget(OrganizeWorld& world, ui::Hwnd dialog) {
+    const std::uint8_t country = std::uint8_t(GetOrganizeState(world).playerCountry);
+    rules::CountryCursor countries(*world.tables);
     const long funds = countries.Select(country) ? long(countries.GetFunds()) : 0L;
-    rules::TroopCursor troops(*w.tables);
+    rules::TroopCursor troops(*world.tables);
     const int deployed = troops.CountTroopsByAltitude(country, rules::kAnyAltitude);
-    rules::ScenarioHeaderCursor header(*w.tables);
+    rules::ScenarioHeaderCursor header(*world.tables);
     const int limit = header.GetDeployLimit();
     char text[64];
     std::snprintf(text, sizeof text, "%9ld", funds);
@@ -695,17 +670,17 @@ void ShowDeploymentBudget(ui::Hwnd dialog) {
 }
 
 int RunDeploymentDialog(ui::Hwnd owner, std::uint8_t country) {
-    OrganizeWorld& w = World();
-    rules::ForceCursor fc(*w.tables, kWorkingForce, w.workspace);
+    OrganizeWorld& world = *CurrentOrganizeWorld();
+    rules::ForceCursor fc(*world.tables, kWorkingForce, world.workspace);
     fc.LoadSlotToWork(country);
     // The working force now holds this country's corps: a scratch copy of another troop is stale.
-    ForgetScratch();
-    w.playerCountry = country;
-    SetOrganizeTitle(" ");
-    SetOrganizeParams(0, 1, kDeploymentPage, kAllCountriesScope, 1);
-    const int result = RunOrganizeDialog(owner);
+    ForgetScratch(world);
+    world.playerCountry = country;
+    SetOrganizeTitle(world, " ");
+    SetOrganizeParams(world, 0, 1, kDeploymentPage, kAllCountriesScope, 1);
+    const int result = RunOrganizeDialog(world, owner);
     fc.StoreWorkToSlot(country);
-    SetOrganizeParams(rules::kNoTroop, 1, 0, kAllCountriesScope, 0);
+    SetOrganizeParams(world, rules::kNoTroop, 1, 0, kAllCountriesScope, 0);
     return result;
 }
 
@@ -718,28 +693,52 @@ std::uint8_t AltitudeClassOfCode(int code) {
     return code >= 0 && code <= 6 ? kClass[code] : 0;
 }
 
-int SetOrganizeTitle(const char* text) {
+int SetOrganizeTitle(OrganizeWorld& world, const char* text) {
     const std::string t = text ? text : "";
-    gNext.title = t.substr(0, 83);
+    world.nextOrganize.title = t.substr(0, 83);
     return int(t.size()) + 1;
 }
 
-void SetOrganizeParams(int initialTroop, int corpsFlag, int firstPage, int scope, int deployFlag) {
-    gNext.selectedTroop = std::int16_t(initialTroop);
-    gNext.corpsFlag = std::uint16_t(corpsFlag);
-    gNext.infoPage = std::uint16_t(std::clamp(firstPage, 0, kPageCount - 1));
-    gNext.scope = std::int16_t(scope);
-    gNext.deployFlag = std::uint16_t(deployFlag);
+int SetOrganizeTitle(const char* text) {
+    return SetOrganizeTitle(*CurrentOrganizeWorld(), text);
 }
 
-void SetOrganizeSaveFile(const std::string& fileName) { gSaveFile = fileName; }
-const std::string& GetOrganizeSaveFile() { return gSaveFile; }
-const std::string& GetOrganizeSaveError() { return gSaveError; }
+void SetOrganizeParams(OrganizeWorld& world, int initialTroop, int corpsFlag, int firstPage,
+                       int scope, int deployFlag) {
+    OrganizeState& next = world.nextOrganize;
+    next.selectedTroop = std::int16_t(initialTroop);
+    next.corpsFlag = std::uint16_t(corpsFlag);
+    next.infoPage = std::uint16_t(std::clamp(firstPage, 0, kPageCount - 1));
+    next.scope = std::int16_t(scope);
+    next.deployFlag = std::uint16_t(deployFlag);
+}
 
-void SetUnitKindInfoDialog(UnitKindInfoDialog show) { gUnitInfoDialog = show; }
+void SetOrganizeParams(int initialTroop, int corpsFlag, int firstPage, int scope, int deployFlag) {
+    SetOrganizeParams(*CurrentOrganizeWorld(), initialTroop, corpsFlag, firstPage, scope,
+                      deployFlag);
+}
 
-int GetTroopInfoExtraFlag() { return GetOrganizeState().packChoiceFlag; }
-void SetTroopInfoExtraFlag(int value) { GetOrganizeState().packChoiceFlag = value; }
+void SetOrganizeSaveFile(const std::string& fileName) {
+    CurrentOrganizeWorld()->saveFile = fileName;
+}
+const std::string& GetOrganizeSaveFile() {
+    return CurrentOrganizeWorld()->saveFile;
+}
+const std::string& GetOrganizeSaveError() {
+    return CurrentOrganizeWorld()->saveError;
+}
+
+void SetUnitKindInfoDialog(UnitKindInfoDialog show) {
+    CurrentOrganizeWorld()->unitInfoDialog = show;
+}
+
+int GetTroopInfoExtraFlag() {
+    OrganizeWorld* world = CurrentOrganizeWorld();
+    return world ? GetOrganizeState(*world).packChoiceFlag : 1;
+}
+void SetTroopInfoExtraFlag(OrganizeWorld& world, int value) {
+    GetOrganizeState(world).packChoiceFlag = value;
+}
 
 void RegisterOrganizeWindows() {
     RegisterOrganizeTemplates();
@@ -749,61 +748,69 @@ void RegisterOrganizeWindows() {
     RegisterTrashBoxWindow();
 }
 
-int RunOrganizeDialog(ui::Hwnd owner) {
+int RunOrganizeDialog(OrganizeWorld& world, ui::Hwnd owner) {
     RegisterOrganizeWindows();
-    const int flag = gNext.deployFlag == 1 ? 0 : 1;
-    gNext.editingFlag = flag;
-    gNext.packChoiceFlag = flag;
-    gSaveError.clear();
-    if (gNext.deployFlag == 0 && gNext.scope == kAllCountriesScope) {
-        ui::DialogBoxParam(nullptr, kAltitudeMixDialog, owner, ui::DialogObjectProc<AltitudeMixDialog>, 0);
+    OrganizeState& next = world.nextOrganize;
+    const int flag = next.deployFlag == 1 ? 0 : 1;
+    next.editingFlag = flag;
+    next.packChoiceFlag = flag;
+    world.saveError.clear();
+    if (next.deployFlag == 0 && next.scope == kAllCountriesScope) {
+        AltitudeMixDialog::Run(world, owner, kAltitudeMixDialog);
     }
-    const intptr_t result = ui::DialogBoxParam(nullptr, kOrganizeDialog, owner, OrganizeDlgProc, 0);
-    if (result == 1 && gNext.deployFlag == 0) {
-        rules::ForceCursor fc(*World().tables, kWorkingForce, World().workspace);
+    const intptr_t result = OrganizeDialog::Run(world, owner, kOrganizeDialog);
+    if (result == 1 && next.deployFlag == 0) {
+        rules::ForceCursor fc(*world.tables, kWorkingForce, world.workspace);
         fc.SelectSlot(kWorkingForce);
         // Only the file this corps was read from is written; without one the corps goes back
         // to the caller alone.
-        if (fc.HasName() && !gSaveFile.empty()) {
-            const rules::FileStatus st = fc.SaveUserForceFile(World().corpsDirectory, gSaveFile.c_str());
+        if (fc.HasName() && !world.saveFile.empty()) {
+            const rules::FileStatus st =
+                fc.SaveUserForceFile(world.corpsDirectory, world.saveFile.c_str());
             if (!st.ok) {
-                gSaveError = "軍団ファイル " + gSaveFile + " を保存できませんでした。";
-                OrganizeMessageBox(owner, gSaveError, kOrganizeCaption, ui::MB_OK);
+                world.saveError = "軍団ファイル " + world.saveFile + " を保存できませんでした。";
+                OrganizeMessageBox(owner, world.saveError, kOrganizeCaption, ui::MB_OK);
             }
         }
     }
-    if (World().workspace) rules::EndForceScratchMode(*World().workspace);
-    gNext.editingFlag = 1;
-    gNext.packChoiceFlag = 1;
+    if (world.workspace) rules::EndForceScratchMode(*world.workspace);
+    next.editingFlag = 1;
+    next.packChoiceFlag = 1;
     return result == 1 ? 1 : 0;
 }
 
-int RunCorpsEditor(ui::Hwnd owner, const std::string& fileName) {
-    rules::ForceCursor fc(*World().tables, kWorkingForce, World().workspace);
+ui::Hwnd OpenOrganizeDialog(OrganizeWorld& world, ui::Hwnd owner) {
+    RegisterOrganizeWindows();
+    return OrganizeDialog::Open(world, owner, kOrganizeDialog);
+}
+
+int RunCorpsEditor(OrganizeWorld& world, ui::Hwnd owner, const std::string& fileName) {
+    rules::ForceCursor fc(*world.tables, kWorkingForce, world.workspace);
     fc.SelectSlot(kWorkingForce);
-    if (!fc.LoadUserForceFile(World().corpsDirectory, fileName.c_str()).ok) {
+    if (!fc.LoadUserForceFile(world.corpsDirectory, fileName.c_str()).ok) {
         OrganizeMessageBox(owner, "軍団ファイル " + fileName + " を読み込めませんでした。",
                            kOrganizeCaption, ui::MB_OK);
         return 0;
     }
-    const std::string title = std::string(fc.GetName()) + " " +
-                              std::string(rules::GetProductionTypeName(*World().tables,
-                                                                       fc.GetHeaderWord288()));
-    SetOrganizeTitle(title.c_str());
-    SetOrganizeParams(rules::kNoTroop, 1, 0, kAllCountriesScope, 0);
-    SetOrganizeSaveFile(fileName);
-    return RunOrganizeDialog(owner);
+    const std::string title =
+        std::string(fc.GetName()) + " " +
+        std::string(rules::GetProductionTypeName(*world.tables, fc.GetProductionType()));
+    SetOrganizeTitle(world, title.c_str());
+    SetOrganizeParams(world, rules::kNoTroop, 1, 0, kAllCountriesScope, 0);
+    world.saveFile = fileName;
+    return RunOrganizeDialog(world, owner);
 }
 
-intptr_t OrganizeDlgProc(ui::Hwnd dialog, std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::DialogObjectProc<OrganizeDialog>(dialog, msg, w, l);
+int RunCorpsEditor(ui::Hwnd owner, const std::string& fileName) {
+    OrganizeWorld* world = CurrentOrganizeWorld();
+    return world ? RunCorpsEditor(*world, owner, fileName) : 0;
 }
 
 // A troop of the game (table 9), as the troop information dialog shows it: through the cached
 // copy its window edits. The altitude is shown, never changed.
-void SelectGameTroop(ui::Hwnd dialog, int index) {
-    if (!World().troopCache || index < 0) return;
-    rules::CachedTroopCursor troop(*World().tables, *World().troopCache);
+void SelectGameTroop(OrganizeWorld& world, ui::Hwnd dialog, int index) {
+    if (!world.troopCache || index < 0) return;
+    rules::CachedTroopCursor troop(*world.tables, *world.troopCache);
     if (!troop.Select(std::uint16_t(index))) return;
     ui::SetDlgItemText(dialog, kIdTroopName, std::string(troop.GetName(), strnlen(troop.GetName(), 24)));
     const char* formation = troop.GetFormationName(troop.GetCurrentFormation() & 3);
@@ -814,10 +821,11 @@ void SelectGameTroop(ui::Hwnd dialog, int index) {
     ui::EnableWindow(combo, false);
 }
 
-void SelectOrganizeTroop(ui::Hwnd dialog, int index, int corpsFlag, int /*tab*/) {
-    OrganizeState& st = GetOrganizeState();
-    if (corpsFlag == 0) return SelectGameTroop(dialog, index);
-    rules::ForceCursor fc(*World().tables, kWorkingForce, World().workspace);
+void SelectOrganizeTroop(OrganizeWorld& world, ui::Hwnd dialog, int index, int corpsFlag,
+                         int /*tab*/) {
+    OrganizeState& st = GetOrganizeState(world);
+    if (corpsFlag == 0) return SelectGameTroop(world, dialog, index);
+    rules::ForceCursor fc(*world.tables, kWorkingForce, world.workspace);
     fc.SelectSlot(kWorkingForce);
     if (index >= 0) {
         if (!fc.SelectTroop(std::uint16_t(index)) || fc.GetSlotByte() == rules::kUnusedSlotByte) {
@@ -827,7 +835,7 @@ void SelectOrganizeTroop(ui::Hwnd dialog, int index, int corpsFlag, int /*tab*/)
     }
     if (index < 0) {
         const int code = ComboCode(dialog);
-        SetDefaultTroopName(dialog, AltitudeClassOfCode(code));
+        SetDefaultTroopName(world, dialog, AltitudeClassOfCode(code));
         const std::uint16_t free = fc.FindFreeTroopSlot();
         st.selectedTroop = st.newTroopSlot = free == rules::kNoTroop ? -1 : std::int16_t(free);
         if (st.selectedTroop >= 0 && fc.SelectTroop(free)) {
@@ -847,7 +855,7 @@ void SelectOrganizeTroop(ui::Hwnd dialog, int index, int corpsFlag, int /*tab*/)
         ui::SendMessage(combo, ui::CB_SETCURSEL, ui::WParam(int(code) - 1), 0);
         if (code != 0) {
             st.altitudeCode = code;
-            FillOrganizeUnitList(ListTabs(dialog), kIdUnitList, code, kKeepUnitFilter);
+            FillOrganizeUnitList(world, ListTabs(dialog), kIdUnitList, code, kKeepUnitFilter);
         }
         ui::EnableWindow(combo, st.deployFlag == 0);
     } else {
@@ -856,10 +864,11 @@ void SelectOrganizeTroop(ui::Hwnd dialog, int index, int corpsFlag, int /*tab*/)
     ui::SetDlgItemText(dialog, kIdFormationName, formation);
 }
 
-void StoreOrganizeTroop(ui::Hwnd dialog, int index, int altitudeClass, int kind) {
-    OrganizeState& st = GetOrganizeState();
+void StoreOrganizeTroop(OrganizeWorld& world, ui::Hwnd dialog, int index, int altitudeClass,
+                        int kind) {
+    OrganizeState& st = GetOrganizeState(world);
     const std::string name = EditText(dialog, kIdTroopName, 24);
-    rules::ForceCursor fc(*World().tables, kWorkingForce, World().workspace);
+    rules::ForceCursor fc(*world.tables, kWorkingForce, world.workspace);
     fc.SelectSlot(kWorkingForce);
     if (index < 0 || !fc.SelectTroop(std::uint16_t(index))) return;
     std::uint8_t slotByte = fc.GetSlotByte();
@@ -878,16 +887,16 @@ void StoreOrganizeTroop(ui::Hwnd dialog, int index, int altitudeClass, int kind)
     fc.SetFormationName(fc.GetCurrentFormation() & 3, formation.c_str());
     rules::RebuildAllFormations(fc);
     if (destination != rules::kNoTroop) fc.StoreScratchTroop(destination);
-    ForgetScratch();
+    ForgetScratch(world);
     st.selectedTroop = -1;
     st.newTroopSlot = -1;
 }
 
-void UpdateOrganizeButtons(ui::Hwnd dialog) {
-    OrganizeState& st = GetOrganizeState();
+void UpdateOrganizeButtons(OrganizeWorld& world, ui::Hwnd dialog) {
+    OrganizeState& st = GetOrganizeState(world);
     int state = 1;
     if (st.selectedTroop >= 0) {
-        rules::ForceCursor fc(*World().tables, kWorkingForce, World().workspace);
+        rules::ForceCursor fc(*world.tables, kWorkingForce, world.workspace);
         fc.SelectSlot(kWorkingForce);
         if (!fc.SelectTroop(std::uint16_t(st.selectedTroop)) || rules::CountMembers(fc) == 0) {
             state = 0;
@@ -913,11 +922,11 @@ void SetOrganizeButtonState(ui::Hwnd dialog, int state) {
     }
 }
 
-int ViolatesHQPlatoonRule(int slot, int unit) {
-    OrganizeState& st = GetOrganizeState();
-    rules::UnitInfoCursor units(*World().tables);
+int ViolatesHQPlatoonRule(OrganizeWorld& world, int slot, int unit) {
+    OrganizeState& st = GetOrganizeState(world);
+    rules::UnitInfoCursor units(*world.tables);
     if (!units.Select(unit) || units.GetUnitKind() != 101) return 0;
-    rules::ForceCursor fc(*World().tables, kWorkingForce, World().workspace);
+    rules::ForceCursor fc(*world.tables, kWorkingForce, world.workspace);
     fc.SelectSlot(kWorkingForce);
     if (st.selectedTroop < 0 || !fc.SelectTroop(std::uint16_t(st.selectedTroop))) return 0;
     for (int s = 0; s < 6; ++s) {
@@ -927,9 +936,9 @@ int ViolatesHQPlatoonRule(int slot, int unit) {
     return 0;
 }
 
-std::uint8_t GetScratchAltitudeCode() {
-    OrganizeState& st = GetOrganizeState();
-    rules::ForceCursor fc(*World().tables, kWorkingForce, World().workspace);
+std::uint8_t GetScratchAltitudeCode(OrganizeWorld& world) {
+    OrganizeState& st = GetOrganizeState(world);
+    rules::ForceCursor fc(*world.tables, kWorkingForce, world.workspace);
     fc.SelectSlot(kWorkingForce);
     if (st.selectedTroop < 0 || !fc.SelectTroop(std::uint16_t(st.selectedTroop))) return 0;
     for (int s = 0; s < 6; ++s) {
@@ -939,9 +948,9 @@ std::uint8_t GetScratchAltitudeCode() {
     return 0;
 }
 
-std::string BuildAltitudeMixText() {
+std::string BuildAltitudeMixText(OrganizeWorld& world) {
     std::string text;
-    rules::ForceCursor fc(*World().tables, kWorkingForce, nullptr);
+    rules::ForceCursor fc(*world.tables, kWorkingForce, nullptr);
     fc.SelectSlot(kWorkingForce);
     for (std::uint16_t t = 0; t < rules::kForceTroopCount; ++t) {
         if (!fc.SelectForceTroop(t) || fc.GetSlotByte() == rules::kUnusedSlotByte) continue;

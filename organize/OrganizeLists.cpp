@@ -78,9 +78,6 @@ namespace {
 
 using namespace controls;
 
-OrganizeWorld& World() { return *CurrentOrganizeWorld(); }
-
-
 std::string Trimmed(const char* bytes, std::size_t limit) {
     return std::string(bytes, strnlen(bytes, limit));
 }
@@ -121,8 +118,8 @@ ui::ImageList* Attach(ui::Hwnd window, int listId, ui::ImageList* images) {
     return images;
 }
 
-void CountByAltitude(std::uint16_t templates[6], std::uint16_t troops[6]) {
-    rules::ForceCursor fc(*World().tables, kWorkingForce, nullptr);
+void CountByAltitude(OrganizeWorld& world, std::uint16_t templates[6], std::uint16_t troops[6]) {
+    rules::ForceCursor fc(*world.tables, kWorkingForce, nullptr);
     fc.SelectSlot(kWorkingForce);
     rules::CountTroopsByAltitudeFlag8000(fc, templates);
     rules::CountTroopsByAltitudeNoFlag8000(fc, troops);
@@ -170,8 +167,9 @@ ui::ImageList* AttachListImagesB(ui::Hwnd window, int listId, ui::ImageList* old
     return Attach(window, listId, BuildImageList(80, cells, "mapcatey.bmp"));
 }
 
-void LayoutOrganizeDialog(ui::Hwnd dialog, const ui::Font* small, const ui::Font* largeFont) {
-    OrganizeState& st = GetOrganizeState();
+void LayoutOrganizeDialog(OrganizeWorld& world, ui::Hwnd dialog, const ui::Font* small,
+                          const ui::Font* largeFont) {
+    OrganizeState& st = GetOrganizeState(world);
     const bool deploy = st.deployFlag == 1;
     ui::SetWindowText(dialog, st.title);
     const int frameX = ui::GetSystemMetrics(ui::SM_CXDLGFRAME);
@@ -226,7 +224,7 @@ void LayoutOrganizeDialog(ui::Hwnd dialog, const ui::Font* small, const ui::Font
     ui::SendMessage(info, ui::TCM_ADJUSTRECT, 0, reinterpret_cast<ui::LParam>(&area));
     const int left = area.left - 2;
     const int top = area.top + 1;
-    CreateDispOrganizeInfoWindow(info, kIdTroopDisplay, left, top, area.right - left,
+    CreateDispOrganizeInfoWindow(world, info, kIdTroopDisplay, left, top, area.right - left,
                                  area.bottom - top);
 
     const int listHeight = deploy ? 243 : 283;
@@ -246,8 +244,8 @@ void LayoutOrganizeDialog(ui::Hwnd dialog, const ui::Font* small, const ui::Font
         Button(dialog, kIdSaveAndClose, "保存して終了", 556, 400, 80, 20, small);
         Static(dialog, kIdTroopCounter, "", 480, 320, 74, 14, small);
         Static(dialog, kIdTemplateCounter, "", 480, 336, 74, 14, small);
-        CreateTrashBoxWindow(dialog, kIdTrashBox, 480, 350, 68, 80);
-        ShowOrganizeCounters(dialog);
+        CreateTrashBoxWindow(world, dialog, kIdTrashBox, 480, 350, 68, 80);
+        ShowOrganizeCounters(world, dialog);
     } else {
         const ui::Font* large = largeFont;
         Button(dialog, kIdReturnToTitle, "タイトルに戻る", 556, 330, 80, 20, small);
@@ -261,12 +259,12 @@ void LayoutOrganizeDialog(ui::Hwnd dialog, const ui::Font* small, const ui::Font
     }
 }
 
-void ShowOrganizeListTab(ui::Hwnd dialog, int tab) {
+void ShowOrganizeListTab(OrganizeWorld& world, ui::Hwnd dialog, int tab) {
     ui::Hwnd lists = ui::GetDlgItem(dialog, kIdListTabs);
     auto show = [&](int id, bool on) {
         if (ui::Hwnd h = ui::GetDlgItem(lists, id)) ui::ShowWindow(h, on ? ui::SW_SHOW : ui::SW_HIDE);
     };
-    if (GetOrganizeState().deployFlag == 0) {
+    if (GetOrganizeState(world).deployFlag == 0) {
         show(kIdUnitList, tab == 0);
         show(kIdTemplateList, tab == 1);
         show(kIdTroopList, tab == 2);
@@ -278,8 +276,9 @@ void ShowOrganizeListTab(ui::Hwnd dialog, int tab) {
     }
 }
 
-void FillOrganizeUnitList(ui::Hwnd tabWindow, int listId, int code, int type) {
-    OrganizeState& st = GetOrganizeState();
+void FillOrganizeUnitList(OrganizeWorld& world, ui::Hwnd tabWindow, int listId, int code,
+                          int type) {
+    OrganizeState& st = GetOrganizeState(world);
     if (code != kKeepUnitFilter) st.unitFilterCode = std::uint8_t(code);
     // A production type of 32 or more has no side bit: such a filter selects nothing.
     if (type != kKeepUnitFilter) st.unitFilterMask = type >= 0 && type < 32 ? std::int32_t(1u << type) : 0;
@@ -289,9 +288,10 @@ void FillOrganizeUnitList(ui::Hwnd tabWindow, int listId, int code, int type) {
     ui::SendMessage(list, ui::LVM_DELETEALLITEMS, 0, 0);
     st.unitRows.fill(kNoUnitRow);
     if (st.deployFlag == 0) AppendRow(list, ToSjis("新規登録"), 74);
-    rules::UnitInfoCursor units(*World().tables);
-    rules::UnitKindCursor kinds(*World().tables);
-    const int count = std::min<int>(World().tables->GetTableRecordCount(rules::TableId::UnitInfo), 2000);
+    rules::UnitInfoCursor units(*world.tables);
+    rules::UnitKindCursor kinds(*world.tables);
+    const int count =
+        std::min<int>(world.tables->GetTableRecordCount(rules::TableId::UnitInfo), 2000);
     for (int i = 0; i < count; ++i) {
         if (!units.Select(i)) continue;
         if (AltitudeCodeOfUnit(units.GetAltitudeClass(), units.GetDefenceType()) != st.unitFilterCode) {
@@ -307,8 +307,8 @@ void FillOrganizeUnitList(ui::Hwnd tabWindow, int listId, int code, int type) {
     ui::SendMessage(list, ui::WM_SETREDRAW, 1, 0);
 }
 
-void FillOrganizeTroopLists(ui::Hwnd tabWindow, int /*forceType*/) {
-    OrganizeState& st = GetOrganizeState();
+void FillOrganizeTroopLists(OrganizeWorld& world, ui::Hwnd tabWindow, int /*forceType*/) {
+    OrganizeState& st = GetOrganizeState(world);
     ui::Hwnd troops = ui::GetDlgItem(tabWindow, kIdTroopList);
     ui::Hwnd templates = ui::GetDlgItem(tabWindow, kIdTemplateList);
     if (!troops || !templates) return;
@@ -321,7 +321,7 @@ void FillOrganizeTroopLists(ui::Hwnd tabWindow, int /*forceType*/) {
         AppendRow(troops, ToSjis("新規登録"), 60);
         AppendRow(templates, ToSjis("新規登録"), 60);
     }
-    rules::ForceCursor fc(*World().tables, kWorkingForce, nullptr);
+    rules::ForceCursor fc(*world.tables, kWorkingForce, nullptr);
     fc.SelectSlot(kWorkingForce);
     for (std::uint16_t t = 0; t < rules::kForceTroopCount; ++t) {
         if (!fc.SelectForceTroop(t) || fc.GetSlotByte() == rules::kUnusedSlotByte) continue;
@@ -336,10 +336,10 @@ void FillOrganizeTroopLists(ui::Hwnd tabWindow, int /*forceType*/) {
     ui::SendMessage(troops, ui::WM_SETREDRAW, 1, 0);
 }
 
-void ShowOrganizeCounters(ui::Hwnd dialog) {
+void ShowOrganizeCounters(OrganizeWorld& world, ui::Hwnd dialog) {
     std::uint16_t templates[6] = {};
     std::uint16_t troops[6] = {};
-    CountByAltitude(templates, troops);
+    CountByAltitude(world, templates, troops);
     int t = 0, p = 0;
     for (int c = 0; c < 5; ++c) {
         t += troops[c];
@@ -352,10 +352,10 @@ void ShowOrganizeCounters(ui::Hwnd dialog) {
     ui::SetDlgItemText(dialog, kIdTemplateCounter, ToSjis(line));
 }
 
-void SetDefaultTroopName(ui::Hwnd dialog, int altitudeClass) {
+void SetDefaultTroopName(OrganizeWorld& world, ui::Hwnd dialog, int altitudeClass) {
     std::uint16_t templates[6] = {};
     std::uint16_t troops[6] = {};
-    CountByAltitude(templates, troops);
+    CountByAltitude(world, templates, troops);
     auto n = [&](int c) { return templates[c - 1] + troops[c - 1]; };
     int count = 0;
     const char* format = "第%03d航空隊";

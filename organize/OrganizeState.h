@@ -98,8 +98,12 @@ struct OrganizeState {
     std::int32_t packChoiceFlag = 1;
 };
 
+struct OrganizeWorld;
+
 // The open dialog's state; with none open, the parameters of the next opening (title, troop,
-// flags, page, scope), which an opening copies and a closed dialog leaves as they were.
+// flags, page, scope), which an opening copies and a closed dialog leaves as they were. Without
+// a world: the installed one's.
+OrganizeState& GetOrganizeState(OrganizeWorld& world);
 OrganizeState& GetOrganizeState();
 
 // Altitude codes 1-6 of the combo ("航空(高)" ... "海中") and the classes 1-5 of the units.

@@ -89,7 +89,7 @@ void RegisterOrganizeTemplates() {
     std::vector<DialogItem> choice = {
         {kIdCorpsList, "SysListView32", "", 6, 6, 160, 150, kCorpsListStyle},
         {1226, "STATIC", "名称：", 176, 10, 26, 8, 0},
-        {kIdCorpsName, "STATIC", "", 204, 10, 100, 8, 0},
+        {kIdCorpsName, "STATIC", "", 204, 10, 100, 8, ui::SS_NOPREFIX},
         {1227, "STATIC", "生産ﾀｲﾌﾟ：", 176, 24, 40, 8, 0},
         {kIdCorpsType, "STATIC", "", 218, 24, 86, 8, 0},
         {1236, "STATIC", "高度別　　　　部隊数／小隊数", 176, 42, 128, 8, 0}};

@@ -6,20 +6,20 @@
 
 namespace zv::organize {
 
-namespace {
-OrganizeMessageBoxHook gHook;
-}  // namespace
-
 OrganizeWorld* CurrentOrganizeWorld() {
     const shell::ProgramServices* services = shell::CurrentServices();
     return services != nullptr ? services->organize : nullptr;
 }
 
-void SetOrganizeMessageBoxHook(OrganizeMessageBoxHook hook) { gHook = std::move(hook); }
+void SetOrganizeMessageBoxHook(OrganizeMessageBoxHook hook) {
+    if (OrganizeWorld* world = CurrentOrganizeWorld()) world->messageBoxHook = std::move(hook);
+}
 
 int OrganizeMessageBox(ui::Hwnd owner, const std::string& text, const std::string& caption,
                        std::uint32_t type) {
-    if (gHook) return gHook(owner, text, caption, type);
+    if (const OrganizeWorld* world = CurrentOrganizeWorld(); world && world->messageBoxHook) {
+        return world->messageBoxHook(owner, text, caption, type);
+    }
     return ui::MessageBox(owner, ToSjis(text), ToSjis(caption), type);
 }
 

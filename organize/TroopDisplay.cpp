@@ -16,7 +16,7 @@
 #include "platform/ui/DialogConstants.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "rules/records/CachedTroopCursor.h"
@@ -25,6 +25,7 @@
 #include "rules/troops/TroopMembers.h"
 #include "rules/troops/TroopQueries.h"
 #include "shell/ChatWindow.h"
+#include "shell/MessageTypes.h"
 #include "shell/Palettes.h"
 #include "shell/WindowRegistry.h"
 #include "shell/skin/SkinControls.h"
@@ -39,20 +40,6 @@ namespace {
 
 // GetTransformUnit of a unit that does not transform.
 constexpr std::uint16_t kNoTransformUnit = 0xFFFF;
-
-// What the troop information window shows: the troop information dialog sets it before the
-// window's refresh (one such dialog is open at a time).
-struct TroopInfoTarget {
-    int troop = -1;
-    int page = 0;
-    int country = 0;
-};
-TroopInfoTarget gTarget;
-// The live window of each class ([0] troop information, [1] organisation), for the calls that
-// name no window.
-ui::Hwnd gWindows[2];
-
-OrganizeWorld& World() { return *CurrentOrganizeWorld(); }
 
 ui::Hwnd Child(DisplayState& s, int id) { return ui::GetDlgItem(s.window, id); }
 
@@ -75,7 +62,7 @@ void AddItem(ui::Hwnd control, const std::string& sjis) {
 }
 
 void Create(DisplayState& s) {
-    gWindows[s.organize ? 1 : 0] = s.window;
+    s.world->displayWindows[s.organize ? 1 : 0] = s.window;
     s.creating = true;
     s.selectedSlot = -1;
     s.carriedPage = -1;
@@ -120,7 +107,7 @@ void Create(DisplayState& s) {
             } else {
                 for (const char* t : kSecondOrders) AddItem(combo, fw::StripSpaces(Sjis(t).c_str()));
             }
-            if (s.organize && GetOrganizeState().corpsFlag != 0) {
+            if (s.organize && GetOrganizeState(*s.world).corpsFlag != 0) {
                 ui::SendMessage(combo, zv::WM_SKIN_SELECT_ITEM, 0, 0);
             }
         }
@@ -139,17 +126,17 @@ void Create(DisplayState& s) {
         for (const char* t : kModes) AddItem(modes, Sjis(t));
         ui::SendMessage(modes, zv::WM_SKIN_SET_CURSEL, 0, 0);
     }
-    if (s.organize && GetOrganizeState().deployFlag == 1) {
+    if (s.organize && GetOrganizeState(*s.world).deployFlag == 1) {
         mapview::CreateRealChileViewWindow(s.window, kIdMapView);
         if (ui::Hwnd chat = shell::GetWindowOfKind(shell::WindowKind::ChatWindow)) {
-            ui::SendMessage(chat, WM_CHAT_SET_MODE, World().singlePlay ? 0 : 1, 0);
+            ui::SendMessage(chat, WM_CHAT_SET_MODE, s.world->singlePlay ? 0 : 1, 0);
             shell::AttachChatWindow(s.window);
         }
     }
     LoadTroopInfoPageBitmap(s);
     FillTroopInfoControls(s);
     RedrawTroopInfoPage(s);
-    if (s.organize) RegisterDropTarget(s.window);
+    if (s.organize) s.world->drag.RegisterDropTarget(s.window);
     s.creating = false;
 }
 
@@ -166,7 +153,7 @@ void Refresh(DisplayState& s) {
     FillTroopInfoControls(s);
     s.selectedSlot = -1;
     s.carriedPage = -1;
-    if (GetOrganizeState().deployFlag == 1) {
+    if (GetOrganizeState(*s.world).deployFlag == 1) {
         ui::Hwnd map = Child(s, kIdMapView);
         ui::Hwnd chat = shell::GetWindowOfKind(shell::WindowKind::ChatWindow);
         if (CurrentPage(s) == kDeploymentPage) {
@@ -245,27 +232,28 @@ void OnComboSelected(DisplayState& s, int selection, int id) {
 void OnButtonDown(DisplayState& s, int x, int y) {
     const int slot = HitTestMemberPanel(x, y);
     const int page = CurrentPage(s);
-    if (page == 9 && (!s.organize || GetOrganizeState().deployFlag != 1)) ClickFormationToggle(s, x, y);
+    if (page == 9 && (!s.organize || GetOrganizeState(*s.world).deployFlag != 1))
+        ClickFormationToggle(s, x, y);
     if (page == 8) {
         if (slot == -1 || IsDisplaySlotEmpty(s, slot)) return;
         s.selectedSlot = slot;
         RedrawTroopInfoPage(s);
         InvalidateAndUpdate(s.window);
     }
-    if (s.organize && GetOrganizeState().editingFlag) {
+    if (s.organize && GetOrganizeState(*s.world).editingFlag) {
         s.dragSourceSlot = -1;
         if (slot != -1 && !IsDisplaySlotEmpty(s, slot)) {
-            BeginDrag(s.window, kDragMember, slot);
+            s.world->drag.BeginDrag(s.window, kDragMember, slot);
             s.dragSourceSlot = slot;
         }
-        if (page == 0 && HitTestIconGrid(x, y) != -1) DrawTroopIconGrid(s, x, y);
+        if (page == 0 && HitTestIconGrid(s, x, y) != -1) DrawTroopIconGrid(s, x, y);
     }
 }
 
 // The orders a new member starts with: armed units attack and intercept, others evade.
 void GiveDefaultOrders(DisplayState& s, int slot, int unit) {
-    rules::UnitInfoCursor units(*World().tables);
-    rules::WeaponKdCursor weapons(*World().tables);
+    rules::UnitInfoCursor units(*s.world->tables);
+    rules::WeaponKdCursor weapons(*s.world->tables);
     bool armed = false;
     if (units.Select(unit)) {
         for (int w = 0; w < 6; ++w) {
@@ -280,17 +268,18 @@ void GiveDefaultOrders(DisplayState& s, int slot, int unit) {
 }
 
 void OnButtonUp(DisplayState& s, int x, int y) {
-    if (!GetOrganizeState().editingFlag) return;
+    if (!GetOrganizeState(*s.world).editingFlag) return;
     const int j = HitTestMemberPanel(x, y);
     // An empty panel is never the selected member (the press refused it already).
     if (j != -1 && CurrentPage(s) == 8 && !IsDisplaySlotEmpty(s, j)) s.selectedSlot = j;
-    if (!IsDragging()) return;
+    DragState& drag = s.world->drag;
+    if (!drag.IsDragging()) return;
     int value = 0;
-    const int type = EndDrag(&value);
+    const int type = drag.EndDrag(&value);
     if (type == kDragUnit && j != -1) {
         auto troop = SelectDisplayedTroop(s, false);
         if (!troop) return;
-        if (ViolatesHQPlatoonRule(j, value) == 1) {
+        if (ViolatesHQPlatoonRule(*s.world, j, value) == 1) {
             OrganizeMessageBox(Dialog(s), "司令部が２小隊以上の部隊を編成することはできません。", kOrganizeCaption,
                                ui::MB_OK);
             return;
@@ -319,11 +308,12 @@ void OnDiscardMember(DisplayState& s) {
     if (auto troop = SelectDisplayedTroop(s, false)) {
         rules::RemoveMember(*troop, s.dragSourceSlot);
         if (rules::CountMembers(*troop) == 0) {
-            OrganizeState& st = GetOrganizeState();
+            OrganizeState& st = GetOrganizeState(*s.world);
             st.selectedTroop = -1;
             ui::Hwnd dialog = Dialog(s);
-            SelectOrganizeTroop(dialog, -1, st.corpsFlag,
-                                int(ui::SendDlgItemMessage(dialog, kIdListTabs, ui::TCM_GETCURSEL, 0, 0)));
+            SelectOrganizeTroop(
+                *s.world, dialog, -1, st.corpsFlag,
+                int(ui::SendDlgItemMessage(dialog, kIdListTabs, ui::TCM_GETCURSEL, 0, 0)));
         }
     }
     s.dragSourceSlot = -1;
@@ -337,84 +327,81 @@ void OnDiscardMember(DisplayState& s) {
 // A troop display window; `Organize` tells the organisation dialog's window from the troop
 // information window. Its state lives in the object, so two windows never share it.
 template <bool Organize>
-class TroopDisplayWindow : public ui::WindowObject {
+class TroopDisplayWindow final
+    : public ui::WindowBase<TroopDisplayWindow<Organize>, OrganizeWorld> {
+    using Base = ui::WindowBase<TroopDisplayWindow<Organize>, OrganizeWorld>;
+
   public:
-    explicit TroopDisplayWindow(ui::Hwnd window) : WindowObject(window) {
+    static constexpr ui::WindowDesc kDesc{
+        .className = Organize ? kOrganizeDisplayClass : kTroopDisplayClass,
+        .classStyle = ui::CS_HREDRAW | ui::CS_VREDRAW,
+        .cursor = ui::IDC_ARROW,
+        .windowExtraBytes = 4,
+        .style = ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_CLIPCHILDREN};
+    using Messages = ui::Handles<msg::TroopInfoRefresh, msg::OrganizeDiscard, msg::SkinPackClicked,
+                                 msg::SkinLandChanged, msg::SkinButtonClicked, msg::SkinBarMoved,
+                                 msg::SkinListSelected, msg::SkinComboSelected>;
+
+    TroopDisplayWindow(ui::Hwnd window, OrganizeWorld& world) : Base(window, world) {
+        s_.world = &world;
         s_.organize = Organize;
         s_.window = window;
     }
 
-    ui::LResult Dispatch(std::uint32_t msg, ui::WParam w, ui::LParam l) {
-        switch (msg) {
-            case ui::WM_CREATE:
-                Create(s_);
-                return 0;
-            case ui::WM_DESTROY:
-                OnDestroy();
-                return 0;
-            case ui::WM_PAINT:
-                fw::PaintWindowFromBitmap(Handle(), s_.picture.get());
-                return 0;
-            case ui::WM_DRAWITEM:
-                for (int i = 0; i < 24; ++i) ui::SendMessage(Child(s_, kIdCombos + i), msg, w, l);
-                return 1;
-            case ui::WM_LBUTTONDOWN:
-                OnButtonDown(s_, ui::GetXLParam(l), ui::GetYLParam(l));
-                return 0;
-            case ui::WM_LBUTTONUP:
-                if (Organize) OnButtonUp(s_, ui::GetXLParam(l), ui::GetYLParam(l));
-                return 0;
-            case WM_ORGANIZE_DISCARD:
-                if (Organize) OnDiscardMember(s_);
-                return 0;
-            case WM_TROOP_INFO_REFRESH:
-                Refresh(s_);
-                return 0;
-            case zv::WM_SKIN_PACK_CLICKED:
-            case zv::WM_SKIN_LAND_CHANGED:
-                RedrawTroopInfoPage(s_);
-                return 0;
-            case zv::WM_SKIN_BUTTON_CLICKED:
-                s_.carriedPage += int(w) == kIdPageBack ? -1 : 1;
-                RedrawTroopInfoPage(s_);
-                return 0;
-            case zv::WM_SKIN_BAR_POS:
-                ApplyFormationSlider(s_, int(w), int(l));
-                return 0;
-            case zv::WM_SKIN_LIST_SELECTED:
-                OnListSelected(int(w), int(l));
-                return 0;
-            case zv::WM_SKIN_COMBO_SELECTED:
-                OnComboSelected(s_, int(w), int(l));
-                return 0;
-            default:
-                return Default(msg, w, l);
-        }
+    void On(msg::TroopInfoRefresh) { Refresh(s_); }
+    void On(msg::OrganizeDiscard, const void*) {
+        if (Organize) OnDiscardMember(s_);
     }
-
-    DisplayState& State() { return s_; }
-
-  private:
-    void OnDestroy() {
-        if (Organize) {
-            if (ui::Hwnd chat = shell::GetWindowOfKind(shell::WindowKind::ChatWindow)) {
-                if (ui::GetParent(chat) == Handle()) shell::DetachChatWindow();
-            }
-        }
-        s_.picture.reset();
-        s_.cache.reset();
-        if (Organize) ClearDropTargets();
-        if (gWindows[Organize ? 1 : 0] == Handle()) gWindows[Organize ? 1 : 0] = {};
+    void On(msg::SkinPackClicked, int) { RedrawTroopInfoPage(s_); }
+    void On(msg::SkinLandChanged, int) { RedrawTroopInfoPage(s_); }
+    void On(msg::SkinButtonClicked, int id) {
+        s_.carriedPage += id == kIdPageBack ? -1 : 1;
+        RedrawTroopInfoPage(s_);
     }
-    void OnListSelected(int item, int id) {
+    void On(msg::SkinBarMoved, int position, int id) { ApplyFormationSlider(s_, position, id); }
+    void On(msg::SkinListSelected, int item, int id) {
         if (id == kIdModeList) {
             if (auto troop = SelectDisplayedTroop(s_, true)) {
                 troop->SetSlotByte(std::uint8_t(item));
-                InvalidateAndUpdate(Handle());
+                InvalidateAndUpdate(this->Handle());
             }
         } else if (id == kIdFormationList) {
             OnFormationList(s_, item);
         }
+    }
+    void On(msg::SkinComboSelected, int item, int id) { OnComboSelected(s_, item, id); }
+
+    DisplayState& State() { return s_; }
+
+  private:
+    bool OnCreate() override {
+        Create(s_);
+        return true;
+    }
+    void OnDestroy() override {
+        if (Organize) {
+            if (ui::Hwnd chat = shell::GetWindowOfKind(shell::WindowKind::ChatWindow)) {
+                if (ui::GetParent(chat) == this->Handle()) shell::DetachChatWindow();
+            }
+        }
+        s_.picture.reset();
+        s_.cache.reset();
+        if (Organize) s_.world->drag.ClearDropTargets();
+        ui::Hwnd& live = s_.world->displayWindows[Organize ? 1 : 0];
+        if (live == this->Handle()) live = {};
+    }
+    void OnPaint(ui::Canvas& canvas, const ui::Rect& dirty) override {
+        fw::PaintFromBitmap(canvas, dirty, s_.picture.get());
+    }
+    void OnLButtonDown(ui::Point at, std::uint32_t) override { OnButtonDown(s_, at.x, at.y); }
+    void OnLButtonUp(ui::Point at, std::uint32_t) override {
+        if (Organize) OnButtonUp(s_, at.x, at.y);
+    }
+    ui::LResult OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) override {
+        if (msg != ui::WM_DRAWITEM) return this->Default();
+        // The combos draw their own rows.
+        for (int i = 0; i < 24; ++i) ui::SendMessage(Child(s_, kIdCombos + i), msg, w, l);
+        return 1;
     }
 
     DisplayState s_;
@@ -423,50 +410,38 @@ class TroopDisplayWindow : public ui::WindowObject {
 using OrganizeDisplayWindow = TroopDisplayWindow<true>;
 using TroopInfoDisplayWindow = TroopDisplayWindow<false>;
 
-// The state of the live window of a class; a blank state when none is open.
-DisplayState* LiveState(bool organize) {
-    const ui::Hwnd h = gWindows[organize ? 1 : 0];
-    if (!h) return nullptr;
+// The state of the world's live window of a class; null when none is open.
+DisplayState* LiveState(OrganizeWorld& world, bool organize) {
+    const ui::Hwnd h = world.displayWindows[organize ? 1 : 0];
     if (organize) {
-        auto* w = ui::WindowObjectOf<OrganizeDisplayWindow>(h, kOrganizeDisplayClass);
+        auto* w = OrganizeDisplayWindow::Of(h);
         return w ? &w->State() : nullptr;
     }
-    auto* w = ui::WindowObjectOf<TroopInfoDisplayWindow>(h, kTroopDisplayClass);
+    auto* w = TroopInfoDisplayWindow::Of(h);
     return w ? &w->State() : nullptr;
-}
-
-int RegisterDisplayClass(const char* name, ui::WndProc proc) {
-    ui::WindowClass existing;
-    if (ui::GetClassInfo(name, &existing)) return 1;
-    ui::WindowClass wc;
-    wc.name = name;
-    wc.style = ui::CS_HREDRAW | ui::CS_VREDRAW;
-    wc.proc = proc;
-    wc.windowExtraBytes = 4;
-    wc.cursor = ui::LoadCursor(nullptr, ui::IDC_ARROW);
-    return ui::RegisterClass(wc) ? 1 : 0;
 }
 
 }  // namespace
 
 int CurrentPage(const DisplayState& s) {
-    return s.organize ? GetOrganizeState().infoPage : gTarget.page;
+    return s.organize ? GetOrganizeState(*s.world).infoPage : s.world->troopInfoTarget.page;
 }
 
 std::unique_ptr<rules::TroopCursor> SelectDisplayedTroop(const DisplayState& s, bool withMembers) {
-    OrganizeWorld* world = CurrentOrganizeWorld();
+    OrganizeWorld* world = s.world;
     if (!world || !world->tables) return nullptr;
     std::unique_ptr<rules::TroopCursor> cursor;
     if (s.organize) {
-        const int index = GetOrganizeState().selectedTroop;
+        const int index = GetOrganizeState(*s.world).selectedTroop;
         auto fc = std::make_unique<rules::ForceCursor>(*world->tables, kWorkingForce, world->workspace);
         fc->SelectSlot(kWorkingForce);
         if (index < 0 || !fc->SelectTroop(std::uint16_t(index))) return nullptr;
         cursor = std::move(fc);
     } else {
-        if (!world->troopCache || gTarget.troop < 0) return nullptr;
+        const int target = world->troopInfoTarget.troop;
+        if (!world->troopCache || target < 0) return nullptr;
         auto tc = std::make_unique<rules::CachedTroopCursor>(*world->tables, *world->troopCache);
-        if (!tc->Select(std::uint16_t(gTarget.troop))) return nullptr;
+        if (!tc->Select(std::uint16_t(target))) return nullptr;
         cursor = std::move(tc);
     }
     if (withMembers && rules::CountMembers(*cursor) == 0) return nullptr;
@@ -554,7 +529,7 @@ void FillFormationSliders(DisplayState& s) {
     const int f = troop->GetCurrentFormation() & 3;
     const int values[4] = {troop->GetFormationByte237(f), troop->GetFormationByte240(f),
                            troop->GetFormationByte238(f), troop->GetFormationByte239(f)};
-    const bool locked = s.organize && GetOrganizeState().deployFlag == 1;
+    const bool locked = s.organize && GetOrganizeState(*s.world).deployFlag == 1;
     for (int k = 0; k < 4; ++k) {
         ui::Hwnd bar = Child(s, kIdSliders + k);
         ui::SendMessage(bar, zv::WM_SKIN_SET_VALUE, ui::WParam(values[k]), skin::kBarPosition);
@@ -569,7 +544,7 @@ void FillTroopInfoControls(DisplayState& s) {
         ClearTroopInfoControls(s);
         return;
     }
-    const bool locked = s.organize && GetOrganizeState().deployFlag == 1;
+    const bool locked = s.organize && GetOrganizeState(*s.world).deployFlag == 1;
     for (int slot = 0; slot < 6; ++slot) {
         ui::Hwnd packs = Child(s, kIdPackButtons + slot);
         if (!rules::SelectSlotUnit(*troop, slot)) {
@@ -693,7 +668,7 @@ int UpdateTransformButton(DisplayState& s) {
     auto troop = SelectDisplayedTroop(s, false);
     if (!troop) return 0;
     int enable = 0;
-    rules::UnitInfoCursor units(*World().tables);
+    rules::UnitInfoCursor units(*s.world->tables);
     for (int slot = 0; slot < 6 && !enable; ++slot) {
         if (!rules::SelectSlotUnit(*troop, slot)) continue;
         const std::uint16_t t = troop->GetTransformUnit();
@@ -704,52 +679,50 @@ int UpdateTransformButton(DisplayState& s) {
     return enable;
 }
 
+int HitTestIconGrid(DisplayState& s, int x, int y) {
+    for (int i = 0; i < 6; ++i) {
+        const int cx = 348 + 36 * (i % 3);
+        const int cy = 284 + 36 * (i / 3);
+        if (cx <= x && x <= cx + 32 && cy <= y && y <= cy + 32 && !IsDisplaySlotEmpty(s, i))
+            return i;
+    }
+    return -1;
+}
+
 }  // namespace detail
 
 int RegisterTroopDisplayClasses() {
-    return detail::RegisterDisplayClass(kOrganizeDisplayClass, DispOrganizeInfoWindowProc) &&
-           detail::RegisterDisplayClass(kTroopDisplayClass, DispTroopInfoWindowProc);
+    return detail::OrganizeDisplayWindow::Register() && detail::TroopInfoDisplayWindow::Register()
+               ? 1
+               : 0;
 }
 
-ui::Hwnd CreateDispOrganizeInfoWindow(ui::Hwnd parent, int id, int x, int y, int width, int height) {
-    RegisterTroopDisplayClasses();
-    return ui::CreateWindowEx(0, kOrganizeDisplayClass, "",
-                              ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_CLIPCHILDREN, x, y, width, height,
-                              parent, id, nullptr, nullptr);
+ui::Hwnd CreateDispOrganizeInfoWindow(OrganizeWorld& world, ui::Hwnd parent, int id, int x, int y,
+                                      int width, int height) {
+    return detail::OrganizeDisplayWindow::Create(world, parent, id, x, y, width, height);
 }
 
-ui::Hwnd CreateDispTroopInfoWindow(ui::Hwnd parent, int id, int x, int y, int width, int height) {
-    RegisterTroopDisplayClasses();
-    return ui::CreateWindowEx(0, kTroopDisplayClass, "", ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_CLIPCHILDREN,
-                              x, y, width, height, parent, id, nullptr, nullptr);
+ui::Hwnd CreateDispTroopInfoWindow(OrganizeWorld& world, ui::Hwnd parent, int id, int x, int y,
+                                   int width, int height) {
+    return detail::TroopInfoDisplayWindow::Create(world, parent, id, x, y, width, height);
 }
 
-ui::LResult DispOrganizeInfoWindowProc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<detail::OrganizeDisplayWindow>(h, msg, w, l);
+void SetTroopInfoTarget(OrganizeWorld& world, int troop, int page, int playerCountry) {
+    world.troopInfoTarget = {troop, page, playerCountry};
+    if (world.troopCache) world.troopCache->cachedIndex = rules::kNoTroop;
 }
 
-ui::LResult DispTroopInfoWindowProc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<detail::TroopInfoDisplayWindow>(h, msg, w, l);
+void SetTroopInfoPage(OrganizeWorld& world, int page) {
+    world.troopInfoTarget.page = page;
 }
 
-void SetTroopInfoTarget(int troop, int page, int playerCountry) {
-    detail::gTarget = {troop, page, playerCountry};
-    if (OrganizeWorld* world = CurrentOrganizeWorld(); world && world->troopCache) {
-        world->troopCache->cachedIndex = rules::kNoTroop;
-    }
-}
-
-void SetTroopInfoPage(int page) { detail::gTarget.page = page; }
-
-int GetTroopInfoViewerCountry() { return detail::gTarget.country; }
-int GetTroopInfoTargetTroop() { return detail::gTarget.troop; }
-
-void SetOrganizeTransformFlag(int value) {
-    if (detail::DisplayState* s = detail::LiveState(true)) s->transform = value;
+void SetOrganizeTransformFlag(OrganizeWorld& world, int value) {
+    if (detail::DisplayState* s = detail::LiveState(world, true)) s->transform = value;
 }
 
 TroopDisplayView GetTroopDisplayView(bool organizeWindow) {
-    const detail::DisplayState* s = detail::LiveState(organizeWindow);
+    OrganizeWorld* world = CurrentOrganizeWorld();
+    const detail::DisplayState* s = world ? detail::LiveState(*world, organizeWindow) : nullptr;
     if (!s) return {};
     return {s->picture.get(), s->selectedSlot, s->carriedPage, s->carriedPageCount, s->dragSourceSlot};
 }
@@ -758,18 +731,6 @@ int HitTestMemberPanel(int x, int y) {
     for (int i = 0; i < 6; ++i) {
         const PanelOrigin o = kPanelOrigins[i];
         if (o.x <= x && x <= o.x + kPanelWidth && o.y <= y && y <= o.y + kPanelHeight) return i;
-    }
-    return -1;
-}
-
-int HitTestIconGrid(int x, int y) {
-    for (int i = 0; i < 6; ++i) {
-        const int cx = 348 + 36 * (i % 3);
-        const int cy = 284 + 36 * (i / 3);
-        if (cx <= x && x <= cx + 32 && cy <= y && y <= cy + 32) {
-            detail::DisplayState* s = detail::LiveState(true);
-            if (s && !detail::IsDisplaySlotEmpty(*s, i)) return i;
-        }
     }
     return -1;
 }

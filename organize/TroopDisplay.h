@@ -47,22 +47,31 @@ constexpr int kPageY = 261;
 constexpr int kPageWidth = 464;
 constexpr int kPageHeight = 104;
 
+struct OrganizeWorld;
+
 int RegisterTroopDisplayClasses();
-ui::Hwnd CreateDispOrganizeInfoWindow(ui::Hwnd parent, int id, int x, int y, int width, int height);
-ui::Hwnd CreateDispTroopInfoWindow(ui::Hwnd parent, int id, int x, int y, int width, int height);
-ui::LResult DispOrganizeInfoWindowProc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l);
-ui::LResult DispTroopInfoWindowProc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l);
+// The windows of `world`: each shows its troop of that world only.
+ui::Hwnd CreateDispOrganizeInfoWindow(OrganizeWorld& world, ui::Hwnd parent, int id, int x, int y,
+                                      int width, int height);
+ui::Hwnd CreateDispTroopInfoWindow(OrganizeWorld& world, ui::Hwnd parent, int id, int x, int y,
+                                   int width, int height);
 
 // The troop the troop information window shows (a troop of table 9), its page and the viewer's
-// country (above 3: a spectator). The troop information dialog sets them before its refresh.
-void SetTroopInfoTarget(int troop, int page, int playerCountry);
+// country (above 3: a spectator): OrganizeWorld::troopInfoTarget.
+struct TroopInfoTarget {
+    int troop = -1;
+    int page = 0;
+    int country = 0;
+};
+// The troop information dialog sets them before its refresh (a fresh copy of the troop).
+void SetTroopInfoTarget(OrganizeWorld& world, int troop, int page, int playerCountry);
 // Another page of the same troop: the cached copy and its edits stay.
-void SetTroopInfoPage(int page);
+void SetTroopInfoPage(OrganizeWorld& world, int page);
 
 // The open organisation window's transform flag (the 変形 command sets it to 0).
-void SetOrganizeTransformFlag(int value);
+void SetOrganizeTransformFlag(OrganizeWorld& world, int value);
 
-// The state of the live window of a class (the last one made), for the dialogs and tests; an
+// The state of the installed world's live window of a class (the last one made), for tests; an
 // empty view when none is open.
 struct TroopDisplayView {
     fw::Dib* picture = nullptr;
@@ -73,9 +82,8 @@ struct TroopDisplayView {
 };
 TroopDisplayView GetTroopDisplayView(bool organizeWindow);
 
-// Hit tests (window pixels).
+// The member panel under (x, y) (window pixels); -1 none.
 int HitTestMemberPanel(int x, int y);
-int HitTestIconGrid(int x, int y);
 
 // What the page painters draw, for tests: each text with its place, colour and height, and each
 // bar with its start, length, height and source row of bar_gun.bmp. Null stops recording.
@@ -93,6 +101,7 @@ struct PageRecording {
     std::vector<PageBar> bars;
     std::vector<std::pair<int, int>> icons;  // (x, y) of gun-strip and load-class icons
 };
+// Into the installed world (OrganizeWorld::pageRecording).
 void SetPageRecording(PageRecording* recording);
 
 }  // namespace zv::organize

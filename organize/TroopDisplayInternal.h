@@ -13,11 +13,16 @@
 namespace zv::rules {
 class TroopCursor;
 }
+namespace zv::organize {
+struct OrganizeWorld;
+}
 
 namespace zv::organize::detail {
 
-// The state of one troop display window, owned by its window object.
+// The state of one troop display window, owned by its window object, and the world it was made
+// for.
 struct DisplayState {
+    OrganizeWorld* world = nullptr;
     bool organize = false;
     ui::Hwnd window{};
     std::unique_ptr<fw::Dib> picture;
@@ -48,6 +53,8 @@ void DrawFormationToggle(DisplayState& s);
 void InvalidateAndUpdate(ui::Hwnd window, bool erase = false);
 int PackSelection(DisplayState& s, int slot);
 int IsDisplaySlotEmpty(DisplayState& s, int slot);
+// The member icon of page 0 under (x, y) (window pixels) whose slot holds a member; -1 none.
+int HitTestIconGrid(DisplayState& s, int x, int y);
 
 // Painters.
 void PaintTroopInfoPage(DisplayState& s, rules::TroopCursor& troop);
@@ -70,11 +77,3 @@ void RestoreFromCache(DisplayState& s, int x, int y, int w, int h);
 void DrawPageLabels(DisplayState& s, int page);
 
 }  // namespace zv::organize::detail
-
-namespace zv::organize {
-// The viewer's country of the troop information window (above 3: a spectator).
-int GetTroopInfoViewerCountry();
-// The troop of table 9 the troop information window shows.
-int GetTroopInfoTargetTroop();
-
-}  // namespace zv::organize

@@ -13,8 +13,8 @@
 #include "organize/OrganizeWorld.h"
 #include "organize/TroopDisplay.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/DialogBase.h"
 #include "platform/ui/DialogConstants.h"
-#include "platform/ui/DialogObject.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Window.h"
@@ -23,6 +23,7 @@
 #include "rules/context/GameContext.h"
 #include "rules/records/CachedTroopCursor.h"
 #include "rules/troops/TroopOrders.h"
+#include "shell/MessageTypes.h"
 #include "simulation/CommandInterpreter.h"
 #include "simulation/CommandRecords.h"
 #include "simulation/OrderTranslation.h"
@@ -34,15 +35,8 @@ namespace {
 
 using namespace controls;
 
-// The parameters of the next opening; an open dialog works on its own copy.
-TroopInfoState gNext;
-// The open troop information dialog, for the calls that name none.
-ui::Hwnd gOpen{};
-
 constexpr int kExchangeFlag = 8;
 constexpr int kWeaponPage = 8;
-
-OrganizeWorld* World() { return CurrentOrganizeWorld(); }
 
 // The troop's cached copy, selected (copied from the table unless it is cached already).
 bool SelectCached(rules::CachedTroopCursor& troop, const TroopInfoState& info) {
@@ -51,67 +45,47 @@ bool SelectCached(rules::CachedTroopCursor& troop, const TroopInfoState& info) {
 
 // Dialog 323 laid out as 部隊情報 or 武装交換. The object owns the dialog's fonts and its copy
 // of the parameters.
-class TroopInfoDialog : public ui::DialogObject {
+class TroopInfoDialog final : public ui::DialogBase<TroopInfoDialog, OrganizeWorld> {
   public:
-    explicit TroopInfoDialog(ui::Hwnd dialog) : DialogObject(dialog), info_(gNext) {}
-
-    intptr_t Dispatch(std::uint32_t msg, ui::WParam w, ui::LParam l) {
-        switch (msg) {
-            case ui::WM_INITDIALOG:
-                OnInit();
-                return 0;
-            case ui::WM_NOTIFY:
-                if (const auto* hdr = reinterpret_cast<const ui::NmHdr*>(l)) OnNotify(*hdr);
-                return 0;
-            case ui::WM_COMMAND:
-                return OnCommand(ui::LoWord(w));
-            case ui::WM_CLOSE:
-                End(0);
-                return 1;
-            case ui::WM_DESTROY:
-                OnDestroy();
-                return 0;
-            default:
-                return 0;
-        }
-    }
+    TroopInfoDialog(ui::Hwnd dialog, OrganizeWorld& world)
+        : DialogBase(dialog, world), info_(world.nextTroopInfo) {}
 
     TroopInfoState& State() { return info_; }
 
   private:
     void RefreshDisplay() {
         ui::Hwnd tabs = Item(kIdInfoTabs);
-        if (ui::Hwnd d = tabs ? ui::GetDlgItem(tabs, kIdTroopDisplay) : ui::Hwnd{}) {
-            ui::SendMessage(d, WM_TROOP_INFO_REFRESH, info_.page,
-                            ui::LParam((std::uint32_t(info_.infoFlag) << 16) | std::uint16_t(info_.troop)));
-        }
+        if (ui::Hwnd d = tabs ? ui::GetDlgItem(tabs, kIdTroopDisplay) : ui::Hwnd{})
+            msg::TroopInfoRefresh::Send(d);
     }
     void Layout();
-    void OnInit();
-    void OnNotify(const ui::NmHdr& hdr) {
-        if (int(hdr.idFrom) != kIdInfoTabs || hdr.code != ui::TCN_SELCHANGE) return;
+    bool OnInit() override;
+    ui::LResult OnNotify(const ui::NmHdr& hdr) override {
+        if (int(hdr.idFrom) != kIdInfoTabs || hdr.code != ui::TCN_SELCHANGE) return 0;
         const int tab = int(ui::SendDlgItemMessage(Handle(), kIdInfoTabs, ui::TCM_GETCURSEL, 0, 0));
         // The weapon exchange's one tab is the 武装 page.
         info_.page = std::uint16_t(info_.exchangeFlag != 0 ? kWeaponPage : std::clamp(tab, 0, 9));
-        SetTroopInfoPage(info_.page);
+        SetTroopInfoPage(Context(), info_.page);
         RefreshDisplay();
+        return 0;
     }
-    intptr_t OnCommand(int id) {
+    void OnCommand(int id, int, ui::Hwnd) override {
         switch (id) {
             case kIdSaveAndClose:
                 End(1);
-                return 1;
+                return;
             case kIdCancel:
                 End(0);
-                return 1;
+                return;
             default:
-                return 0;
+                Default();
         }
     }
-    void OnDestroy() {
+    void OnClose() override { End(0); }
+    void OnDestroy() override {
         smallFont_ = ui::Font();
         info_.dialog = {};
-        if (gOpen == Handle()) gOpen = {};
+        if (Context().troopInfoDialog == Handle()) Context().troopInfoDialog = {};
     }
 
     TroopInfoState info_;
@@ -160,42 +134,47 @@ void TroopInfoDialog::Layout() {
     ui::SendMessage(tabs, ui::TCM_ADJUSTRECT, 0, reinterpret_cast<ui::LParam>(&area));
     const int left = area.left - 2;
     const int top = area.top + 1;
-    CreateDispTroopInfoWindow(tabs, kIdTroopDisplay, left, top, area.right - left, area.bottom - top);
+    CreateDispTroopInfoWindow(Context(), tabs, kIdTroopDisplay, left, top, area.right - left,
+                              area.bottom - top);
     Button(dialog, kIdSaveAndClose, "決定", 305, 430, 80, 20, small);
     Button(dialog, kIdCancel, "キャンセル", 395, 430, 80, 20, small);
 }
 
-void TroopInfoDialog::OnInit() {
+bool TroopInfoDialog::OnInit() {
+    OrganizeWorld& world = Context();
     const ui::Hwnd dialog = Handle();
-    gOpen = dialog;
+    world.troopInfoDialog = dialog;
     info_.dialog = dialog;
     smallFont_ = fw::CreateJapaneseFont(10, 1, 0);
     info_.playerCountry = fw::GetPlayerCountry();
     Layout();
     // The window shows the cached copy; a fresh copy is taken as the dialog opens.
-    SetTroopInfoTarget(info_.troop, info_.page, info_.playerCountry);
-    if (OrganizeWorld* world = World(); world && world->troopCache) {
-        rules::CachedTroopCursor troop(*world->tables, *world->troopCache);
+    SetTroopInfoTarget(world, info_.troop, info_.page, info_.playerCountry);
+    if (world.troopCache) {
+        rules::CachedTroopCursor troop(*world.tables, *world.troopCache);
         SelectCached(troop, info_);
     }
-    SelectOrganizeTroop(dialog, info_.troop, 0, 0);
+    SelectOrganizeTroop(world, dialog, info_.troop, 0, 0);
     RefreshDisplay();
     const int tab = info_.exchangeFlag != 0 ? 0 : info_.page;
     ui::SendDlgItemMessage(dialog, kIdInfoTabs, ui::TCM_SETCURSEL, ui::WParam(tab), 0);
+    return false;
 }
 
 }  // namespace
 
-TroopInfoState& GetTroopInfoState() {
-    if (gOpen) {
-        if (auto* open = ui::DialogObjectOf<TroopInfoDialog>(gOpen)) return open->State();
-    }
-    return gNext;
+TroopInfoState& GetTroopInfoState(OrganizeWorld& world) {
+    if (auto* open = TroopInfoDialog::Of(world.troopInfoDialog)) return open->State();
+    return world.nextTroopInfo;
 }
 
-int SetTroopInfoTitle(const char* text) {
+TroopInfoState& GetTroopInfoState() {
+    return GetTroopInfoState(*CurrentOrganizeWorld());
+}
+
+int SetTroopInfoTitle(OrganizeWorld& world, const char* text) {
     const std::string t = text ? text : "";
-    gNext.title = t.substr(0, 79);
+    world.nextTroopInfo.title = t.substr(0, 79);
     return int(t.size()) + 1;
 }
 
@@ -212,12 +191,14 @@ int IssueMemberSettings(OrganizeWorld& world, std::uint16_t troop, std::uint16_t
     return sim::BuildOrder35(*orders, troop, supplyAfter, block.data());
 }
 
-void SetTroopInfoParams(int troop, int infoFlag, int page, int country, int exchangeFlag) {
-    gNext.troop = std::int16_t(troop);
-    gNext.infoFlag = std::uint16_t(infoFlag);
-    gNext.page = std::uint16_t(std::clamp(page, 0, 9));
-    gNext.country = std::int16_t(country);
-    gNext.exchangeFlag = std::uint16_t(exchangeFlag);
+void SetTroopInfoParams(OrganizeWorld& world, int troop, int infoFlag, int page, int country,
+                        int exchangeFlag) {
+    TroopInfoState& next = world.nextTroopInfo;
+    next.troop = std::int16_t(troop);
+    next.infoFlag = std::uint16_t(infoFlag);
+    next.page = std::uint16_t(std::clamp(page, 0, 9));
+    next.country = std::int16_t(country);
+    next.exchangeFlag = std::uint16_t(exchangeFlag);
 }
 
 std::array<std::uint8_t, 38> BuildMemberSettingsPayload(rules::TroopCursor& troop) {
@@ -242,41 +223,36 @@ std::array<std::uint8_t, 38> BuildMemberSettingsPayload(rules::TroopCursor& troo
     return block;
 }
 
-int RunTroopInfoDialog(ui::Hwnd owner) {
-    OrganizeWorld* world = World();
-    const TroopInfoState info = gNext;
-    if (!world || !world->tables || !world->troopCache || info.troop < 0) return 0;
-    rules::TroopCursor table(*world->tables);
+int RunTroopInfoDialog(OrganizeWorld& world, ui::Hwnd owner) {
+    const TroopInfoState info = world.nextTroopInfo;
+    if (!world.tables || !world.troopCache || info.troop < 0) return 0;
+    rules::TroopCursor table(*world.tables);
     if (!table.Select(std::uint16_t(info.troop)) || !table.GetRecord()->IsUsed()) return 0;
     RegisterOrganizeWindows();
-    SetTroopInfoExtraFlag(info.exchangeFlag != 0 || table.GetCarrier() != rules::kNoTroop ? 1 : 0);
-    rules::CachedTroopCursor troop(*world->tables, *world->troopCache);
+    SetTroopInfoExtraFlag(world,
+                          info.exchangeFlag != 0 || table.GetCarrier() != rules::kNoTroop ? 1 : 0);
+    rules::CachedTroopCursor troop(*world.tables, *world.troopCache);
     SelectCached(troop, info);
-    const intptr_t result = ui::DialogBoxParam(nullptr, kOrganizeDialog, owner, TroopInfoDlgProc, 0);
+    const intptr_t result = TroopInfoDialog::Run(world, owner, kOrganizeDialog);
     if (result == 1 && SelectCached(troop, info)) {
         const std::array<std::uint8_t, 38> block = BuildMemberSettingsPayload(troop);
         const std::uint16_t supplyAfter = info.exchangeFlag != 0 ? 1 : 0;
-        IssueMemberSettings(*world, std::uint16_t(info.troop), supplyAfter, block);
+        IssueMemberSettings(world, std::uint16_t(info.troop), supplyAfter, block);
     }
     // The copy held the dialog's edits (kept or cancelled): the next look at the troop reads the
     // table again, where the order puts the settings.
     troop.ResetCache();
-    SetTroopInfoExtraFlag(0);
+    SetTroopInfoExtraFlag(world, 0);
     return result == 1 ? 1 : 0;
-}
-
-intptr_t TroopInfoDlgProc(ui::Hwnd dialog, std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::DialogObjectProc<TroopInfoDialog>(dialog, msg, w, l);
 }
 
 namespace {
 
 // Runs the dialog with the simulation's dialog bit held, so no clock step runs meanwhile.
-int RunHoldingBusyBit(ui::Hwnd owner) {
-    OrganizeWorld* world = World();
-    sim::Simulation* simulation = world ? world->simulation : nullptr;
+int RunHoldingBusyBit(OrganizeWorld& world, ui::Hwnd owner) {
+    sim::Simulation* simulation = world.simulation;
     if (simulation) simulation->SetBusyBit(sim::kBusyDialog, 1);
-    const int result = RunTroopInfoDialog(owner);
+    const int result = RunTroopInfoDialog(world, owner);
     if (simulation) simulation->SetBusyBit(sim::kBusyDialog, 0);
     return result;
 }
@@ -284,22 +260,26 @@ int RunHoldingBusyBit(ui::Hwnd owner) {
 }  // namespace
 
 int ShowTroopInfo(ui::Hwnd owner, std::uint8_t country, std::uint16_t troop, int mode) {
-    SetTroopInfoTitle(ToSjis("部隊情報").c_str());
+    OrganizeWorld* world = CurrentOrganizeWorld();
+    if (!world) return 0;
+    SetTroopInfoTitle(*world, ToSjis("部隊情報").c_str());
     int index = troop;
     if (index < rules::kTroopsPerCountry && mode == 0) index = country * rules::kTroopsPerCountry + index;
-    SetTroopInfoParams(index, mode, 0, country, 0);
-    return RunHoldingBusyBit(owner);
+    SetTroopInfoParams(*world, index, mode, 0, country, 0);
+    return RunHoldingBusyBit(*world, owner);
 }
 
 int ShowWeaponExchange(ui::Hwnd owner, std::uint16_t troop) {
-    SetTroopInfoTitle(ToSjis("武装交換").c_str());
+    OrganizeWorld* world = CurrentOrganizeWorld();
+    if (!world) return 0;
+    SetTroopInfoTitle(*world, ToSjis("武装交換").c_str());
     int country = 0;
-    if (OrganizeWorld* world = World(); world && world->tables) {
+    if (world->tables) {
         rules::TroopCursor troops(*world->tables);
         if (troops.Select(troop)) country = troops.GetCountry();
     }
-    SetTroopInfoParams(troop, 0, kWeaponPage, country, kExchangeFlag);
-    return RunHoldingBusyBit(owner);
+    SetTroopInfoParams(*world, troop, 0, kWeaponPage, country, kExchangeFlag);
+    return RunHoldingBusyBit(*world, owner);
 }
 
 }  // namespace zv::organize

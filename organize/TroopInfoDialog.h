@@ -31,16 +31,18 @@ struct TroopInfoState {
     std::int16_t country = 0;
     ui::Hwnd dialog{};
 };
-TroopInfoState& GetTroopInfoState();
+TroopInfoState& GetTroopInfoState(OrganizeWorld& world);
+TroopInfoState& GetTroopInfoState();  // the installed world's
 
 // Title (Shift-JIS); returns its length + 1.
-int SetTroopInfoTitle(const char* text);
-void SetTroopInfoParams(int troop, int infoFlag, int page, int country, int exchangeFlag);
+int SetTroopInfoTitle(OrganizeWorld& world, const char* text);
+void SetTroopInfoParams(OrganizeWorld& world, int troop, int infoFlag, int page, int country,
+                        int exchangeFlag);
 
 // 1 after 決定 (the order is issued), 0 otherwise, also when the troop does not select.
-int RunTroopInfoDialog(ui::Hwnd owner);
-intptr_t TroopInfoDlgProc(ui::Hwnd dialog, std::uint32_t msg, ui::WParam w, ui::LParam l);
+int RunTroopInfoDialog(OrganizeWorld& world, ui::Hwnd owner);
 
+// The entries of the in-game windows, on the installed world.
 // 部隊情報 of a troop: with mode 0 a number below 40 counts within the country's block of 40.
 // Holds the simulation's dialog busy bit while open. The result of RunTroopInfoDialog.
 int ShowTroopInfo(ui::Hwnd owner, std::uint8_t country, std::uint16_t troop, int mode);

@@ -20,9 +20,14 @@ namespace zv::organize::detail {
 
 namespace {
 
-PageRecording* gRecording = nullptr;
+rules::TableDirectory& Tables(const DisplayState& s) {
+    return *s.world->tables;
+}
 
-rules::TableDirectory& Tables() { return *CurrentOrganizeWorld()->tables; }
+// What the painters draw goes to the world's recording too, when a test set one.
+PageRecording* Recording(const DisplayState& s) {
+    return s.world->pageRecording;
+}
 
 // GetFuelRangeSteps's answer when no member's range is bound by fuel.
 constexpr std::uint16_t kNoFuelLimit = 0xFFFF;
@@ -79,7 +84,7 @@ void Capabilities(DisplayState& s, std::uint32_t flags, int maxIcons, int column
         const int x = x0 + dx * (n % columns);
         const int y = y0 + dy * (n / columns);
         fw::HvDIBitBlt(s.picture.get(), x, y, 48, 16, &skill, 48 * bit, 0, 0);
-        if (gRecording) gRecording->icons.push_back({x, y});
+        if (PageRecording* rec = Recording(s)) rec->icons.push_back({x, y});
         const int tx = vx + dx * (n % columns);
         const int ty = vy + dy * (n / columns);
         if (bit == 0) TextF(s, tx, ty, kWhite, "%3d", carry);
@@ -161,7 +166,7 @@ void PaintInformationPage(DisplayState& s, rules::TroopCursor& t) {
 void PaintCharacteristicsPanel(DisplayState& s, rules::TroopCursor& t, int slot) {
     PanelOrigin o;
     if (!BeginPanel(s, t, slot, true, &o)) return;
-    rules::UnitKindCursor kinds(Tables());
+    rules::UnitKindCursor kinds(Tables(s));
     if (kinds.Select(t.GetUnitKind())) {
         const char* name = kinds.GetName();
         Text(s, o.x + 36, o.y + 54, std::string(name, strnlen(name, 24)));
@@ -182,7 +187,7 @@ void PaintCharacteristicsPage(DisplayState& s, rules::TroopCursor& t) {
 // ---- pages 2 and 3 ------------------------------------------------------------------------
 
 void PaintAttackPage(DisplayState& s, rules::TroopCursor& t) {
-    rules::WeaponKdCursor weapons(Tables());
+    rules::WeaponKdCursor weapons(Tables(s));
     for (int slot = 0; slot < 6; ++slot) {
         PanelOrigin o;
         if (!BeginPanel(s, t, slot, true, &o)) continue;
@@ -360,7 +365,7 @@ void LoadIcons(DisplayState& s, int x, int y, const std::uint8_t codes[8]) {
     for (int n = 0, drawn = 0; n < 8; ++n) {
         if (codes[n] == 0xFF) continue;
         shell::LoadGunStripBitmap(x + 20 * drawn, y, s.picture.get(), codes[n]);
-        if (gRecording) gRecording->icons.push_back({x + 20 * drawn, y});
+        if (PageRecording* rec = Recording(s)) rec->icons.push_back({x + 20 * drawn, y});
         ++drawn;
     }
 }
@@ -385,9 +390,9 @@ void PaintLoadingPage(DisplayState& s, rules::TroopCursor& t) {
     }
     if (s.organize) return;
     RestoreFromCache(s, kPageX, kPageY, kPageWidth, kPageHeight);
-    if (GetTroopInfoViewerCountry() > 3) return;
-    const std::uint16_t self = std::uint16_t(GetTroopInfoTargetTroop());
-    rules::TroopCursor troops(Tables());
+    if (s.world->troopInfoTarget.country > 3) return;
+    const std::uint16_t self = std::uint16_t(s.world->troopInfoTarget.troop);
+    rules::TroopCursor troops(Tables(s));
     std::vector<std::uint16_t> carried;
     if (troops.Select(self)) {
         for (int i = 0; i < 255; ++i) {
@@ -409,7 +414,8 @@ void PaintLoadingPage(DisplayState& s, rules::TroopCursor& t) {
         const int row = int(j / 2);
         if ((troops.GetIcon() & 0xFF) != 0xFF) {
             shell::LoadGunStripBitmap(PX(28 + 220 * col), PY(16 + 20 * row), s.picture.get(), troops.GetIcon() & 0xFF);
-            if (gRecording) gRecording->icons.push_back({PX(28 + 220 * col), PY(16 + 20 * row)});
+            if (PageRecording* rec = Recording(s))
+                rec->icons.push_back({PX(28 + 220 * col), PY(16 + 20 * row)});
         }
         const char* name = troops.GetName();
         Text(s, PX(44 + 220 * col), PY(20 + 20 * row), std::string(name, strnlen(name, 24)));
@@ -424,7 +430,7 @@ bool WeaponRow(rules::TroopCursor& t, rules::WeaponKdCursor& weapons, int w) {
 }
 
 void PaintArmamentPage(DisplayState& s, rules::TroopCursor& t) {
-    rules::WeaponKdCursor weapons(Tables());
+    rules::WeaponKdCursor weapons(Tables(s));
     fw::Dib back("back_gun.bmp");
     for (int slot = 0; slot < 6; ++slot) {
         const PanelOrigin o = kPanelOrigins[slot];
@@ -502,7 +508,7 @@ void PaintBehaviourPage(DisplayState& s, rules::TroopCursor& t) {
 }  // namespace
 
 void Text(DisplayState& s, int x, int y, const std::string& sjis, std::uint32_t color, int height) {
-    if (gRecording) gRecording->texts.push_back({x, y, sjis, color, height});
+    if (PageRecording* rec = Recording(s)) rec->texts.push_back({x, y, sjis, color, height});
     fw::DrawTextOnDib(s.window, s.picture.get(), x, y, sjis.c_str(), height, 1, color);
 }
 
@@ -515,7 +521,7 @@ void TextF(DisplayState& s, int x, int y, std::uint32_t color, const char* forma
 void Bar(DisplayState& s, int x, int y, int length, int height, int sourceRow, int limit) {
     const int n = std::clamp(length, 0, limit);
     if (n == 0) return;
-    if (gRecording) gRecording->bars.push_back({x, y, n, height, sourceRow});
+    if (PageRecording* rec = Recording(s)) rec->bars.push_back({x, y, n, height, sourceRow});
     fw::Dib* bars = s.bars;
     if (!bars || !bars->HasBits()) return;
     for (int j = 0; j < n; ++j) fw::HvDIBitBlt(s.picture.get(), x + j, y, 1, height, bars, 0, sourceRow, 0);
@@ -573,7 +579,7 @@ void DrawTroopIconGrid(DisplayState& s, int x, int y) {
         const int code = troop->GetKindByte29();
         if (i == chosen) fw::HvDIBitBlt(s.picture.get(), cx, cy, 32, 32, &buttons, 32, 204, 0);
         shell::DrawGunIcon(cx, cy, s.picture.get(), row, code);
-        if (gRecording) gRecording->icons.push_back({cx, cy});
+        if (PageRecording* rec = Recording(s)) rec->icons.push_back({cx, cy});
         if (x != -1 && i == chosen) troop->SetIcon(std::uint16_t(code));
     }
     ui::Rect r{PX(344), PY(12), PX(344) + 112, PY(12) + 84};
@@ -584,5 +590,7 @@ void DrawTroopIconGrid(DisplayState& s, int x, int y) {
 }  // namespace zv::organize::detail
 
 namespace zv::organize {
-void SetPageRecording(PageRecording* recording) { detail::gRecording = recording; }
+void SetPageRecording(PageRecording* recording) {
+    if (OrganizeWorld* world = CurrentOrganizeWorld()) world->pageRecording = recording;
+}
 }  // namespace zv::organize

@@ -421,7 +421,9 @@ void RegisterAllianceDialogs() {
     q.style = ui::WS_POPUP | ui::WS_BORDER | ui::DS_MODALFRAME | ui::DS_CENTER;
     q.cx = 180;
     q.cy = 60;
-    q.items.push_back({IDC_APPROVAL_TEXT, "STATIC", "", 8, 8, 164, 24, ui::SS_LEFT});
+    // The text names a country as its map's maker typed it.
+    q.items.push_back(
+        {IDC_APPROVAL_TEXT, "STATIC", "", 8, 8, 164, 24, ui::SS_LEFT | ui::SS_NOPREFIX});
     q.items.push_back({ui::IDOK, "BUTTON", "承認", 40, 40, 44, 14, ui::BS_DEFPUSHBUTTON | ui::WS_TABSTOP});
     q.items.push_back({ui::IDCANCEL, "BUTTON", "拒否", 96, 40, 44, 14, ui::WS_TABSTOP});
     ui::DialogRegistry::Global().Add(std::move(q));

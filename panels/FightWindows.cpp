@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "framework/ProcessState.h"
 #include "framework/gui/GdiHelpers.h"
@@ -81,9 +83,13 @@ std::unique_ptr<fw::Dib> Blank(int w, int h) {
     return fw::Dib::CreateBlank(w, h, shell::GetPaletteTableA());
 }
 
-// A plate shown at the stage level and sinking over the stage's last ticks.
-void PutPlate(fw::Dib* layer, fw::Dib* plate, int x, int y, int level, int t, bool sinks) {
+// A plate shown at the stage level and sinking over the stage's last ticks. The plate fades in
+// and out dotted; its words, written after the fade, stand whole whenever it shows, so that
+// they can be read for the whole stage.
+void PutPlate(fw::Dib* layer, fw::Dib* plate, int x, int y, int level, int t, bool sinks,
+              const std::function<void(fw::Dib*)>& words = {}) {
     RevealFightPicture(plate, level);
+    if (words && level > 0) words(plate);
     if (sinks && t >= 7) y += 8 * (t - 6);
     fw::HvDIBitBlt(layer, x, y, plate->GetWidth(), plate->GetHeight(), plate, 0, 0, 0);
 }
@@ -102,6 +108,11 @@ void DrawBars(ui::Hwnd h, PaneState& s, const SharedPictures& pictures, fw::Dib*
     const FightPaneModel& m = s.model;
     auto scratch = Blank(kPaneWidth, kPaneHeight);
     const int c = m.ShownCountry();
+    struct Label {
+        Point at;
+        std::string text;
+    };
+    std::vector<Label> labels;
     for (int k = 0; k < kMembers; ++k) {
         const MemberView& v = m.Member(k);
         const int platoon = std::min(v.platoon, kMachines);
@@ -109,8 +120,7 @@ void DrawBars(ui::Hwnd h, PaneState& s, const SharedPictures& pictures, fw::Dib*
             if (v.before[i] == 0) continue;
             const Point p = FightLabelPoint(m.Pane(), k, v.platoon, i, m.LayoutMode());
             const int shown = t <= 2 ? v.before[i] : v.after[i];
-            ShadowText(h, scratch.get(), {p.x, p.y, p.x + 12, p.y + 12}, Format("%2d", shown), 12,
-                       kWhite, 0);
+            labels.push_back({p, Format("%2d", shown)});
             int frameX = 0, frameW = 27, divisor = 4;
             if (v.platoon == 2) frameX = 29, frameW = 52, divisor = 2;
             if (v.platoon == 1) frameX = 84, frameW = 102, divisor = 1;
@@ -127,7 +137,11 @@ void DrawBars(ui::Hwnd h, PaneState& s, const SharedPictures& pictures, fw::Dib*
             }
         }
     }
-    PutPlate(layer, scratch.get(), 0, 0, level, t, false);
+    PutPlate(layer, scratch.get(), 0, 0, level, t, false, [&](fw::Dib* plate) {
+        for (const Label& l : labels) {
+            ShadowText(h, plate, {l.at.x, l.at.y, l.at.x + 12, l.at.y + 12}, l.text, 12, kWhite, 0);
+        }
+    });
 }
 
 void DrawFightOverlays(ui::Hwnd h, PaneState& s) {
@@ -148,9 +162,10 @@ void DrawFightOverlays(ui::Hwnd h, PaneState& s) {
     }
     if (int t = FightStageTime(kBannerStage, frame, simple); t >= 0) {
         auto plate = Blank(kBannerWidth, kBannerHeight);
-        ShadowText(h, plate.get(), {0, 0, 289, 25}, m.Banner(), 24, kCountryLight[c], 1);
-        PutPlate(layer, plate.get(), 88, 104, FightStageLevel(kBannerStage, frame, simple), t,
-                 true);
+        PutPlate(layer, plate.get(), 88, 104, FightStageLevel(kBannerStage, frame, simple), t, true,
+                 [&](fw::Dib* d) {
+                     ShadowText(h, d, {0, 0, 289, 25}, m.Banner(), 24, kCountryLight[c], 1);
+                 });
     }
     if (int t = FightStageTime(kUnitPlateStage, frame, simple); t >= 0 && unit) {
         const int level = FightStageLevel(kUnitPlateStage, frame, simple);
@@ -159,10 +174,12 @@ void DrawFightOverlays(ui::Hwnd h, PaneState& s) {
             if (!v.valid) continue;
             auto plate = Blank(kUnitPlateWidth, kUnitPlateHeight);
             DrawFightCategoryIcon(plate.get(), v.unitKind, 0, 0, c);
-            ShadowText(h, plate.get(), {20, 4, 118, 15}, UnitName(*unit, v.unit), 12, kWhite, 0);
             fw::DrawLineOnDib(h, plate.get(), 0, 17, 136, 17, 0, 1, kWhite);
             const Point p = FightPlatePoint(m.Pane(), k, Plate::Unit, m.LayoutMode());
-            PutPlate(layer, plate.get(), p.x, p.y, level, t, true);
+            const std::string name = UnitName(*unit, v.unit);
+            PutPlate(layer, plate.get(), p.x, p.y, level, t, true, [&](fw::Dib* d) {
+                ShadowText(h, d, {20, 4, 118, 15}, name, 12, kWhite, 0);
+            });
         }
     }
     if (int t = FightStageTime(kActionStage, frame, simple); t >= 0 && unit) {
@@ -176,21 +193,24 @@ void DrawFightOverlays(ui::Hwnd h, PaneState& s) {
                 auto plate = Blank(kMarkPlateWidth, kMarkPlateHeight);
                 fw::HvDIBitBltOpaque(plate.get(), 0, 0, kMarkPlateWidth, kMarkPlateHeight,
                                      pictures->mark.get(), (a % 5) * 112, (c + (a / 5) * 4) * 36);
-                if (a < 8) {
-                    fw::DrawTextShadowedOnDib(h, plate.get(), {32, 10, 100, 27}, kActionWords[a],
-                                              12, 1, kWhite, 1, ui::TextEncoding::Utf8);
-                }
-                PutPlate(layer, plate.get(), mark.x, mark.y, level, t, true);
+                PutPlate(layer, plate.get(), mark.x, mark.y, level, t, true, [&](fw::Dib* d) {
+                    if (a < 8) {
+                        fw::DrawTextShadowedOnDib(h, d, {32, 10, 100, 27}, kActionWords[a], 12, 1,
+                                                  kWhite, 1, ui::TextEncoding::Utf8);
+                    }
+                });
             }
             if (m.LayoutMode() == 3 || !unit->Select(v.unit) || v.weaponSlot > 5) continue;
             if (!weapon.Select(unit->GetWeaponId(v.weaponSlot)) ||
                 unit->GetWeaponId(v.weaponSlot) == 0)
                 continue;
             auto plate = Blank(kWeaponPlateWidth, kWeaponPlateHeight);
-            ShadowText(h, plate.get(), {0, 0, 115, 14}, weapon.GetName(), 12, kWhite, 0);
             fw::DrawLineOnDib(h, plate.get(), 0, 13, 112, 13, 0, 1, kWhite);
             const Point p = FightPlatePoint(m.Pane(), k, Plate::Weapon, m.LayoutMode());
-            PutPlate(layer, plate.get(), p.x, p.y, level, t, true);
+            const std::string name = weapon.GetName();
+            PutPlate(layer, plate.get(), p.x, p.y, level, t, true, [&](fw::Dib* d) {
+                ShadowText(h, d, {0, 0, 115, 14}, name, 12, kWhite, 0);
+            });
         }
     }
     if (int t = FightStageTime(kResultStage, frame, simple); t >= 0) {
@@ -201,10 +221,11 @@ void DrawFightOverlays(ui::Hwnd h, PaneState& s) {
             const int row = m.ResultRow(k);
             fw::HvDIBitBltOpaque(plate.get(), 0, 0, kMarkPlateWidth, kMarkPlateHeight,
                                  pictures->mark.get(), 336, 144 + 36 * row);
-            fw::DrawTextShadowedOnDib(h, plate.get(), {30, 7, 106, 29}, kResultWords[row], 14, 1,
-                                      kWhite, 1, ui::TextEncoding::Utf8);
             const Point p = FightPlatePoint(m.Pane(), k, Plate::Mark, m.LayoutMode());
-            PutPlate(layer, plate.get(), p.x, p.y, level, t, true);
+            PutPlate(layer, plate.get(), p.x, p.y, level, t, true, [&](fw::Dib* d) {
+                fw::DrawTextShadowedOnDib(h, d, {30, 7, 106, 29}, kResultWords[row], 14, 1, kWhite,
+                                          1, ui::TextEncoding::Utf8);
+            });
         }
     }
     if (int t = FightStageTime(kAnnihilationStage, frame, simple); t >= 0) {
@@ -213,10 +234,11 @@ void DrawFightOverlays(ui::Hwnd h, PaneState& s) {
             const int band = sheet->GetHeight() / 4;
             auto plate = Blank(sheet->GetWidth(), band);
             fw::HvDIBitBltOpaque(plate.get(), 0, 0, sheet->GetWidth(), band, sheet, 0, c * band);
-            fw::DrawTextShadowedOnDib(h, plate.get(), {0, 0, plate->GetWidth(), band}, "全  滅", 48,
-                                      1, kCountryLight[c], 1, ui::TextEncoding::Utf8);
             PutPlate(layer, plate.get(), 56, 56, FightStageLevel(kAnnihilationStage, frame, simple),
-                     t, true);
+                     t, true, [&](fw::Dib* d) {
+                         fw::DrawTextShadowedOnDib(h, d, {0, 0, d->GetWidth(), band}, "全  滅", 48,
+                                                   1, kCountryLight[c], 1, ui::TextEncoding::Utf8);
+                     });
         }
     }
 }

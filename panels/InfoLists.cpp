@@ -177,11 +177,8 @@ class ListWindow : public ui::WindowObject {
                     ui::CreateWindowEx(0, ui::kListViewClass, "", kListStyle, 0, 0, 640, 480, h,
                                        k.listId, nullptr, nullptr);
                 if (N == 0) {
-                    ui::Rect r{};
-                    ui::GetClientRect(h, &r);
-                    const int unit = r.right / 50 * 3;
-                    AddColumn(made, 0, "ﾏｰｸ", unit, ui::LVCFMT_CENTER);
-                    AddColumn(made, 1, "名  称", unit * 4, ui::LVCFMT_CENTER);
+                    AddColumn(made, 0, "ﾏｰｸ", 0, ui::LVCFMT_CENTER);
+                    AddColumn(made, 1, "名  称", 0, ui::LVCFMT_CENTER);
                     BuildUnitKindImages(made, state_);
                     FillUnitKindList(made);
                 } else {
@@ -191,6 +188,17 @@ class ListWindow : public ui::WindowObject {
                     FillLandList(made);
                 }
                 ui::MoveWindow(h, k.x, k.y, k.w, k.h, true);
+                if (N == 0) {
+                    // The mark and the name share the list's width one to four, measured at
+                    // the size the window opens with (a size the window got before its move
+                    // left the columns a third of the list and the mark's title cut).
+                    ui::Rect r{};
+                    ui::GetClientRect(made, &r);
+                    const int width = r.Width() - ui::GetSystemMetrics(ui::SM_CXVSCROLL);
+                    const int unit = width / 5;
+                    ui::SendMessage(made, ui::LVM_SETCOLUMNWIDTH, 0, unit);
+                    ui::SendMessage(made, ui::LVM_SETCOLUMNWIDTH, 1, width - unit);
+                }
                 return 1;
             }
             case ui::WM_SIZE:

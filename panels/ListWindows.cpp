@@ -79,7 +79,7 @@ class TroopList : public ui::WindowObject {
             rules::TroopCursor troop(*tables);
             for (std::uint16_t i = 0; i < 160; ++i) {
                 if (!troop.Select(i) || !troop.HasMembers() || troop.GetCountry() != a) continue;
-                if (!allied && !(p < 4 && (troop.GetMask28() & (1u << (4 + p))))) continue;
+                if (!allied && !(p < 4 && (troop.GetVisibilityMask() & (1u << (4 + p))))) continue;
                 if (!troop.TestCountryMask(p)) continue;
                 const std::uint16_t hex = troop.GetHexValue();
                 AddListRow(list,

@@ -71,9 +71,19 @@ class SpeedPanel : public ui::WindowObject {
             case WM_GET_GAME_SPEED:
                 return speed_;
             case WM_SET_GAME_SPEED:
-                // The stored setting may hold anything; the clock only knows speeds 0-5.
+                // The stored setting may hold anything; the clock only knows speeds 0-5. A new
+                // game begins here: the host tells its speed again, and the buttons show
+                // whether this participant may change it.
                 speed_ = HoldSpeed(int(intptr_t(w)));
+                hostSpeed_ = -1;
                 Draw();
+                RedrawSpeedButtons();
+                return 0;
+            case WM_SHOW_HOST_SPEED:
+                // A participant whose clock the host runs shows the host's pace; its own
+                // setting (what it stores and plays a game of its own at) stays.
+                hostSpeed_ = HoldSpeed(int(intptr_t(w)));
+                DrawSpeedGauge();
                 return 0;
             case WM_SET_LINK_QUALITY:
                 linkQuality_ = std::clamp(int(intptr_t(w)), 0, 3);
@@ -85,6 +95,9 @@ class SpeedPanel : public ui::WindowObject {
     }
 
     int Speed() const { return speed_; }
+    int ShownSpeed() const {
+        return hostSpeed_ >= 0 && !MayChangeGameSpeed() ? hostSpeed_ : speed_.load();
+    }
     int LinkQuality() const { return linkQuality_; }
 
   private:
@@ -126,10 +139,18 @@ class SpeedPanel : public ui::WindowObject {
     }
 
     void DrawGauge(fw::Dib* sheet) {
+        const int shown = ShownSpeed();
         for (int i = 0; i < kSegments; ++i) {
             const int x = 112 + 12 * i;
             fw::HvDIBitBlt(dib_.get(), x, 40, 12, 20, sheet, 40, 108, 0);
-            if (i < speed_) fw::HvDIBitBlt(dib_.get(), x, 40, 12, 20, sheet, 40, 128, 0);
+            if (i < shown) fw::HvDIBitBlt(dib_.get(), x, 40, 12, 20, sheet, 40, 128, 0);
+        }
+    }
+    // The buttons are children: redrawing the panel leaves their look as it was.
+    void RedrawSpeedButtons() {
+        for (int id : {IDC_SPEED_DOWN, IDC_SPEED_UP}) {
+            if (const ui::Hwnd b = ui::GetDlgItem(Handle(), id))
+                ui::InvalidateRect(b, nullptr, false);
         }
     }
     void Draw() {
@@ -161,6 +182,8 @@ class SpeedPanel : public ui::WindowObject {
     std::unique_ptr<fw::Dib> dib_;
     // Read by the simulation's clock thread (WM_GET_GAME_SPEED) while the GUI thread draws.
     std::atomic<int> speed_{0};
+    // The speed the host runs the game at, as it told it; -1 until it does.
+    int hostSpeed_ = -1;
     int linkQuality_ = 0;
 };
 

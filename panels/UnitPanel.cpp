@@ -79,7 +79,7 @@ class UnitPanel : public ui::WindowObject {
         } else if (country == player || rules::AreCountriesAllied(*tables, country, player)) {
             state_.access = 0;
         } else {
-            const uint16_t seen = t.GetMask28();
+            const uint16_t seen = t.GetVisibilityMask();
             if (seen & (1u << player)) state_.access = 2;
             if (seen & (1u << (player + 4))) state_.access = 1;
         }

@@ -205,23 +205,34 @@ void DrawSaverText(SaverState& s, const std::string& text, int x, int y, ui::Col
 
 void PresentScreen(SaverState& s) {
     if (!s.screen || !ui::IsWindow(s.window)) return;
-    ui::Surface32Buffer frame(s.screen->Width(), s.screen->Height());
-    s.screen->ToPixels32(frame.View());
-    ui::Canvas* dc = ui::GetDC(s.window);
-    if (!dc) return;
-    ui::Canvas src(frame.View());
-    dc->BitBlt(0, 0, s.screen->Width(), s.screen->Height(), src, 0, 0, ui::SRCCOPY);
-    ui::ReleaseDC(s.window, dc);
+    // Only what was drawn since the last time goes to the window, and it is shown at once: a
+    // scene that waits inside a tick shows each step of its animation.
+    const ui::Rect changed = s.screen->TakeChanged();
+    if (changed.IsEmpty()) return;
+    ui::InvalidateRect(s.window, &changed, false);
+    ui::RedrawWindow(s.window, nullptr, ui::RDW_UPDATENOW);
+}
+
+void PaintScreen(SaverState& s, ui::Canvas& dc, const ui::Rect& area) {
+    if (!s.screen) return;
+    const ui::Rect r = area.Intersect(s.screen->Bounds());
+    if (r.IsEmpty()) return;
+    if (s.frame.Width() < r.Width() || s.frame.Height() < r.Height())
+        s.frame.Resize(std::max(r.Width(), s.frame.Width()),
+                       std::max(r.Height(), s.frame.Height()));
+    s.screen->ToPixels32(s.frame.View(), r);
+    ui::Canvas src(s.frame.View());
+    dc.BitBlt(r.left, r.top, r.Width(), r.Height(), src, 0, 0, ui::SRCCOPY);
 }
 
 void WaitMilliseconds(SaverState& s, int ms) {
     if (ms <= 0) return;
     s.waitedMs += uint64_t(ms);
+    PresentScreen(s);
     if (s.env.wait) {
         s.env.wait(ms);
         return;
     }
-    PresentScreen(s);
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "framework/media/Surface16.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/WindowTypes.h"
 
@@ -93,6 +94,7 @@ struct SaverState {
     SaverSettings settings;
     SaverRandom random;
     std::unique_ptr<fw::Surface16> screen;
+    ui::Surface32Buffer frame;  // the screen's changed area in the window's format
     std::unique_ptr<ui::Font> font;
     ui::Hwnd movieWindow{};
     std::array<std::unique_ptr<Scene>, kSlotCount> scenes;
@@ -137,8 +139,10 @@ void DeleteSharedBitmaps(SaverState& s);
 // Says on stderr, once a run for each name, that a picture or data block was not found: a
 // scene without its content shows black, and this is where the reason is told.
 void ReportMissing(SaverState& s, const std::string& name);
-// Shows the screen picture in the window (after a tick and while waiting).
+// Shows what changed of the screen picture in the window (after a tick and while waiting).
 void PresentScreen(SaverState& s);
+// Copies the area of the screen picture to the window's device context (its paint).
+void PaintScreen(SaverState& s, ui::Canvas& dc, const ui::Rect& area);
 // A checksum of the screen's 16-bit words (FNV-1a), for golden frames.
 uint64_t ScreenChecksum(const fw::Surface16& screen);
 

@@ -131,9 +131,9 @@ class SaverWindow : public ui::WindowObject {
     }
     void OnPaint() {
         ui::PaintStruct ps;
-        ui::BeginPaint(Handle(), &ps);
+        ui::Canvas* dc = ui::BeginPaint(Handle(), &ps);
+        if (SaverState* s = CurrentSaver(); dc && s) PaintScreen(*s, *dc, ps.rcPaint);
         ui::EndPaint(Handle(), &ps);
-        if (SaverState* s = CurrentSaver()) PresentScreen(*s);
     }
     void OnEraseBackground() {
         SaverState* s = CurrentSaver();
@@ -202,6 +202,28 @@ namespace {
 
 SaverBuild g_dialogBuild = SaverBuild::Saver;
 std::string g_dialogFile;
+bool g_dialogFillsScreen = false;
+
+// The settings program shows the dialog alone: the screen window shrinks to the dialog, which
+// stands at its corner, and a window manager's title bar takes the place of the dialog's own.
+void FitScreenToDialog(ui::Hwnd dlg) {
+    ui::WindowManager* wm = ui::WindowManager::Current();
+    if (!wm) return;
+    wm->SetMainWindow(dlg);
+    wm->SetMainWindowFillsScreen(true);
+    wm->GetBackend().SetTitle(core::SjisToUtf8(ui::GetWindowText(dlg)));
+    // The template's client area, and the frame the dialog has now.
+    const ui::DialogTemplate t = SettingsDialogTemplate(g_dialogBuild);
+    ui::Rect client{0, 0, t.cx, t.cy};
+    ui::MapDialogRect(dlg, &client);
+    ui::Rect outer{}, inner{};
+    ui::GetWindowRect(dlg, &outer);
+    ui::GetClientRect(dlg, &inner);
+    const int w = client.Width() + outer.Width() - inner.Width();
+    const int h = client.Height() + outer.Height() - inner.Height();
+    ui::SetWindowPos(dlg, {}, 0, 0, w, h, ui::SWP_NOZORDER | ui::SWP_NOACTIVATE);
+    wm->GetBackend().ResizeWindow(w, h);
+}
 
 }  // namespace
 
@@ -315,6 +337,7 @@ class SettingsDialog : public ui::DialogObject {
                     if (!(g == 0 && (k == 1 || k == 2))) ShowWindow(GetDlgItem(dlg, id + k), SW_HIDE);
             }
         }
+        if (g_dialogFillsScreen) FitScreenToDialog(dlg);
         const Hwnd edit = GetDlgItem(dlg, kIdLoopEdit);
         Rect er{};
         GetWindowRect(edit, &er);
@@ -388,14 +411,15 @@ intptr_t ScreenSaverConfigureDialog(ui::Hwnd dlg, uint32_t msg, ui::WParam wp, u
     return ui::DialogObjectProc<SettingsDialog>(dlg, msg, wp, lp);
 }
 
-void PrepareSettingsDialog(SaverBuild build, const std::string& settingsFile) {
+void PrepareSettingsDialog(SaverBuild build, const std::string& settingsFile, bool fillsScreen) {
     g_dialogBuild = build;
     g_dialogFile = settingsFile;
+    g_dialogFillsScreen = fillsScreen;
     RegisterSaverDialog(build);
 }
 
 int RunSettingsDialog(SaverBuild build, const std::string& settingsFile, ui::Hwnd owner) {
-    PrepareSettingsDialog(build, settingsFile);
+    PrepareSettingsDialog(build, settingsFile, !owner);
     ui::DialogBoxParam(nullptr, kSettingsDialog, owner, ScreenSaverConfigureDialog, 0);
     return 0;
 }

@@ -40,9 +40,12 @@ ui::DialogTemplate SettingsDialogTemplate(SaverBuild build);
 void RegisterSaverDialog(SaverBuild build);
 intptr_t ScreenSaverConfigureDialog(ui::Hwnd dlg, uint32_t msg, ui::WParam wp, ui::LParam lp);
 // Sets the build and settings file the dialog works on and registers its template (before
-// creating the dialog with ScreenSaverConfigureDialog).
-void PrepareSettingsDialog(SaverBuild build, const std::string& settingsFile);
-// Runs the dialog modally for the build with the settings file; 0.
+// creating the dialog with ScreenSaverConfigureDialog). `fillsScreen`: the dialog is all the
+// program shows, and the screen window takes the dialog's size.
+void PrepareSettingsDialog(SaverBuild build, const std::string& settingsFile,
+                           bool fillsScreen = false);
+// Runs the dialog modally for the build with the settings file; 0. Without an owner the dialog
+// fills the screen window.
 int RunSettingsDialog(SaverBuild build, const std::string& settingsFile, ui::Hwnd owner);
 
 // The programs' main: parses the switches, runs, returns the exit code.

@@ -90,6 +90,11 @@ std::uint8_t* MasksOf(ui::Hwnd page) {
     return p ? p->AllianceMasks() : nullptr;
 }
 
+std::uint8_t* KeptAnthemsOf(ui::Hwnd page) {
+    SetupPage* p = SetupPageOf(page);
+    return p ? p->KeptAnthems() : nullptr;
+}
+
 // The boxes show the masks.
 void SyncAllianceBoxes(ui::Hwnd page) {
     const std::uint8_t* masks = MasksOf(page);
@@ -112,7 +117,7 @@ void DissolveAlliances(std::uint8_t* masks, int country) {
 
 rules::TableDirectory* Tables() { return LiveTables(); }
 
-std::int32_t CountryValue38(int c) {
+std::int32_t CountryComputerFunds(int c) {
     rules::TableDirectory* tables = Tables();
     if (!tables) return 0;
     rules::CountryCursor countries(*tables);
@@ -227,7 +232,8 @@ void CreateCountryRow(ui::Hwnd page, int c, const ui::Font* font) {
 }
 
 void CreateConditionsControls(ui::Hwnd page, const ui::Font* font) {
-    const ui::Hwnd name = fw::CreateStaticCtl(page, kIdMapName, 80, 9, 150, 20);
+    // A map's name is what its maker typed: an "&" in it is shown, not taken for a mnemonic.
+    const ui::Hwnd name = fw::CreateStaticCtl(page, kIdMapName, 80, 9, 150, 20, ui::SS_NOPREFIX);
     if (name && font) ui::SendMessage(name, ui::WM_SETFONT, reinterpret_cast<ui::WParam>(font), 0);
     Subclass(MakeEdit(page, kIdLastDay, 100, 194, 24, 16, 2, font), &NumberEditProc);
     const ui::Hwnd hour = MakeEdit(page, kIdLastHour, 200, 194, 24, 16, 2, font);
@@ -305,6 +311,7 @@ void ShowCountryRowFromGame(ui::Hwnd page, int c, bool lockAll) {
     SetNumber(page, FundsEditId(c), countries.GetComputerFunds());
     const int anthem = countries.GetFlag64();
     SetComboIndex(page, AnthemComboId(c), anthem < kAnthemEntries ? anthem : 0);
+    if (std::uint8_t* kept = KeptAnthemsOf(page)) kept[c] = 0;
     if (takesPart && role == kRoleUser && anthem >= 1 && anthem <= 10) {
         shell::PlayMusicFile(nullptr);
         PlayAnthem(anthem);
@@ -323,6 +330,19 @@ void ShowCountryRowFromGame(ui::Hwnd page, int c, bool lockAll) {
     Enable(page, AnthemComboId(c), false);
 }
 
+void ShowComputerRowsWithoutAnthem(ui::Hwnd page) {
+    std::uint8_t* kept = KeptAnthemsOf(page);
+    for (int c = 0; c < kCountries; ++c) {
+        const int r = ComboIndex(page, RoleComboId(c));
+        if (r != kRoleComputer && r != kRoleAbsent) continue;
+        // The computer plays without an anthem; the row's own comes back with a person.
+        const int anthem = ComboIndex(page, AnthemComboId(c));
+        if (kept && anthem > 0 && anthem < kAnthemEntries)
+            kept[c] = static_cast<std::uint8_t>(anthem);
+        SetComboIndex(page, AnthemComboId(c), 0);
+    }
+}
+
 void OnRoleChanged(ui::Hwnd page, int row) {
     const int role = ComboIndex(page, RoleComboId(row));
     const bool becameUser = role == kRoleUser || role == kRoleSpectator;
@@ -331,13 +351,16 @@ void OnRoleChanged(ui::Hwnd page, int row) {
             if (c != row && RowIsUserOrSpectator(page, c)) SetComboIndex(page, RoleComboId(c), kRoleComputer);
         }
     }
+    // The row's anthem stops with its player.
+    if ((role == kRoleComputer || role == kRoleAbsent) && ComboIndex(page, AnthemComboId(row)) != 0)
+        shell::PlayMusicFile(nullptr);
+    ShowComputerRowsWithoutAnthem(page);
+    std::uint8_t* kept = KeptAnthemsOf(page);
     for (int c = 0; c < kCountries; ++c) {
         const int r = ComboIndex(page, RoleComboId(c));
         if (r == kRoleComputer || r == kRoleAbsent) {
-            if (ComboIndex(page, AnthemComboId(c)) != 0 && c == row) shell::PlayMusicFile(nullptr);
-            SetComboIndex(page, AnthemComboId(c), 0);
             Enable(page, AnthemComboId(c), false);
-            SetNumber(page, FundsEditId(c), CountryValue38(c));
+            SetNumber(page, FundsEditId(c), CountryComputerFunds(c));
             Enable(page, FundsEditId(c), false);
         } else {
             Enable(page, AnthemComboId(c), true);
@@ -346,6 +369,9 @@ void OnRoleChanged(ui::Hwnd page, int row) {
     if (becameUser) {
         SetNumber(page, FundsEditId(row), CountryFunds(row));
         Enable(page, FundsEditId(row), GetStartFromSave() == 0);
+        if (kept && kept[row] != 0 && ComboIndex(page, AnthemComboId(row)) == 0) {
+            SetComboIndex(page, AnthemComboId(row), kept[row]);
+        }
         PlayAnthem(ComboIndex(page, AnthemComboId(row)));
     }
     UpdateAllianceBoxes(page);
@@ -431,6 +457,15 @@ void DisableAlliancesWhenFew(ui::Hwnd page) {
 }
 
 void PlayAnthemOfCombo(ui::Hwnd page, int comboId) { PlayAnthem(ComboIndex(page, comboId)); }
+
+void OnAnthemChosen(ui::Hwnd page, int row) {
+    if (row < 0 || row >= kCountries) return;
+    const int anthem = ComboIndex(page, AnthemComboId(row));
+    // An explicit "BGMなし" is a choice too: it forgets the anthem kept before.
+    if (std::uint8_t* kept = KeptAnthemsOf(page); kept && anthem >= 0 && anthem < kAnthemEntries)
+        kept[row] = static_cast<std::uint8_t>(anthem);
+    PlayAnthem(anthem);
+}
 
 int ApplyConditionsToSettings(ui::Hwnd page) {
     rules::TableDirectory* tables = Tables();

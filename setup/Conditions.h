@@ -64,11 +64,16 @@ void DrawConditionsLabels(ui::Hwnd page, fw::Dib* background);
 void ShowConditionsFromGame(ui::Hwnd page, int network);
 void ShowCountryRowFromGame(ui::Hwnd page, int country, bool lockAll);
 void OnRoleChanged(ui::Hwnd page, int row);
+// Rows the computer plays or that stay out show "BGMなし"; each keeps the anthem it showed,
+// which it gets back when it becomes a person's row.
+void ShowComputerRowsWithoutAnthem(ui::Hwnd page);
 void ToggleAlliance(ui::Hwnd page, int row, int boxId);
 void UpdateAllianceBoxes(ui::Hwnd page);
 void RestrictAllianceBoxes(ui::Hwnd page);
 void DisableAlliancesWhenFew(ui::Hwnd page);
 void PlayAnthemOfCombo(ui::Hwnd page, int comboId);
+// The player chose the anthem of a country row: it is played and kept for the row.
+void OnAnthemChosen(ui::Hwnd page, int row);
 
 // Validates the single-play conditions page and writes the game settings. 1 when accepted; on
 // the first refusal its text is shown and 0 returned, nothing written past the failing check.

@@ -36,7 +36,12 @@ bool IsConditionsLabel(int id) {
 
 void ShowPage(ui::Hwnd h, fw::Dib* background) {
     ui::SendMessage(shell::GetWindowOfKind(shell::WindowKind::NewsWnd), zv::WM_NEWS_CLEAR, 0, 0);
-    LoadChosenGameFile(h, 0, background);
+    const char* chosen = GetChosenSetupFile(false, nullptr);
+    if (!LoadChosenGameFile(h, 0, background) && chosen && chosen[0] != 0) {
+        // The file went bad since it was chosen: back to the list, with nothing loaded.
+        ui::PostMessage(ui::GetParent(h), WM_SETUP_PREV_PAGE, kPageSingleFile, kPageSingleConditions);
+        return;
+    }
     if (rules::TableDirectory* tables = LiveTables()) {
         rules::ScenarioHeaderCursor header(*tables);
         ui::SetWindowText(ui::GetDlgItem(h, kIdMapName), header.GetTitle());
@@ -68,7 +73,7 @@ void OnCommand(ui::Hwnd h, int id, int code) {
             return;
         }
         if (id == AnthemComboId(c) && code == ui::CBN_SELCHANGE) {
-            PlayAnthemOfCombo(h, id);
+            OnAnthemChosen(h, c);
             return;
         }
         if (id >= AllianceBoxId(c, 0) && id <= AllianceBoxId(c, 2) && code == ui::BN_CLICKED) {
@@ -90,6 +95,7 @@ class ConditionsPage : public SetupPage {
     using SetupPage::SetupPage;
 
     std::uint8_t* AllianceMasks() override { return allianceMasks_; }
+    std::uint8_t* KeptAnthems() override { return keptAnthems_; }
 
   private:
     ui::LResult OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) override {
@@ -117,6 +123,7 @@ class ConditionsPage : public SetupPage {
     }
 
     std::uint8_t allianceMasks_[4] = {1, 2, 4, 8};
+    std::uint8_t keptAnthems_[4] = {0, 0, 0, 0};
 };
 
 }  // namespace

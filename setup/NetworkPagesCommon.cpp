@@ -92,9 +92,11 @@ ui::Hwnd CreateListBox(ui::Hwnd page, int id, int x, int y, int w, int h, const 
     return list;
 }
 
+// The status lines name participants: an "&" in a name is shown, not taken for a mnemonic.
 ui::Hwnd CreateStatus(ui::Hwnd page, int id, int x, int y, int w, int h, const ui::Font* font) {
-    const ui::Hwnd status = ui::CreateWindowEx(0, "STATIC", "", ui::WS_CHILD | ui::WS_VISIBLE | ui::SS_LEFT, x, y, w,
-                                               h, page, id, nullptr, nullptr);
+    const ui::Hwnd status = ui::CreateWindowEx(
+        0, "STATIC", "", ui::WS_CHILD | ui::WS_VISIBLE | ui::SS_LEFT | ui::SS_NOPREFIX, x, y, w, h,
+        page, id, nullptr, nullptr);
     SetFont(status, font);
     return status;
 }

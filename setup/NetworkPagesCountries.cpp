@@ -61,6 +61,7 @@ class CountriesPage : public NetworkPage {
     explicit CountriesPage(ui::Hwnd page) : NetworkPage(page) { whiteButtons_ = true; }
 
     std::uint8_t* AllianceMasks() override { return allianceMasks; }
+    std::uint8_t* KeptAnthems() override { return keptAnthems; }
 
     // Rows whose role list was cut to "CPU" and "不参加" once everybody had chosen.
     bool restrictedRow[4] = {false, false, false, false};
@@ -72,6 +73,7 @@ class CountriesPage : public NetworkPage {
     // Everybody has chosen: the host's button starts the game.
     bool ready = false;
     std::uint8_t allianceMasks[4] = {1, 2, 4, 8};
+    std::uint8_t keptAnthems[4] = {0, 0, 0, 0};
 
   private:
     ui::LResult OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) override;
@@ -249,8 +251,12 @@ void ShowPlayerSettingRow(ui::Hwnd page, const std::uint8_t* p) {
     }
 }
 
+// Every page shows the participants' rows as they chose them and the computer's rows without an
+// anthem, as the game will play them: a page that had changed no role showed the map's anthems
+// there while the host's showed none.
 void ShowPlayerSettings(ui::Hwnd page, const std::uint8_t* block) {
     for (int slot = 0; slot < net::kSlotCount; ++slot) ShowPlayerSettingRow(page, block + GameSettingBlock::Player(slot));
+    ShowComputerRowsWithoutAnthem(page);
     RememberRoles(page);
 }
 
@@ -587,7 +593,7 @@ void OnCountriesCommand(ui::Hwnd page, int id, int code) {
             return;
         }
         if (id == AnthemComboId(c) && code == ui::CBN_SELCHANGE) {
-            PlayAnthemOfCombo(page, id);
+            OnAnthemChosen(page, c);
             return;
         }
         for (int k = 0; k < 3; ++k) {

@@ -126,6 +126,10 @@ class SetupNetworkGui : public net::NetworkGui {
         }
     }
     void SuspendClock() override { shell::SuspendClock(); }
+    void ShowGameSpeed(int speed) override {
+        if (const ui::Hwnd panel = shell::GetWindowOfKind(shell::WindowKind::SpeedWnd))
+            ui::SendMessage(panel, zv::WM_SHOW_HOST_SPEED, ui::WParam(speed), 0);
+    }
 
   private:
     ui::Hwnd Page(int index) const { return FindPage(container_ ? container_() : ui::Hwnd{}, index); }

@@ -104,7 +104,8 @@ void ChooseRow(ui::Hwnd page, int row) {
         return;
     }
     const std::string name = NameRow(page, row);
-    if (name.empty() || !mapview::RenderMapFilePreview(page, (m->folder + name).c_str(), 0)) {
+    if (name.empty() || !ConfirmLoadableFile(page, m->folder, name) ||
+        !mapview::RenderMapFilePreview(page, (m->folder + name).c_str(), 0)) {
         Forget(page);
         ui::SetDlgItemText(page, kIdStatusLine, S("ファイルを読み込めません。"));
         return;

@@ -51,6 +51,11 @@ using SetupMessageBoxHook =
 void SetSetupMessageBoxHook(SetupMessageBoxHook hook);
 int SetupMessageBox(ui::Hwnd owner, const char* utf8Text, std::uint32_t type);
 
+// Before a map or saved game of the lists is chosen: whether it would load (its kind, size and
+// records against the rule tables). When not, the box says which file and what in it cannot be
+// played, and the result is false; nothing is loaded either way.
+bool ConfirmLoadableFile(ui::Hwnd page, const std::string& folder, const std::string& name);
+
 // WM_CTLCOLORSTATIC of a page for the labels that stand on its picture: white text, no
 // background of its own, the black brush. False (nothing set) for other controls.
 bool AnswerWhiteLabel(ui::WParam w, bool isLabel, ui::LResult* result);
@@ -72,6 +77,9 @@ class SetupPage : public ui::WindowObject {
     // The four alliance masks (bit c: allied with country c) of a conditions page; null on the
     // other pages.
     virtual std::uint8_t* AllianceMasks() { return nullptr; }
+    // The anthem each country row of a conditions page had while a person played it (0 none),
+    // given back when the row is a person's again; null on the other pages.
+    virtual std::uint8_t* KeptAnthems() { return nullptr; }
 
   protected:
     virtual ui::LResult OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) = 0;

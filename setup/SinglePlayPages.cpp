@@ -217,6 +217,11 @@ class FilePage : public SetupPage {
             return;
         }
         const std::string name = ListBoxText(page, row);
+        if (!ConfirmLoadableFile(page, folder_, name)) {
+            ForgetFileChoice();
+            ui::SetWindowText(ui::GetDlgItem(page, kIdStatusLine), Sjis("ファイルを読み込めません。"));
+            return;
+        }
         if (!mapview::RenderMapFilePreview(page, (folder_ + name).c_str(), 0)) {
             // The file changed since the list was made: it cannot be chosen.
             ForgetFileChoice();
@@ -361,6 +366,22 @@ void CreateFilePageLayout(ui::Hwnd page, const ui::Font* font, int buttonStyle) 
     ui::SendMessage(ui::GetDlgItem(page, kIdNewGame), ui::BM_SETCHECK, ui::BST_CHECKED, 0);
 }
 
+bool ConfirmLoadableFile(ui::Hwnd page, const std::string& folder, const std::string& name) {
+    rules::TableDirectory* tables = LiveTables();
+    if (!tables) return false;
+    const rules::FileStatus status = rules::CheckMapOrSaveFile(*tables, folder + name);
+    if (status) return true;
+    const std::string text = core::SjisToUtf8(name) + "は読み込めません。\n" + status.error;
+    SetupMessageBox(page, text.c_str(), ui::MB_OK);
+    // Its row does not stay marked as if it were chosen.
+    ui::LvItem clear;
+    clear.stateMask = ui::LVIS_SELECTED | ui::LVIS_FOCUSED;
+    clear.state = 0;
+    ui::SendMessage(ui::GetDlgItem(page, kIdFileList), ui::LVM_SETITEMSTATE, ui::WParam(-1),
+                    reinterpret_cast<ui::LParam>(&clear));
+    return false;
+}
+
 std::string FillSetupFileList(ui::Hwnd page, int kind, bool network) {
     const char* pattern = kind == 0 ? kMapPattern : kSavePattern;
     std::string folder = SetupFileFolder(pattern);
@@ -499,12 +520,17 @@ int LoadChosenGameFile(ui::Hwnd page, int network, fw::Dib* miniatureTarget) {
         rules::GameEvents quiet;
         rules::GameEvents& events = (world && world->events) ? *world->events : quiet;
         const std::string programDir = fw::GetProgramDirectory();
-        if (fromSave) {
-            settings.SetDeployment(0);
-            if (!rules::LoadSaveGame(*tables, events, programDir, name)) return 0;
-        } else {
-            settings.SetDeployment(1);
-            if (!rules::LoadMapFromMapFolder(*tables, events, programDir, name)) return 0;
+        // A file refused leaves the tables and the settings as they were.
+        const rules::FileStatus status =
+            fromSave ? rules::LoadSaveGame(*tables, events, programDir, name)
+                     : rules::LoadMapFromMapFolder(*tables, events, programDir, name);
+        if (!status) {
+            const std::string text = core::SjisToUtf8(name) + "は読み込めません。\n" + status.error;
+            SetupMessageBox(page, text.c_str(), ui::MB_OK);
+            return 0;
+        }
+        settings.SetDeployment(fromSave ? 0 : 1);
+        if (!fromSave) {
             rules::CountryCursor countries(*tables);
             for (int c = 0; c < rules::kCountryCount; ++c) {
                 if (!countries.Select(c)) continue;
@@ -517,7 +543,6 @@ int LoadChosenGameFile(ui::Hwnd page, int network, fw::Dib* miniatureTarget) {
         ctx.RebuildHexOccupancy();
     }
     if (miniatureTarget && tables) mapview::RenderMapMiniature(*tables, *miniatureTarget, 12, 30);
-    (void)page;
     return 1;
 }
 

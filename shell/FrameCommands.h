@@ -2,10 +2,18 @@
 
 // The ids of the frame's menu commands, for every window that sends or handles one.
 
+#include "rules/files/CsvExportMenu.h"
+
 namespace zv::shell {
 
+// The command id of a table's CSV export: its item in the export's menu.
+constexpr int CsvCommand(rules::CsvExportTable table) {
+    return rules::GetCsvExportMenuItem(table).id;
+}
+
 // The frame's menu commands. What each does, its text and when it is live are one row each of
-// the command table of the game's frame (shell/game/FrameMenus.cpp).
+// the command table of the game's frame (shell/game/FrameMenus.cpp). The CSV export's ids
+// (40048-40054, 40089) and texts come from the export's menu (rules/files/CsvExportMenu.h).
 enum FrameCommandId : int {
     kCmdCtrlN = 40001,
     kCmdCorpsEditor = 40002,
@@ -39,13 +47,13 @@ enum FrameCommandId : int {
     kCmdHqWindow = 40043,
     kCmdTroopNumList = 40044,
     kCmdLandBaseInfo = 40047,
-    kCmdCsvLandKind = 40048,
-    kCmdCsvSiteKind = 40049,
-    kCmdCsvUnitKind = 40050,
-    kCmdCsvWeaponKd = 40051,
-    kCmdCsvMvcostKd = 40052,
-    kCmdCsvUnitInfo = 40053,
-    kCmdCsvActionKd = 40054,
+    kCmdCsvLandKind = CsvCommand(rules::CsvExportTable::LandKind),
+    kCmdCsvSiteKind = CsvCommand(rules::CsvExportTable::SiteKind),
+    kCmdCsvUnitKind = CsvCommand(rules::CsvExportTable::UnitKind),
+    kCmdCsvWeaponKd = CsvCommand(rules::CsvExportTable::WeaponKd),
+    kCmdCsvMvcostKd = CsvCommand(rules::CsvExportTable::MvcostKd),
+    kCmdCsvUnitInfo = CsvCommand(rules::CsvExportTable::UnitInfo),
+    kCmdCsvActionKd = CsvCommand(rules::CsvExportTable::ActionKd),
     kCmdSelToolCheck = 40055,
     kCmdMapInfo = 40056,
     kCmdTerToolCheck = 40057,
@@ -78,7 +86,7 @@ enum FrameCommandId : int {
     kCmdTitleScreen = 40086,
     kCmdResult = 40087,
     kCmdPlacement = 40088,
-    kCmdCsvDefencKd = 40089,
+    kCmdCsvDefencKd = CsvCommand(rules::CsvExportTable::DefencKd),
     kCmdUnitPanel = 40090,  // the panels' own ids, sent when one of them asks to close
     kCmdTerrainPanel = 40091,
     kCmdPausePanel = 40092,

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "framework/ProcessState.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Window.h"
 
@@ -90,6 +92,30 @@ std::string PlacementText(int flags, const PlacementRect& r, int visible) {
     return text;
 }
 
+// Every key the game reads in a section, read ahead together the first time one is asked for:
+// in a settings file of any size the section then costs one pass, whatever it holds.
+constexpr std::string_view kEnvironKeys[] = {
+    "GameSpeed",   "FightMine",      "FightOther",    "FightSimple",   "PaneConf",
+    "BGM",         "SOUND",          "Map",           "MapSize",       "MapFrame",
+    "Lader",       "Supply",         "Move",          "Troop",         "Info",
+    "DispPanel",   "MaxAttackRenge", "AttackRengeMagnifying",            "HexSizeKind",
+    "FrameSwidth", "MapDispKind",    "MapOtherDispSwitch",               "TroopManeDispSwitch",
+    "DrawType",    "RbuttonType",    "PenType",       "AriaType",      "DeleteType",
+    "SprayAriaType", "SprayNumType", "DispTerType",   "UserName"};
+
+void ReadAhead(const std::string& file, std::string_view section) {
+    if (core::EqualsIgnoringCase(section, kEnviron)) {
+        core::IniPrefetch(file, section, kEnvironKeys);
+    } else if (core::EqualsIgnoringCase(section, kWindows)) {
+        static const std::vector<std::string_view> names = [] {
+            std::vector<std::string_view> all;
+            for (int kind = 0; kind < kWindowKindCount; ++kind) all.push_back(WindowKindName(kind));
+            return all;
+        }();
+        core::IniPrefetch(file, section, names);
+    }
+}
+
 void NoCheckMarks(int, int) {}
 std::atomic<MenuCheckHook> gMenuCheckHook{&NoCheckMarks};
 
@@ -114,7 +140,9 @@ char* GetIniFilePath(char* buffer) {
 
 int GetProfileIntFrom(const char* section, const char* key, int def) {
     if (section == nullptr || key == nullptr) return def;
-    return core::IniGetInt(GetIniFilePath(), section, key, def);
+    const std::string file = GetIniFilePath();
+    ReadAhead(file, section);
+    return core::IniGetInt(file, section, key, def);
 }
 
 int PutProfileIntTo(const char* section, const char* key, int value) {
@@ -138,7 +166,9 @@ int PutWindowsInt(const char* key, int value) {
 char* GetUserNameSetting(const char* section, const char* key, const char* def, char* out) {
     const std::string fallback = def ? def : "";
     if (section == nullptr || key == nullptr) return CopyOut(fallback, out);
-    return CopyOut(core::IniGetString(GetIniFilePath(), section, key, fallback), out);
+    const std::string file = GetIniFilePath();
+    ReadAhead(file, section);
+    return CopyOut(core::IniGetString(file, section, key, fallback), out);
 }
 
 int PutUserNameSetting(const char* section, const char* key, const char* text) {
@@ -213,8 +243,9 @@ void ReadPlacementValues(const char* key, int* flags, PlacementRect* rect, int* 
     int fields[6] = {f, r.left, r.top, r.width, r.height, v};
     if (key != nullptr) {
         // A missing key reads as the incoming values; a short value keeps the rest of them.
-        const std::string text =
-            Cut(core::IniGetString(GetIniFilePath(), kWindows, key, PlacementText(f, r, v)));
+        const std::string file = GetIniFilePath();
+        ReadAhead(file, kWindows);
+        const std::string text = Cut(core::IniGetString(file, kWindows, key, PlacementText(f, r, v)));
         int parsed[6];
         const int n = SplitFields(text, ',', 6, parsed);
         std::copy(parsed, parsed + n, fields);

@@ -36,6 +36,7 @@ enum class MessageReceivers : std::uint8_t {
     X(WM_GET_GAME_SPEED, 2071, GameWindows)     /* the clock thread asks before every step */       \
     X(WM_SET_GAME_SPEED, 2072, GameWindows)                                                         \
     X(WM_SET_LINK_QUALITY, 2073, GameWindows)                                                       \
+    X(WM_SHOW_HOST_SPEED, 2137, GameWindows)    /* speed panel: wParam the host's speed 0-5 */      \
     X(WM_FIGHT_BEGIN, 2074, GameWindows)        /* fight manager: 1 while the fight runs */         \
     X(WM_PANEL_RELAY, 2075, GameWindows)        /* from the host, wParam and lParam unchanged */    \
     X(WM_PANEL_SHOW_TROOP, 2076, GameWindows)                                                       \

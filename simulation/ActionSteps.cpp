@@ -126,7 +126,7 @@ bool FindOrderedSupply(rules::GameContext& shadow, std::uint16_t troop, std::uin
     if (!troops.Select(troop)) return false;
     const std::uint16_t hex = troops.GetHexValue();
     const std::uint16_t destination = troops.GetDestination();
-    supplier = troops.GetWord368();
+    supplier = troops.GetTargetTroop();
     site = rules::kNoSiteIndex;
     if (supplier != rules::kNoTroop) {
         if (!rules::CanSupplyFromTroop(shadow, troop, hex, supplier)) return false;
@@ -171,8 +171,8 @@ bool CheckTargetInReach(StepContext& step, rules::GameContext& shadow, std::uint
     (void)step;
     rules::TroopCursor& troops = shadow.Troops();
     if (!troops.Select(troop)) return false;
-    const std::uint16_t weapons = rules::GetWord358(troops);
-    const std::uint16_t target = troops.GetWord368();
+    const std::uint16_t weapons = rules::GetWeaponSelection(troops);
+    const std::uint16_t target = troops.GetTargetTroop();
     const std::uint8_t country = troops.GetCountry();
     if (weapons == 0 || !rules::EvaluateMemberWeapons(shadow, troop, weapons, 0, 0)) return false;
     if (target == rules::kNoTroop) return true;
@@ -184,7 +184,7 @@ bool ChooseAdjacentFreeHex(StepContext& step, rules::GameContext& shadow, std::u
     rules::TroopCursor& troops = shadow.Troops();
     if (!troops.Select(troop)) return false;
     std::uint8_t allowed[rules::kMoveCostClasses] = {};
-    if (rules::GetWord358(troops) & kSupportKinds) {
+    if (rules::GetWeaponSelection(troops) & kSupportKinds) {
         for (int t = 0; t < rules::kMoveCostClasses; ++t) {
             const bool water = t == 3 || t == 4 || t == 5 || t == 9 || t == 10 || t == 12;
             allowed[t] = water ? 0 : 1;
@@ -192,7 +192,6 @@ bool ChooseAdjacentFreeHex(StepContext& step, rules::GameContext& shadow, std::u
     } else {
         rules::BuildClassMoveCostTable(troops, allowed, 1, 0);
     }
-    troops.Select(troop);
     const std::uint16_t at = troops.GetHexValue();
     const std::uint16_t destination = troops.GetDestination();
     const int layer = troops.GetTroopAltitudeClass() == 3 ? 2 : 1;
@@ -215,9 +214,9 @@ bool ChooseAdjacentFreeHex(StepContext& step, rules::GameContext& shadow, std::u
 void ExecuteFireStep(StepContext& step, rules::GameContext& shadow, std::uint16_t troop) {
     rules::TroopCursor& troops = shadow.Troops();
     if (!troops.Select(troop)) return;
-    const std::uint16_t target = troops.GetWord368();
+    const std::uint16_t target = troops.GetTargetTroop();
     const std::uint16_t destination = troops.GetDestination();
-    const std::uint16_t weapons = rules::GetWord358(troops);
+    const std::uint16_t weapons = rules::GetWeaponSelection(troops);
     const std::uint16_t actions = troops.GetOrder();
     const std::uint16_t at = troops.GetHexValue();
     const std::uint8_t country = troops.GetCountry();
@@ -249,9 +248,9 @@ void ExecuteDisperseStep(StepContext& step, rules::GameContext& shadow, std::uin
     rules::TroopCursor& troops = shadow.Troops();
     if (!troops.Select(troop)) return;
     const auto mask = static_cast<std::uint16_t>(1u << rules::GetMovementLayer(troops));
-    const std::uint16_t target = troops.GetWord368();
-    const std::uint16_t weapons = rules::GetWord358(troops);
-    const std::uint8_t parameter = rules::GetByte381(troops);
+    const std::uint16_t target = troops.GetTargetTroop();
+    const std::uint16_t weapons = rules::GetWeaponSelection(troops);
+    const std::uint8_t parameter = rules::GetOrderParameter(troops);
     std::uint16_t aim = troops.GetDestination();
     if (target != rules::kNoTroop && IsPresentOnMap(troops, target)) aim = troops.GetHexValue();
     WriteAndRun(step.Journal(), shadow,
@@ -269,14 +268,13 @@ void ExecuteDisperseStep(StepContext& step, rules::GameContext& shadow, std::uin
 void ExecuteSupportStep(StepContext& step, rules::GameContext& shadow, std::uint16_t troop) {
     rules::TroopCursor& troops = shadow.Troops();
     if (!troops.Select(troop)) return;
-    rules::SetWord358(troops, kSupportKinds);
+    rules::SetWeaponSelection(troops, kSupportKinds);
     std::uint16_t hex = rules::kNoHex;
     if (!ChooseAdjacentFreeHex(step, shadow, troop, hex)) return;
     troops.Select(troop);
     const auto flags =
         static_cast<std::uint16_t>(troops.GetOrder() | (1u << rules::GetMovementLayer(troops)));
-    troops.Select(troop);
-    const std::uint16_t target = troops.GetWord368();
+    const std::uint16_t target = troops.GetTargetTroop();
     const std::uint16_t destination = troops.GetDestination();
     WriteAndRun(step.Journal(), shadow,
                 SupportCommand{.troop = troop,
@@ -287,12 +285,12 @@ void ExecuteSupportStep(StepContext& step, rules::GameContext& shadow, std::uint
                                .weapons = kSupportKinds,
                                .value = kSupportKinds});
     if (!troops.Select(troop)) return;
-    troops.SetByte329(0);
+    troops.SetActionCounter(0);
     troops.SetOrder(0);
-    const std::uint8_t homeTroop = rules::GetByte360(troops);
-    const std::uint8_t homeBit = rules::GetByte363(troops);
+    const std::uint8_t homeTroop = rules::GetRelatedTroop(troops);
+    const std::uint8_t homeBit = rules::GetHomeActionBit(troops);
     std::uint16_t homeHex = rules::kNoHex;
-    rules::GetWord361(troops, &homeHex);
+    rules::GetOrderHex(troops, &homeHex);
     TroopOrderValues home;
     home.troop = troop;
     home.destination = homeHex;
@@ -326,7 +324,7 @@ int CanCarrierTake(StepContext& step, rules::GameContext& shadow, std::uint16_t 
 int CheckBoardPossible(StepContext& step, rules::GameContext& shadow, std::uint16_t troop) {
     rules::TroopCursor& troops = shadow.Troops();
     if (!troops.Select(troop)) return -1;
-    const std::uint16_t carrier = troops.GetWord368();
+    const std::uint16_t carrier = troops.GetTargetTroop();
     const std::uint16_t at = troops.GetHexValue();
     if (!troops.Select(carrier)) return -1;
     const std::uint16_t carrierHex = troops.GetHexValue();
@@ -340,7 +338,7 @@ int CheckBoardPossible(StepContext& step, rules::GameContext& shadow, std::uint1
 void ExecuteBoardStep(StepContext& step, rules::GameContext& shadow, std::uint16_t troop) {
     rules::TroopCursor& troops = shadow.Troops();
     if (!troops.Select(troop)) return;
-    const std::uint16_t carrier = troops.GetWord368();
+    const std::uint16_t carrier = troops.GetTargetTroop();
     const std::uint16_t at = troops.GetHexValue();
     if (!troops.Select(carrier) || !CarrierHexSelects(shadow, troops.GetHexValue())) return;
     ClearActionState(step, shadow, troop);
@@ -390,13 +388,13 @@ bool ExecuteLaunchStep(StepContext& step, rules::GameContext& shadow, std::uint1
     if (!troops.Select(troop)) return false;
     const std::uint16_t carrier = troops.GetCarrier();
     const std::uint16_t destination = troops.GetDestination();
-    const std::uint16_t target = troops.GetWord368();
-    const std::uint8_t homeBit = rules::GetByte363(troops);
+    const std::uint16_t target = troops.GetTargetTroop();
+    const std::uint8_t homeBit = rules::GetHomeActionBit(troops);
     const bool ground = troops.GetTroopAltitudeClass() == 3;
     if (!troops.Select(carrier)) return false;
-    const std::uint8_t counter = troops.GetByte329();
+    const std::uint8_t counter = troops.GetActionCounter();
     if (counter <= kLaunchPreparationTicks) {
-        troops.SetByte329(static_cast<std::uint8_t>(counter + 1));
+        troops.SetActionCounter(static_cast<std::uint8_t>(counter + 1));
         return false;
     }
     const std::uint16_t carrierHex = troops.GetHexValue();
@@ -437,7 +435,7 @@ bool ExecuteLaunchStep(StepContext& step, rules::GameContext& shadow, std::uint1
                               .destination = destination,
                               .target = target});
     // The preparation is over; the carrier's counter lives on the shadow alone.
-    if (troops.Select(carrier)) troops.SetByte329(0);
+    if (troops.Select(carrier)) troops.SetActionCounter(0);
     return true;
 }
 
@@ -446,10 +444,7 @@ bool ExecuteLaunchStep(StepContext& step, rules::GameContext& shadow, std::uint1
 void ExecuteBombStep(StepContext& step, rules::GameContext& shadow, std::uint16_t troop) {
     rules::TroopCursor& troops = shadow.Troops();
     if (!troops.Select(troop)) return;
-    if (!rules::CanAttackClass(troops, 1, 2)) {
-        troops.Select(troop);
-        return;
-    }
+    if (!rules::CanAttackClass(troops, 1, 2)) return;
     const std::uint16_t destination = troops.GetDestination();
     if (SelectHex(shadow, destination)) {
         const std::uint16_t onHex = shadow.GetHexTroopIndex();
@@ -472,7 +467,7 @@ void ExecuteBombStep(StepContext& step, rules::GameContext& shadow, std::uint16_
 void ExecuteTransformStep(StepContext& step, rules::GameContext& shadow, std::uint16_t troop) {
     rules::TroopCursor& troops = shadow.Troops();
     if (!troops.Select(troop)) return;
-    const std::uint8_t counter = troops.GetByte329();
+    const std::uint8_t counter = troops.GetActionCounter();
     const std::uint8_t slowest = rules::GetMaxTransformTime(troops);
     if (slowest < counter) {
         FinishAction(step, shadow, troop);
@@ -481,8 +476,7 @@ void ExecuteTransformStep(StepContext& step, rules::GameContext& shadow, std::ui
         FinishAction(step, shadow, troop);
         return;
     }
-    troops.Select(troop);
-    troops.SetByte329(static_cast<std::uint8_t>(counter + 1));
+    troops.SetActionCounter(static_cast<std::uint8_t>(counter + 1));
 }
 
 void ExecuteDisbandStep(StepContext& step, rules::GameContext& shadow, std::uint16_t troop) {
@@ -496,7 +490,7 @@ bool IsAtTargetCarrierHex(StepContext& step, rules::GameContext& shadow, std::ui
     (void)step;
     rules::TroopCursor& troops = shadow.Troops();
     if (!troops.Select(troop)) return false;
-    const std::uint16_t target = troops.GetWord368();
+    const std::uint16_t target = troops.GetTargetTroop();
     const std::uint16_t destination = troops.GetDestination();
     return troops.Select(target) && destination == troops.GetHexValue();
 }
@@ -504,7 +498,7 @@ bool IsAtTargetCarrierHex(StepContext& step, rules::GameContext& shadow, std::ui
 void ExecuteReturnStep(StepContext& step, rules::GameContext& shadow, std::uint16_t troop) {
     rules::TroopCursor& troops = shadow.Troops();
     if (!troops.Select(troop)) return;
-    const std::uint16_t target = troops.GetWord368();
+    const std::uint16_t target = troops.GetTargetTroop();
     const std::uint16_t at = troops.GetHexValue();
     if (!troops.Select(target) || !SelectHex(shadow, at)) return;
     const std::uint16_t site = shadow.GetHexSiteIndex();

@@ -339,41 +339,31 @@ std::uint16_t GetTroopActionOptions(StepContext& step, rules::GameContext& shado
     const bool partFree = !(state & 0x0300);
     std::uint16_t options = rules::kActionHold | rules::kActionDisband;
 
+    // Each question reads the troop through the cursor and leaves the cursor on it (the carried
+    // troop search and the weapon checks select it again themselves).
     if (IsCostPassable(rules::TroopMoveCostOnHex(shadow))) options |= rules::kActionMove;
-    troops.Select(troop);
     if (rules::CanAttackClass(troops, 0, 1)) options |= rules::kActionAttack;
-    troops.Select(troop);
     if (!(state & rules::kTroopPartInFlightB) && rules::GetWeaponClassMask(troops) != 0 &&
         rules::EvaluateMemberWeapons(shadow, troop, 0x00FF, 0, 0)) {
         options |= rules::kActionFire;
     }
-    troops.Select(troop);
     if (rules::GetCapabilityFlags(troops) & 0x0040) options |= rules::kActionOccupy;
-    troops.Select(troop);
     if (partFree && (rules::GetSupplyCapabilityBits(troops) & 0x0003)) {
         options |= rules::kActionSupply;
     }
-    troops.Select(troop);
     if (rules::AllMembersPass(troops)) options |= rules::kActionBoard;
-    troops.Select(troop);
     if (troops.FindCarriedTroop(troop, 0) != rules::kNoTroop) options |= rules::kActionLaunch;
-    troops.Select(troop);
     if (rules::CanAttackClass(troops, 1, 1)) options |= rules::kActionBomb | rules::kActionAttack;
-    troops.Select(troop);
     if (rules::AnyMemberCanTransform(troops)) options |= rules::kActionTransform;
-    troops.Select(troop);
     if (site != rules::kNoSiteIndex && rules::CanRearmMembersAtSite(troops, shadow.Sites(), site)) {
         options |= rules::kActionArm;
     }
-    troops.Select(troop);
     if (partFree && rules::EvaluateMemberWeapons(shadow, troop, 0x7F00, 0, 0)) {
         options |= rules::kActionSeparate;
     }
-    troops.Select(troop);
     if (partFree && rules::EvaluateMemberWeapons(shadow, troop, 0x4000, 0, 0)) {
         options |= rules::kActionSupport | rules::kActionSeparate;
     }
-    troops.Select(troop);
     return options;
 }
 
@@ -381,7 +371,7 @@ void DecideTroopAction(StepContext& step, rules::GameContext& shadow, std::uint1
     if (step.currentTroop == rules::kNoTroop) return;
     rules::TroopCursor& troops = shadow.Troops();
     if (!troops.Select(troop) || !troops.GetRecord()->IsUsed() || !troops.HasMembers() ||
-        !troops.IsOnMap() || troops.GetByte364() != rules::kOrderNone) {
+        !troops.IsOnMap() || troops.GetOrderKind() != rules::kOrderNone) {
         return;
     }
     const std::uint8_t mode = troops.GetSlotByte();
@@ -510,7 +500,6 @@ bool AutoSupport(StepContext& step, rules::GameContext& shadow, std::uint16_t tr
 bool AutoBoardCarrier(StepContext& step, rules::GameContext& shadow, std::uint16_t troop) {
     rules::TroopCursor& troops = shadow.Troops();
     if (!troops.Select(troop) || !IsIdle(troops) || !rules::AllMembersPass(troops)) return false;
-    troops.Select(troop);
     const std::uint8_t country = troops.GetCountry();
     for (std::uint16_t c = 0; c < rules::kMapTroopCount; ++c) {
         if (c == troop || !troops.Select(c) || troops.GetCountry() != country) continue;

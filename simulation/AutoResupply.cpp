@@ -50,10 +50,10 @@ std::uint8_t SupplyStock(rules::TroopCursor& troops) {
 
 // The troop is already under way to `place` for supply (with `carrier` as its target).
 bool AlreadyHeadingFor(rules::TroopCursor& troops, std::uint16_t place, std::uint16_t carrier) {
-    const std::uint8_t kind = troops.GetByte364();
+    const std::uint8_t kind = troops.GetOrderKind();
     if (kind != rules::kOrderMove && kind != rules::kOrderSupply) return false;
     return (troops.GetOrder() & rules::kActionSupply) && troops.GetDestination() == place &&
-           troops.GetWord368() == carrier;
+           troops.GetTargetTroop() == carrier;
 }
 
 }  // namespace
@@ -100,7 +100,6 @@ int CheckTroopResupply(StepContext& step, rules::GameContext& shadow, std::uint1
         if (rules::IsSupplyShort(troops, &shortOfSecondKind)) {
             request |= shortOfSecondKind ? kResupplySuppliesB : kResupplySupplies;
         }
-        troops.Select(troop);
         if (rules::IsUnderStrength(troops)) request |= kResupplyStrength;
     }
     if (request != 0) SendToSupplySite(step, shadow, troop, request);
@@ -111,20 +110,17 @@ bool SendToSupplySite(StepContext& step, rules::GameContext& shadow, std::uint16
                       std::uint16_t request) {
     rules::TroopCursor& troops = shadow.Troops();
     if (!troops.Select(troop)) return false;
+    // The member queries read the troop through the cursor and leave it on the troop.
     const std::uint16_t capability = rules::GetCapabilityFlags(troops);
-    troops.Select(troop);
     const std::uint16_t hex = troops.GetHexValue();
     const std::uint8_t country = troops.GetCountry();
     const std::uint8_t altitude = troops.GetTroopAltitudeClass();
     const std::uint16_t kindBits = rules::GetUnitKindClassBits(troops);
-    troops.Select(troop);
     const std::uint16_t supplyRoles = rules::GetSupplyCapabilityBits(troops);
-    troops.Select(troop);
     const std::uint16_t fuel = rules::GetMinMemberFuel(troops);
 
     bool stuck = true;
     if (shadow.SelectHexInfoXY(hex & 0xFF, hex >> 8)) {
-        troops.Select(troop);
         const std::uint8_t cost = rules::TroopMoveCostOnHex(shadow);
         stuck = !IsCostPassable(cost) || cost > fuel;
     }
@@ -172,7 +168,6 @@ bool SendToSupplySite(StepContext& step, rules::GameContext& shadow, std::uint16
                 continue;
             }
             if (!(rules::GetSupplyCapabilityBits(troops) & rules::kSuppliesOthers)) continue;
-            troops.Select(c);
             const std::uint8_t carrierClass = troops.RefreshAltitudeClass();
             if (!AltitudeFits(altitude, capability, carrierClass, !(request & kResupplySupplies))) {
                 continue;
@@ -180,7 +175,6 @@ bool SendToSupplySite(StepContext& step, rules::GameContext& shadow, std::uint16
             const std::uint8_t carrierCountry = troops.GetCountry();
             if (carrierCountry != country && !Allied(shadow, country, carrierCountry)) continue;
             if (SupplyStock(troops) == 0) continue;
-            troops.Select(c);
             targets.push_back(troops.GetHexValue());
             carriers.push_back(c);
         }
@@ -249,17 +243,15 @@ bool SendToCarrier(StepContext& step, rules::GameContext& shadow, std::uint16_t 
     rules::TroopCursor& troops = shadow.Troops();
     if (!troops.Select(troop)) return false;
     if (!(rules::GetSupplyCapabilityBits(troops) & rules::kSuppliedByTroop)) return false;
-    troops.Select(troop);
     const std::uint16_t hex = troops.GetHexValue();
     const std::uint8_t country = troops.GetCountry();
     const std::uint16_t capability = rules::GetCapabilityFlags(troops);
-    troops.Select(troop);
     const std::uint8_t altitude = troops.RefreshAltitudeClass();
 
     // One carrier per stranded troop: one already fetching it goes on.
     for (std::uint16_t c = 0; c < rules::kMapTroopCount; ++c) {
         if (c == troop || !troops.Select(c) || troops.GetCountry() != country) continue;
-        if (troops.GetByte364() == rules::kOrderMove && troops.GetWord368() == troop &&
+        if (troops.GetOrderKind() == rules::kOrderMove && troops.GetTargetTroop() == troop &&
             troops.GetDestination() == hex) {
             return true;
         }
@@ -273,10 +265,8 @@ bool SendToCarrier(StepContext& step, rules::GameContext& shadow, std::uint16_t 
         if (!troops.HasMembers() || !troops.IsOnMap()) continue;
         if (FormationSetting(troops, 1) >= kCarrierFetchLimit) continue;
         if (!(rules::GetSupplyCapabilityBits(troops) & rules::kSuppliesOthers)) continue;
-        troops.Select(c);
         if (!AltitudeFits(altitude, capability, troops.RefreshAltitudeClass(), true)) continue;
         if (!HasNoOrder(troops) || SupplyStock(troops) == 0) continue;
-        troops.Select(c);
         candidates.push_back(c);
         targets.push_back(troops.GetHexValue());
     }

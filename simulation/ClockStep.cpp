@@ -49,7 +49,7 @@ class PhaseTimer {
 };
 
 bool IsIdleForDecision(rules::TroopCursor& troops) {
-    return troops.GetByte329() == 0 && troops.GetByte327() == 0 && troops.GetOrder() == 0 &&
+    return troops.GetActionCounter() == 0 && troops.GetMoveDelay() == 0 && troops.GetOrder() == 0 &&
            troops.GetDestination() == rules::kNoHex;
 }
 
@@ -162,6 +162,7 @@ void ClockStep::ReloadTerrainIfSitesChanged() {
 std::int16_t ClockStep::RealTimeTick(int paced) {
     if (paced != 0) {
         if (const std::optional<int> speed = host_->GetGameSpeed()) {
+            sim_->ShareGameSpeed(std::clamp(*speed, 0, kMaxGameSpeed));
             // The counter runs 0..limit and one more call passes: limit + 2 calls per step.
             const auto limit = static_cast<std::uint32_t>(PacedCallsPerStep(*speed) - 2);
             if (limit >= pacing_) {
@@ -218,19 +219,19 @@ std::int16_t ClockStep::RealTimeTick(int paced) {
     for (const std::uint16_t i : order) {
         context_.currentTroop = i;
         if (!troops.Select(i) || !troops.HasMembers()) continue;
-        if (troops.GetByte364() != rules::kOrderLaunch && !troops.IsOnMap()) continue;
+        if (troops.GetOrderKind() != rules::kOrderLaunch && !troops.IsOnMap()) continue;
 
         CheckTroopResupply(context_, shadow, i);
 
-        if (troops.Select(i) && IsIdleForDecision(troops)) {
-            if (DecidesForItself(shadow, troops) && troops.Select(i) &&
-                !(troops.GetStateFlags() & rules::kTroopLaunchedPart)) {
-                rules::ChooseTarget(shadow, i, 0, orderCommands, context_.TargetChoice());
-            }
+        // DecidesForItself reads the country table only: the troop stays selected. The target
+        // choice moves the cursor, so the second question selects the troop again.
+        if (troops.Select(i) && IsIdleForDecision(troops) && DecidesForItself(shadow, troops) &&
+            !(troops.GetStateFlags() & rules::kTroopLaunchedPart)) {
+            rules::ChooseTarget(shadow, i, 0, orderCommands, context_.TargetChoice());
         }
 
         if (i < rules::kMapTroopCount && troops.Select(i) && IsIdleForDecision(troops) &&
-            DecidesForItself(shadow, troops) && troops.Select(i) &&
+            DecidesForItself(shadow, troops) &&
             !(troops.GetStateFlags() & rules::kTroopLaunchedPart)) {
             DecideTroopAction(context_, shadow, i);
         }

@@ -8,6 +8,7 @@
 #include "rules/countries/CountryStatistics.h"
 #include "rules/files/GameFileIo.h"
 #include "rules/files/MapFiles.h"
+#include "rules/files/RuleTableCheck.h"
 #include "rules/records/CountryTable25Record.h"
 #include "rules/records/MapRecords.h"
 #include "rules/records/TroopRecord.h"
@@ -70,24 +71,37 @@ bool HeadlessGame::Load(const std::string& programDir, const std::string& name,
         error = tables_->LastError();
         return false;
     }
+    if (const rules::FileStatus sound = rules::RefuseImpossibleRuleTables(*tables_, programDir);
+        !sound) {
+        error = sound.error;
+        return false;
+    }
     loadedSave_ = EndsWithIgnoringCase(name, ".ddg");
-    const rules::FileStatus status =
-        loadedSave_ ? rules::LoadSaveGame(*tables_, *events_, programDir, name)
-                    : rules::LoadMapFromMapFolder(*tables_, *events_, programDir, name);
+    // A name that names a folder is the file as it stands; a bare name lies in MAP or SAVE.
+    const bool standsAlone = name.find_first_of("/\\") != std::string::npos;
+    rules::FileStatus status;
+    if (loadedSave_) {
+        status = standsAlone ? rules::LoadSaveGameFile(*tables_, *events_, name)
+                             : rules::LoadSaveGame(*tables_, *events_, programDir, name);
+    } else {
+        status = standsAlone ? rules::LoadMapFile(*tables_, *events_, name)
+                             : rules::LoadMapFromMapFolder(*tables_, *events_, programDir, name);
+    }
     if (!status.ok) {
-        // The loaders speak of the game's own path ("DIR\MAP\name"); a user needs the file that
-        // was really looked for.
-        const std::string gamePath =
-            rules::GamePath(programDir, loadedSave_ ? "SAVE" : "MAP", name);
         error = status.error;
-        if (const std::size_t at = error.find(gamePath); at != std::string::npos) {
-            error.replace(at, gamePath.size(), core::ResolvePath(gamePath));
-        } else {
-            error += " (" + core::ResolvePath(gamePath) + ")";
-        }
         return false;
     }
     return true;
+}
+
+bool HeadlessGame::LoadImage(const std::string& name, std::span<const std::uint8_t> file,
+                             std::string& error) {
+    loadedSave_ = EndsWithIgnoringCase(name, ".ddg");
+    const rules::FileStatus status =
+        loadedSave_ ? rules::LoadSaveGameImage(*tables_, *events_, name, file)
+                    : rules::LoadMapImage(*tables_, *events_, name, file);
+    if (!status.ok) error = status.error;
+    return status.ok;
 }
 
 void HeadlessGame::CopyTablesFrom(const rules::TableDirectory& other) {
@@ -123,8 +137,8 @@ void HeadlessGame::BeginPlay(const HeadlessStartOptions& options) {
             const bool takesPart = participation == kPlayedByComputer;
             countries.SetParticipation(takesPart ? kPlayedByComputer : kNotTakingPart);
             countries.SetState(takesPart ? kCountryInPlay : kCountryOut);
-            if (takesPart) countries.SetFunds(countries.GetValue38());
-            countries.SetCounter84(0);
+            if (takesPart) countries.SetFunds(countries.GetComputerFunds());
+            countries.SetProducedCount(0);
             participation = countries.GetParticipation();
         } else if (options.computerAll && (participation == kPlayedByParticipant ||
                                            participation == kPlayedByParticipantToo)) {
@@ -153,6 +167,11 @@ void HeadlessGame::BeginAsReplica(std::uint8_t playerCountry) {
                     rules::GameSettingsRecord::kSinglePlay, 0);
     sim_->SetPlayerCountry(playerCountry);
     sim_->ResetCommandJournal();
+}
+
+void HeadlessGame::TakeChanceFrom(const HeadlessGame& other) {
+    *host_ = *other.host_;
+    sim_->Random() = other.sim_->Random();
 }
 
 std::int16_t HeadlessGame::Step() {

@@ -56,9 +56,12 @@ class HeadlessGame {
     HeadlessGame& operator=(const HeadlessGame&) = delete;
 
     // The rule tables of the program directory, then MAP\name, or SAVE\name for a name ending in
-    // ".ddg". False with a message when a file is missing or damaged (the tables are then not
-    // fit to play).
+    // ".ddg"; a name with a folder in it ("maps/X.ddm", "/abs/X.ddg") is that file. False with a
+    // message when a file is missing or damaged (the tables are then not fit to play).
     bool Load(const std::string& programDir, const std::string& name, std::string& error);
+    // A map or saved game (by the name's extension, as Load) from a file's bytes in memory,
+    // through the game's readers, into a world that holds rule tables (CopyTablesFrom).
+    bool LoadImage(const std::string& name, std::span<const std::uint8_t> file, std::string& error);
     // Takes over every table of another world (a client joining with the same data).
     void CopyTablesFrom(const rules::TableDirectory& other);
     // The single-play start: countries out of the game leave it, the shadow tables are filled
@@ -66,6 +69,9 @@ class HeadlessGame {
     void BeginPlay(const HeadlessStartOptions& options);
     // Prepares a world that only executes the journals of another one, as a network client.
     void BeginAsReplica(std::uint8_t playerCountry);
+    // Takes over what chance another world's steps go on from: the calendar they read and the
+    // random streams (the host's own draws). A saved game holds neither.
+    void TakeChanceFrom(const HeadlessGame& other);
 
     // One unpaced step; the step's journal goes to the tap first, when there is one.
     std::int16_t Step();

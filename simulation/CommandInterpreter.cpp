@@ -17,6 +17,7 @@
 #include "rules/troops/Supply.h"
 #include "rules/troops/TroopOrders.h"
 #include "rules/troops/TroopQueries.h"
+#include "rules/search/SupplyNetwork.h"
 #include "rules/troops/TroopRemoval.h"
 #include "simulation/CommandRecords.h"
 #include "simulation/Judgement.h"
@@ -183,7 +184,7 @@ int StatusCommand::Apply(rules::GameContext& tables) const {
 int ClearActionCommand::Apply(rules::GameContext& tables) const {
     rules::TroopCursor& troops = tables.Troops();
     if (!troops.Select(troop)) return 0;
-    if (clearCounter != 0) troops.SetByte329(0);
+    if (clearCounter != 0) troops.SetActionCounter(0);
     if (clearFlags != 0) troops.SetOrder(0);
     return 1;
 }
@@ -300,6 +301,8 @@ int AllianceChangeCommand::Apply(rules::GameContext& tables) const {
     if (accepted == 0) return 0;
     ChangeAlliance(tables.Countries(), static_cast<std::uint8_t>(answerer),
                    static_cast<std::uint8_t>(proposer), kind);
+    // Allies' sites carry each other's supply networks.
+    rules::RecomputeAllSupplyNetworks(tables);
     return 1;
 }
 

@@ -76,6 +76,7 @@ void Simulation::ResetCommandJournal() {
     std::lock_guard lock(commandMutex_);
     outgoingCount_ = 0;
     gated_.clear();
+    sharedSpeed_.store(-1);
 }
 
 int Simulation::ResetIncomingOrders() {
@@ -308,6 +309,12 @@ void Simulation::ExecuteAndClearJournal() {
         gated_.clear();
     }
     SetBusyBit(kBusyTranslating, 0);
+}
+
+void Simulation::ShareGameSpeed(int speed) {
+    if (!NetworkPlay() || !session_ || !IsJournalHost()) return;
+    if (sharedSpeed_.exchange(speed) == speed) return;
+    if (session_->SendGameSpeed(speed) != 0) sharedSpeed_.store(-1);
 }
 
 int Simulation::NotifyExecuteThinkEnd() {

@@ -83,14 +83,14 @@ TroopOrderValues CurrentOrder(rules::TroopCursor& troops) {
     TroopOrderValues v;
     v.troop = troops.GetIndex();
     v.destination = troops.GetDestination();
-    v.target = troops.GetWord368();
-    v.orderKind = troops.GetByte364();
+    v.target = troops.GetTargetTroop();
+    v.orderKind = troops.GetOrderKind();
     v.actionFlags = troops.GetOrder();
-    v.weapons = rules::GetWord358(troops);
-    v.parameterByte = rules::GetByte381(troops);
-    rules::GetWord361(troops, &v.orderHex);
-    v.homeAction = rules::GetByte363(troops);
-    v.homeTroop = rules::GetByte360(troops);
+    v.weapons = rules::GetWeaponSelection(troops);
+    v.parameterByte = rules::GetOrderParameter(troops);
+    rules::GetOrderHex(troops, &v.orderHex);
+    v.homeAction = rules::GetHomeActionBit(troops);
+    v.homeTroop = rules::GetRelatedTroop(troops);
     return v;
 }
 
@@ -145,16 +145,16 @@ bool ExecuteTroopOrder(StepContext& step, rules::GameContext& shadow, std::uint1
     if (!troops.Select(troop) || !troops.GetRecord()->IsUsed() || !troops.HasMembers()) {
         return false;
     }
-    const std::uint8_t kind = troops.GetByte364();
+    const std::uint8_t kind = troops.GetOrderKind();
     if (!troops.IsOnMap() && kind != rules::kOrderLaunch) return false;
 
     switch (kind) {
         case rules::kOrderNone:
             return false;
         case rules::kOrderMove: {
-            const std::uint8_t delay = troops.GetByte327();
+            const std::uint8_t delay = troops.GetMoveDelay();
             if (delay > 1) {
-                troops.SetByte327(static_cast<std::uint8_t>(delay - 1));
+                troops.SetMoveDelay(static_cast<std::uint8_t>(delay - 1));
                 return false;
             }
             ExecuteMoveStep(step, shadow, troop);
@@ -164,11 +164,11 @@ bool ExecuteTroopOrder(StepContext& step, rules::GameContext& shadow, std::uint1
                 (troops.GetStateFlags() & rules::kTroopLaunchedPart)) {
                 return true;
             }
-            AttackIfReady(step, shadow, troop, troops.GetWord368());
+            AttackIfReady(step, shadow, troop, troops.GetTargetTroop());
             return true;
         }
         case rules::kOrderAttack: {
-            const std::uint16_t target = troops.GetWord368();
+            const std::uint16_t target = troops.GetTargetTroop();
             const std::uint16_t flags = troops.GetStateFlags();
             if (AttackIfReady(step, shadow, troop, target) == rules::kAttackOutOfRange) {
                 if (flags & rules::kTroopPartKindB) {
@@ -177,7 +177,7 @@ bool ExecuteTroopOrder(StepContext& step, rules::GameContext& shadow, std::uint1
                 } else if (troops.Select(troop)) {
                     // Move on toward the target and attack on contact.
                     troops.SetOrder(rules::kActionAttack);
-                    troops.SetByte364(rules::kOrderMove);
+                    troops.SetOrderKind(rules::kOrderMove);
                 }
             }
             return true;
@@ -296,7 +296,7 @@ int ExecuteMoveStep(StepContext& step, rules::GameContext& shadow, std::uint16_t
     bool toDestination = false;
     for (int attempt = 0;; ++attempt) {
         troops.Select(troop);
-        index = troops.GetByte380();
+        index = troops.GetOrderPhase();
         const std::uint16_t waypoint =
             index < rules::kToDestination ? troops.GetWaypoint(index) : rules::kNoHex;
         heading = waypoint;
@@ -333,7 +333,8 @@ int ExecuteMoveStep(StepContext& step, rules::GameContext& shadow, std::uint16_t
             return 1;
         }
         const std::uint16_t state = troops.GetStateFlags();
-        if (IsSeparatedPart(state) && rules::GetByte360(troops) == (troops.GetWord368() & 0xFF)) {
+        if (IsSeparatedPart(state) &&
+            rules::GetRelatedTroop(troops) == (troops.GetTargetTroop() & 0xFF)) {
             FinishAction(step, shadow, troop);
             WriteAndRun(step.Journal(), shadow, DisbandCommand{.troop = troop});
             return 1;
@@ -343,9 +344,9 @@ int ExecuteMoveStep(StepContext& step, rules::GameContext& shadow, std::uint16_t
 
     if (check == kStepBlocked) {
         troops.Select(troop);
-        const std::uint8_t current = troops.GetByte380();
+        const std::uint8_t current = troops.GetOrderPhase();
         if (current < rules::kToDestination) {
-            troops.SetByte380(static_cast<std::uint8_t>(current + 1));
+            troops.SetOrderPhase(static_cast<std::uint8_t>(current + 1));
             return 0;
         }
         if (ApproachNearestReachable(step, shadow, troop, heading)) return 0;
@@ -362,11 +363,11 @@ int ExecuteMoveStep(StepContext& step, rules::GameContext& shadow, std::uint16_t
         if (!WriteAndRun(step.Journal(), shadow, burn)) return 1;
         troops.Select(troop);
     }
-    rules::SetByte417(troops, 0);
+    rules::SetGiveWayFlag(troops, 0);
     const std::uint16_t newHex = AddStep(hex, first);
     const int direction = GetNeighbourDirection(hex, newHex);
     const auto facing = static_cast<std::uint8_t>(direction > 0 ? direction - 1 : 0);
-    std::uint8_t waypointIndex = troops.GetByte380();
+    std::uint8_t waypointIndex = troops.GetOrderPhase();
     if (!toDestination && newHex == heading) waypointIndex = static_cast<std::uint8_t>(index + 1);
     WriteAndRun(
         step.Journal(), shadow,
@@ -385,7 +386,7 @@ int CheckNextStep(StepContext& step, rules::GameContext& shadow, std::uint16_t t
     const std::uint16_t state = troops.GetStateFlags();
     const std::uint16_t actions = troops.GetOrder();
     const std::uint8_t country = troops.GetCountry();
-    const std::uint16_t target = troops.GetWord368();
+    const std::uint16_t target = troops.GetTargetTroop();
     // The troop's own hex never blocks it.
     auto otherTroopOn = [&](std::uint16_t at) {
         const std::uint16_t there = shadow.GetHexTroopIndex();
@@ -455,9 +456,9 @@ bool CheckMoveTarget(StepContext& step, rules::GameContext& shadow, std::uint16_
     rules::TroopCursor& troops = shadow.Troops();
     if (!troops.Select(troop)) return false;
     const std::uint8_t country = troops.GetCountry();
-    const std::uint16_t target = troops.GetWord368();
+    const std::uint16_t target = troops.GetTargetTroop();
     const std::uint16_t actions = troops.GetOrder();
-    const std::uint8_t kind = troops.GetByte364();
+    const std::uint8_t kind = troops.GetOrderKind();
     const std::uint16_t state = troops.GetStateFlags();
     const std::uint16_t destination = troops.GetDestination();
 
@@ -535,14 +536,14 @@ bool AskTroopToGiveWay(StepContext& step, rules::GameContext& shadow, std::uint1
         }
         return false;
     }
-    const std::uint8_t kind = troops.GetByte364();
+    const std::uint8_t kind = troops.GetOrderKind();
     if (kind == rules::kOrderOccupy || kind == rules::kOrderSupply) return true;
     // Asked before: wait while its move delay runs. Once it is due and still stands here it is
     // held up itself, often by the asker (two friends heading for each other's hex, or a ring
     // of them round a site): waiting for each other would hold them all for good.
-    if (rules::GetByte417(troops)) return troops.GetByte327() > 1;
+    if (rules::GetGiveWayFlag(troops)) return troops.GetMoveDelay() > 1;
     if (MinMemberFuel(troops) == 0) return false;
-    rules::SetByte417(troops, 1);
+    rules::SetGiveWayFlag(troops, 1);
     GiveTroopOrder(step, shadow, CurrentOrder(troops), true);
     return true;
 }
@@ -552,7 +553,7 @@ bool FollowTargetTroop(StepContext& step, rules::GameContext& shadow, std::uint1
     if (retargeted) *retargeted = false;
     rules::TroopCursor& troops = shadow.Troops();
     if (!troops.Select(troop)) return true;
-    const std::uint16_t target = troops.GetWord368();
+    const std::uint16_t target = troops.GetTargetTroop();
     const std::uint16_t destination = troops.GetDestination();
     const std::uint16_t hex = troops.GetHexValue();
     const std::uint8_t country = troops.GetCountry();
@@ -561,7 +562,7 @@ bool FollowTargetTroop(StepContext& step, rules::GameContext& shadow, std::uint1
 
     const std::uint16_t targetHex = troops.GetHexValue();
     if ((targetHex & 0xFF) >= rules::kMapSize || targetHex > 0x3FFF || targetHex == destination) {
-        if (troops.GetByte364() != rules::kOrderNone || troops.GetOrder() != 0 ||
+        if (troops.GetOrderKind() != rules::kOrderNone || troops.GetOrder() != 0 ||
             troops.GetDestination() != rules::kNoHex) {
             return true;
         }
@@ -587,8 +588,8 @@ bool RetargetToTroop(StepContext& step, rules::GameContext& shadow, std::uint16_
     rules::TroopCursor& troops = shadow.Troops();
     if (!troops.Select(troop)) return false;
     const std::uint16_t at = troops.GetHexValue();
-    const bool homeIsTarget =
-        IsSeparatedPart(troops.GetStateFlags()) && rules::GetByte360(troops) == (target & 0xFF);
+    const bool homeIsTarget = IsSeparatedPart(troops.GetStateFlags()) &&
+                              rules::GetRelatedTroop(troops) == (target & 0xFF);
     if (!homeIsTarget && troops.Select(target) && HasNoOrder(troops) &&
         IsNeighbour(at, troops.GetHexValue())) {
         return false;

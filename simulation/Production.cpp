@@ -62,7 +62,8 @@ int ProduceTroop(rules::GameContext& ctx, rules::ForceCursor& force, std::uint8_
 
     rules::CountryCursor& countries = ctx.Countries();
     if (!countries.Select(country)) return 0;
-    if (countries.GetValue42() <= static_cast<std::int32_t>(countries.GetCounter84())) return 0;
+    if (countries.GetProductionLimit() <= static_cast<std::int32_t>(countries.GetProducedCount()))
+        return 0;
     if (countries.GetState() != 1) return 0;
 
     if (forceTroop == rules::kNoTroop) return 0;
@@ -84,7 +85,7 @@ int ProduceTroop(rules::GameContext& ctx, rules::ForceCursor& force, std::uint8_
 
     countries.Select(country);
     countries.SetFunds(countries.GetFunds() - cost);
-    countries.IncrementCounter84();
+    countries.IncrementProducedCount();
     if (live) rules::AddCountryStatTotal(ctx.Tables(), country, cost);
 
     if (ctx.SelectHexInfoXY(x, y)) ctx.SetHexTroopIndex(slot);
@@ -105,7 +106,7 @@ bool MakeIdleTroopGiveWay(StepContext& step, rules::GameContext& shadow, std::ui
     if (!troops.Select(holder) || troops.GetCountry() != country || !troops.IsOnMap()) {
         return false;
     }
-    if (troops.GetByte364() != rules::kOrderNone || !HasNoOrder(troops)) return false;
+    if (troops.GetOrderKind() != rules::kOrderNone || !HasNoOrder(troops)) return false;
     return AskTroopToGiveWay(step, shadow, rules::kNoTroop, holder, hex);
 }
 

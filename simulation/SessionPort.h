@@ -36,6 +36,12 @@ class SessionPort {
     virtual int SendWaitState(int bit, int on) = 0;
     // The host's mask of waiting participants to all (ZVCMSG_WAIT_MASK).
     virtual int SendWaitMask(std::uint16_t mask) = 0;
+    // The host's game speed (0-5) to all, so that the participants' speed panels show the pace
+    // the game runs at. Sessions that cannot tell it send nothing.
+    virtual int SendGameSpeed(int speed) {
+        (void)speed;
+        return 0;
+    }
 };
 
 }  // namespace zv::sim

@@ -111,6 +111,9 @@ class Simulation : public OrderSink, public CommandSink {
     using JournalObserver = std::function<void(std::span<const std::uint8_t> commands)>;
     void SetJournalObserver(JournalObserver observer) { journalObserver_ = std::move(observer); }
     int NotifyExecuteThinkEnd();
+    // The clock step's game speed: the network host tells the participants each new value
+    // (once per game, then whenever it changes).
+    void ShareGameSpeed(int speed);
 
     // The session.
     int IsSinglePlay();
@@ -160,6 +163,8 @@ class Simulation : public OrderSink, public CommandSink {
     std::function<void(std::string_view)> log_;
     int (*recomputeAllSupplyNetworks_)(rules::GameContext&);
     std::atomic<std::uint8_t> playerCountry_{rules::kNoCountry};
+    // The speed last told to the participants (-1: none yet this game).
+    std::atomic<int> sharedSpeed_{-1};
     JournalObserver journalObserver_;
     fw::RandomStreams random_;
     std::unique_ptr<rules::HexWorkGrid> workGrid_;

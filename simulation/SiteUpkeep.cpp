@@ -20,7 +20,7 @@ void RecoverSiteDurability(rules::GameContext& ctx, std::uint8_t holdingOrderKin
         const std::uint16_t troop = ctx.GetHexTroopIndex();
         if (troop != rules::kNoTroopIndex) {
             if (!troops.Select(troop)) continue;
-            if (troops.GetByte364() == holdingOrderKind && troops.GetHexValue() == hex) continue;
+            if (troops.GetOrderKind() == holdingOrderKind && troops.GetHexValue() == hex) continue;
         }
         if (!sites.SiteKindCursor::Select(sites.GetKind())) continue;
         const int neutral = sites.GetOwner() == rules::kNeutralCountry ? 1 : 0;

@@ -84,8 +84,12 @@ int main() {
         }
         std::string why;
         // The frame is always shown maximised: the screen window opens over the display's
-        // usable area (1024 x 768 is its size when restored).
-        auto backend = zv::ui::SdlBackend::Create("ZV6", 1024, 768, &why, true);
+        // usable area (1024 x 768 is its size when restored). It shows with the first window,
+        // after the opening: nothing of the game stands behind the opening.
+        zv::ui::SdlWindowOptions window;
+        window.maximized = true;
+        window.hidden = true;
+        auto backend = zv::ui::SdlBackend::Create("ZV6", 1024, 768, &why, window);
         if (!backend && error != nullptr) {
             *error = "cannot open a window (" + why +
                      "). Run zv6 on a desktop, or without one under a virtual screen: "

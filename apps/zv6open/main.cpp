@@ -12,7 +12,11 @@
 
 int main() {
     zv::core::InstallOutOfMemoryExit("zv6open.ovl");
-    auto backend = zv::ui::SdlBackend::Create("ZV6", 800, 600, nullptr);
+    // A popup above everything that keeps the keyboard and the mouse: a key or a button ends the
+    // opening wherever the pointer is.
+    zv::ui::SdlWindowOptions window;
+    window.popup = true;
+    auto backend = zv::ui::SdlBackend::Create("ZV6", 800, 600, nullptr, window);
     if (!backend) return 0;
     zv::ui::WindowManager manager(std::move(backend));
     zv::opening::OpeningOptions options;

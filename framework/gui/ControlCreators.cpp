@@ -29,8 +29,9 @@ ui::Hwnd CreateTabCtl(ui::Hwnd parent, int id, int x, int y, int width, int heig
     return Create(ui::kTabControlClass, kTabCtlStyle, parent, id, x, y, width, height);
 }
 
-ui::Hwnd CreateStaticCtl(ui::Hwnd parent, int id, int x, int y, int width, int height) {
-    return Create(ui::kStaticClass, kStaticCtlStyle, parent, id, x, y, width, height);
+ui::Hwnd CreateStaticCtl(ui::Hwnd parent, int id, int x, int y, int width, int height,
+                         uint32_t style) {
+    return Create(ui::kStaticClass, kStaticCtlStyle | style, parent, id, x, y, width, height);
 }
 
 ui::Hwnd CreateEditCtl(ui::Hwnd parent, int id, int x, int y, int width, int height,

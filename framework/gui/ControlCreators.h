@@ -26,7 +26,9 @@ constexpr uint32_t kOwnerDrawListBoxCtlStyle = 0x50001150;
 ui::Hwnd CreateListViewCtl(ui::Hwnd parent, int id, int x, int y, int width, int height,
                            uint32_t style);
 ui::Hwnd CreateTabCtl(ui::Hwnd parent, int id, int x, int y, int width, int height);
-ui::Hwnd CreateStaticCtl(ui::Hwnd parent, int id, int x, int y, int width, int height);
+// style: bits added to the fixed ones (SS_NOPREFIX for a label that shows what someone typed).
+ui::Hwnd CreateStaticCtl(ui::Hwnd parent, int id, int x, int y, int width, int height,
+                         uint32_t style = 0);
 ui::Hwnd CreateEditCtl(ui::Hwnd parent, int id, int x, int y, int width, int height,
                        uint32_t style);
 ui::Hwnd CreateButtonCtl(ui::Hwnd parent, int id, int x, int y, int width, int height,

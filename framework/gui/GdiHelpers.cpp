@@ -101,8 +101,10 @@ void DrawTextPlain(ui::Canvas* dc, ui::Rect rect, const char* text, int size, in
                    ui::ColorRef color, uint32_t format, ui::TextEncoding encoding) {
     if (dc == nullptr || text == nullptr) return;
     TextState state(*dc, CreateJapaneseFont(size, faceFlag, 0), color);
-    dc->DrawText(std::string_view(text), rect, format | ui::DT_SINGLELINE | ui::DT_VCENTER,
-                 encoding);
+    // The texts are the game's (names people typed among them), never a control's label: an "&"
+    // is drawn as it is.
+    dc->DrawText(std::string_view(text), rect,
+                 format | ui::DT_SINGLELINE | ui::DT_VCENTER | ui::DT_NOPREFIX, encoding);
 }
 
 void DrawTextShadowed(ui::Canvas* dc, ui::Rect rect, const char* text, int size, int faceFlag,

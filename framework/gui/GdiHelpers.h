@@ -32,7 +32,7 @@ void DrawTextOnDib(ui::Hwnd window, Dib* dib, int x, int y, const char* text, in
                    ui::TextEncoding encoding = ui::TextEncoding::ShiftJis);
 
 // DrawText in the rectangle (exclusive right and bottom, as DrawText takes it) with the format
-// plus DT_SINGLELINE | DT_VCENTER.
+// plus DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX: game texts, whose "&" is drawn.
 void DrawTextPlain(ui::Canvas* dc, ui::Rect rect, const char* text, int size, int faceFlag,
                    ui::ColorRef color, uint32_t format,
                    ui::TextEncoding encoding = ui::TextEncoding::ShiftJis);

@@ -51,12 +51,14 @@ void CenterWindowInParent(ui::Hwnd parent, ui::Hwnd child, int width, int height
 void PaintWindowFromBitmap(ui::Hwnd window, Dib* bitmap) {
     ui::PaintStruct ps;
     ui::Canvas* dc = ui::BeginPaint(window, &ps);
-    if (dc != nullptr && bitmap != nullptr) {
-        const ui::Rect& r = ps.rcPaint;
-        dc->BitBlt(r.left, r.top, r.Width(), r.Height(), CanvasOnDib(bitmap), r.left, r.top,
-                   ui::SRCCOPY);
-    }
+    if (dc != nullptr) PaintFromBitmap(*dc, ps.rcPaint, bitmap);
     ui::EndPaint(window, &ps);
+}
+
+void PaintFromBitmap(ui::Canvas& canvas, const ui::Rect& dirty, Dib* bitmap) {
+    if (bitmap == nullptr) return;
+    canvas.BitBlt(dirty.left, dirty.top, dirty.Width(), dirty.Height(), CanvasOnDib(bitmap),
+                  dirty.left, dirty.top, ui::SRCCOPY);
 }
 
 void SetPlacementMessageOwner(ui::Hwnd window) {

@@ -27,6 +27,8 @@ void CenterWindowInParent(ui::Hwnd parent, ui::Hwnd child, int width, int height
 // The WM_PAINT handler of a window whose picture is a Dib: copies the Dib's pixels under the
 // update rectangle to the same place in the window. A null Dib paints nothing.
 void PaintWindowFromBitmap(ui::Hwnd window, Dib* bitmap);
+// The same inside a window's paint handler: `dirty` of the bitmap onto the window's canvas.
+void PaintFromBitmap(ui::Canvas& canvas, const ui::Rect& dirty, Dib* bitmap);
 
 // The window that owns the message boxes of the unit placement rules; null means the active
 // window.

@@ -47,11 +47,16 @@ void MidiPlayer::SetLoop(int flag) {
     loop_ = flag;
 }
 
+void MidiPlayer::SetRenderAhead(int flag) {
+    renderAhead_ = flag != 0;
+}
+
 int MidiPlayer::Open(const char* fileName) {
     if (!EnsureSynth()) return 1;
     if (open_) Close();
     std::snprintf(fileName_, sizeof fileName_, "%s", fileName ? fileName : "");
     std::string error;
+    synth_->SetRenderAhead(renderAhead_);
     if (!synth_->Load(fileName_, &error)) {
         std::fprintf(stderr, "zv6: music %s\n", error.c_str());
         open_ = 0;

@@ -48,6 +48,9 @@ class MidiPlayer : public virtual SoundInterface {
     ~MidiPlayer() override;
 
     virtual void SetLoop(int flag);
+    // A piece opened from now on is rendered once, ahead, and played from memory: for music
+    // that loops for as long as a screen stands still (see audio::MidiSynth::SetRenderAhead).
+    void SetRenderAhead(int flag);
 
     int Open(const char* fileName) override;
     int Close() override;
@@ -81,6 +84,7 @@ class MidiPlayer : public virtual SoundInterface {
     int open_ = 0;
     uint16_t deviceId_ = 0;
     int loop_ = 0;
+    bool renderAhead_ = false;
 };
 
 // Kind 1 makes a player; any other kind gives null.

@@ -7,7 +7,21 @@ namespace zv::fw {
 Surface16::Surface16(int width, int height)
     : width_(std::max(0, width)),
       height_(std::max(0, height)),
-      pixels_(std::size_t(width_) * std::size_t(height_), 0) {}
+      pixels_(std::size_t(width_) * std::size_t(height_), 0),
+      changed_(Bounds()) {}
+
+void Surface16::MarkChanged(const ui::Rect& r) {
+    const ui::Rect c = r.Intersect(Bounds());
+    if (c.IsEmpty()) return;
+    changed_ = {std::min(changed_.left, c.left), std::min(changed_.top, c.top),
+                std::max(changed_.right, c.right), std::max(changed_.bottom, c.bottom)};
+}
+
+ui::Rect Surface16::TakeChanged() {
+    const ui::Rect r = Changed();
+    changed_ = kNothingChanged;
+    return r;
+}
 
 namespace {
 bool Inside(const ui::Rect& r, const ui::Rect& bounds) {
@@ -37,6 +51,7 @@ bool Surface16::CopyFrom(const Surface16& src, const ui::Rect& s, int x, int y,
             std::copy(row.begin(), row.end(), to);
         }
     }
+    MarkChanged(d);
     return true;
 }
 
@@ -62,6 +77,7 @@ bool Surface16::Fill(const ui::Rect& r, uint16_t value) {
     for (int y = r.top; y < r.bottom; ++y) {
         std::fill_n(&pixels_[std::size_t(y) * width_ + r.left], r.Width(), value);
     }
+    MarkChanged(r);
     return true;
 }
 
@@ -69,6 +85,16 @@ void Surface16::ToPixels32(ui::Surface32 t) const {
     int w = std::min(width_, t.width), h = std::min(height_, t.height);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) t.Row(y)[x] = Pixel565To32(At(x, y));
+    }
+}
+
+void Surface16::ToPixels32(ui::Surface32 t, const ui::Rect& from) const {
+    const ui::Rect r = from.Intersect(Bounds());
+    const int w = std::min(r.Width(), t.width), h = std::min(r.Height(), t.height);
+    for (int y = 0; y < h; ++y) {
+        const uint16_t* in = &pixels_[std::size_t(r.top + y) * width_ + r.left];
+        uint32_t* out = t.Row(y);
+        for (int x = 0; x < w; ++x) out[x] = Pixel565To32(in[x]);
     }
 }
 

@@ -5,6 +5,8 @@
 // context goes through a 32-bit copy made by GetCanvas and written back by ReleaseCanvas; the
 // channel widening repeats the high bits, so a pixel nothing drew on comes back unchanged.
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -42,8 +44,21 @@ class Surface16 {
     uint16_t* Pixels() { return pixels_.data(); }
     const uint16_t* Pixels() const { return pixels_.data(); }
     uint16_t At(int x, int y) const { return pixels_[std::size_t(y) * width_ + x]; }
-    void Set(int x, int y, uint16_t p) { pixels_[std::size_t(y) * width_ + x] = p; }
+    void Set(int x, int y, uint16_t p) {
+        pixels_[std::size_t(y) * width_ + x] = p;
+        changed_.left = std::min(changed_.left, x);
+        changed_.top = std::min(changed_.top, y);
+        changed_.right = std::max(changed_.right, x + 1);
+        changed_.bottom = std::max(changed_.bottom, y + 1);
+    }
     ui::Rect Bounds() const { return {0, 0, width_, height_}; }
+
+    // The bounding rectangle of what was drawn since the last TakeChanged (all of a new
+    // surface), so that a picture kept on the screen sends only what changed. Every drawing
+    // operation of the class marks it; code writing through Pixels() marks with MarkChanged.
+    void MarkChanged(const ui::Rect& r);
+    ui::Rect Changed() const { return changed_.IsEmpty() ? ui::Rect{} : changed_; }
+    ui::Rect TakeChanged();
 
     // Copies src's rectangle to (x, y); with a key, source words equal to it are left out.
     // Both rectangles must lie inside their surfaces (false and nothing drawn otherwise).
@@ -60,12 +75,18 @@ class Surface16 {
     bool HasCanvas() const { return canvas_ != nullptr; }
 
     void ToPixels32(ui::Surface32 target) const;
+    // The area `from` of this surface to the top left corner of target.
+    void ToPixels32(ui::Surface32 target, const ui::Rect& from) const;
     void FromPixels32(const ui::Surface32& source);
 
   private:
     int width_;
     int height_;
     std::vector<uint16_t> pixels_;
+    // Empty when nothing changed: the sides start past each other, so that min and max alone
+    // grow it.
+    static constexpr ui::Rect kNothingChanged{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    ui::Rect changed_ = kNothingChanged;
     ui::Surface32Buffer shadow_;
     std::unique_ptr<ui::Canvas> canvas_;
 };

@@ -268,6 +268,13 @@ TEST(DibReader, MissingFileAndTheProgramDirectory) {
         EXPECT_STREQ(dib.GetFileName(), "nothere.bmp");
         EXPECT_EQ(dib.GetWidth(), 0);
     }
+    {
+        // The message names the file as the system writes paths.
+        MessageLog log;
+        Dib dib("unit\\nothere.bmp");
+        ASSERT_FALSE(log.lines.empty());
+        EXPECT_EQ(log.lines[0], "OpenDIB: オープン失敗 unit/nothere.bmp");
+    }
     SetProgramDirectory(saved);
     Dib none(nullptr);
     EXPECT_EQ(none.IsLoaded(), 0);
@@ -511,6 +518,35 @@ TEST(DibBlitters, RowCopiersAgreeWithAPlainLoop) {
             CopyRows(plain.data() + 2 * step, src.data() + 2 * step, w, h, -step, -step);
             ASSERT_EQ(plain, plainExpect) << "w " << w;
         }
+    }
+}
+
+// Rows of a rectangle between buffers of different pitches; nothing is touched when a length,
+// a count or a pointer is missing.
+TEST(DibBlitters, CopyByteRectCopiesRowsByEachPitch) {
+    std::vector<uint8_t> src(15);
+    for (std::size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i + 1);
+    std::vector<uint8_t> dst(24, 0xEE);
+    EXPECT_EQ(CopyByteRect(dst.data() + 1, src.data(), 3, 3, 8, 5), 1);
+    const std::vector<uint8_t> expect = {0xEE, 1,  2,  3,  0xEE, 0xEE, 0xEE, 0xEE,  //
+                                         0xEE, 6,  7,  8,  0xEE, 0xEE, 0xEE, 0xEE,  //
+                                         0xEE, 11, 12, 13, 0xEE, 0xEE, 0xEE, 0xEE};
+    EXPECT_EQ(dst, expect);
+
+    const struct {
+        const char* what;
+        bool dst, src;
+        int length, rows;
+    } refused[] = {{"no length", true, true, 0, 3},        {"no rows", true, true, 3, 0},
+                   {"negative length", true, true, -2, 3}, {"negative rows", true, true, 3, -1},
+                   {"no destination", false, true, 3, 3},  {"no source", true, false, 3, 3}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        std::vector<uint8_t> untouched(24, 0xEE);
+        EXPECT_EQ(CopyByteRect(r.dst ? untouched.data() : nullptr, r.src ? src.data() : nullptr,
+                               r.length, r.rows, 8, 5),
+                  0);
+        EXPECT_EQ(untouched, std::vector<uint8_t>(24, 0xEE));
     }
 }
 

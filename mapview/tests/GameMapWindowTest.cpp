@@ -186,8 +186,8 @@ TEST_F(GameMapWindow, FollowingIsOfferedOnlyForTroopsThePlayerSees) {
             SCOPED_TRACE(::testing::Message() << c.what << (yes ? ", yes" : ", no"));
             rules::TroopCursor t(tables);
             ASSERT_TRUE(t.Select(c.troop));
-            const std::uint16_t seen = t.GetMask28();
-            t.SetMask28(c.seen);
+            const std::uint16_t seen = t.GetVisibilityMask();
+            t.SetVisibilityMask(c.seen);
             if (!c.onMap) t.ClearOnMap();
             fw::SetPlayerCountry(c.player);
             host.asked.clear();
@@ -195,7 +195,7 @@ TEST_F(GameMapWindow, FollowingIsOfferedOnlyForTroopsThePlayerSees) {
             EXPECT_EQ(ConfirmFollow(tables, c.troop), c.asked && yes ? 1 : 0);
             EXPECT_EQ(host.asked, c.asked ? std::vector<std::string>{"この部隊に追従しますか"} : std::vector<std::string>{});
             t.Select(c.troop);
-            t.SetMask28(seen);
+            t.SetVisibilityMask(seen);
             t.SetOnMap();
             fw::SetPlayerCountry(0);
         }

@@ -266,7 +266,7 @@ TEST_F(HexDrawing, CaptionsHideWhatThePlayerDoesNotKnow) {
     const auto seenAs = [&](std::uint16_t mask) {
         for (std::uint16_t troop : {troops.tank1, troops.heli1}) {
             t.Select(troop);
-            t.SetMask28(mask);
+            t.SetVisibilityMask(mask);
         }
     };
     for (int mode : {1, 2, 4}) {
@@ -295,7 +295,7 @@ TEST_F(HexDrawing, CaptionsHideWhatThePlayerDoesNotKnow) {
     EXPECT_EQ(strip(*idle, troops.infantry0), none);
     t.Select(troops.tank0);
     t.SetOrderValue(90);
-    t.SetInt342(600);
+    t.SetOrderTime(600);
     t.SetDestination(rules::MakeHexPosition(12, 7));
     auto headed = MakeView(2, 0);
     headed->SetCaptionMode(4);
@@ -336,7 +336,7 @@ TEST_F(HexDrawing, CaptionsSayTheArrivalAndTheMembers) {
     auto view = MakeView(2, 0);
     t.Select(troops.tank0);
     t.SetOrderValue(95);              // travel time in minutes
-    t.SetInt342(2 * 1440 + 11 * 60);  // ordered on day 2 at 11:00
+    t.SetOrderTime(2 * 1440 + 11 * 60);  // ordered on day 2 at 11:00
     t.SetDestination(rules::MakeHexPosition(12, 7));
     view->SetCaptionMode(4);
     const int left = HexMapView::CaptionStripX(troops.tank0),
@@ -350,22 +350,29 @@ TEST_F(HexDrawing, CaptionsSayTheArrivalAndTheMembers) {
         t.GetRecord()->Member(m).SetStrength(static_cast<std::uint8_t>(1 + m));
         t.GetRecord()->Member(m).SetDurability(static_cast<std::uint8_t>(15 + 10 * m));
     }
+    // A row per formation slot: member 2 in slot 0, slot 1 empty, member 0 in slot 2 and
+    // member 1 in slot 4.
+    t.Select(troops.tank0);
+    const int formation = t.GetCurrentFormation();
+    const std::uint8_t slots[rules::kFormationSlotCount] = {2, 0xFF, 0, 0xFF, 1, 0xFF};
+    for (int slot = 0; slot < rules::kFormationSlotCount; ++slot)
+        t.SetFormationMember(formation, slot, slots[slot]);
     view->SetCaptionMode(3);
-    // Left of column 20 the category icons: one for each of the three rows, none below.
+    // Left of column 20 the category icons: one on each filled slot's row, none on the others.
     for (int row = 0; row < 6; ++row) {
         int inked = 0;
         for (int y = 16 * row; y < 16 * row + 16; ++y)
             for (int x = 0; x < 20; ++x)
                 inked += view->CaptionCache()->GetPixelAddress(left + x, top + y)[0] != 0;
-        EXPECT_EQ(inked > 0, row < 3) << "row " << row;
+        EXPECT_EQ(inked > 0, slots[row] != 0xFF) << "row " << row;
     }
     EXPECT_EQ(StripPart(view->CaptionCache(), left, top, 20),
               TextStripPart({{20, 0, "鉄牙"},
-                             {68, 0, " 1機 耐 15"},
-                             {20, 16, "鉄牙"},
-                             {68, 16, " 2機 耐 25"},
+                             {68, 0, " 3機 耐 35"},
                              {20, 32, "鉄牙"},
-                             {68, 32, " 3機 耐 35"}},
+                             {68, 32, " 1機 耐 15"},
+                             {20, 64, "鉄牙"},
+                             {68, 64, " 2機 耐 25"}},
                             20));
 }
 

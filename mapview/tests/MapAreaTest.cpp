@@ -36,9 +36,9 @@ class MapAreas : public testing::EditorFixture {
         const std::uint16_t blueInfantry = map.AddTroop(0, 60, 60, {testing::kInfantry});
         rules::TroopCursor cursor(tables);
         cursor.Select(redInfantry);
-        cursor.SetMask28(1 << 0);  // found by blue
+        cursor.SetVisibilityMask(1 << 0);  // found by blue
         cursor.Select(blueInfantry);
-        cursor.SetMask28(1 << 5);  // found by red (the second bit of red)
+        cursor.SetVisibilityMask(1 << 5);  // found by red (the second bit of red)
         rules::GameContext ctx(tables, MapContextEnv());
         ctx.RebuildHexOccupancy();
         searches->ReloadAllTerrain();

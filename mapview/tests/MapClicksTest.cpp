@@ -149,7 +149,7 @@ TEST_F(MapClicks, CommandsFromTheCommandWindow) {
     // The enemy tank is seen and identified by country 0, so it can be attacked.
     rules::TroopCursor t(tables);
     t.Select(troops.tank1);
-    t.SetMask28(0x11);
+    t.SetVisibilityMask(0x11);
     t.SetHex(rules::MakeHexPosition(12, 10));
     rules::GameContext g(tables, MapContextEnv());
     g.RebuildHexOccupancy();
@@ -201,7 +201,7 @@ TEST_F(MapClicks, FireOrderOffersTheLaunchKindsThatReach) {
         rules::RefreshMoveCostTable(t);
     }
     t.Select(enemy);
-    t.SetMask28(0x11);  // seen and identified by country 0
+    t.SetVisibilityMask(0x11);  // seen and identified by country 0
     // Their missile load is the units' second pack.
     for (auto [troop, unit] : {std::pair{bomber, int(kBomber)}, std::pair{rockets, int(kRocketLauncher)}}) {
         t.Select(troop);
@@ -433,8 +433,10 @@ TEST_F(MapClicks, ASuppliedSiteNearTheCapitalAsksForReinforcements) {
         int kind, x, y;
         bool supplied, capitalSupplied, asks;
     } const cases[] = {
+        {"large city 5 hexes away", 1, 8, 9, true, true, true},
         {"city 5 hexes away", 2, 8, 9, true, true, true},
         {"airport 5 hexes away", 4, 8, 9, true, true, true},
+        {"port 5 hexes away", 5, 8, 9, true, true, true},
         {"city 6 hexes away", 2, 8, 10, true, true, false},
         {"city not supplied", 2, 8, 9, false, true, false},
         {"capital not supplied", 2, 8, 9, true, false, false},

@@ -160,7 +160,7 @@ TEST_F(MapDocument, TheOverviewColoursTroopsByWhatThePlayerKnows) {
         t.Select(c.troop);
         const std::uint16_t flags = t.GetStateFlags();
         const std::uint8_t country = t.GetCountry();
-        t.SetMask28(c.seen);
+        t.SetVisibilityMask(c.seen);
         countries.Select(country);
         countries.SetAllianceMask(
             static_cast<std::uint8_t>((1u << country) | (c.allied ? 1u : 0u)));

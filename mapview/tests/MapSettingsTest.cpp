@@ -6,8 +6,9 @@
 
 #include "mapview/MapCheckDialog.h"
 #include "mapview/MapSettingsDialog.h"
-#include "platform/ui/DialogLayoutCheck.h"
 #include "mapview/tests/EditorFixture.h"
+#include "platform/ui/DialogLayoutCheck.h"
+#include "platform/ui/TextFitCheck.h"
 #include "rules/records/ForceCursor.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/TroopCursor.h"
@@ -271,10 +272,30 @@ TEST_F(MapSettings, ComputerPlayerBytesRoundTripIncludingTheSixth) {
     EXPECT_EQ(placement[0], 1);
 }
 
+// Every entry of every combo box reads whole, chosen and in the opened list.
+TEST_F(MapSettings, ComputerPlayerEntriesReadWhole) {
+    std::uint8_t placement[6] = {1, 1, 1, 1, 1, 1};  // "配置できる場所に全て配置", the longest
+    std::uint8_t orders[10] = {4, 5, 4, 5, 4, 5, 4, 5, 4, 5};
+    RunModal([&] { ShowComputerPlayerDialog({}, core::Utf8ToSjis("青の国"), placement, orders); },
+             [this](ui::Hwnd dlg) {
+                 for (const std::string& p : ui::CheckWindowTexts(dlg)) ADD_FAILURE() << p;
+                 for (const int id : {kIdPlacement, kIdOrder + 9}) {
+                     ui::SendDlgItemMessage(dlg, id, ui::CB_SHOWDROPDOWN, 1, 0);
+                     Pump();
+                     if (id == kIdPlacement) Shot("mapview_computer_player_open");
+                     for (const std::string& p : ui::CheckWindowTexts(dlg))
+                         ADD_FAILURE() << id << ": " << p;
+                     ui::SendDlgItemMessage(dlg, id, ui::CB_SHOWDROPDOWN, 0, 0);
+                 }
+                 ClickItem(dlg, ui::IDCANCEL);
+             });
+}
+
 TEST_F(MapSettings, CorpsChoiceRecallsPlacedTroopsFirst) {
     rules::ForceCursor force(tables, 0);
     force.SelectSlot(0);
-    force.SetName(core::Utf8ToSjis("第一軍団").c_str());
+    // An "&" the author typed: the button shows it (a single one would mark a mnemonic).
+    force.SetName(core::Utf8ToSjis("第一&軍団").c_str());
     int asked = 0;
     SetCorpsChooser([&](ui::Hwnd, int country, std::uint16_t) -> std::uint16_t {
         ++asked;
@@ -293,13 +314,13 @@ TEST_F(MapSettings, CorpsChoiceRecallsPlacedTroopsFirst) {
     rules::TroopCursor cursor(tables);
     ASSERT_TRUE(cursor.Select(cursor.GetFirstTroopOfCountry(0)));
     EXPECT_FALSE(cursor.IsOnMap()) << "blue's troops went back to its corps";
-    EXPECT_EQ(TextOf(dlg, kIdCorpsButton), "第一軍団");
+    EXPECT_EQ(TextOf(dlg, kIdCorpsButton), "第一&&軍団");
     ClickItem(dlg, ui::IDOK);
     rules::CountryCursor countries(tables);
     countries.Select(0);
     EXPECT_EQ(countries.GetSetting82(), 7);
     force.SelectSlot(0);
-    EXPECT_EQ(force.GetHeaderWord282(), 1);
+    EXPECT_EQ(force.GetAssignedFlag(), 1);
 }
 
 }  // namespace

@@ -13,11 +13,15 @@ namespace zv::net {
 
 namespace {
 
-// Hands every event straight to the manager, as the frame would.
+// Hands every event straight to the manager, as the frame would; or, while `taken` is false,
+// to nobody, as when no window answers (a transfer's end is then never taken).
 class DirectTarget : public NetworkEventTarget {
   public:
     explicit DirectTarget(SessionManager& m) : m_(m) {}
-    void SendNetworkEvent(std::uint32_t w, const void* l) override { m_.OnNetworkEvent(w, l); }
+    void SendNetworkEvent(std::uint32_t w, const void* l) override {
+        if (taken) m_.OnNetworkEvent(w, l);
+    }
+    bool taken = true;
     void SendLinkQuality(int) override {}
     void SendWaitMask(std::uint16_t) override {}
     void ServePendingSends() override {}
@@ -54,6 +58,7 @@ int FuzzProtocolMessage(const std::uint8_t* data, std::size_t size) {
     static World world;
     const bool host = (data[0] & 1) != 0;
     SessionManager& m = *world.managers[host ? 0 : 1];
+    world.targets[host ? 0 : 1]->taken = (data[0] & 0x20) == 0;
     m.Reset();
     m.SetIdsForTest(host, host ? 0 : 2, 0x100);
     m.SetSlotForTest(0, 0x100, "host");

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "rules/context/GameContext.h"
 #include "rules/records/Bytes.h"
 
 namespace zv::net::testing {
@@ -18,6 +19,8 @@ Endpoint::Endpoint(std::uint16_t base, std::vector<std::string>* log, std::uint3
     sim::SimulationEnv env;
     env.log = [](std::string_view) {};
     sim = std::make_unique<sim::Simulation>(tables, env);
+    // An empty game, not zero bytes (which read as used troops all on one hex).
+    rules::GameContext(tables, sim->ContextEnv()).ResetAllGameTables();
     SessionManagerOptions o;
     o.transport.bindAddress = "127.0.0.1";
     o.transport.discoveryBase = base;

@@ -30,6 +30,8 @@ struct RecordingGui : NetworkGui {
     void BeginPlay() override { begin = true; }
     void MapDelivered() override { mapDelivered = true; }
     void ShowRejected() override { rejected = true; }
+    void ShowGameSpeed(int speed) override { speeds.push_back(speed); }
+    std::vector<int> speeds;
 };
 
 // One participant: a world, a manager and the hand-over to the test thread.

@@ -329,6 +329,11 @@ TEST(ProtocolTest, HostileMessagesAreDroppedWithALogLineAndNothingDelivered) {
          "only the host sends"},
         {"journal from a client", false, 0x101, Msg(ZVCMSG_GAME_FROM_SERVER, 12),
          "only the host sends"},
+        {"game speed out of range", false, 0x100,
+         Msg(ZVCMSG_GAME_FROM_SERVER, 16, {{4, 4}, {8, kContentGameSpeed}, {12, 6}}),
+         "not a speed"},
+        {"game speed of two bytes", false, 0x100,
+         Msg(ZVCMSG_GAME_FROM_SERVER, 14, {{4, 2}, {8, kContentGameSpeed}}), "not a speed"},
         {"role result out of range", false, 0x100, Msg(ZVCMSG_ROLE_RESULT, 32, {{4, 1}, {8, 9}}),
          "out of range"},
         {"wait bit out of range", true, 0x102, Msg(ZVCMSG_WAIT_STATE, 16, {{4, 2}, {8, 40}}),
@@ -364,6 +369,27 @@ TEST(ProtocolTest, HostileMessagesAreDroppedWithALogLineAndNothingDelivered) {
         EXPECT_TRUE(fed.events.empty());
         EXPECT_TRUE(fed.Logged(c.logged)) << (fed.log.empty() ? "(no log)" : fed.log[0]);
     }
+}
+
+// A transfer whose end no window took stays open with all its blocks in: one well-formed block
+// more is dropped, not written past the buffer.
+TEST(ProtocolTest, ABlockAfterTheLastOneIsDroppedThoughNobodyTookTheTransfersEnd) {
+    Fed client(false);
+    const std::vector<std::uint8_t> header =
+        Msg(ZVCMSG_FILETRANSFER_HEADER, 62, {{8, 1 << 16}, {12, 30}, {16, 16}, {20, 2}});
+    client.manager->HandleMessage(0x100, header.data(), header.size());
+    for (int index = 0; index < 3; ++index) {
+        std::vector<std::uint8_t> block =
+            Msg(ZVCMSG_FILETRANSFER_DATA, 16 + 16, {{8, index}, {12, 16}});
+        std::fill(block.begin() + 16, block.end(), std::uint8_t(0xA5));
+        client.manager->HandleMessage(0x100, block.data(), block.size());
+    }
+    // Opened, two blocks, complete; nothing for the third.
+    const std::vector<std::uint32_t> expected = {
+        1u << 16 | ZVCMSG_APP_FILETRANSFER, 2u << 16 | ZVCMSG_APP_FILETRANSFER,
+        2u << 16 | ZVCMSG_APP_FILETRANSFER, 3u << 16 | ZVCMSG_APP_FILETRANSFER};
+    EXPECT_EQ(client.events, expected);
+    EXPECT_TRUE(client.Logged("transfer block 2 dropped: the open transfer has all its blocks"));
 }
 
 TEST(ProtocolTest, AShortSlotTableIsTakenAsFarAsItGoesWithUnknownLabels) {
@@ -416,8 +442,8 @@ TEST(ProtocolFuzzCorpus, HostileInputsNeverCrash) {
     }
     // The fuzzer's seeds, and every cut of them, the sequences also with their blocks in any
     // of the sender bits.
-    for (const std::string name :
-         {"destroy", "orders", "settings", "slotdata", "think-end", "transfer"}) {
+    for (const std::string name : {"destroy", "orders", "settings", "slotdata", "think-end",
+                                   "transfer", "transfer-after-end"}) {
         std::ifstream in(std::string(ZV_SOURCE_DIR) + "/netplay/fuzz/seeds/" + name,
                          std::ios::binary);
         const std::vector<std::uint8_t> seed((std::istreambuf_iterator<char>(in)),

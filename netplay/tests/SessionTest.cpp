@@ -212,15 +212,43 @@ TEST(SessionTest, AClientVanishingDuringPlayRetiresItsCountryAndTheExchangeGoesO
     EXPECT_EQ(rules::ReadU16(commands.data(), 0), sim::kCmdCountryFall);
 }
 
+// The host's clock speed reaches every client's speed panel, each new value once; it is no
+// journal: nobody executes anything for it or answers it.
+TEST(SessionTest, TheHostsGameSpeedReachesEveryClient) {
+    Session s(2);
+    Endpoint& host = s.Host();
+    rules::WriteS32(host.tables.GetTableBase(rules::TableId::GameSettings),
+                    rules::GameSettingsRecord::kSinglePlay, 0);
+    host.sim->ShareGameSpeed(2);
+    host.sim->ShareGameSpeed(2);
+    host.sim->ShareGameSpeed(4);
+    ASSERT_TRUE(s.Until(
+        [&] { return s.Client(0).gui.speeds.size() == 2 && s.Client(1).gui.speeds.size() == 2; }));
+    for (int c = 0; c < 2; ++c) EXPECT_EQ(s.Client(c).gui.speeds, (std::vector<int>{2, 4}));
+    EXPECT_TRUE(host.gui.speeds.empty());
+    s.Until([] { return false; }, 200);
+    for (std::uint32_t w : host.events)
+        EXPECT_NE(w & 0xFFFF, std::uint32_t{ZVCMSG_EXECUTE_THINK_END});
+    // A client has no speed to tell.
+    EXPECT_NE(s.Client(0).manager->SendGameSpeed(1), 0);
+}
+
 // A client's wait goes to the host, which tells every client's panel who waits: the mask
 // has the bit of the waiting participant's country.
 TEST(SessionTest, AClientsWaitReachesEveryClientInTheHostsWaitMask) {
     Session s(2);
     Endpoint& host = s.Host();
-    GiveSlotsTheirCountries(host, 3);
+    // Slot 1 plays country 3, so that a mask by slot number would show.
+    std::uint8_t* block = host.manager->MutableSettingBlock();
+    const int countryWords[3] = {1, 4, 2};
+    for (int slot = 0; slot < 3; ++slot) {
+        rules::WriteS32(block + GameSettingBlock::Player(slot), PlayerSetting::kSlot, slot);
+        rules::WriteS32(block + GameSettingBlock::Player(slot), PlayerSetting::kCountry,
+                        countryWords[slot]);
+    }
     ASSERT_EQ(s.Client(0).manager->SendWaitState(0, 1), 0);
     ASSERT_TRUE(s.Until([&] { return !s.Client(1).waitMasks.empty(); }));
-    EXPECT_EQ(s.Client(1).waitMasks.back(), 0x02) << "slot 1 plays country 1";
+    EXPECT_EQ(s.Client(1).waitMasks.back(), 0x08) << "slot 1 plays country 3";
     ASSERT_EQ(s.Client(0).manager->SendWaitState(0, 0), 0);
     ASSERT_TRUE(s.Until([&] { return s.Client(1).waitMasks.size() == 2; }));
     EXPECT_EQ(s.Client(1).waitMasks.back(), 0);

@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 
 #include "netplay/OrderBinding.h"
 #include "netplay/tests/NetFixture.h"
 #include "platform/core/Sjis.h"
+#include "rules/context/GameEvents.h"
 #include "rules/countries/CountryStatistics.h"
+#include "rules/files/GameFileLayout.h"
+#include "rules/files/MapFiles.h"
 #include "rules/records/ForceCursor.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/TroopRecord.h"
+#include "rules/testing/ImpossibleFiles.h"
+#include "rules/testing/TempFolder.h"
 #include "simulation/CommandRecords.h"
 
 namespace zv::net::testing {
@@ -20,7 +26,9 @@ using rules::TableId;
 constexpr TableId kMapTables[] = {TableId::ScenarioHeader, TableId::Country, TableId::Hex,
                                   TableId::Site, TableId::HexInfo};
 
-// Fills a table with a pattern that packs well (runs) or one that does not (noise).
+// Fills a table with a pattern that packs well (runs) or one that does not (noise), then puts
+// back what a map can hold where the receiver checks it: participation, state and funds of the
+// countries, the country and road bytes of the hexes, no sites.
 void Fill(rules::TableDirectory& t, TableId id, bool noise, std::uint32_t seed) {
     std::mt19937 random(seed);
     std::uint8_t* p = t.GetTableBase(id);
@@ -28,6 +36,27 @@ void Fill(rules::TableDirectory& t, TableId id, bool noise, std::uint32_t seed) 
         p[i] = noise ? static_cast<std::uint8_t>(random())
                      : static_cast<std::uint8_t>((i / 97) & 0x0F);
     }
+    using C = rules::CountryRecord;
+    using X = rules::HexRecord;
+    if (id == TableId::Country) {
+        for (int c = 0; c < 4; ++c) {
+            std::uint8_t* country = p + c * C::kSize;
+            country[C::kParticipation] &= 3;
+            country[C::kState] &= 3;
+            rules::WriteS32(country, C::kFunds, rules::ReadS32(country, C::kFunds) & 0xFFFF);
+            rules::WriteS32(country, C::kComputerFunds,
+                            rules::ReadS32(country, C::kComputerFunds) & 0xFFFF);
+        }
+    }
+    if (id == TableId::Hex) {
+        for (int h = 0; h < rules::kHexCount; ++h) {
+            std::uint8_t* hex = p + h * X::kSize;
+            hex[X::kCountry] &= 3;
+            hex[X::kRoad] &= 0x3F;
+            hex[X::kRiver] = rules::kNoRiver;
+        }
+    }
+    if (id == TableId::Site) std::memset(p, rules::kFreeSite, t.GetTableTotalBytes(id));
 }
 
 bool Same(rules::TableDirectory& a, rules::TableDirectory& b, TableId id) {
@@ -79,14 +108,17 @@ TEST(TransferTest, TheTroopExchangeAsksEachPlayerInTurnThenSendsEveryTroopToAll)
         for (int i = 0; i < 40; ++i) {
             std::uint8_t* r =
                 t.GetTableBase(TableId::Troop) + (40 * country + i) * rules::kTroopRecordSize;
-            std::memset(r, 0, rules::kTroopRecordSize);
+            // An empty record marked in its name, as the receiver holds records to what a
+            // game can hold.
+            reinterpret_cast<rules::TroopRecord*>(r)->Reset();
             r[rules::TroopRecord::kCountry] = static_cast<std::uint8_t>(country);
             r[1] = static_cast<std::uint8_t>(10 * c + i);
         }
         // Its corps, in the country's own force record.
         rules::ForceCursor corps(t);
         corps.SelectSlot(static_cast<std::uint8_t>(country));
-        std::memset(corps.GetForceRecord()->data(), 0x30 + country, rules::kForceRecordSize);
+        corps.ClearForce();
+        std::memset(corps.GetForceRecord()->data(), 0x30 + country, rules::ForceRecord::kNameSize);
         rules::CountryCursor countries(t);
         ASSERT_TRUE(countries.Select(country));
         countries.SetFunds(1000 * country);
@@ -115,9 +147,12 @@ TEST(TransferTest, TheTroopExchangeAsksEachPlayerInTurnThenSendsEveryTroopToAll)
         // The corps reached the host in that country's force record.
         rules::ForceCursor corps(host.tables);
         corps.SelectSlot(static_cast<std::uint8_t>(country));
-        const std::vector<std::uint8_t> expected(rules::kForceRecordSize,
-                                                 static_cast<std::uint8_t>(0x30 + country));
-        EXPECT_EQ(std::memcmp(corps.GetForceRecord()->data(), expected.data(), expected.size()), 0)
+        rules::ForceCursor sent(s.Client(c).tables);
+        sent.SelectSlot(static_cast<std::uint8_t>(country));
+        EXPECT_EQ(corps.GetForceRecord()->data()[0], 0x30 + country);
+        EXPECT_EQ(std::memcmp(corps.GetForceRecord()->data(), sent.GetForceRecord()->data(),
+                              rules::kForceRecordSize),
+                  0)
             << "country " << country;
     }
     // Everybody, the spectator too, ends with the host's troops and starts.
@@ -151,6 +186,7 @@ TEST(TransferTest, TroopsOfAnotherCountryAreRefusedAndThePlayerIsAskedAgain) {
     std::uint8_t* r =
         s.Client(0).tables.GetTableBase(TableId::Troop) + 40 * rules::kTroopRecordSize;
     r[0] = 'x';
+    r[rules::TroopRecord::kSlotByte] = 0;
     r[rules::TroopRecord::kCountry] = 0;
     rules::TroopRecord probe;
     std::memcpy(probe.data(), r, rules::kTroopRecordSize);
@@ -171,6 +207,52 @@ TEST(TransferTest, TroopsOfAnotherCountryAreRefusedAndThePlayerIsAskedAgain) {
     bool logged = false;
     for (const auto& l : s.log) logged |= l.find("not its own") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+// A map or saved game that no table of the game can hold: the host does not send its own file,
+// and a client given such an image by a host says why, leaves, and keeps the game it had.
+TEST(TransferTest, ImpossibleMapsAreNeitherSentNorTaken) {
+    rules::TableDirectory rules;
+    ASSERT_TRUE(rules.LoadAllTables(ZV_PROGRAM_DIR)) << rules.LastError();
+    rules::testing::TempFolder dir;
+    const std::string map = dir.Read(std::string(ZV_PROGRAM_DIR) + "/MAP/MAP00001.ddm");
+    const std::vector<std::uint8_t> sound(map.begin(), map.end());
+    ASSERT_EQ(sound.size(), rules::kMapFileSize);
+    std::filesystem::create_directories(dir.File("MAP"));
+    rules::GameEvents events;
+    for (const rules::testing::SpoiledFile& c : rules::testing::ImpossibleMapSpoils(rules)) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> file = sound;
+        const std::string record = c.spoil(file);
+        dir.Put("MAP/MAP00099.ddm", file);
+
+        Session s(1);
+        Endpoint& host = s.Host();
+        Endpoint& client = s.Client(0);
+        for (Endpoint* e : {&host, &client}) ASSERT_TRUE(e->tables.LoadAllTables(ZV_PROGRAM_DIR));
+        ASSERT_TRUE(
+            rules::LoadMapFromMapFolder(host.tables, events, ZV_PROGRAM_DIR, "MAP00003.ddm").ok);
+        ASSERT_TRUE(
+            rules::LoadMapFromMapFolder(client.tables, events, ZV_PROGRAM_DIR, "MAP00002.ddm").ok);
+        const std::uint64_t hostBefore = host.tables.HashLiveTables();
+        const std::uint64_t clientBefore = client.tables.HashLiveTables();
+
+        // The host's own loader refuses the file: nothing is sent, its tables stay.
+        EXPECT_EQ(host.manager->SendMapData(dir.Path(), "MAP00099.ddm"), 0);
+        EXPECT_EQ(host.tables.HashLiveTables(), hostBefore);
+
+        // A host that sends it all the same, as its tables hold it.
+        core::ByteReader reader(file);
+        reader.Skip(rules::kGameFileHeaderSize);
+        ASSERT_TRUE(rules::RestoreTableImages(host.tables, rules::kMapFileImages, reader));
+        ASSERT_EQ(host.manager->SendImageFromTables(kTransferSaveGame), 1);
+        ASSERT_TRUE(s.Until([&] { return !client.gui.notices.empty(); }));
+        const std::string notice = core::SjisToUtf8(client.gui.notices[0]);
+        EXPECT_TRUE(rules::testing::NamesRecord(notice, record)) << notice;
+        EXPECT_NE(notice.find(c.field), std::string::npos) << notice;
+        EXPECT_EQ(client.tables.HashLiveTables(), clientBefore);
+        EXPECT_TRUE(client.gui.kindsReceived.empty());
+    }
 }
 
 TEST(OrderBindingTest, OnlyOrdersForTheSendersOwnCountryAreKept) {
@@ -355,6 +437,39 @@ TEST(LobbyTest, AJoinerWaitsForItsSessionThroughItsWaitOrGivesUp) {
     unsetenv("ZV6_LOBBY");
     EXPECT_EQ(tries, 3);
     EXPECT_EQ(alone.manager->IsLobbyLaunched(), 0);
+    EXPECT_EQ(alone.manager->LobbyProblem(), "the wait for the lobby's session at 127.0.0.1:" +
+                                                 std::to_string(port + 1) + " was cancelled");
+}
+
+// A setting that cannot be read fails the start, and what is wrong with it is said.
+TEST(LobbyTest, AMalformedSettingSaysWhatIsWrongWithIt) {
+    struct Case {
+        const char* value;
+        const char* why;
+    } const cases[] = {
+        {"join;127.0.0.1;notaport;X", "the port \"notaport\" is not a number from 1 to 65535"},
+        {"join;127.0.0.1;0;X", "the port \"0\" is not a number from 1 to 65535"},
+        {"host;65536;X", "the port \"65536\" is not a number from 1 to 65535"},
+        {"join;;4000;X", "the host's address is empty"},
+        {"join;127.0.0.1;4000", "\"join;ADDRESS;PORT;NAME\" has 4 fields, this one 3"},
+        {"host;4000;X;Y", "\"host;PORT;NAME\" has 3 fields, this one 4"},
+        {"nonsense", "it starts with \"nonsense\" where \"host\" or \"join\" belongs"},
+    };
+    std::vector<std::string> log;
+    for (const Case& c : cases) {
+        Endpoint e(TestDiscoveryBase(), &log);
+        setenv("ZV6_LOBBY", c.value, 1);
+        EXPECT_EQ(e.manager->ConnectFromLobby(), 0) << c.value;
+        EXPECT_EQ(e.manager->LobbyProblem(), std::string("the lobby setting ZV6_LOBBY=\"") +
+                                                 c.value + "\" cannot be read: " + c.why);
+    }
+    setenv("ZV6_LOBBY", "host;4000;X", 1);
+    NetLobby good;
+    bool valid = false;
+    EXPECT_TRUE(good.ReadSettings(valid));
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(good.Problem(), "");
+    unsetenv("ZV6_LOBBY");
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST_F(AutoDeployChoice, SitesGoByCategoryThenBySiteOrder) {
     Site(3, 1, 20, 20);  // another country's
     Site(0, 0, 30, 30);  // own, outside the own area
     rules::GameContext& c = Context();
-    EXPECT_EQ(CollectCountrySites(c, 0), 4);
+    EXPECT_EQ(CollectCountrySites(c, 0).size(), 4u);
     struct Case {
         std::uint16_t classes;
         std::optional<DeployHex> hex;
@@ -91,7 +91,7 @@ TEST_F(AutoDeployChoice, SitesGoByCategoryThenBySiteOrder) {
     // A site with a troop on it is no longer offered.
     builder->AddTroop(0, 3, 3, {0});
     rules::GameContext& c2 = Context();
-    EXPECT_EQ(CollectCountrySites(c2, 0), 3);
+    EXPECT_EQ(CollectCountrySites(c2, 0).size(), 3u);
     EXPECT_EQ(PlaceAtOwnSite(c2, 0x001, 0), Hex(5, 3));
 }
 

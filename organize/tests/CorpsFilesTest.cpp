@@ -1,7 +1,9 @@
+#include <cstring>
 #include <map>
 
 #include "organize/CorpsFiles.h"
 #include "organize/tests/OrganizeFixture.h"
+#include "rules/testing/ImpossibleFiles.h"
 #include "rules/troops/TroopMembers.h"
 
 namespace zv::organize::testing {
@@ -46,7 +48,7 @@ class CorpsFiles : public OrganizeTest {
     }
 
     ui::Hwnd OpenManager() {
-        ui::Hwnd d = ui::CreateDialogParam(nullptr, kCorpsManagerDialog, owner, CorpsFileManagerDlgProc, 0);
+        ui::Hwnd d = OpenCorpsFileManager(world, owner);
         EXPECT_TRUE(d);
         ui::ShowWindow(d, ui::SW_SHOW);
         Pump();
@@ -86,11 +88,30 @@ class CorpsFiles : public OrganizeTest {
     }
 };
 
-TEST_F(CorpsFiles, OnlyReadableCorpsGetRowsAndEachRowKeepsItsEntry) {
+TEST_F(CorpsFiles, EveryCorpsFileGetsARowAndEachRowKeepsItsEntry) {
     const ui::Hwnd d = OpenManager();
-    // 02 cannot be read: no entry; 05 is read but its production type has no name: no row.
-    EXPECT_EQ(GetCorpsFileCount(), 4);
-    ASSERT_EQ(Rows(d), 3);
+    // 02 is no corps file and 05 names production type 40: both are listed last, as unreadable.
+    EXPECT_EQ(GetCorpsFileCount(), 5);
+    ASSERT_EQ(Rows(d), 5);
+    const std::pair<const char*, const char*> unreadable[2] = {
+        {"useFrc02.prm", "is not a corps file"}, {"useFrc05.prm", "header, production type: 40 is not 0-31"}};
+    for (int r = 3; r < 5; ++r) {
+        const auto& [file, why] = unreadable[r - 3];
+        EXPECT_EQ(Cell(d, r, 0), file);
+        EXPECT_EQ(Cell(d, r, 1), "読込不可");
+        // Chosen, it tells why and is not chosen: no name, no counts.
+        boxes.clear();
+        ClickRow(d, r);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.rfind(std::string(file) + "は読み込めません。\n", 0), 0u) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(why), std::string::npos) << boxes[0].text;
+        EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(d, kIdCorpsName)));
+        // Nor is it edited or copied.
+        boxes.clear();
+        Click(Centre(ui::GetDlgItem(d, kIdCorpsCopy)));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(why), std::string::npos) << boxes[0].text;
+    }
     const char* files[3] = {"useFrc00.prm", "useFrc01.prm", "useFrc03.prm"};
     for (int r = 0; r < 3; ++r) {
         const CorpsFileEntry* e = GetCorpsFileEntry(CorpsEntryOfRow(r));
@@ -110,6 +131,37 @@ TEST_F(CorpsFiles, OnlyReadableCorpsGetRowsAndEachRowKeepsItsEntry) {
     EXPECT_FALSE(ui::IsWindowVisible(ui::GetDlgItem(d, kIdCorpsType)));
     EXPECT_TRUE(ui::IsWindowVisible(ui::GetDlgItem(d, kIdCorpsTypeName)));
     Shot("organize_corps_manager");
+}
+
+// Each corps file holding what the game cannot (the shared table of impossible files) is listed
+// as unreadable and, chosen, tells the record and the field; the working corps stays as it was.
+TEST_F(CorpsFiles, EachImpossibleCorpsIsListedAsUnreadableWithItsField) {
+    const auto sound = ReadFile("useFrc00.prm");
+    for (const rules::testing::SpoiledFile& c : rules::testing::ImpossibleCorpsSpoils(tables)) {
+        SCOPED_TRACE(c.what);
+        auto bytes = sound;
+        const std::string record = c.spoil(bytes);
+        std::ofstream(corpsDir / "USER" / "useFrc09.prm", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const ui::Hwnd d = OpenManager();
+        ASSERT_EQ(Rows(d), 6);
+        EXPECT_EQ(Cell(d, 5, 0), "useFrc09.prm");
+        EXPECT_EQ(Cell(d, 5, 1), "読込不可");
+        boxes.clear();
+        ClickRow(d, 5);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(rules::testing::NamesRecord(boxes[0].text, record)) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(c.field), std::string::npos) << boxes[0].text;
+        // Read straight into the working corps, it changes nothing there.
+        rules::ForceCursor work(tables, 5, nullptr);
+        work.SelectSlot(5);
+        const std::vector<std::uint8_t> before(work.GetForceRecord()->data(),
+                                               work.GetForceRecord()->data() + rules::kForceRecordSize);
+        EXPECT_FALSE(work.LoadUserForceFile(world.corpsDirectory, "useFrc09.prm").ok);
+        EXPECT_EQ(std::memcmp(before.data(), work.GetForceRecord()->data(), before.size()), 0);
+        ui::DestroyWindow(d);
+        Pump();
+    }
 }
 
 TEST_F(CorpsFiles, RenameDeleteAndCopyChangeTheRightFileAndNoOther) {
@@ -154,7 +206,7 @@ TEST_F(CorpsFiles, RenameDeleteAndCopyChangeTheRightFileAndNoOther) {
     after = Snapshot();
     EXPECT_EQ(Changed(before, after), std::vector<std::string>{"useFrc04.prm"});
     EXPECT_EQ(after["useFrc04.prm"], after["useFrc03.prm"]);
-    EXPECT_EQ(Rows(d), 4);
+    EXPECT_EQ(Rows(d), 6);
 
     // Delete the row of useFrc03 (row 2): that file and no other goes.
     before = after;
@@ -170,10 +222,14 @@ TEST_F(CorpsFiles, RenameDeleteAndCopyChangeTheRightFileAndNoOther) {
     Click(Centre(ui::GetDlgItem(d, kIdCorpsDelete)));
     EXPECT_EQ(boxes.back().text, Name("useFrc04.prm") + "を削除します。よろしいですか？");
     EXPECT_EQ(Changed(before, Snapshot()), std::vector<std::string>{"useFrc03.prm"});
-    EXPECT_EQ(Rows(d), 3);
+    EXPECT_EQ(Rows(d), 5);
 }
 
 TEST_F(CorpsFiles, NewCorpsIsWrittenUnderTheFirstFreeNumberSelectedAndMayChangeItsType) {
+    // Type 1 is missing from the table, so the combo's second row is type 2: a row number taken
+    // for a type would show.
+    rules::WriteS32(tables.GetTableBase(rules::TableId::ProKind) + rules::ProKindRecord::kSize,
+                    rules::ProKindRecord::kPresent, 0);
     const ui::Hwnd d = OpenManager();
     const auto before = Snapshot();
     Click(Centre(ui::GetDlgItem(d, kIdCorpsNew)));
@@ -190,6 +246,7 @@ TEST_F(CorpsFiles, NewCorpsIsWrittenUnderTheFirstFreeNumberSelectedAndMayChangeI
     ASSERT_TRUE(ui::IsWindowVisible(combo));
     ASSERT_EQ(ui::SendMessage(combo, ui::CB_GETCURSEL, 0, 0), 0);
     const std::uint16_t type = rules::GetNthProductionType(tables, 1);
+    ASSERT_EQ(type, 2);
     const auto beforeType = Snapshot();
     Click(Centre(combo));
     screen->KeyDown(ui::VK_DOWN);
@@ -199,7 +256,7 @@ TEST_F(CorpsFiles, NewCorpsIsWrittenUnderTheFirstFreeNumberSelectedAndMayChangeI
     rules::ForceCursor fc(tables, 3, nullptr);
     fc.SelectSlot(3);
     ASSERT_TRUE(fc.LoadUserForceFile(world.corpsDirectory, "useFrc04.prm").ok);
-    EXPECT_EQ(fc.GetHeaderWord288(), type);
+    EXPECT_EQ(fc.GetProductionType(), type);
     EXPECT_EQ(Cell(d, row, 1),
               core::SjisToUtf8(std::string(rules::GetProductionTypeName(tables, type))));
     EXPECT_EQ(ui::SendMessage(combo, ui::CB_GETCURSEL, 0, 0), 1);
@@ -321,7 +378,7 @@ TEST_F(CorpsChoice, EditingACountrysCorpsWritesNoCorpsFile) {
     rules::ForceCursor slot(tables, 1, nullptr);
     slot.SelectSlot(1);
     ASSERT_TRUE(slot.LoadUserForceFile(world.corpsDirectory, "useFrc01.prm").ok);
-    slot.SetHeaderWord282(1);
+    slot.SetAssignedFlag(1);
     const auto before = Snapshot();
     // 選択軍団の編集, then 保存して終了 after the name of the first troop has changed.
     const auto result = RunWithTimer([&] { return ChooseCountryCorps(owner, 1, 5); }, [this](ui::Hwnd confirm) {

@@ -426,6 +426,20 @@ class NetworkDeploymentTest : public DeploymentTest {
     DeploymentNetworkGui gui;
 };
 
+// The wrapper stays the session's GUI through the game: the host's speed reaches the speed panel
+// through it.
+TEST_F(NetworkDeploymentTest, TheHostsGameSpeedPassesOnToThePlayersGui) {
+    net::testing::Endpoint& client = session->Client(0);
+    DeploymentNetworkGui clientGui(&client.gui);
+    client.manager->SetGui(&clientGui);
+    rules::WriteS32(session->Host().tables.GetTableBase(rules::TableId::GameSettings),
+                    rules::GameSettingsRecord::kSinglePlay, 0);
+    session->Host().sim->ShareGameSpeed(2);
+    EXPECT_TRUE(session->Until([&] { return !client.gui.speeds.empty(); }));
+    EXPECT_EQ(client.gui.speeds, std::vector<int>{2});
+    client.manager->SetGui(&client.gui);
+}
+
 TEST_F(NetworkDeploymentTest, TheHostsGameStartWaitsForTheClientsArrangement) {
     net::testing::Endpoint& host = session->Host();
     const auto r = Deploy([&](ui::Hwnd d) {

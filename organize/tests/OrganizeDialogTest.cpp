@@ -16,7 +16,7 @@ class OrganizeDialog : public OrganizeTest {
         fc.SelectSlot(5);
         fc.ClearForce();
         fc.SetName(core::Utf8ToSjis("試験軍団").c_str());
-        fc.SetHeaderWord288(0);
+        fc.SetProductionType(0);
         if (fill) fill(fc);
         ASSERT_TRUE(fc.SaveUserForceFile(world.corpsDirectory, file.c_str()).ok);
     }
@@ -42,14 +42,15 @@ class OrganizeDialog : public OrganizeTest {
         rules::ForceCursor fc(tables, 5, &workspace);
         fc.SelectSlot(5);
         if (load) {
-            EXPECT_TRUE(fc.LoadUserForceFile(world.corpsDirectory, file.c_str()).ok);
+            const rules::FileStatus read = fc.LoadUserForceFile(world.corpsDirectory, file.c_str());
+            EXPECT_TRUE(read.ok) << read.error;
         }
         SetOrganizeTitle(core::Utf8ToSjis("試験軍団 統合軍").c_str());
         SetOrganizeParams(initialTroop, 1, 0, kAllCountriesScope, 0);
         SetOrganizeSaveFile(file);
         GetOrganizeState().editingFlag = 1;
         GetOrganizeState().packChoiceFlag = 1;
-        dialog = ui::CreateDialogParam(nullptr, kOrganizeDialog, owner, OrganizeDlgProc, 0);
+        dialog = OpenOrganizeDialog(world, owner);
         EXPECT_TRUE(dialog);
         ui::ShowWindow(dialog, ui::SW_SHOW);
         Pump();
@@ -358,7 +359,7 @@ TEST_F(OrganizeDialog, UnitListFollowsAltitudeCodeAndProductionType) {
     }
     EXPECT_GT(listed, 0);
     // A production type without a side bit selects nothing (no shift by 32 or more).
-    FillOrganizeUnitList(Tabs(), kIdUnitList, 4, 40);
+    FillOrganizeUnitList(world, Tabs(), kIdUnitList, 4, 40);
     EXPECT_EQ(GetOrganizeState().unitFilterMask, 0);
     EXPECT_EQ(Rows(kIdUnitList), 1);
     Close();
@@ -436,7 +437,7 @@ TEST_F(OrganizeDialog, DefaultNamesCountTroopsAndTemplatesOfTheClass) {
     } cases[] = {{1, "第005航空隊"}, {2, "第005航空隊"}, {3, "第003陸上隊"}, {4, "第001艦隊"}, {5, "第001艦隊"},
                  {0, "第001航空隊"}};
     for (const Case& c : cases) {
-        SetDefaultTroopName(dialog, c.altitudeClass);
+        SetDefaultTroopName(world, dialog, c.altitudeClass);
         EXPECT_EQ(core::SjisToUtf8(ui::GetDlgItemText(dialog, kIdTroopName)), c.name) << c.altitudeClass;
     }
     EXPECT_EQ(Counter(kIdTroopCounter), "部　隊: 5／80");
@@ -495,12 +496,12 @@ TEST_F(OrganizeDialog, AltitudeMixListsTroopsWithHighAndMediumAircraft) {
     rules::ForceCursor fc(tables, 5, nullptr);
     fc.SelectSlot(5);
     ASSERT_TRUE(fc.LoadUserForceFile(world.corpsDirectory, "useFrc10.prm").ok);
-    EXPECT_EQ(core::SjisToUtf8(BuildAltitudeMixText()), "部　隊のB\r\nひな型のC\r\n");
+    EXPECT_EQ(core::SjisToUtf8(BuildAltitudeMixText(world)), "部　隊のB\r\nひな型のC\r\n");
     fc.SelectForceTroop(1);
     fc.ResetCurrentTroop();
     fc.SelectForceTroop(2);
     fc.ResetCurrentTroop();
-    EXPECT_EQ(BuildAltitudeMixText(), "");
+    EXPECT_EQ(BuildAltitudeMixText(world), "");
 }
 
 // The three registration buttons follow what is selected: the new troop without members, the

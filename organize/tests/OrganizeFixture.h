@@ -66,7 +66,6 @@ class OrganizeTest : public ::testing::Test {
         world.corpsDirectory = corpsDir.string();
         world.troopCache = &cache;
         services->organize = &world;
-        ResetDragState();
         SetOrganizeMessageBoxHook([this](ui::Hwnd, const std::string& text, const std::string& caption,
                                          std::uint32_t type) {
             boxes.push_back({text, caption, type});
@@ -86,7 +85,6 @@ class OrganizeTest : public ::testing::Test {
         for (int k = 0; k < shell::kWindowKindCount; ++k) shell::SetWindowOfKind(k, {});
         SetOrganizeMessageBoxHook(nullptr);
         services->organize = nullptr;
-        ResetDragState();
         wm.reset();
         temp.reset();
     }

@@ -32,7 +32,7 @@ TEST_F(OrganizeLayout, TheControlsMadeAtRunTimeLieInsideTheDialogAndApart) {
     fc.SelectSlot(5);
     ASSERT_TRUE(fc.LoadUserForceFile(world.corpsDirectory, "useFrc00.prm").ok);
     SetOrganizeParams(rules::kNoTroop, 1, 0, kAllCountriesScope, 0);
-    const ui::Hwnd d = ui::CreateDialogParam(nullptr, kOrganizeDialog, owner, OrganizeDlgProc, 0);
+    const ui::Hwnd d = OpenOrganizeDialog(world, owner);
     ASSERT_TRUE(d);
     ui::Rect window{};
     ui::GetWindowRect(d, &window);

@@ -34,8 +34,9 @@ class TroopInfoWindow : public OrganizeTest {
         OrganizeTest::TearDown();
     }
     ui::Hwnd Show(int page, int country) {
-        SetTroopInfoTarget(0, page, country);
-        if (!window) window = CreateDispTroopInfoWindow(host, kIdTroopDisplay, 4, 4, 466, 366);
+        SetTroopInfoTarget(world, 0, page, country);
+        if (!window)
+            window = CreateDispTroopInfoWindow(world, host, kIdTroopDisplay, 4, 4, 466, 366);
         recording = {};
         ui::SendMessage(window, WM_TROOP_INFO_REFRESH, 0, 0);
         Pump();
@@ -95,7 +96,8 @@ TEST_F(TroopInfoWindow, ASecondWindowComingAndGoingLeavesTheFirstAsItWas) {
     recording = {};
     Click(Centre(ui::GetDlgItem(window, kIdPageNext)));
     ASSERT_EQ(Names(), std::vector<std::string>{"rider9"});
-    const ui::Hwnd other = CreateDispTroopInfoWindow(host, kIdTroopDisplay + 1, 4, 4, 466, 366);
+    const ui::Hwnd other =
+        CreateDispTroopInfoWindow(world, host, kIdTroopDisplay + 1, 4, 4, 466, 366);
     ASSERT_TRUE(other);
     recording = {};
     ui::SendMessage(other, WM_TROOP_INFO_REFRESH, 0, 0);
@@ -123,7 +125,7 @@ TEST_F(TroopInfoWindow, EditsStayInTheCachedCopy) {
     // A troop without members shows bare pages with every control off.
     live.Select(5);
     live.ResetCurrentTroop();
-    SetTroopInfoTarget(5, 0, 0);
+    SetTroopInfoTarget(world, 5, 0, 0);
     recording = {};
     ui::SendMessage(window, WM_TROOP_INFO_REFRESH, 0, 0);
     EXPECT_TRUE(recording.texts.empty());

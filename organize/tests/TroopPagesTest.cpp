@@ -26,7 +26,7 @@ class TroopPages : public OrganizeTest {
         SetOrganizeTitle(core::Utf8ToSjis("蒼国統合兵団 統合軍").c_str());
         SetOrganizeParams(rules::kNoTroop, 1, 0, kAllCountriesScope, 0);
         GetOrganizeState().editingFlag = 1;
-        dialog = ui::CreateDialogParam(nullptr, kOrganizeDialog, owner, OrganizeDlgProc, 0);
+        dialog = OpenOrganizeDialog(world, owner);
         ASSERT_TRUE(dialog);
         ui::ShowWindow(dialog, ui::SW_SHOW);
         Pump();
@@ -94,7 +94,7 @@ TEST_F(TroopPages, MemberValuesFollowTheRuleTables) {
         const int u = Unit(name);
         ASSERT_TRUE(unit.Select(u));
         // A new troop for each unit.
-        SelectOrganizeTroop(dialog, -1, 1, 0);
+        SelectOrganizeTroop(world, dialog, -1, 1, 0);
         {
             rules::ForceCursor fc = Troop();
             for (int s = 0; s < 6; ++s) rules::RemoveMember(fc, s);
@@ -463,7 +463,7 @@ TEST_F(TroopPages, ScreenshotOfEveryPage) {
     }
     ASSERT_GE(row, 0);
     GetOrganizeState().selectedTroop = std::int16_t(row);
-    SelectOrganizeTroop(dialog, row, 1, 2);
+    SelectOrganizeTroop(world, dialog, row, 1, 2);
     ui::SendMessage(Display(), WM_TROOP_INFO_REFRESH, 0, 0);
     for (int page = 0; page < 10; ++page) {
         // The texts the pages draw into their pictures, each within its picture.

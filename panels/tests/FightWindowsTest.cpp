@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/gui/GdiHelpers.h"
 #include "panels/FightWindows.h"
 #include "panels/PanelMessages.h"
 #include "panels/tests/ModalSteps.h"
@@ -206,6 +207,58 @@ TEST_F(FightWindowsTest, TheSimpleDisplayEndsAfterThirtyTwoTicksWithoutTargeting
     EXPECT_EQ(ticks, 32);
     EXPECT_FALSE(targeting);
     EXPECT_FALSE(Busy());
+}
+
+// The unit names read whole for as long as their plates show: the plates fade in and out
+// dotted, the names on them do not. Every letter pixel of a name, as drawn on a plate of its
+// own, stands on the pane where the plate is (sinking over the stage's last ticks).
+TEST_F(FightWindowsTest, UnitNamesStandWholeWhileTheirPlatesShow) {
+    shell::PutFightSimple(1);  // no action plates over the names
+    Play(Annihilation());
+    for (const ui::Hwnd pane : {own, enemy}) {
+        ASSERT_TRUE(GetFightPaneModel(pane));
+    }
+    rules::UnitInfoCursor unit(game.Tables());
+    int checked = 0;
+    for (int tick = 0; tick < 40 && Playing(); ++tick) {
+        Tick();
+        for (const ui::Hwnd pane : {own, enemy}) {
+            const fight::FightPaneModel* m = GetFightPaneModel(pane);
+            const int shown = m->Frame() - 1;
+            const int t = fight::FightStageTime(fight::kUnitPlateStage, shown, true);
+            const int level = fight::FightStageLevel(fight::kUnitPlateStage, shown, true);
+            if (t < 0 || level <= 0) continue;
+            fw::Dib* display = GetFightPaneDisplay(pane);
+            for (int k = 0; k < fight::kMembers; ++k) {
+                const fight::MemberView& v = m->Member(k);
+                if (!v.valid || !unit.Select(v.unit)) continue;
+                auto name = fw::Dib::CreateBlank(fight::kUnitPlateWidth, fight::kUnitPlateHeight,
+                                                 shell::GetPaletteTableA());
+                fw::DrawTextShadowedOnDib({}, name.get(), {20, 4, 118, 15}, unit.GetName(), 12, 1,
+                                          0xFFFFFF, 0);
+                fight::Point p =
+                    fight::FightPlatePoint(m->Pane(), k, fight::Plate::Unit, m->LayoutMode());
+                if (t >= 7) p.y += 8 * (t - 6);
+                int letters = 0, missing = 0;
+                for (int y = 0; y < fight::kUnitPlateHeight; ++y) {
+                    for (int x = 0; x < fight::kUnitPlateWidth; ++x) {
+                        const uint8_t px = *name->GetPixelAddress(x, y);
+                        const int dx = p.x + x, dy = p.y + y;
+                        if (px == 0 || dx < 0 || dy < 0 || dx >= fight::kPaneWidth ||
+                            dy >= fight::kPaneHeight)
+                            continue;
+                        ++letters;
+                        missing += *display->GetPixelAddress(dx, dy) != px;
+                    }
+                }
+                EXPECT_GT(letters, 20);
+                EXPECT_EQ(missing, 0)
+                    << "member " << k << " at frame " << shown << ", level " << level;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 20);
 }
 
 TEST_F(FightWindowsTest, ShiftHoldsTheFightStill) {

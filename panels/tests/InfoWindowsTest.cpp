@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "panels/InfoWindows.h"
@@ -10,12 +13,15 @@
 #include "rules/countries/Income.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/RuleCursors.h"
+#include "rules/records/TroopCursor.h"
+#include "rules/troops/TroopMembers.h"
 #include "shell/ShellDialogs.h"
 #include "simulation/SessionPort.h"
 
 namespace zv::panels {
 namespace {
 
+using testing::kHeadquartersKind;
 using testing::PanelsTest;
 using K = shell::WindowKind;
 
@@ -156,6 +162,80 @@ TEST_F(InfoWindowsTest, TableWindowsRefreshAndLeaveTheirSlotsWhenDestroyed) {
         ui::SendMessage(mdiClient, ui::WM_MDIDESTROY, ui::WParam(ui::HwndToParam(h)), 0);
         EXPECT_FALSE(shell::GetWindowOfKind(c.kind));
     }
+}
+
+// The first unit of the shipped tables whose unit kind passes `wanted`; -1 when none does.
+int16_t FirstUnitWhere(rules::TableDirectory& tables,
+                       const std::function<bool(int kind, int type)>& wanted) {
+    rules::UnitInfoCursor unit(tables);
+    rules::UnitKindCursor kinds(tables);
+    for (int16_t id = 0; id < 2000; ++id) {
+        if (!unit.Select(id) || !kinds.Select(unit.GetUnitKind())) continue;
+        if (wanted(unit.GetUnitKind(), kinds.GetKindType())) return id;
+    }
+    return -1;
+}
+
+TEST_F(InfoWindowsTest, TroopCountRowsCountWhatTheirHeadingsSay) {
+    // One troop of each kind for country 1, two vehicles for country 3, nothing else; the
+    // units come from the shipped tables by their unit kind's type (0 aircraft, 1 helicopter,
+    // 2 vehicle, 4 ship, 5 submarine) and the headquarters kind.
+    rules::TableDirectory& tables = game.Tables();
+    rules::TroopCursor troop(tables);
+    for (uint16_t i = 0; i < 160; ++i)
+        if (troop.Select(i)) troop.ResetCurrentTroop();
+    auto ofType = [&](int type) {
+        return FirstUnitWhere(
+            tables, [type](int kind, int t) { return t == type && kind != kHeadquartersKind; });
+    };
+    const int16_t headquarters =
+        FirstUnitWhere(tables, [](int kind, int) { return kind == kHeadquartersKind; });
+    // In the order of the window's rows: 航空機, ヘリ, 車両, 司令部, 艦船, 潜水艦.
+    const int16_t units[6] = {ofType(0), ofType(1), ofType(2), headquarters, ofType(4), ofType(5)};
+    auto place = [&](uint16_t index, uint8_t country, int16_t unit) {
+        ASSERT_NE(unit, -1);
+        const int16_t members[6] = {unit, -1, -1, -1, -1, -1};
+        ASSERT_TRUE(troop.Select(index));
+        rules::CreateTroopFromUnits(troop, members, country, 0, uint16_t(index % 40 + 256 * 10),
+                                    "fixture");
+    };
+    for (int k = 0; k < 6; ++k) place(uint16_t(40 + k), 1, units[k]);
+    place(120, 3, units[2]);
+    place(121, 3, units[2]);
+
+    const ui::Hwnd h = CreateTroopNumWindow(mdiClient, true);
+    ASSERT_TRUE(h);
+    // What the window writes, by its place in the table: column x 82 + 59 c (318 the totals),
+    // row y 27 + 18 k (136 the totals).
+    std::map<std::pair<int, int>, std::string> cells;
+    {
+        ui::TextDrawLog log;
+        ui::SendMessage(h, zv::WM_REFRESH_TROOP_NUM, 0, 0);
+        for (const ui::TextDrawRecord& r : log.Records()) {
+            const std::string text = ui::Utf8Of(r.text);
+            if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) continue;
+            const int column = r.box.left >= 318 ? 4 : (r.box.left - 82) / 59;
+            const int row = r.box.top >= 136 ? 6 : (r.box.top - 27 + 9) / 18;
+            cells[{column, row}] = text;
+        }
+    }
+    auto cell = [&](int column, int row) {
+        const auto it = cells.find({column, row});
+        return it == cells.end() ? std::string("missing") : it->second;
+    };
+    const char* const headings[6] = {"航空機", "ヘリ", "車両", "司令部", "艦船", "潜水艦"};
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(headings[k]);
+        EXPECT_EQ(cell(0, k), "0");
+        EXPECT_EQ(cell(1, k), "1");
+        EXPECT_EQ(cell(2, k), "0");
+        EXPECT_EQ(cell(3, k), k == 2 ? "2" : "0");
+        EXPECT_EQ(cell(4, k), k == 2 ? "3" : "1");
+    }
+    EXPECT_EQ(cell(1, 6), "6");
+    EXPECT_EQ(cell(3, 6), "2");
+    EXPECT_EQ(cell(4, 6), "8");
+    ui::SendMessage(mdiClient, ui::WM_MDIDESTROY, ui::WParam(ui::HwndToParam(h)), 0);
 }
 
 TEST_F(InfoWindowsTest, AllianceMarksStand15PixelsApartCentredInTheirBox) {

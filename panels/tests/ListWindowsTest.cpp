@@ -52,7 +52,7 @@ class ListWindowsTest : public PanelsTest {
         const bool allied = rules::AreCountriesAllied(game.Tables(), a, p) != 0;
         for (uint16_t i = 0; i < 160; ++i) {
             if (!t.Select(i) || !t.HasMembers() || t.GetCountry() != a) continue;
-            if (!allied && !(t.GetMask28() & (1u << (4 + p)))) continue;
+            if (!allied && !(t.GetVisibilityMask() & (1u << (4 + p)))) continue;
             if (!t.TestCountryMask(p)) continue;
             out.push_back(i);
         }
@@ -122,10 +122,10 @@ TEST_F(ListWindowsTest, TroopListShowsWhatThePlayerMaySee) {
     ASSERT_FALSE(rules::AreCountriesAllied(game.Tables(), 0, 1));
     for (uint16_t i : own) {
         t.Select(i);
-        t.SetMask28(uint16_t(t.GetMask28() & ~0x20));
+        t.SetVisibilityMask(uint16_t(t.GetVisibilityMask() & ~0x20));
     }
     t.Select(own[1]);
-    t.SetMask28(uint16_t(t.GetMask28() | 0x20));
+    t.SetVisibilityMask(uint16_t(t.GetVisibilityMask() | 0x20));
     const ui::Hwnd foreign = ShowTroopList();
     EXPECT_EQ(TroopListCountry(), 0);
     EXPECT_EQ(TroopListRows(), std::vector<uint16_t>{own[1]});

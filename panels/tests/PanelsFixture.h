@@ -240,7 +240,8 @@ class PanelsTest : public ::testing::Test {
         const uint16_t hex = t.GetHexValue();
         t.Select(b);
         t.SetHex(uint16_t(((hex & 0xFF) + 1) | (hex & 0xFF00)));
-        t.SetMask28(uint16_t(t.GetMask28() | 0x11));  // seen and identified by the player
+        // Seen and identified by the player.
+        t.SetVisibilityMask(uint16_t(t.GetVisibilityMask() | 0x11));
         if (weaken) {
             // One worn machine per member, so that a round can wipe the troop out.
             for (int s = 0; s < 6; ++s) {

@@ -246,3 +246,55 @@ TEST_F(SmallPanelsTest, ANetworkClientCannotChangeTheSpeedAndSeesTheButtonsPress
 
 }  // namespace
 }  // namespace zv::panels
+
+namespace zv::panels {
+namespace {
+
+// A client's gauge shows the pace the host runs the game at, not its own stored setting, and
+// from the start of its network game its speed buttons look pressed: they do nothing there.
+TEST_F(SmallPanelsTest, ANetworkClientShowsTheHostsSpeedWithItsButtonsPressed) {
+    const ui::Hwnd speed = shell::GetWindowOfKind(K::SpeedWnd);
+    const auto face = [](int index, int look) {
+        const shell::ButtonFace f = shell::ButtonFaceTable()[size_t(index)];
+        return ui::Point{f.left, f.top + look * (f.bottom - f.top + 1)};
+    };
+    auto gaugeShows = [&](int s) {
+        for (int i = 0; i < 5; ++i) {
+            if (!ShowsCell(K::SpeedWnd, 112 + 12 * i, 40, 12, 20, 40, i < s ? 128 : 108))
+                return false;
+        }
+        return true;
+    };
+    ui::SendMessage(speed, WM_SET_GAME_SPEED, 3, 0);
+    Pump();
+    EXPECT_TRUE(ShowsCell(K::SpeedWnd, 172, 40, 20, 20, face(32, 0).x, face(32, 0).y));
+
+    // The client's play begins with its own stored speed; then the host's word comes.
+    rules::WriteS32(game.Tables().GetTableBase(rules::TableId::GameSettings),
+                    rules::GameSettingsRecord::kSinglePlay, 0);
+    ui::SendMessage(speed, WM_SET_GAME_SPEED, 5, 0);
+    Pump();
+    EXPECT_TRUE(ShowsCell(K::SpeedWnd, 172, 40, 20, 20, face(32, 1).x, face(32, 1).y));
+    EXPECT_TRUE(ShowsCell(K::SpeedWnd, 92, 40, 20, 20, face(31, 1).x, face(31, 1).y));
+    EXPECT_TRUE(gaugeShows(5));
+    ui::SendMessage(speed, WM_SHOW_HOST_SPEED, 2, 0);
+    EXPECT_TRUE(gaugeShows(2));
+    ClickAt(speed, 182, 50);
+    EXPECT_TRUE(gaugeShows(2));
+    Shot("panels_speed_client");
+    // What the client stores for its own games stays its own.
+    EXPECT_EQ(ui::SendMessage(speed, WM_GET_GAME_SPEED, 0, 0), 5);
+    ui::SendMessage(speed, WM_SHOW_HOST_SPEED, 9, 0);
+    EXPECT_TRUE(gaugeShows(5));
+
+    // Back in a game of its own the panel shows its own speed, whatever a host said before.
+    rules::WriteS32(game.Tables().GetTableBase(rules::TableId::GameSettings),
+                    rules::GameSettingsRecord::kSinglePlay, 1);
+    ui::SendMessage(speed, WM_SET_GAME_SPEED, 4, 0);
+    Pump();
+    EXPECT_TRUE(gaugeShows(4));
+    EXPECT_TRUE(ShowsCell(K::SpeedWnd, 172, 40, 20, 20, face(32, 0).x, face(32, 0).y));
+}
+
+}  // namespace
+}  // namespace zv::panels

@@ -126,7 +126,7 @@ TEST_F(UnitPanelTest, AccessFollowsWhoLooksAndWhatTheyHaveSeen) {
         countries.Select(0);
         countries.SetState(c.state0);
         t.Select(enemy);
-        t.SetMask28(c.seen);
+        t.SetVisibilityMask(c.seen);
         Show(rules::kNoTroop);
         Show(c.troop);
         EXPECT_EQ(GetUnitPanelState().access, c.access) << c.what;
@@ -139,7 +139,7 @@ TEST_F(UnitPanelTest, AHiddenEnemyShowsNoDetailsAndIgnoresClicks) {
     const uint16_t enemy = FindTroop(1);
     rules::TroopCursor t(game.Tables());
     t.Select(enemy);
-    t.SetMask28(0x0001);
+    t.SetVisibilityMask(0x0001);
     const uint64_t rowsBlank = [&] {
         Show(rules::kNoTroop);
         return AreaHash(20, 54, 170, 100);

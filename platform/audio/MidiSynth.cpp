@@ -1,14 +1,20 @@
 #include "platform/audio/MidiSynth.h"
 
 #include <fluidsynth.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/core/Files.h"
+#include "platform/core/Paths.h"
 
 namespace zv::audio {
 
@@ -24,11 +30,35 @@ void QuietFluidLogs() {
     });
 }
 
+// When a piece's events fall: ticks per quarter note, the tempo changes (tick, microseconds
+// per quarter note) and the tick of the last End of Track.
+struct PieceTiming {
+    int division = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> tempos;
+    uint32_t endTick = 0;
+
+    double Seconds() const {
+        std::vector<std::pair<uint32_t, uint32_t>> t = tempos;
+        std::stable_sort(t.begin(), t.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        double seconds = 0;
+        uint32_t tick = 0, tempo = 500000;
+        for (const auto& [at, value] : t) {
+            if (at >= endTick) break;
+            seconds += double(at - tick) * tempo / 1e6 / division;
+            tick = at;
+            tempo = value;
+        }
+        return seconds + double(endTick - tick) * tempo / 1e6 / division;
+    }
+};
+
 // The structure of a standard MIDI file, checked before the player sees it: FluidSynth's reader
 // spins forever on some malformed files (a chunk other than a track where it expects one, for
 // instance). A header chunk, then as many track chunks as it names and nothing else, each a
-// run of whole events closed by End of Track. Empty when sound, else what is wrong.
-std::string MidiStructureFault(const std::vector<uint8_t>& b) {
+// run of whole events closed by End of Track. Empty when sound, else what is wrong. The
+// piece's timing goes to `timing` when given.
+std::string MidiStructureFault(const std::vector<uint8_t>& b, PieceTiming* timing = nullptr) {
     auto be32 = [&](std::size_t at) {
         return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 |
                b[at + 3];
@@ -40,6 +70,8 @@ std::string MidiStructureFault(const std::vector<uint8_t>& b) {
     const int division = b[12] << 8 | b[13];
     if (format > 2 || tracks == 0 || (format == 0 && tracks != 1)) return "format and tracks";
     if (division == 0 || (division & 0x8000) != 0) return "time division";
+    PieceTiming found;
+    found.division = division;
     std::size_t at = 8 + headerSize;
     for (int t = 0; t < tracks; ++t) {
         if (b.size() - at < 8 || std::memcmp(&b[at], "MTrk", 4) != 0) return "missing track";
@@ -58,9 +90,11 @@ std::string MidiStructureFault(const std::vector<uint8_t>& b) {
         };
         int status = 0;
         bool ended = false;
+        uint32_t tick = 0;
         while (i < size && !ended) {
             uint32_t delta = 0;
             if (!length(delta) || i >= size) return "event cut off";
+            tick += delta;
             if (p[i] >= 0x80) status = p[i++];
             if (status == 0) return "running status without a status";
             uint32_t n = 0;
@@ -69,7 +103,11 @@ std::string MidiStructureFault(const std::vector<uint8_t>& b) {
                 const uint8_t type = p[i++];
                 if (!length(n) || n > size - i) return "meta event size";
                 if (type == 0x51 && (n != 3 || (p[i] | p[i + 1] | p[i + 2]) == 0)) return "tempo";
+                if (type == 0x51)
+                    found.tempos.emplace_back(
+                        tick, uint32_t(p[i]) << 16 | uint32_t(p[i + 1]) << 8 | p[i + 2]);
                 ended = type == 0x2F;
+                if (ended) found.endTick = std::max(found.endTick, tick);
                 status = 0;
             } else if (status == 0xF0 || status == 0xF7) {
                 if (!length(n) || n > size - i) return "system exclusive size";
@@ -87,8 +125,16 @@ std::string MidiStructureFault(const std::vector<uint8_t>& b) {
         if (!ended || i != size) return "End of Track";
         at += 8 + size;
     }
-    return at == b.size() ? std::string() : "bytes after the last track";
+    if (at != b.size()) return "bytes after the last track";
+    if (timing) *timing = std::move(found);
+    return {};
 }
+
+// Rendering ahead works in chunks of this many frames; a chunk whose samples all lie within
+// kQuiet of silence ends what sounds on after a piece, which is kept for at most kMaxRingSeconds.
+constexpr int kAheadChunk = 1024;
+constexpr int kQuiet = 1;
+constexpr int kMaxRingSeconds = 8;
 
 }  // namespace
 
@@ -104,6 +150,7 @@ std::unique_ptr<MidiSynth> MidiSynth::Create(int rate, const std::string& soundF
     s->settings_ = new_fluid_settings();
     if (!s->settings_) return fail("FluidSynth settings could not be made");
     fluid_settings_setnum(s->settings_, "synth.sample-rate", double(rate));
+    s->rate_ = rate;
     fluid_settings_setnum(s->settings_, "synth.gain", 0.8);
     fluid_settings_setint(s->settings_, "synth.lock-memory", 0);
     fluid_settings_setint(s->settings_, "synth.cpu-cores", 1);
@@ -117,6 +164,10 @@ std::unique_ptr<MidiSynth> MidiSynth::Create(int rate, const std::string& soundF
 }
 
 MidiSynth::~MidiSynth() {
+    {
+        std::unique_lock lock(mutex_);
+        StopAhead(lock);
+    }
     DropPlayerLocked();
     if (synth_) delete_fluid_synth(synth_);
     if (settings_) delete_fluid_settings(settings_);
@@ -143,16 +194,19 @@ void MidiSynth::DropPlayerLocked() {
 
 bool MidiSynth::Load(const std::string& path, std::string* error) {
     auto bytes = core::ReadWholeFile(path);
+    // Messages name the file as the system does, not as the game spelt it.
+    const std::string shown = core::ResolvePath(path);
     if (!bytes) {
         Unload();
-        if (error) *error = "cannot read " + path;
+        if (error) *error = "cannot read " + shown;
         return false;
     }
-    return LoadBytes(std::move(*bytes), path, error);
+    return LoadBytes(std::move(*bytes), shown, error);
 }
 
 bool MidiSynth::LoadBytes(std::vector<uint8_t> bytes, const std::string& name, std::string* error) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    StopAhead(lock);
     DropPlayerLocked();
     piece_.clear();
     playing_ = false;
@@ -160,7 +214,8 @@ bool MidiSynth::LoadBytes(std::vector<uint8_t> bytes, const std::string& name, s
         if (error) *error = name + " is not a standard MIDI file";
         return false;
     }
-    if (const std::string fault = MidiStructureFault(bytes); !fault.empty()) {
+    PieceTiming timing;
+    if (const std::string fault = MidiStructureFault(bytes, &timing); !fault.empty()) {
         if (error) *error = name + " is not a well-formed standard MIDI file (" + fault + ")";
         return false;
     }
@@ -171,11 +226,15 @@ bool MidiSynth::LoadBytes(std::vector<uint8_t> bytes, const std::string& name, s
         if (error) *error = name + " could not be read by the MIDI player";
         return false;
     }
+    synthesised_ = 0;
+    const double seconds = timing.Seconds();
+    if (renderAhead_ && seconds <= kMaxAheadSeconds) StartAheadLocked(seconds);
     return true;
 }
 
 void MidiSynth::Unload() {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    StopAhead(lock);
     DropPlayerLocked();
     piece_.clear();
     playing_ = false;
@@ -191,13 +250,17 @@ void MidiSynth::Play() {
     if (!player_) return;
     // A piece that has played out starts again only through Rewind.
     if (finished_) return;
-    fluid_player_play(player_);
+    if (ahead_ == Ahead::Off) fluid_player_play(player_);
     playing_ = true;
 }
 
 void MidiSynth::Pause() {
     std::lock_guard lock(mutex_);
     if (!player_) return;
+    if (ahead_ != Ahead::Off) {
+        playing_ = ringing_ = false;
+        return;
+    }
     fluid_player_stop(player_);
     fluid_synth_all_notes_off(synth_, -1);
     playing_ = false;
@@ -206,6 +269,10 @@ void MidiSynth::Pause() {
 void MidiSynth::Stop() {
     std::lock_guard lock(mutex_);
     if (!player_) return;
+    if (ahead_ != Ahead::Off) {
+        playing_ = ringing_ = false;
+        return;
+    }
     fluid_player_stop(player_);
     fluid_synth_all_sounds_off(synth_, -1);
     playing_ = false;
@@ -213,6 +280,12 @@ void MidiSynth::Stop() {
 
 void MidiSynth::Rewind() {
     std::lock_guard lock(mutex_);
+    if (ahead_ != Ahead::Off) {
+        // What still sounds from the pass before rings on into this one.
+        cachePos_ = 0;
+        finished_ = false;
+        return;
+    }
     bool wasPlaying = playing_;
     MakePlayerLocked();
     if (player_ && wasPlaying) fluid_player_play(player_);
@@ -229,7 +302,7 @@ void MidiSynth::SetEndCallback(std::function<void()> onEnd) {
     onEnd_ = std::move(onEnd);
 }
 
-bool MidiSynth::RenderLocked(int16_t* out, int frames) {
+void MidiSynth::SynthesiseLocked(int16_t* out, int frames) {
     // Floats, converted here: the 16-bit writer dithers, which would make silence hiss.
     floatScratch_.resize(std::size_t(frames) * 2);
     float* f = floatScratch_.data();
@@ -237,23 +310,35 @@ bool MidiSynth::RenderLocked(int16_t* out, int frames) {
     for (std::size_t i = 0; i < floatScratch_.size(); ++i) {
         out[i] = int16_t(std::clamp(std::lround(f[i] * 32767.0f), -32768L, 32767L));
     }
-    if (!playing_ || !player_) return false;
+    synthesised_ += frames;
+}
+
+bool MidiSynth::PieceDoneLocked() {
     // The sample-paced player does not always report itself done; past the last event it is.
     int total = fluid_player_get_total_ticks(player_);
-    bool done = fluid_player_get_status(player_) == FLUID_PLAYER_DONE ||
-                (total > 0 && fluid_player_get_current_tick(player_) >= total);
-    if (!done) return false;
+    return fluid_player_get_status(player_) == FLUID_PLAYER_DONE ||
+           (total > 0 && fluid_player_get_current_tick(player_) >= total);
+}
+
+bool MidiSynth::RenderLocked(int16_t* out, int frames) {
+    SynthesiseLocked(out, frames);
+    if (!playing_ || !player_) return false;
+    if (!PieceDoneLocked()) return false;
     fluid_player_stop(player_);
     playing_ = false;
     finished_ = true;
     return true;
 }
 
+bool MidiSynth::ProduceLocked(int16_t* out, int frames) {
+    return ahead_ == Ahead::Off ? RenderLocked(out, frames) : PlayAheadLocked(out, frames);
+}
+
 void MidiSynth::Render(int16_t* out, int frames) {
     std::function<void()> notify;
     {
         std::lock_guard lock(mutex_);
-        if (RenderLocked(out, frames)) notify = onEnd_;
+        if (ProduceLocked(out, frames)) notify = onEnd_;
     }
     if (notify) notify();
 }
@@ -263,10 +348,134 @@ void MidiSynth::MixInto(int32_t* out, int frames, int /*rate*/) {
     {
         std::lock_guard lock(mutex_);
         scratch_.resize(std::size_t(frames) * 2);
-        if (RenderLocked(scratch_.data(), frames)) notify = onEnd_;
+        if (ProduceLocked(scratch_.data(), frames)) notify = onEnd_;
         for (std::size_t i = 0; i < scratch_.size(); ++i) out[i] += scratch_[i];
     }
     if (notify) notify();
+}
+
+void MidiSynth::SetRenderAhead(bool on) {
+    std::lock_guard lock(mutex_);
+    renderAhead_ = on;
+}
+
+int64_t MidiSynth::SynthesisedFrames() const {
+    std::lock_guard lock(mutex_);
+    return synthesised_;
+}
+
+bool MidiSynth::RendersAhead() const {
+    std::lock_guard lock(mutex_);
+    return ahead_ != Ahead::Off;
+}
+
+bool MidiSynth::RenderedAhead() const {
+    std::lock_guard lock(mutex_);
+    return ahead_ == Ahead::Done;
+}
+
+void MidiSynth::StartAheadLocked(double seconds) {
+    // The player runs from the start at once; what is heard is read from the rendered copy.
+    fluid_player_play(player_);
+    ahead_ = Ahead::Piece;
+    cache_.clear();
+    cache_.reserve(std::size_t((seconds + 1) * rate_) * 2);
+    ring_.clear();
+    cachePos_ = ringPos_ = 0;
+    ringing_ = false;
+    quietChunks_ = 0;
+    aheadStop_ = false;
+    aheadThread_ = std::thread([this] { AheadLoop(); });
+}
+
+void MidiSynth::StopAhead(std::unique_lock<std::mutex>& lock) {
+    aheadStop_ = true;
+    if (aheadThread_.joinable()) {
+        std::thread t = std::move(aheadThread_);
+        lock.unlock();
+        t.join();
+        lock.lock();
+    }
+    aheadStop_ = false;
+    ahead_ = Ahead::Off;
+    cache_ = {};
+    ring_ = {};
+    ringing_ = false;
+}
+
+void MidiSynth::AheadLoop() {
+    // Named, and below the program's own threads: the audio thread renders what it needs itself
+    // when this one falls behind.
+    pthread_setname_np(pthread_self(), "music-ahead");
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+    std::unique_lock lock(mutex_);
+    while (!aheadStop_ && (ahead_ == Ahead::Piece || ahead_ == Ahead::Ring)) {
+        AheadStepLocked();
+        // Let the audio thread in between chunks.
+        lock.unlock();
+        std::this_thread::yield();
+        lock.lock();
+    }
+}
+
+void MidiSynth::AheadStepLocked() {
+    if (ahead_ == Ahead::Piece) {
+        const std::size_t at = cache_.size();
+        cache_.resize(at + std::size_t(kAheadChunk) * 2);
+        SynthesiseLocked(cache_.data() + at, kAheadChunk);
+        if (PieceDoneLocked()) {
+            fluid_player_stop(player_);
+            ahead_ = Ahead::Ring;
+        }
+        return;
+    }
+    if (ahead_ != Ahead::Ring) return;
+    const std::size_t at = ring_.size();
+    ring_.resize(at + std::size_t(kAheadChunk) * 2);
+    SynthesiseLocked(ring_.data() + at, kAheadChunk);
+    const bool quiet = std::all_of(ring_.begin() + std::ptrdiff_t(at), ring_.end(),
+                                   [](int16_t v) { return std::abs(int(v)) <= kQuiet; });
+    quietChunks_ = quiet ? quietChunks_ + 1 : 0;
+    if (quietChunks_ >= 2 ||
+        ring_.size() / 2 >= std::size_t(kMaxRingSeconds) * std::size_t(rate_)) {
+        ring_.resize(ring_.size() - std::size_t(quietChunks_) * kAheadChunk * 2);
+        ahead_ = Ahead::Done;
+    }
+}
+
+bool MidiSynth::PlayAheadLocked(int16_t* out, int frames) {
+    std::fill(out, out + std::size_t(frames) * 2, int16_t(0));
+    int played = 0;
+    bool ended = false;
+    if (playing_) {
+        // The thread rendering ahead may have fallen behind: then this thread renders.
+        while (ahead_ == Ahead::Piece && cache_.size() / 2 < cachePos_ + std::size_t(frames))
+            AheadStepLocked();
+        const std::size_t have = cache_.size() / 2 - std::min(cache_.size() / 2, cachePos_);
+        played = int(std::min<std::size_t>(std::size_t(frames), have));
+        std::copy_n(cache_.begin() + std::ptrdiff_t(cachePos_ * 2), std::size_t(played) * 2, out);
+        cachePos_ += std::size_t(played);
+        if (ahead_ != Ahead::Piece && cachePos_ * 2 >= cache_.size()) {
+            playing_ = false;
+            finished_ = true;
+            ended = true;
+            ringing_ = true;
+            ringPos_ = 0;
+        }
+    }
+    if (ringing_) {
+        const int from = ended ? played : 0;
+        while (ahead_ == Ahead::Ring && ring_.size() / 2 < ringPos_ + std::size_t(frames - from))
+            AheadStepLocked();
+        for (int i = from; i < frames && ringPos_ * 2 < ring_.size(); ++i, ++ringPos_) {
+            for (int c = 0; c < 2; ++c) {
+                int16_t& o = out[std::size_t(i) * 2 + c];
+                o = int16_t(std::clamp(int(o) + ring_[ringPos_ * 2 + c], -32768, 32767));
+            }
+        }
+        if (ringPos_ * 2 >= ring_.size() && ahead_ == Ahead::Done) ringing_ = false;
+    }
+    return ended;
 }
 
 }  // namespace zv::audio

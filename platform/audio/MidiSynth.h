@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/Mixer.h"
@@ -48,11 +49,36 @@ class MidiSynth : public MixerStream {
     void Render(int16_t* out, int frames);
     void MixInto(int32_t* out, int frames, int rate) override;
 
+    // With this on, the next piece loaded is rendered once, ahead of playing, on a thread of its
+    // own, and plays from memory from then on: a piece that loops costs the synthesiser one
+    // pass. What sounds on after the piece's end (releases, reverb) is kept too and rings into
+    // the next pass. Pieces longer than kMaxAheadSeconds are rendered as they play.
+    void SetRenderAhead(bool on);
+    static constexpr double kMaxAheadSeconds = 300;
+    // Frames the synthesiser has rendered since the piece was loaded.
+    int64_t SynthesisedFrames() const;
+    // Whether the current piece is rendered ahead, and whether all of it (with what sounds on
+    // after it) is in memory.
+    bool RendersAhead() const;
+    bool RenderedAhead() const;
+
   private:
+    enum class Ahead { Off, Piece, Ring, Done };
+
     MidiSynth() = default;
     void MakePlayerLocked();
     void DropPlayerLocked();
+    void SynthesiseLocked(int16_t* out, int frames);
+    bool PieceDoneLocked();
     bool RenderLocked(int16_t* out, int frames);  // true when the piece has just ended
+    // Rendering ahead: started after a load, stopped (the thread joined, the lock let go
+    // meanwhile) before anything else touches the synthesiser.
+    void StartAheadLocked(double seconds);
+    void StopAhead(std::unique_lock<std::mutex>& lock);
+    void AheadLoop();
+    void AheadStepLocked();  // one chunk more of the piece, or of what sounds on after it
+    bool PlayAheadLocked(int16_t* out, int frames);  // true when the piece has just ended
+    bool ProduceLocked(int16_t* out, int frames);
 
     mutable std::mutex mutex_;
     fluid_settings_t* settings_ = nullptr;
@@ -64,6 +90,19 @@ class MidiSynth : public MixerStream {
     bool finished_ = false;  // played to its end; only a rewind plays it again
     std::vector<int16_t> scratch_;
     std::vector<float> floatScratch_;
+    int64_t synthesised_ = 0;
+    int rate_ = 44100;
+
+    bool renderAhead_ = false;
+    Ahead ahead_ = Ahead::Off;
+    std::vector<int16_t> cache_;  // the piece from its start, interleaved stereo
+    std::vector<int16_t> ring_;   // what sounds on after its end
+    std::size_t cachePos_ = 0;    // frames of cache_ played in this pass
+    std::size_t ringPos_ = 0;     // frames of ring_ played since a pass ended
+    bool ringing_ = false;
+    int quietChunks_ = 0;
+    bool aheadStop_ = false;
+    std::thread aheadThread_;
 };
 
 }  // namespace zv::audio

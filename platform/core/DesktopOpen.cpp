@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 extern char** environ;
 
@@ -21,7 +23,7 @@ bool LooksLikeAddress(const std::string& target) {
 
 }  // namespace
 
-DesktopOpenResult DesktopOpen(const std::string& target) {
+DesktopOpenResult DesktopOpen(const std::string& target, std::uint32_t waitMs) {
     DesktopOpenResult result;
     if (target.empty()) {
         result.error = "nothing to open";
@@ -48,11 +50,25 @@ DesktopOpenResult DesktopOpen(const std::string& target) {
         return result;
     }
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid) break;
+        if (ended < 0 && errno != EINTR) {
             result.error = "lost the opener " + opener;
             return result;
         }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            // Still running: it shows the page itself. Whoever waits for it, the caller does not.
+            std::thread([pid] {
+                int ignored = 0;
+                while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+                }
+            }).detach();
+            result.ok = true;
+            return result;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         result.ok = true;

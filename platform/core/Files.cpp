@@ -132,6 +132,11 @@ bool IsAtomicWriteTemporary(std::string_view name, long* pid) {
     return true;
 }
 
+bool IsProcessGone(long pid) {
+    // EPERM means it lives under another user.
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
 int RemoveStaleTemporaries(const std::string& gameDir) {
     std::string dir = ResolvePath(gameDir);
     if (dir.empty()) dir = ".";
@@ -142,9 +147,8 @@ int RemoveStaleTemporaries(const std::string& gameDir) {
     const long self = static_cast<long>(::getpid());
     while (dirent* e = ::readdir(d)) {
         long pid = 0;
-        if (!IsAtomicWriteTemporary(e->d_name, &pid) || pid == self) continue;
-        // Only a writer that is gone for certain: EPERM means it lives under another user.
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        if (!IsAtomicWriteTemporary(e->d_name, &pid) || pid == self || !IsProcessGone(pid))
+            continue;
         stale.emplace_back(e->d_name);
     }
     ::closedir(d);
@@ -155,6 +159,26 @@ int RemoveStaleTemporaries(const std::string& gameDir) {
         if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(full.c_str()) == 0)
             ++removed;
     }
+    return removed;
+}
+
+int RemoveStaleTemporariesBelow(const std::string& gameDir) {
+    std::string dir = ResolvePath(gameDir);
+    if (dir.empty()) dir = ".";
+    if (dir.back() != '/') dir += '/';
+    int removed = RemoveStaleTemporaries(dir);
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return removed;
+    std::vector<std::string> folders;
+    while (dirent* e = ::readdir(d)) {
+        const std::string_view name(e->d_name);
+        if (name == "." || name == "..") continue;
+        struct stat st;
+        const std::string full = dir + std::string(name);
+        if (::lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) folders.push_back(full);
+    }
+    ::closedir(d);
+    for (const std::string& folder : folders) removed += RemoveStaleTemporariesBelow(folder);
     return removed;
 }
 

@@ -22,10 +22,17 @@ bool WriteFileAtomically(const std::string& gamePath, const void* data, std::siz
 // (".NAME.PID.N.tmp"); `pid` gets the writer's process id.
 bool IsAtomicWriteTemporary(std::string_view name, long* pid = nullptr);
 
+// True when no process runs under `pid` for certain (one of another user counts as running).
+bool IsProcessGone(long pid);
+
 // Removes the temporary files that writers which no longer run left in `gameDir` (a writer
 // killed between creating its temporary and the rename). A live process's files are kept.
-// Returns how many were removed. WriteFileAtomically calls it after each successful write.
+// Returns how many were removed. WriteFileAtomically calls it after each successful write,
+// and the programs that write call it on their folders when they start.
 int RemoveStaleTemporaries(const std::string& gameDir);
+
+// The same in `gameDir` and every folder below it (links to folders are not followed).
+int RemoveStaleTemporariesBelow(const std::string& gameDir);
 
 // Reads a whole regular file; nothing when it is missing, unreadable or held open by this
 // process without read sharing.

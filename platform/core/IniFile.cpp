@@ -1,11 +1,19 @@
 #include "platform/core/IniFile.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Files.h"
+#include "platform/core/Paths.h"
+#include "platform/core/SharedFile.h"
 #include "platform/core/Sjis.h"
 
 namespace zv::core {
@@ -32,45 +40,42 @@ char Fold(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Case-insensitive for single-byte characters only: a trail byte of a double-byte
-// character may look like a letter and must not be folded.
-bool NamesEqual(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (IsSjisLeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
-            if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+// A name in the one spelling that every spelling equal to it shares: single-byte characters
+// folded to one case, the bytes of double-byte Shift-JIS characters as they are (a trail byte
+// may look like a letter and must not be folded).
+std::string FoldName(std::string_view name) {
+    std::string folded(name);
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        if (IsSjisLeadByte(static_cast<unsigned char>(folded[i])) && i + 1 < folded.size()) {
             ++i;
-        } else if (Fold(a[i]) != Fold(b[i])) {
-            return false;
+        } else {
+            folded[i] = Fold(folded[i]);
         }
     }
-    return true;
+    return folded;
 }
 
-struct Line {
-    std::string text;  // without its line ending
-    std::string ending;
+// One line of settings text: the text without its line ending, and the ending ("\n",
+// "\r\n" or nothing for a last line without one).
+struct LineView {
+    std::string_view text;
+    std::string_view ending;
 };
 
-std::vector<Line> SplitLines(const std::string& content) {
-    std::vector<Line> lines;
-    size_t pos = 0;
-    while (pos < content.size()) {
-        size_t nl = content.find('\n', pos);
-        Line line;
-        if (nl == std::string::npos) {
-            line.text = content.substr(pos);
-            pos = content.size();
-        } else {
-            size_t end = nl;
-            if (end > pos && content[end - 1] == '\r') --end;
-            line.text = content.substr(pos, end - pos);
-            line.ending = content.substr(end, nl + 1 - end);
-            pos = nl + 1;
-        }
-        lines.push_back(std::move(line));
+// Splits `content` into lines from `pos` on; false at the end.
+bool NextLine(std::string_view content, std::size_t& pos, LineView& line) {
+    if (pos >= content.size()) return false;
+    const std::size_t nl = content.find('\n', pos);
+    if (nl == std::string_view::npos) {
+        line = {content.substr(pos), {}};
+        pos = content.size();
+        return true;
     }
-    return lines;
+    std::size_t end = nl;
+    if (end > pos && content[end - 1] == '\r') --end;
+    line = {content.substr(pos, end - pos), content.substr(end, nl + 1 - end)};
+    pos = nl + 1;
+    return true;
 }
 
 // The section name of a "[name]" line.
@@ -99,36 +104,272 @@ std::string_view Unquote(std::string_view v) {
     return v;
 }
 
-// Index of the line of `key` within a section named `section`, or -1.
-struct Location {
-    long sectionLine = -1;  // first matching section header
-    long keyLine = -1;
-};
-
-Location Find(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
-    Location loc;
-    bool inSection = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (auto name = SectionOf(lines[i].text)) {
-            inSection = NamesEqual(*name, section);
-            if (inSection && loc.sectionLine < 0) loc.sectionLine = static_cast<long>(i);
-            continue;
-        }
-        std::string_view k, v;
-        if (inSection && KeyValueOf(lines[i].text, &k, &v) && NamesEqual(k, key)) {
-            loc.keyLine = static_cast<long>(i);
-            return loc;
+// Whether `name` equals a name already folded (FoldName), without making a folded copy.
+bool FoldedEquals(std::string_view name, std::string_view folded) {
+    if (name.size() != folded.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (IsSjisLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < name.size()) {
+            if (name[i] != folded[i] || name[i + 1] != folded[i + 1]) return false;
+            ++i;
+        } else if (Fold(name[i]) != folded[i]) {
+            return false;
         }
     }
-    return loc;
+    return true;
+}
+
+// A 64-bit hash of a name's folded form, without making it.
+std::uint64_t FoldedHash(std::string_view name) {
+    std::uint64_t h = 0xcbf29ce484222325u;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (IsSjisLeadByte(static_cast<unsigned char>(c)) && i + 1 < name.size()) {
+            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+            c = name[++i];
+        } else {
+            c = Fold(c);
+        }
+        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    }
+    return h;
+}
+
+// Walks the lines of settings text and tells which belong to a section of the folded name
+// `section` (every section of that name counts, in file order).
+class SectionWalk {
+  public:
+    explicit SectionWalk(std::string_view section) : section_(section) {}
+    // For each line: true when it is a key=value line of the section; then key and value are
+    // set. `header` says whether the line opened a section of the name.
+    bool Take(std::string_view text, std::string_view* key, std::string_view* value,
+              bool* header = nullptr) {
+        if (header) *header = false;
+        if (auto name = SectionOf(text)) {
+            inSection_ = FoldedEquals(*name, section_);
+            if (header) *header = inSection_;
+            return false;
+        }
+        return inSection_ && KeyValueOf(text, key, value);
+    }
+
+  private:
+    std::string_view section_;
+    bool inSection_ = false;
+};
+
+// --- The settings files read so far --------------------------------------------------------
+//
+// A game reads its few options one at a time, often, and from two threads; a settings file may
+// have grown to any size. So a file is read once per section asked for, and read again only
+// when it has changed: every call compares the file's identity (device, inode, size, times)
+// with the one it was read under, so a change by anybody is seen by the next read.
+
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modified = 0;  // nanoseconds
+    std::int64_t changed = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> Identify(const std::string& realPath) {
+    struct stat st;
+    if (::stat(realPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const auto ns = [](const timespec& t) {
+        return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    return FileIdentity{st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+// What one pass keeps of a section's values at most. A section larger than that keeps the
+// values of the keys asked for (IniPrefetch names those a reader will want) and a filter of all
+// its keys, so a key it does not hold is known absent without reading the file again.
+constexpr std::size_t kIndexKeyLimit = 65536;
+constexpr std::size_t kIndexByteLimit = 4u << 20;
+constexpr std::size_t kFilterBits = 1u << 26;  // 8 MB
+
+struct SectionIndex {
+    std::unordered_map<std::string, std::string> values;  // folded key -> first value
+    bool complete = true;
+    // A section too large for the index: the keys asked for, found or not, and a Bloom filter
+    // of every key of the section.
+    std::unordered_map<std::string, std::optional<std::string>> asked;
+    std::vector<std::uint64_t> filter;
+
+    // Four bits of one word per key: one memory access to set or test them.
+    static std::uint64_t Bits(std::uint64_t hash) {
+        std::uint64_t bits = 0;
+        for (int k = 0; k < 4; ++k) bits |= std::uint64_t{1} << ((hash >> (40 + 6 * k)) & 63);
+        return bits;
+    }
+    void AddToFilter(std::uint64_t hash) {
+        if (filter.empty()) filter.assign(kFilterBits / 64, 0);
+        filter[hash % filter.size()] |= Bits(hash);
+    }
+    bool MayHold(std::uint64_t hash) const {
+        return !filter.empty() && (filter[hash % filter.size()] & Bits(hash)) == Bits(hash);
+    }
+    // The answer for a folded key when the index has one.
+    std::optional<std::optional<std::string>> Answer(const std::string& key) const {
+        if (auto v = values.find(key); v != values.end()) return std::optional<std::string>(v->second);
+        if (complete) return std::optional<std::string>();
+        if (auto a = asked.find(key); a != asked.end()) return a->second;
+        if (!MayHold(FoldedHash(key))) return std::optional<std::string>();
+        return std::nullopt;
+    }
+};
+
+struct CachedFile {
+    std::string realPath;
+    FileIdentity identity;
+    // A file changed within the file system's last tick of time may change again without its
+    // times moving: what was read of it serves only the call that read it.
+    bool settled = false;
+    std::unordered_map<std::string, SectionIndex> sections;  // by folded name
+};
+
+bool Settled(const FileIdentity& identity) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t at = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    // Most file systems stamp times from a clock that ticks every few milliseconds; times
+    // without a fraction of a second come from one that keeps whole seconds (or two).
+    constexpr std::int64_t kSecond = 1000000000;
+    const bool wholeSeconds = identity.modified % kSecond == 0 && identity.changed % kSecond == 0;
+    const std::int64_t tick = wholeSeconds ? 2 * kSecond : kSecond / 20;
+    return std::max(identity.modified, identity.changed) + tick < at;
+}
+
+std::optional<CachedFile>& Cache() {
+    static std::optional<CachedFile> cache;
+    return cache;
+}
+
+// Reads the file in blocks and hands over its lines (a line may cross blocks).
+template <class OnLine>
+bool ForEachFileLine(const std::string& realPath, OnLine&& onLine) {
+    const FileHandle h =
+        OpenSharedFile(realPath, FileAccess::Read, FileShare::Read, FileCreation::OpenExisting);
+    if (h == kInvalidFileHandle) return false;
+    std::vector<char> block(1 << 20);
+    std::string carry;  // the start of a line the last block cut
+    bool ok = true;
+    for (;;) {
+        const std::int64_t got = ReadSharedFile(h, block.data(), block.size());
+        if (got < 0) {
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        std::string_view data(block.data(), static_cast<std::size_t>(got));
+        if (!carry.empty()) {
+            const std::size_t nl = data.find('\n');
+            if (nl == std::string_view::npos) {
+                carry.append(data);
+                continue;
+            }
+            carry.append(data.substr(0, nl + 1));
+            std::size_t pos = 0;
+            LineView line;
+            NextLine(carry, pos, line);
+            onLine(line.text);
+            carry.clear();
+            data.remove_prefix(nl + 1);
+        }
+        const std::size_t last = data.rfind('\n');
+        const std::string_view whole =
+            last == std::string_view::npos ? std::string_view() : data.substr(0, last + 1);
+        std::size_t pos = 0;
+        LineView line;
+        while (NextLine(whole, pos, line)) onLine(line.text);
+        carry.assign(data.substr(whole.size()));
+    }
+    CloseSharedFile(h);
+    if (ok && !carry.empty()) onLine(std::string_view(carry));
+    return ok;
+}
+
+// One pass over the file for a section: on the first, its keys into the index while it has
+// room (then into the filter); on every pass, the first values of the `wanted` keys (folded)
+// that the index cannot answer.
+bool ScanSection(const std::string& realPath, const std::string& section,
+                 const std::vector<std::string>& wanted, SectionIndex& index, bool first) {
+    struct Want {
+        const std::string* key;
+        std::optional<std::string> value;
+    };
+    std::vector<Want> open;
+    for (const std::string& key : wanted)
+        if (!first && !index.Answer(key)) open.push_back({&key, std::nullopt});
+    if (first) {
+        for (const std::string& key : wanted) open.push_back({&key, std::nullopt});
+    }
+    if (!first && open.empty()) return true;
+    SectionWalk walk(section);
+    std::size_t bytes = 0;
+    const bool ok = ForEachFileLine(realPath, [&](std::string_view text) {
+        std::string_view k, v;
+        if (!walk.Take(text, &k, &v)) return;
+        const std::string_view value = Unquote(v);
+        for (Want& w : open)
+            if (!w.value && FoldedEquals(k, *w.key)) w.value = std::string(value);
+        if (!first) return;
+        if (index.complete) {
+            std::string folded = FoldName(k);
+            if (index.values.count(folded) != 0) return;
+            if (index.values.size() < kIndexKeyLimit &&
+                bytes + folded.size() + value.size() <= kIndexByteLimit) {
+                bytes += folded.size() + value.size();
+                index.values.emplace(std::move(folded), std::string(value));
+                return;
+            }
+            index.complete = false;
+        }
+        index.AddToFilter(FoldedHash(k));
+    });
+    if (!ok) return false;
+    if (!index.complete)
+        for (Want& w : open) index.asked.emplace(*w.key, std::move(w.value));
+    return true;
+}
+
+// The cached record of the file, read again when it changed; null when it cannot be read.
+CachedFile* CurrentFile(const std::string& file) {
+    const std::string realPath = ResolvePath(file);
+    std::optional<CachedFile>& cache = Cache();
+    const std::optional<FileIdentity> identity = Identify(realPath);
+    if (!identity) return nullptr;
+    if (!cache || cache->realPath != realPath || !(cache->identity == *identity) ||
+        !cache->settled) {
+        cache = CachedFile{realPath, *identity, Settled(*identity), {}};
+    }
+    return &*cache;
+}
+
+// The index of a section, with the wanted keys (folded) answered; null when the file cannot be
+// read.
+SectionIndex* IndexSection(CachedFile& file, const std::string& section,
+                           const std::vector<std::string>& wanted) {
+    auto at = file.sections.find(section);
+    const bool first = at == file.sections.end();
+    if (first) at = file.sections.emplace(section, SectionIndex{}).first;
+    if (!ScanSection(file.realPath, section, wanted, at->second, first)) {
+        Cache().reset();
+        return nullptr;
+    }
+    return &at->second;
 }
 
 std::optional<std::string> Lookup(const std::string& file, std::string_view section,
                                   std::string_view key) {
-    auto bytes = ReadWholeFile(file);
-    if (!bytes) return std::nullopt;
-    const std::string_view content(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    return IniFindValue(content, section, key);
+    CachedFile* cached = CurrentFile(file);
+    if (!cached) return std::nullopt;
+    const std::string foldedKey = FoldName(Trim(key));
+    SectionIndex* index = IndexSection(*cached, FoldName(Trim(section)), {foldedKey});
+    if (!index) return std::nullopt;
+    const auto answer = index->Answer(foldedKey);
+    return answer ? *answer : std::nullopt;
 }
 
 }  // namespace
@@ -179,14 +420,29 @@ std::string IniGetString(const std::string& file, std::string_view section, std:
     return value ? *value : std::string(def);
 }
 
+void IniPrefetch(const std::string& file, std::string_view section,
+                 std::span<const std::string_view> keys) {
+    std::lock_guard lock(IniMutex());
+    CachedFile* cached = CurrentFile(file);
+    if (!cached) return;
+    std::vector<std::string> wanted;
+    wanted.reserve(keys.size());
+    for (std::string_view key : keys) wanted.push_back(FoldName(Trim(key)));
+    IndexSection(*cached, FoldName(Trim(section)), wanted);
+}
+
 std::optional<std::string> IniFindValue(std::string_view content, std::string_view section,
                                         std::string_view key) {
-    std::vector<Line> lines = SplitLines(std::string(content));
-    Location loc = Find(lines, Trim(section), Trim(key));
-    if (loc.keyLine < 0) return std::nullopt;
-    std::string_view k, v;
-    KeyValueOf(lines[static_cast<size_t>(loc.keyLine)].text, &k, &v);
-    return std::string(Unquote(v));
+    const std::string foldedSection = FoldName(Trim(section));
+    const std::string foldedKey = FoldName(Trim(key));
+    SectionWalk walk(foldedSection);
+    std::size_t pos = 0;
+    LineView line;
+    while (NextLine(content, pos, line)) {
+        std::string_view k, v;
+        if (walk.Take(line.text, &k, &v) && FoldName(k) == foldedKey) return std::string(Unquote(v));
+    }
+    return std::nullopt;
 }
 
 namespace {
@@ -208,39 +464,68 @@ std::optional<std::string> IniStoreValue(std::string_view content, std::string_v
     if (!ValidEntry(section, key, value)) return std::nullopt;
     section = Trim(section);
     key = Trim(key);
-    std::vector<Line> lines = SplitLines(std::string(content));
-    std::string eol = "\r\n";
-    for (const Line& line : lines) {
-        if (!line.ending.empty()) {
-            eol = line.ending;
-            break;
-        }
-    }
-    const std::string entry = std::string(key) + "=" + std::string(value);
+    const std::string foldedKey = FoldName(key);
+    const std::string foldedSection = FoldName(section);
 
-    Location loc = Find(lines, section, key);
-    if (loc.keyLine >= 0) {
-        Line& line = lines[static_cast<size_t>(loc.keyLine)];
+    // One pass finds the line ending the file uses, the key's line, and the end of the last
+    // non-blank line of the first section of the name.
+    std::string_view eol;
+    std::optional<LineView> lastOfSection;  // the header itself when the section is empty
+    bool inFirstSection = false, firstSectionSeen = false;
+    SectionWalk walk(foldedSection);
+    std::size_t pos = 0;
+    LineView line, previous;
+    bool any = false;
+    while (NextLine(content, pos, line)) {
+        if (eol.empty() && !line.ending.empty()) eol = line.ending;
+        any = true;
+        previous = line;
         std::string_view k, v;
-        KeyValueOf(line.text, &k, &v);
-        line.text = std::string(k) + "=" + std::string(value);  // keeps the stored spelling
-    } else if (loc.sectionLine >= 0) {
-        // After the last non-blank line of the section.
-        size_t last = static_cast<size_t>(loc.sectionLine);
-        for (size_t i = last + 1; i < lines.size() && !SectionOf(lines[i].text); ++i) {
-            if (!Trim(lines[i].text).empty()) last = i;
+        bool header = false;
+        const bool entry = walk.Take(line.text, &k, &v, &header);
+        if (SectionOf(line.text)) {
+            inFirstSection = header && !firstSectionSeen;
+            if (inFirstSection) {
+                firstSectionSeen = true;
+                lastOfSection = line;
+            }
+            continue;
         }
-        if (lines[last].ending.empty()) lines[last].ending = eol;
-        lines.insert(lines.begin() + static_cast<long>(last) + 1, Line{entry, eol});
-    } else {
-        if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = eol;
-        if (!lines.empty() && !Trim(lines.back().text).empty()) lines.push_back(Line{"", eol});
-        lines.push_back(Line{"[" + std::string(section) + "]", eol});
-        lines.push_back(Line{entry, eol});
+        if (entry && FoldName(k) == foldedKey) {
+            // The stored spelling of the key stays.
+            k = Trim(line.text.substr(0, line.text.find('=')));
+            const std::size_t at = static_cast<std::size_t>(line.text.data() - content.data());
+            std::string out;
+            out.reserve(content.size() + value.size() + key.size());
+            out.append(content.substr(0, at));
+            out.append(k).append("=").append(value);
+            out.append(content.substr(at + line.text.size()));
+            return out;
+        }
+        if (inFirstSection && !Trim(line.text).empty()) lastOfSection = line;
     }
+    if (eol.empty()) eol = "\r\n";
+    const std::string entryLine = std::string(key) + "=" + std::string(value);
 
     std::string out;
-    for (const Line& line : lines) out += line.text + line.ending;
+    out.reserve(content.size() + entryLine.size() + section.size() + 16);
+    if (lastOfSection) {
+        // After the last non-blank line of the section.
+        const LineView& after = *lastOfSection;
+        const std::size_t textEnd =
+            static_cast<std::size_t>(after.text.data() - content.data()) + after.text.size();
+        const std::size_t lineEnd = textEnd + after.ending.size();
+        out.append(content.substr(0, textEnd));
+        out.append(after.ending.empty() ? eol : after.ending);
+        out.append(entryLine).append(eol);
+        out.append(content.substr(lineEnd));
+        return out;
+    }
+    out.append(content);
+    if (any && previous.ending.empty()) out.append(eol);
+    if (any && !Trim(previous.text).empty()) out.append(eol);
+    out.append("[").append(section).append("]").append(eol);
+    out.append(entryLine).append(eol);
     return out;
 }
 
@@ -249,6 +534,11 @@ bool IniWriteString(const std::string& file, std::string_view section, std::stri
     if (!ValidEntry(section, key, value)) return false;
 
     std::lock_guard lock(IniMutex());
+    // A value the file already holds is not written again: a large file costs a whole rewrite,
+    // and the game stores its window placements and options whether they changed or not.
+    if (Unquote(Trim(value)) == value && Lookup(file, section, key) == std::string(value)) {
+        return true;
+    }
     std::string content;
     if (FileExists(file)) {
         auto bytes = ReadWholeFile(file);
@@ -258,6 +548,8 @@ bool IniWriteString(const std::string& file, std::string_view section, std::stri
         return false;
     }
     const std::optional<std::string> out = IniStoreValue(content, section, key, value);
+    // What was read of the file is no longer what it holds.
+    Cache().reset();
     return out && WriteFileAtomically(file, out->data(), out->size());
 }
 

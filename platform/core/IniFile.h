@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,13 @@ namespace zv::core {
 // Shift-JIS characters compare exactly); surrounding blanks of names and values are
 // ignored, and a value in matching quotes loses them. Values are opaque bytes. When a
 // section or key occurs twice, the first occurrence counts. `file` is a game path.
-// Every call goes to the file (no cache) and all calls of the process are serialised, so
-// they are safe from several threads.
+// A read goes through the file once for the section it asks for and keeps that section's keys
+// until the file changes (every call compares the file's device, inode, size and times with
+// the ones it was read under, and a file changed within the file system's last tick of time is
+// read again each time, so a change is seen by the next read); a file of any size costs
+// one pass per section (a section too large to keep whole keeps what IniPrefetch and the reads
+// asked for, and knows which keys it lacks). All calls of the process are serialised, so they
+// are safe from several threads.
 
 // The value as an integer: optional blanks and sign, then decimal digits, or "0x" hex,
 // "0o" octal or "0b" binary digits, read up to the first other character (no digit gives
@@ -20,13 +26,20 @@ namespace zv::core {
 // gives `def`.
 int IniGetInt(const std::string& file, std::string_view section, std::string_view key, int def);
 
+// Reads ahead the keys of a section that a reader is going to ask for, so that a section too
+// large to keep whole costs one pass for all of them rather than one each. Nothing happens when
+// the file cannot be read, and for a section already kept whole.
+void IniPrefetch(const std::string& file, std::string_view section,
+                 std::span<const std::string_view> keys);
+
 // The value, or `def` when the file, section or key is missing.
 std::string IniGetString(const std::string& file, std::string_view section, std::string_view key,
                          std::string_view def);
 
 // Stores key=value. The file is created on the first write (its folder must exist); a new
 // section goes at the end, a new key after the last line of its section, and every other
-// line stays as it was. The file is replaced atomically. Returns false and changes
+// line stays as it was. The file is replaced atomically; a key that already reads as the value
+// leaves the file untouched. Returns false and changes
 // nothing when the file cannot be read or written, or when a name is empty or a name or
 // the value holds a line break (which would forge other lines), a key holds '=' or starts
 // with '[', or a section holds ']'.

@@ -79,6 +79,10 @@ class Backend {
     // Raises the screen window and gives it the keyboard, as a window manager would when
     // another program's window in front of it closes.
     virtual void TakeKeyboardFocus() {}
+    // Shows the screen window when it was made hidden, and gives it the keyboard. The window
+    // layer calls it whenever a top-level window shows, so a program made with a hidden screen
+    // window shows nothing of itself before its first window.
+    virtual void ShowScreenWindow() {}
 
     // The system clipboard's text, UTF-8 with '\n' line ends.
     virtual void SetClipboardText(const std::string& /*utf8*/) {}

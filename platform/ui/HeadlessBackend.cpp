@@ -370,4 +370,18 @@ bool HeadlessBackend::ScreenWindowDecorated() {
     return decorated_;
 }
 
+void HeadlessBackend::SetScreenWindowShown(bool shown) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    screenWindowShown_ = shown;
+}
+
+bool HeadlessBackend::ScreenWindowShown() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return screenWindowShown_;
+}
+
+void HeadlessBackend::ShowScreenWindow() {
+    SetScreenWindowShown(true);
+}
+
 }  // namespace zv::ui

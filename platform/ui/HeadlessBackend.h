@@ -46,6 +46,10 @@ class HeadlessBackend : public Backend {
     // Plays a desktop whose window manager decorates the screen window (off by default).
     void SetScreenWindowDecorated(bool on);
     bool ScreenWindowDecorated() override;
+    // Plays a screen window made hidden until the layer shows it (shown by default).
+    void SetScreenWindowShown(bool shown);
+    bool ScreenWindowShown() const;
+    void ShowScreenWindow() override;
 
     // The modes a test's screen offers (by default only its own size at 32 bits).
     void SetDisplayModes(std::vector<DisplayModeDesc> modes);
@@ -110,6 +114,7 @@ class HeadlessBackend : public Backend {
     CursorImage cursor_;
     std::string title_;
     bool decorated_ = false;
+    bool screenWindowShown_ = true;
     std::string clipboard_;
     Rect textInputRect_{};
     std::vector<DisplayModeDesc> modes_;

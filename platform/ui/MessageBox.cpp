@@ -44,6 +44,7 @@ std::vector<ButtonSpec> ButtonsFor(uint32_t type) {
 }
 
 struct Box {
+    Hwnd window{};
     std::string text;  // Shift-JIS
     uint32_t type = 0;
     std::vector<ButtonSpec> buttons;
@@ -148,6 +149,7 @@ intptr_t BoxProc(Hwnd dlg, uint32_t msg, WParam wp, LParam lp) {
     switch (msg) {
         case WM_INITDIALOG: {
             box = reinterpret_cast<Box*>(lp);
+            box->window = dlg;
             SetWindowLongPtr(dlg, DWLP_USER, lp);
             const auto* font = reinterpret_cast<const Font*>(SendMessage(dlg, WM_GETFONT, 0, 0));
             const Font& f = font ? *font : theme::DialogFont();
@@ -243,7 +245,19 @@ intptr_t BoxProc(Hwnd dlg, uint32_t msg, WParam wp, LParam lp) {
     }
 }
 
+// The boxes open on the GUI thread, innermost last.
+std::vector<const Box*>& OpenBoxes() {
+    static std::vector<const Box*> boxes;
+    return boxes;
+}
+
 }  // namespace
+
+std::string GetMessageBoxText(Hwnd window) {
+    for (const Box* box : OpenBoxes())
+        if (box->window && box->window == window) return box->text;
+    return {};
+}
 
 int MessageBox(Hwnd owner, const std::string& text, const std::string& caption, uint32_t type) {
     WindowManager* wm = WindowManager::Current();
@@ -269,8 +283,10 @@ int MessageBox(Hwnd owner, const std::string& text, const std::string& caption, 
             }
         }
     }
+    OpenBoxes().push_back(&box);
     const intptr_t r =
         DialogBoxIndirectParam(nullptr, t, owner, BoxProc, reinterpret_cast<LParam>(&box));
+    OpenBoxes().pop_back();
     for (Hwnd h : held) {
         if (IsWindow(h)) EnableWindow(h, true);
     }

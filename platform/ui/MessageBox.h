@@ -15,4 +15,8 @@ namespace zv::ui {
 
 int MessageBox(Hwnd owner, const std::string& text, const std::string& caption, uint32_t type);
 
+// The text an open message box shows (Shift-JIS), as a static control's text would be read;
+// empty for a window that is no open message box.
+std::string GetMessageBoxText(Hwnd box);
+
 }  // namespace zv::ui

@@ -101,8 +101,9 @@ std::optional<MouseButton> ButtonOf(uint8_t b) {
     }
 }
 
-// How long a new window waits for the window manager to maximise it.
+// How long a new window waits for the window manager to maximise it, and a popup for the focus.
 constexpr Uint32 kMaximizeWaitMs = 500;
+constexpr Uint32 kFocusWaitMs = 500;
 
 // Whether something on the desktop maximises a window that asks for it. Under X11 that is an
 // EWMH window manager, which announces itself on the root window; a bare X server (a virtual
@@ -170,10 +171,24 @@ bool OpenGlWouldDrawInSoftware(SDL_Window* window) {
 #endif
 }
 
+// The window manager maximises a window a moment after it appears: wait for that (briefly), so
+// that the windows the program makes next are made for the final size.
+void WaitForMaximize(SDL_Window* window, int width, int height) {
+    const Uint32 start = SDL_GetTicks();
+    while (SDL_GetTicks() - start < kMaximizeWaitMs) {
+        SDL_PumpEvents();
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        if (w != width || h != height) break;
+        SDL_Delay(10);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(const std::string& titleUtf8, int width, int height,
-                                               std::string* error, bool maximized) {
+                                               std::string* error,
+                                               const SdlWindowOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (error) *error = std::string("SDL could not start: ") + SDL_GetError();
         return nullptr;
@@ -186,9 +201,12 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const std::string& titleUtf8, int
         return nullptr;
     }
     std::unique_ptr<SdlBackend> b(new SdlBackend());
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |=
+        options.popup ? SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP : SDL_WINDOW_RESIZABLE;
+    if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-    if (maximized) {
+    if (options.maximized) {
         SDL_Rect usable{0, 0, 0, 0};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
         const StartPlacement p = ChooseStartPlacement({usable.x, usable.y, usable.x + usable.w, usable.y + usable.h},
@@ -204,16 +222,27 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const std::string& titleUtf8, int
         if (error) *error = std::string("SDL could not open a window: ") + SDL_GetError();
         return nullptr;
     }
-    b->decorated_ = DesktopMaximizesWindows();
+    b->decorated_ = !options.popup && DesktopMaximizesWindows();
     if (flags & SDL_WINDOW_MAXIMIZED) {
-        // The window manager maximises the window a moment after it appears: wait for that
-        // (briefly), so that the windows the program makes first are made for the final size.
+        if (options.hidden) {
+            b->maximizeWhenShown_ = true;
+        } else {
+            WaitForMaximize(b->window_, width, height);
+        }
+    }
+    if (options.popup) {
+        // Keys and buttons reach the popup wherever the pointer is, and nothing else takes
+        // them from it: the grabs hold while it has the focus, which it takes now (waiting
+        // briefly for it, so that they hold from the start) and again whenever it loses it (a
+        // click that came before the grabs may have given it to the desktop).
+        SDL_SetWindowKeyboardGrab(b->window_, SDL_TRUE);
+        SDL_SetWindowMouseGrab(b->window_, SDL_TRUE);
+        b->holdsFocus_ = true;
+        b->TakeKeyboardFocus();
         const Uint32 start = SDL_GetTicks();
-        while (SDL_GetTicks() - start < kMaximizeWaitMs) {
+        while (!(SDL_GetWindowFlags(b->window_) & SDL_WINDOW_INPUT_FOCUS) &&
+               SDL_GetTicks() - start < kFocusWaitMs) {
             SDL_PumpEvents();
-            int w = 0, h = 0;
-            SDL_GetWindowSize(b->window_, &w, &h);
-            if (w != width || h != height) break;
             SDL_Delay(10);
         }
     }
@@ -227,6 +256,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const std::string& titleUtf8, int
         if (error) *error = std::string("SDL could not make a renderer: ") + SDL_GetError();
         return nullptr;
     }
+    SDL_RendererInfo info{};
+    b->softwareRenderer_ =
+        SDL_GetRendererInfo(b->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     b->Rescale();
     if (!b->MakeTexture(error)) return nullptr;
     b->wakeEvent_ = SDL_RegisterEvents(1);
@@ -281,9 +313,22 @@ void SdlBackend::MaximizeWindow() {
 }
 
 void SdlBackend::TakeKeyboardFocus() {
-    if (!window_) return;
+    // A hidden window takes it when it is shown.
+    if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN)) return;
     SDL_RaiseWindow(window_);
     SDL_SetWindowInputFocus(window_);
+}
+
+void SdlBackend::ShowScreenWindow() {
+    if (!window_ || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN)) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    SDL_ShowWindow(window_);
+    if (maximizeWhenShown_) {
+        maximizeWhenShown_ = false;
+        WaitForMaximize(window_, width, height);
+    }
+    TakeKeyboardFocus();
 }
 
 void SdlBackend::UnmaximizeWindow() {
@@ -301,7 +346,13 @@ bool SdlBackend::IsWindowMaximized() {
 
 void SdlBackend::ResizeWindow(int width, int height) {
     if (!window_ || width <= 0 || height <= 0) return;
+    // The window keeps its middle where it stood (a window opened in the middle of the
+    // display stays there).
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
     SDL_SetWindowSize(window_, width, height);
+    SDL_SetWindowPosition(window_, x + (w - width) / 2, y + (h - height) / 2);
 }
 
 bool SdlBackend::SetDesktopFullscreen(bool on) {
@@ -320,6 +371,7 @@ bool SdlBackend::MakeTexture(std::string* error) {
     // Whole-number scaling with the nearest pixel keeps every line one sharp block.
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     SDL_UpdateTexture(texture_, nullptr, screen_.Pixels().data(), screen_.Width() * 4);
+    wholeWindowStale_ = true;
     return true;
 }
 
@@ -408,6 +460,7 @@ bool SdlBackend::PollEvent(BackendEvent& out) {
                         return true;
                     }
                     case SDL_WINDOWEVENT_EXPOSED:
+                        wholeWindowStale_ = true;
                         out.kind = BackendEventKind::Exposed;
                         return true;
                     case SDL_WINDOWEVENT_MINIMIZED:
@@ -420,6 +473,7 @@ bool SdlBackend::PollEvent(BackendEvent& out) {
                         out.kind = BackendEventKind::Maximized;
                         return true;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
+                        if (holdsFocus_) TakeKeyboardFocus();
                         out.kind = BackendEventKind::FocusLost;
                         return true;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -457,7 +511,54 @@ uint32_t SdlBackend::NowMs() {
     return SDL_GetTicks();
 }
 
+bool SdlBackend::PresentToWindowSurface(const std::vector<Rect>& dirty) {
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (!target || target->w != scaling_.outputWidth || target->h != scaling_.outputHeight)
+        return false;
+    const int w = screen_.Width(), h = screen_.Height();
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(screen_.Pixels().data()), w, h, 32, w * 4, SDL_PIXELFORMAT_XRGB8888);
+    if (!source) return false;
+    const Rect o = DesktopOutputRect(scaling_);
+    const int scale = std::max(1, scaling_.scale);
+    std::vector<SDL_Rect> shown;
+    auto put = [&](const Rect& area) {
+        const Rect c = area.Intersect({0, 0, w, h});
+        if (c.IsEmpty()) return true;
+        SDL_Rect from{c.left, c.top, c.Width(), c.Height()};
+        SDL_Rect to{o.left + c.left * scale, o.top + c.top * scale, c.Width() * scale,
+                    c.Height() * scale};
+        shown.push_back(to);
+        return (scale == 1 ? SDL_BlitSurface(source, &from, target, &to)
+                           : SDL_BlitScaled(source, &from, target, &to)) == 0;
+    };
+    bool ok = true;
+    if (wholeWindowStale_ || dirty.empty()) {
+        // The border around a scaled desktop is black.
+        ok = SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0)) == 0 &&
+             put({0, 0, w, h});
+        shown.assign(1, SDL_Rect{0, 0, target->w, target->h});
+    } else {
+        for (const Rect& r : dirty) ok = put(r) && ok;
+    }
+    SDL_FreeSurface(source);
+    if (!ok) return false;
+    if (!shown.empty() &&
+        SDL_UpdateWindowSurfaceRects(window_, shown.data(), int(shown.size())) != 0)
+        return false;
+    wholeWindowStale_ = false;
+    return true;
+}
+
 void SdlBackend::Present(const std::vector<Rect>& dirty) {
+    if (softwareRenderer_ && PresentToWindowSurface(dirty)) {
+        textureStale_ = true;  // the texture is brought up to date if the renderer is used again
+        return;
+    }
+    if (textureStale_) {
+        SDL_UpdateTexture(texture_, nullptr, screen_.Pixels().data(), screen_.Width() * 4);
+        textureStale_ = false;
+    }
     for (const Rect& r : dirty) {
         const Rect c = r.Intersect({0, 0, screen_.Width(), screen_.Height()});
         if (c.IsEmpty()) continue;

@@ -17,13 +17,30 @@ struct SDL_Cursor;
 
 namespace zv::ui {
 
+// How the screen window opens.
+struct SdlWindowOptions {
+    // Maximised on the display's usable area (ChooseStartPlacement), width x height being its
+    // restored size.
+    bool maximized = false;
+    // Not shown until the window layer shows the program's first window (ShowScreenWindow).
+    bool hidden = false;
+    // A popup: no frame or caption, kept above other windows, not resizable; it takes the
+    // keyboard and holds keys and mouse while it has the focus, so they reach it wherever the
+    // pointer is.
+    bool popup = false;
+};
+
 class SdlBackend : public Backend {
   public:
     // Null with a message when SDL or its window cannot start (no display, for instance).
-    // `maximized`: the window opens maximised on the display's usable area (ChooseStartPlacement),
-    // width x height being its restored size.
     static std::unique_ptr<SdlBackend> Create(const std::string& titleUtf8, int width, int height,
-                                              std::string* error, bool maximized = false);
+                                              std::string* error, const SdlWindowOptions& options);
+    static std::unique_ptr<SdlBackend> Create(const std::string& titleUtf8, int width, int height,
+                                              std::string* error, bool maximized = false) {
+        SdlWindowOptions options;
+        options.maximized = maximized;
+        return Create(titleUtf8, width, height, error, options);
+    }
     ~SdlBackend() override;
 
     Surface32 Screen() override;
@@ -35,6 +52,7 @@ class SdlBackend : public Backend {
     void SetCursorImage(const CursorImage* image) override;
     void SetTitle(const std::string& utf8) override;
     void TakeKeyboardFocus() override;
+    void ShowScreenWindow() override;
     void SetClipboardText(const std::string& utf8) override;
     std::string GetClipboardText() override;
     void SetTextInputRect(const Rect& screen) override;
@@ -61,7 +79,15 @@ class SdlBackend : public Backend {
     SdlBackend() = default;
     // A window manager draws the window's caption and frame (decided when the window opens).
     bool decorated_ = false;
+    // Made hidden and maximised: the window manager maximises it once it is shown.
+    bool maximizeWhenShown_ = false;
+    // A popup keeps the keyboard: it takes it back whenever it loses it.
+    bool holdsFocus_ = false;
     bool MakeTexture(std::string* error);
+    // SDL's software renderer redraws and sends the whole window on every present; this puts
+    // only the changed areas into the window's surface and sends those. False when the window
+    // surface cannot take them (the renderer's way is used then).
+    bool PresentToWindowSurface(const std::vector<Rect>& dirty);
     // Works out the scaling for the window's size now; true when the desktop's size changed
     // (the screen buffer and texture are then made anew).
     bool Rescale();
@@ -76,6 +102,9 @@ class SdlBackend : public Backend {
     int requestedScale_ = 0;
     ScreenScaling scaling_;
     bool resizePending_ = false;  // a ScreenResized event to hand out
+    bool softwareRenderer_ = false;
+    bool wholeWindowStale_ = true;  // the window surface must be filled in full (borders too)
+    bool textureStale_ = false;     // the screen went to the window surface, not the texture
 };
 
 }  // namespace zv::ui

@@ -49,15 +49,33 @@ std::string Describe(Hwnd h) {
            core::SjisToUtf8(GetWindowText(h)) + "\"";
 }
 
+bool IsCombo(Hwnd h) {
+    return Lower(GetClassName(h)) == "combobox";
+}
+
+// The open drop-down list of a combo box; null when it is closed.
+Hwnd DroppedList(Hwnd combo) {
+    if (!IsCombo(combo) || SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0) == 0) return {};
+    ComboBoxInfo info;
+    if (SendMessage(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LParam>(&info)) == 0) return {};
+    return IsWindowVisible(info.hwndList) ? info.hwndList : Hwnd{};
+}
+
+// The window's visible descendants, and the open drop-down list of each combo box among them
+// (a pop-up of its own, but read as part of the window it opened from).
 void Collect(Hwnd h, std::vector<Hwnd>* out) {
     for (Hwnd c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         if (!IsWindowVisible(c)) continue;
         out->push_back(c);
+        if (const Hwnd list = DroppedList(c)) out->push_back(list);
         Collect(c, out);
     }
 }
 
 bool IsStatic(Hwnd h) { return Lower(GetClassName(h)) == "static"; }
+bool IsDropList(Hwnd h) {
+    return Lower(GetClassName(h)) == Lower(kComboListClass);
+}
 
 // Controls that must not share pixels with a sibling. Group boxes and pictures lie over or
 // under others by design.
@@ -116,15 +134,19 @@ std::vector<std::string> CheckWindowTexts(Hwnd root, bool siblings) {
     Collect(root, &windows);
     // Other top-level windows over this one (a progress window, a box, a menu) hide what lies
     // beneath them by design: a line that passes under one is not cut.
-    std::vector<Rect> above;
-    const Hwnd top = GetAncestor(root, GA_ROOT) ? GetAncestor(root, GA_ROOT) : root;
-    for (Hwnd o = GetWindow(top, GW_HWNDPREV); o; o = GetWindow(o, GW_HWNDPREV)) {
-        if (!IsWindowVisible(o)) continue;
-        Rect r;
-        GetWindowRect(o, &r);
-        above.push_back(r);
-    }
-    auto underAnotherWindow = [&above](const Rect& box) {
+    auto windowsAbove = [](Hwnd top) {
+        std::vector<Rect> rects;
+        for (Hwnd o = GetWindow(top, GW_HWNDPREV); o; o = GetWindow(o, GW_HWNDPREV)) {
+            if (!IsWindowVisible(o)) continue;
+            Rect r;
+            GetWindowRect(o, &r);
+            rects.push_back(r);
+        }
+        return rects;
+    };
+    const std::vector<Rect> aboveRoot =
+        windowsAbove(GetAncestor(root, GA_ROOT) ? GetAncestor(root, GA_ROOT) : root);
+    auto underAnotherWindow = [](const std::vector<Rect>& above, const Rect& box) {
         for (const Rect& r : above)
             if (!box.Intersect(r).IsEmpty()) return true;
         return false;
@@ -138,15 +160,33 @@ std::vector<std::string> CheckWindowTexts(Hwnd root, bool siblings) {
         // which the user reads to do so, must fit.
         const std::string cls = Lower(GetClassName(h));
         const bool scrolls = cls == "syslistview32" || cls == "listbox";
-        const Hwnd parent = h == root ? Hwnd{} : GetParent(h);
+        // An open drop-down list is sized to its rows: each row it shows stands whole.
+        const bool dropList = IsDropList(h);
+        const Hwnd parent = h == root || dropList ? Hwnd{} : GetParent(h);
+        const std::vector<Rect> above = dropList ? windowsAbove(h) : aboveRoot;
+        if (dropList) {
+            // Room for a part of a row means a row cut at its foot, or a scroll bar where every
+            // row would fit.
+            const int row = int(SendMessage(h, LB_GETITEMHEIGHT, 0, 0));
+            Rect client;
+            GetClientRect(h, &client);
+            if (row > 0 && client.Height() % row != 0) {
+                problems.push_back(Describe(h) + ": shows a part of a row (" +
+                                   std::to_string(client.Height()) + " pixels for rows of " +
+                                   std::to_string(row) + ")");
+            }
+        }
         TextDrawLog log;
         RedrawWindow(h, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
         wm->Flush();
         for (const TextDrawRecord& r : log.Records()) {
-            const std::string why = TextFitProblem(r);
+            std::string why = TextFitProblem(r);
+            const int area = r.box.Width() * r.box.Height();
+            if (why.empty() && dropList && r.hiddenRows > 0 && r.hiddenPixels != area)
+                why = kCutVertically;
             if (why.empty()) {
                 // A text on the screen keeps a pixel clear of the controls beside its own.
-                const bool unseen = r.hiddenPixels == r.box.Width() * r.box.Height();
+                const bool unseen = r.hiddenPixels == area;
                 if (!siblings || r.surface != screen || parent == Hwnd{} || unseen) continue;
                 const Rect near{r.box.left - 1, r.box.top, r.box.right + 1, r.box.bottom};
                 bool below = false;  // siblings come top first
@@ -166,7 +206,7 @@ std::vector<std::string> CheckWindowTexts(Hwnd root, bool siblings) {
             if (scrolls && (why == kCutVertically || why == kShortened)) continue;
             const bool hidden = why == "partly covered" || why == "cut at the side" ||
                                 why == kCutVertically;
-            if (hidden && r.surface == screen && underAnotherWindow(r.box)) continue;
+            if (hidden && r.surface == screen && underAnotherWindow(above, r.box)) continue;
             problems.push_back("\"" + Utf8Of(r.text) + "\" in " + Describe(h) + ": " + why);
         }
     }
@@ -200,7 +240,8 @@ std::vector<std::string> CheckWindowTexts(Hwnd root, bool siblings) {
 std::vector<std::string> CheckScreenTexts() {
     std::vector<Hwnd> tops;
     for (Hwnd h = GetTopWindow({}); h; h = GetWindow(h, GW_HWNDNEXT)) {
-        if (IsWindowVisible(h)) tops.push_back(h);
+        // An open drop-down list is checked with the window of its combo box.
+        if (IsWindowVisible(h) && !IsDropList(h)) tops.push_back(h);
     }
     std::vector<std::string> problems;
     for (Hwnd h : tops) {

@@ -151,7 +151,8 @@ void HideUnseenSides(GameContext& ctx, BattleRecord& record) {
         BattleSide& side = record.Side(s);
         if (side.Troop() == kNoBattleTroop || side.Country() == player) continue;
         if (!troops.Select(side.Troop())) continue;
-        if (!(troops.GetMask28() & (1u << (player + 4)))) side.SetCountry(kUnseenBattleCountry);
+        if (!(troops.GetVisibilityMask() & (1u << (player + 4))))
+            side.SetCountry(kUnseenBattleCountry);
     }
 }
 

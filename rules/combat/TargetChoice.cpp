@@ -114,7 +114,7 @@ const std::vector<std::uint16_t>& TargetChoiceMemo::Sighted(GameContext& ctx,
     // with the sightings it had before it boarded.
     TroopCursor& troops = ctx.Troops();
     for (std::uint16_t i = 0; i < kTroopTableLimit; ++i) {
-        if (!troops.Select(i) || !(troops.GetMask28() & (1u << country))) continue;
+        if (!troops.Select(i) || !(troops.GetVisibilityMask() & (1u << country))) continue;
         if (AreCountriesAllied(ctx.Tables(), country, troops.GetCountry(),
                                ctx.GetTableSet().country)) {
             continue;
@@ -136,7 +136,7 @@ int ChooseTarget(GameContext& ctx, std::uint16_t a, std::uint8_t approachRange,
     std::vector<Candidate> candidates;
     auto consider = [&](std::uint16_t i) {
         if (i == a || !troops.Select(i) || !troops.HasMembers() || !troops.IsOnMap()) return;
-        if (!(troops.GetMask28() & (1u << country))) return;
+        if (!(troops.GetVisibilityMask() & (1u << country))) return;
         if (AreCountriesAllied(ctx.Tables(), country, troops.GetCountry(),
                                ctx.GetTableSet().country)) {
             return;
@@ -255,7 +255,7 @@ std::uint16_t RateEnemyInRange(GameContext& ctx, std::uint16_t a, std::uint16_t 
         return kAttackImpossible;
     }
     const std::uint16_t seen = static_cast<std::uint16_t>((1u << country) | (1u << (country + 4)));
-    if (!(troops.GetMask28() & seen)) return kAttackImpossible;
+    if (!(troops.GetVisibilityMask() & seen)) return kAttackImpossible;
     return RateAttackFromHex(ctx, a, hexA, b, hexB);
 }
 

@@ -228,7 +228,7 @@ void GameContext::RebuildTroopOccupancy() {
         const std::uint16_t flags = troop_->GetStateFlags();
         if (!(flags & (kTroopPartInFlight1 | kTroopPartInFlightB))) continue;
         if (troop_->GetOrder() & (kActionFire | kActionSeparate)) continue;
-        const std::uint8_t orderKind = troop_->GetByte364();
+        const std::uint8_t orderKind = troop_->GetOrderKind();
         if (orderKind == 3 || orderKind == 11) continue;
 
         bool partFound = false;

@@ -31,6 +31,14 @@ inline constexpr GameTableSet kShadowGameTables{
 // Copies the live tables 8-14 over the ShadowTables 18-24, whole buffers (the begin-play step).
 void SnapshotGameBlocks(TableDirectory& tables);
 
+// Before the program that steps a single game saves it: the live sites and troops take over
+// what the steps go on from and only the shadow tables follow (each troop's order bookkeeping:
+// move delay, action counter, order, targets, waypoints, move costs, give-way; each site's
+// capture under way), so that the save holds it and the game loaded plays on as this one does.
+// The troops keep their live sightings and flags (the map windows' marks). Not for a network
+// game, whose participants must hold the same live tables.
+void CopyStepStateToLive(TableDirectory& tables);
+
 // FNV-1a over the ShadowTables 18-24 in table order.
 std::uint64_t HashShadowTables(const TableDirectory& tables);
 

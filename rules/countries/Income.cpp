@@ -153,12 +153,12 @@ int CountCountryTroopsByCategory(TableDirectory& tables, std::uint8_t country, i
     MapTroopCursor troops(tables);
     const int counted = CountTroopsByCategory(troops, country, category);
     if (category != 3 && category != 4) return counted;
-    // Categories 3 and 4 share an altitude class; the headquarters troops tell them apart.
+    // Categories 3 and 4 share the ground; the headquarters troops tell them apart.
     int headquarters = 0;
     for (std::uint16_t t = 0; t < kMapTroopCount; ++t) {
         if (!troops.Select(t) || !troops.GetRecord()->IsUsed()) continue;
         if (country != 5 && troops.GetCountry() != country) continue;
-        if (troops.RefreshAltitudeClass() != 2) continue;
+        if (troops.RefreshAltitudeClass() != kGroundAltitudeClass) continue;
         if (HasMemberOfKind(troops, kHeadquartersUnitKind) != 0) ++headquarters;
     }
     return category == 3 ? counted - headquarters : headquarters;

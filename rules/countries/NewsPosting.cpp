@@ -4,7 +4,7 @@
 namespace zv::rules {
 
 std::uint16_t TroopPictureNumber(TroopCursor& troop) {
-    return static_cast<std::uint16_t>(12 * troop.GetCountry() + troop.GetWord382());
+    return static_cast<std::uint16_t>(12 * troop.GetCountry() + troop.GetIcon());
 }
 
 void PostNewsEvent(GameContext& ctx, NewsRecord record) {

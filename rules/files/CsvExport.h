@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rules/context/TableDirectory.h"
+#include "rules/files/CsvExportMenu.h"
 
 // The frame menu's CSV export of the loaded rule tables, one file per table, for reading the
 // rule data in a spreadsheet. The text is Shift-JIS with CR LF line ends; every field, the last
@@ -13,29 +14,12 @@
 // (clear) from the highest bit down.
 namespace zv::rules {
 
-enum class CsvExportTable {
-    LandKind,
-    SiteKind,
-    UnitKind,
-    WeaponKd,
-    MvcostKd,
-    UnitInfo,
-    ActionKd,
-    DefencKd
-};
-
-inline constexpr CsvExportTable kCsvExportTables[] = {
-    CsvExportTable::LandKind, CsvExportTable::SiteKind, CsvExportTable::UnitKind,
-    CsvExportTable::WeaponKd, CsvExportTable::MvcostKd, CsvExportTable::UnitInfo,
-    CsvExportTable::ActionKd, CsvExportTable::DefencKd};
-
 // Caption of every message of the export.
 inline constexpr const char* kCsvExportCaption = "CSVファイル作成";
 
-// Menu item, file and the user's texts of one export (texts in UTF-8).
+// File and the user's texts of one export (texts in UTF-8); its menu item is
+// GetCsvExportMenuItem.
 struct CsvExportInfo {
-    int menuId;
-    const char* menuText;
     const char* fileName;
     TableId table;
     const char* question;

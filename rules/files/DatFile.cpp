@@ -6,6 +6,7 @@
 #include "framework/FileObject.h"
 #include "framework/ProcessState.h"
 #include "platform/core/Files.h"
+#include "platform/core/Paths.h"
 #include "rules/records/Bytes.h"
 
 namespace zv::rules {
@@ -47,42 +48,43 @@ void DatFileHeader::Write(std::uint8_t* bytes) const {
 
 bool ReadDatFile(const std::string& path, std::uint32_t recordSize, DatFileImage& image,
                  std::string& error) {
+    const std::string shown = core::ResolvePath(path);
     fw::FileObject file;
     if (!file.Open(path, fw::kFileModeReadExisting)) {
-        error = path + ": cannot open the file";
+        error = shown + ": cannot open the file";
         return false;
     }
     const int length = file.Seek(0, 2);
     if (length < 0 || file.Seek(0, 0) != 0) {
-        error = path + ": cannot find the file's length";
+        error = shown + ": cannot find the file's length";
         return false;
     }
     if (static_cast<std::size_t>(length) < kDatHeaderBytes) {
-        error = path + ": " + std::to_string(length) + " bytes, shorter than the 16-byte header";
+        error = shown + ": " + std::to_string(length) + " bytes, shorter than the 16-byte header";
         return false;
     }
     std::uint8_t headerBytes[kDatHeaderBytes];
     if (file.Read(headerBytes, sizeof headerBytes) != static_cast<int>(sizeof headerBytes)) {
-        error = path + ": cannot read the header";
+        error = shown + ": cannot read the header";
         return false;
     }
     const DatFileHeader header = DatFileHeader::Parse(headerBytes);
     const std::uint64_t expected = static_cast<std::uint64_t>(header.recordCount) * recordSize;
     if (header.bodySize != expected) {
-        error = path + ": the header says " + std::to_string(header.recordCount) + " records of " +
+        error = shown + ": the header says " + std::to_string(header.recordCount) + " records of " +
                 std::to_string(recordSize) + " bytes but a body of " +
                 std::to_string(header.bodySize) + " bytes";
         return false;
     }
     const std::uint64_t actual = static_cast<std::uint64_t>(length) - kDatHeaderBytes;
     if (actual != header.bodySize) {
-        error = path + ": the body holds " + std::to_string(actual) +
+        error = shown + ": the body holds " + std::to_string(actual) +
                 " bytes but the header says " + std::to_string(header.bodySize);
         return false;
     }
     std::vector<std::uint8_t> body(header.bodySize);
     if (!body.empty() && file.Read(body.data(), body.size()) != static_cast<int>(body.size())) {
-        error = path + ": cannot read the body";
+        error = shown + ": cannot read the body";
         return false;
     }
     file.Close();
@@ -131,7 +133,8 @@ bool WriteDatFile(const std::string& path, std::uint16_t kind, std::uint16_t cou
                   const std::vector<std::uint8_t>& body, const char id[8], std::string& error) {
     const std::vector<std::uint8_t> image = BuildDatImage(kind, count, body, id);
     if (!core::WriteFileAtomically(path, image.data(), image.size())) {
-        error = path + ": cannot write the file: " + std::strerror(errno);
+        const int why = errno;
+        error = core::ResolvePath(path) + ": cannot write the file: " + std::strerror(why);
         return false;
     }
     return true;

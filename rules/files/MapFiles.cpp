@@ -5,9 +5,12 @@
 #include <span>
 #include <vector>
 
+#include "platform/core/Paths.h"
 #include "rules/files/GameFileHeader.h"
 #include "rules/files/GameFileLayout.h"
+#include "rules/files/RecordCheck.h"
 #include "rules/records/ForceRecord.h"
+#include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
 #include "rules/records/NewsRecord.h"
 #include "rules/records/TroopRecord.h"
@@ -77,19 +80,20 @@ FileStatus CheckImage(const std::string& path, std::uint16_t kind,
                       std::initializer_list<std::size_t> sizes, const char* what,
                       std::span<const std::uint8_t> file) {
     if (path.empty()) return FileStatus::Failure("no file name");
+    const std::string shown = core::ResolvePath(path);
     std::size_t largest = 0;
     for (std::size_t size : sizes) largest = size > largest ? size : largest;
     if (file.size() > largest) {
-        return FileStatus::Failure(path + " is longer than " + std::to_string(largest) + " bytes");
+        return FileStatus::Failure(shown + " is longer than " + std::to_string(largest) + " bytes");
     }
     if (PeekFileKind(file) != kind) {
-        return FileStatus::Failure(path + " is not a " + what + " (kind " +
+        return FileStatus::Failure(shown + " is not a " + what + " (kind " +
                                    std::to_string(PeekFileKind(file)) + ")");
     }
     for (std::size_t size : sizes) {
         if (file.size() == size) return FileStatus::Success();
     }
-    return FileStatus::Failure(path + " is " + SizeText(file.size()) + ", a " + what + " has " +
+    return FileStatus::Failure(shown + " is " + SizeText(file.size()) + ", a " + what + " has " +
                                SizeText(*sizes.begin()));
 }
 
@@ -102,6 +106,14 @@ FileStatus ReadChecked(const std::string& path, std::uint16_t kind,
     for (std::size_t size : sizes) largest = size > largest ? size : largest;
     if (FileStatus read = ReadGameFile(path, largest, file); !read) return read;
     return CheckImage(path, kind, sizes, what, file);
+}
+
+// The records of a file of the right kind and size, checked before any table changes.
+FileStatus CheckRecords(const TableDirectory& tables, const std::string& path,
+                        std::span<const std::uint8_t> file, std::span<const Image> images,
+                        std::uint16_t troops, bool game) {
+    return RefuseImpossible(path,
+                            CheckGameState(tables, ViewOfFileImage(file, images, troops, game)));
 }
 
 // A map holds no launched parts: troops 160-254 become empty records, so no part of an earlier
@@ -149,6 +161,13 @@ FileStatus WriteSaveGame(TableDirectory& tables, GameEvents& events, const std::
     return WriteGameFile(path, out);
 }
 
+void KeepFundsForSave(TableDirectory& tables) {
+    CountryCursor countries(tables);
+    for (int c = 0; c < kCountryCount; ++c) {
+        if (countries.Select(c)) countries.SetComputerFunds(countries.GetFunds());
+    }
+}
+
 FileStatus ReadUndoMapFile(TableDirectory& tables, const std::string& path) {
     std::vector<std::uint8_t> file;
     FileStatus status = ReadChecked(path, kMapFileKind, {kSnapshotFileSize}, "map snapshot", file);
@@ -159,10 +178,25 @@ FileStatus ReadUndoMapFile(TableDirectory& tables, const std::string& path) {
 FileStatus ReadUndoMapImage(TableDirectory& tables, const std::string& path,
                             std::span<const std::uint8_t> file) {
     FileStatus status = CheckImage(path, kMapFileKind, {kSnapshotFileSize}, "map snapshot", file);
+    if (status) status = CheckRecords(tables, path, file, kSnapshotImages, kMapTroopCount, false);
     if (!status) return status;
     RestoreImages(tables, kSnapshotImages, file);
     ResetLaunchedParts(tables);
     return status;
+}
+
+FileStatus CheckMapOrSaveFile(const TableDirectory& tables, const std::string& path) {
+    std::vector<std::uint8_t> file;
+    if (FileStatus read = ReadGameFile(path, kSaveFileWithNewsSize, file); !read) return read;
+    if (PeekFileKind(file) == kSaveFileKind) {
+        FileStatus status = CheckImage(path, kSaveFileKind, {kSaveFileSize, kSaveFileWithNewsSize},
+                                       "saved game", file);
+        if (!status) return status;
+        return CheckRecords(tables, path, file, kSaveImages, kTroopTableLimit, true);
+    }
+    FileStatus status = CheckImage(path, kMapFileKind, {kMapFileSize}, "map", file);
+    if (!status) return status;
+    return CheckRecords(tables, path, file, kMapImages, kMapTroopCount, false);
 }
 
 FileStatus LoadMapFromMapFolder(TableDirectory& tables, GameEvents& events,
@@ -181,6 +215,7 @@ FileStatus LoadMapFile(TableDirectory& tables, GameEvents& events, const std::st
 FileStatus LoadMapImage(TableDirectory& tables, GameEvents& events, const std::string& path,
                         std::span<const std::uint8_t> file) {
     FileStatus status = CheckImage(path, kMapFileKind, {kMapFileSize}, "map", file);
+    if (status) status = CheckRecords(tables, path, file, kMapImages, kMapTroopCount, false);
     if (!status) return status;
     RestoreImages(tables, kMapImages, file);
     ResetLaunchedParts(tables);
@@ -191,7 +226,10 @@ FileStatus LoadMapImage(TableDirectory& tables, GameEvents& events, const std::s
 FileStatus LoadSaveGame(TableDirectory& tables, GameEvents& events, const std::string& programDir,
                         const std::string& name) {
     if (name.empty()) return FileStatus::Failure("no saved game name");
-    const std::string path = GamePath(programDir, "SAVE", name);
+    return LoadSaveGameFile(tables, events, GamePath(programDir, "SAVE", name));
+}
+
+FileStatus LoadSaveGameFile(TableDirectory& tables, GameEvents& events, const std::string& path) {
     std::vector<std::uint8_t> file;
     FileStatus status = ReadChecked(path, kSaveFileKind, {kSaveFileSize, kSaveFileWithNewsSize},
                                     "saved game", file);
@@ -203,6 +241,7 @@ FileStatus LoadSaveGameImage(TableDirectory& tables, GameEvents& events, const s
                              std::span<const std::uint8_t> file) {
     FileStatus status = CheckImage(path, kSaveFileKind, {kSaveFileSize, kSaveFileWithNewsSize},
                                    "saved game", file);
+    if (status) status = CheckRecords(tables, path, file, kSaveImages, kTroopTableLimit, true);
     if (!status) return status;
     core::ByteReader rest = RestoreImages(tables, kSaveImages, file);
     if (file.size() == kSaveFileWithNewsSize) {
@@ -236,6 +275,7 @@ FileStatus LoadOpeningImage(TableDirectory& tables, GameEvents& events, const st
                             std::span<const std::uint8_t> file) {
     FileStatus status = CheckImage(path, kSaveFileKind, {kSaveFileSize, kSaveFileWithNewsSize},
                                    "saved game", file);
+    if (status) status = CheckRecords(tables, path, file, kSaveImages, kTroopTableLimit, true);
     if (!status) return status;
     RestoreImages(tables, kOpeningImages, file);
     events.TerrainReloaded();

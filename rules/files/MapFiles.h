@@ -28,6 +28,10 @@ FileStatus WriteUndoMapFile(const TableDirectory& tables, const std::string& pat
 // writes tables 13, 12, 10, 8, all 255 troops, 14 and 25, then in single play the news log.
 FileStatus WriteSaveGame(TableDirectory& tables, GameEvents& events, const std::string& path);
 
+// Before a save: every country's funds of the moment become the funds a game started from the
+// save offers it (the computer-player funds).
+void KeepFundsForSave(TableDirectory& tables);
+
 // Restores a snapshot (full path) including table 11; troops 160-254 (launched parts, which a
 // map never holds) become empty records. The caller redraws.
 FileStatus ReadUndoMapFile(TableDirectory& tables, const std::string& path);
@@ -41,10 +45,16 @@ FileStatus LoadMapFile(TableDirectory& tables, GameEvents& events, const std::st
 // news log leaves table 26 empty (every slot 0xFF).
 FileStatus LoadSaveGame(TableDirectory& tables, GameEvents& events, const std::string& programDir,
                         const std::string& name);
+// The same for a saved game anywhere (a full game path).
+FileStatus LoadSaveGameFile(TableDirectory& tables, GameEvents& events, const std::string& path);
 // Reads the tables of a saved game in programDir\Zv6open\name for the opening demonstration:
 // no statistics and no news.
 FileStatus LoadOpeningData(TableDirectory& tables, GameEvents& events,
                            const std::string& programDir, const std::string& name);
+
+// Whether the map or saved game at a full game path would load (its kind says which): the
+// readers' checks of kind, size and records, made without changing any table.
+FileStatus CheckMapOrSaveFile(const TableDirectory& tables, const std::string& path);
 
 // The readers above on a whole file image already in memory (`path` names it in messages):
 // the same checks, the same messages and the same changes to the tables.

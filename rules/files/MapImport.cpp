@@ -1,9 +1,12 @@
 #include "rules/files/MapImport.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/core/ByteReader.h"
+#include "platform/core/Paths.h"
 #include "rules/context/GameContext.h"
+#include "rules/files/RecordCheck.h"
 #include "rules/files/Rle.h"
 #include "rules/records/MapRecords.h"
 #include "rules/search/HexQueries.h"
@@ -102,7 +105,7 @@ FileStatus ReadOtherMapFile(const std::string& path, OtherMapImage& out) {
     std::vector<std::uint8_t> file;
     FileStatus status = ReadFileHead(path, OtherMapImage::kLargestFileSize, file);
     if (status) status = ParseOtherMapFile(file, out);
-    if (!status) status.error = path + ": " + status.error;
+    if (!status) status.error = core::ResolvePath(path) + ": " + status.error;
     return status;
 }
 
@@ -127,10 +130,18 @@ void ApplyOtherMap(TableDirectory& tables, const OtherMapImage& image) {
         std::memset(record + CountryRecord::kName, 0, CountryRecord::kNameWidth);
         std::memcpy(record + CountryRecord::kName, block + OtherMapImage::kCountryName,
                     OtherMapImage::kCountryNameWidth);
-        countries.SetParticipation(block[OtherMapImage::kCountryParticipation]);
-        countries.SetState(block[OtherMapImage::kCountryState]);
-        countries.SetFunds(ReadS32(block, OtherMapImage::kCountryFunds));
-        countries.SetValue38(ReadS32(block, OtherMapImage::kCountryComputerFunds));
+        // The other edition's bytes become values a map of this game holds: a participation
+        // and a state the game knows (outside them a country does not take part; the game start
+        // sets the state anew), funds within what a country holds.
+        const std::uint8_t part = block[OtherMapImage::kCountryParticipation];
+        countries.SetParticipation(part <= 3 ? part : 0);
+        const std::uint8_t state = block[OtherMapImage::kCountryState];
+        countries.SetState(state <= 3 ? state : 0);
+        auto funds = [&](std::size_t offset) {
+            return std::clamp(ReadS32(block, offset), kLowestFunds, kMaxFunds);
+        };
+        countries.SetFunds(funds(OtherMapImage::kCountryFunds));
+        countries.SetComputerFunds(funds(OtherMapImage::kCountryComputerFunds));
     }
 
     HexCursor& hexes = ctx.Hexes();

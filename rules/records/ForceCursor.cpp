@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "framework/FileObject.h"
+#include "platform/core/Paths.h"
 #include "rules/files/GameFileHeader.h"
+#include "rules/files/RecordCheck.h"
 
 namespace zv::rules {
 
@@ -182,11 +184,11 @@ void ForceCursor::SetComment(const char* comment) {
 void ForceCursor::ClearForce() {
     std::memset(force_->data() + ForceRecord::kName, 0, ForceRecord::kNameSize);
     std::memset(force_->data() + ForceRecord::kComment, 0, ForceRecord::kCommentSize);
-    SetHeaderWord280(0);
-    SetHeaderWord282(0);
-    SetHeaderInt284(kForceInt284Default);
-    SetHeaderWord288(0);
-    SetHeaderWord290(0);
+    SetHeaderSpare280(0);
+    SetAssignedFlag(0);
+    SetHeaderSpare284(kForceSpare284Default);
+    SetProductionType(0);
+    SetHeaderSpare290(0);
     // The corps' own troops are reset, also in scratch mode, and a scratch copy of one of them
     // is forgotten.
     for (std::uint16_t t = 0; t < GetCapacity(); ++t) {
@@ -212,12 +214,15 @@ FileStatus ForceCursor::LoadUserForceFile(const std::string& programDir, const c
     std::vector<std::uint8_t> image;
     if (FileStatus read = ReadGameFile(path, kCorpsFileSize, image); !read) return read;
     if (PeekFileKind(image) != kCorpsFileKind) {
-        return FileStatus::Failure(path + " is not a corps file");
+        return FileStatus::Failure(core::ResolvePath(path) + " is not a corps file");
     }
     if (image.size() != kCorpsFileSize) {
-        return FileStatus::Failure(path + " is " + std::to_string(image.size()) +
+        return FileStatus::Failure(core::ResolvePath(path) + " is " + std::to_string(image.size()) +
                                    " bytes, a corps file has " + std::to_string(kCorpsFileSize));
     }
+    const auto& body = *reinterpret_cast<const ForceRecord*>(image.data() + kGameFileHeaderSize);
+    if (FileStatus sound = RefuseImpossible(path, CheckCorpsRecord(Tables(), body, "")); !sound)
+        return sound;
     std::memcpy(force_->data(), image.data() + kGameFileHeaderSize, kForceRecordSize);
     ForgetScratchOf(SelectedSlot());
     if (workspace_) workspace_->lastFileName_ = fileName;

@@ -14,18 +14,18 @@ namespace zv::rules {
 inline constexpr std::size_t kForceRecordSize = 67174;
 inline constexpr int kForceSlotCount = 5;
 inline constexpr std::uint16_t kForceTroopCount = 160;
-inline constexpr std::int32_t kForceInt284Default = 10000;
+inline constexpr std::int32_t kForceSpare284Default = 10000;
 
 struct ForceRecord : ByteRecord<kForceRecordSize> {
     static constexpr std::size_t kName = 0, kNameSize = 24, kComment = 24, kCommentSize = 256,
-                                 kSpare280 = 280, kAssignedFlag = 282, kInt284 = 284,
+                                 kSpare280 = 280, kAssignedFlag = 282, kSpare284 = 284,
                                  kProductionType = 288, kSpare290 = 290, kTroops = 294;
 
     const char* NameBytes() const { return reinterpret_cast<const char*>(data() + kName); }
     const char* CommentBytes() const { return reinterpret_cast<const char*>(data() + kComment); }
     std::uint16_t Spare280() const { return U16(kSpare280); }
     std::uint16_t AssignedFlag() const { return U16(kAssignedFlag); }
-    std::int32_t Int284() const { return S32(kInt284); }
+    std::int32_t Spare284() const { return S32(kSpare284); }
     std::uint16_t ProductionType() const { return U16(kProductionType); }
     std::uint16_t Spare290() const { return U16(kSpare290); }
 

@@ -72,9 +72,9 @@ ZV_HEADER_U8(Day, ScenarioHeaderRecord::kDay)
 ZV_HEADER_U8(Daytime, ScenarioHeaderRecord::kDaytime)
 ZV_HEADER_U8(Hour, ScenarioHeaderRecord::kHour)
 ZV_HEADER_U8(Minute, ScenarioHeaderRecord::kMinute)
-ZV_HEADER_U16(Word286, ScenarioHeaderRecord::kWord286)
+ZV_HEADER_U16(Spare286, ScenarioHeaderRecord::kSpare286)
 ZV_HEADER_U8(OptionByte1, ScenarioHeaderRecord::kOptionByte1)
-ZV_HEADER_U8(Byte293, ScenarioHeaderRecord::kByte293)
+ZV_HEADER_U8(Spare293, ScenarioHeaderRecord::kSpare293)
 ZV_HEADER_U8(DayLimit, ScenarioHeaderRecord::kDayLimit)
 ZV_HEADER_U8(HourLimit, ScenarioHeaderRecord::kHourLimit)
 ZV_HEADER_U16(OptionWord, ScenarioHeaderRecord::kOptionWord)
@@ -83,11 +83,11 @@ ZV_HEADER_U8(DeployLimit, ScenarioHeaderRecord::kDeployLimit)
 #undef ZV_HEADER_U8
 #undef ZV_HEADER_U16
 
-std::int32_t ScenarioHeaderCursor::GetInt288() {
-    return ReadS32(GetRecord(), ScenarioHeaderRecord::kInt288);
+std::int32_t ScenarioHeaderCursor::GetSpare288() {
+    return ReadS32(GetRecord(), ScenarioHeaderRecord::kSpare288);
 }
-void ScenarioHeaderCursor::SetInt288(std::int32_t v) {
-    WriteS32(GetRecord(), ScenarioHeaderRecord::kInt288, v);
+void ScenarioHeaderCursor::SetSpare288(std::int32_t v) {
+    WriteS32(GetRecord(), ScenarioHeaderRecord::kSpare288, v);
 }
 
 void ScenarioHeaderCursor::Reset() {
@@ -99,11 +99,11 @@ void ScenarioHeaderCursor::Reset() {
     SetDaytime(0);
     SetHour(0);
     SetMinute(0);
-    SetWord286(0);
+    SetSpare286(0);
     // Only the low half of the value at 288 is cleared: bytes 290 and 291 keep what they hold.
-    WriteU16(r, ScenarioHeaderRecord::kInt288, 0);
+    WriteU16(r, ScenarioHeaderRecord::kSpare288, 0);
     SetOptionByte1(1);
-    SetByte293(0);
+    SetSpare293(0);
     SetDayLimit(99);
     SetHourLimit(24);
     SetOptionWord(kOptionChangeableAtStart | kOptionProductionInGame | kOptionAlliancesMayChange);
@@ -168,21 +168,22 @@ void CountryCursor::SetName(std::string_view sjis) {
 ZV_COUNTRY_FIELD(Participation, std::uint8_t, ReadU8, WriteU8, CountryRecord::kParticipation)
 ZV_COUNTRY_FIELD(State, std::uint8_t, ReadU8, WriteU8, CountryRecord::kState)
 ZV_COUNTRY_FIELD(AllianceMask, std::uint8_t, ReadU8, WriteU8, CountryRecord::kAllianceMask)
-ZV_COUNTRY_FIELD(Byte27, std::uint8_t, ReadU8, WriteU8, CountryRecord::kByte27)
-ZV_COUNTRY_FIELD(Word28, std::uint16_t, ReadU16, WriteU16, CountryRecord::kWord28)
-ZV_COUNTRY_FIELD(Word30, std::uint16_t, ReadU16, WriteU16, CountryRecord::kWord30)
-ZV_COUNTRY_FIELD(Word32, std::uint16_t, ReadU16, WriteU16, CountryRecord::kWord32)
-ZV_COUNTRY_FIELD(Value38, std::int32_t, ReadS32, WriteS32, CountryRecord::kValue38)
-ZV_COUNTRY_FIELD(Value42, std::int32_t, ReadS32, WriteS32, CountryRecord::kValue42)
-ZV_COUNTRY_FIELD(Value46, std::int32_t, ReadS32, WriteS32, CountryRecord::kValue46)
-ZV_COUNTRY_FIELD(Value50, std::int32_t, ReadS32, WriteS32, CountryRecord::kValue50)
-ZV_COUNTRY_FIELD(Value54, std::int32_t, ReadS32, WriteS32, CountryRecord::kValue54)
-ZV_COUNTRY_FIELD(Word58, std::uint16_t, ReadU16, WriteU16, CountryRecord::kWord58)
-ZV_COUNTRY_FIELD(Word60, std::uint16_t, ReadU16, WriteU16, CountryRecord::kWord60)
-ZV_COUNTRY_FIELD(Word62, std::uint16_t, ReadU16, WriteU16, CountryRecord::kWord62)
+ZV_COUNTRY_FIELD(Spare27, std::uint8_t, ReadU8, WriteU8, CountryRecord::kSpare27)
+ZV_COUNTRY_FIELD(Spare28, std::uint16_t, ReadU16, WriteU16, CountryRecord::kSpare28)
+ZV_COUNTRY_FIELD(Spare30, std::uint16_t, ReadU16, WriteU16, CountryRecord::kSpare30)
+ZV_COUNTRY_FIELD(Spare32, std::uint16_t, ReadU16, WriteU16, CountryRecord::kSpare32)
+ZV_COUNTRY_FIELD(ComputerFunds, std::int32_t, ReadS32, WriteS32, CountryRecord::kComputerFunds)
+ZV_COUNTRY_FIELD(ProductionLimit, std::int32_t, ReadS32, WriteS32, CountryRecord::kProductionLimit)
+ZV_COUNTRY_FIELD(CapturedSupplies, std::int32_t, ReadS32, WriteS32,
+                 CountryRecord::kCapturedSupplies)
+ZV_COUNTRY_FIELD(Spare50, std::int32_t, ReadS32, WriteS32, CountryRecord::kSpare50)
+ZV_COUNTRY_FIELD(Spare54, std::int32_t, ReadS32, WriteS32, CountryRecord::kSpare54)
+ZV_COUNTRY_FIELD(Spare58, std::uint16_t, ReadU16, WriteU16, CountryRecord::kSpare58)
+ZV_COUNTRY_FIELD(Spare60, std::uint16_t, ReadU16, WriteU16, CountryRecord::kSpare60)
+ZV_COUNTRY_FIELD(Spare62, std::uint16_t, ReadU16, WriteU16, CountryRecord::kSpare62)
 ZV_COUNTRY_FIELD(Flag64, std::uint8_t, ReadU8, WriteU8, CountryRecord::kFlag64)
 ZV_COUNTRY_FIELD(Setting82, std::uint16_t, ReadU16, WriteU16, CountryRecord::kSetting82)
-ZV_COUNTRY_FIELD(Counter84, std::uint8_t, ReadU8, WriteU8, CountryRecord::kCounter84)
+ZV_COUNTRY_FIELD(ProducedCount, std::uint8_t, ReadU8, WriteU8, CountryRecord::kProducedCount)
 
 #undef ZV_COUNTRY_FIELD
 
@@ -204,9 +205,9 @@ std::uint8_t CountryCursor::GetOrder72(int i) {
 void CountryCursor::SetOrder72(int i, std::uint8_t v) {
     WriteU8(GetRecord(), CountryRecord::kOrder72 + i, v);
 }
-void CountryCursor::IncrementCounter84() {
-    const std::uint8_t count = GetCounter84();
-    if (count != 255) SetCounter84(static_cast<std::uint8_t>(count + 1));
+void CountryCursor::IncrementProducedCount() {
+    const std::uint8_t count = GetProducedCount();
+    if (count != 255) SetProducedCount(static_cast<std::uint8_t>(count + 1));
 }
 
 void CountryCursor::ResetCountries() {
@@ -220,19 +221,19 @@ void CountryCursor::ResetCountries() {
         SetParticipation(0);
         SetState(0);
         SetAllianceMask(static_cast<std::uint8_t>(1u << i));
-        SetByte27(0);
-        SetWord28(0);
-        SetWord30(0);
-        SetWord32(0);
+        SetSpare27(0);
+        SetSpare28(0);
+        SetSpare30(0);
+        SetSpare32(0);
         SetFunds(1000);
-        SetValue38(1000);
-        SetValue42(80);
-        SetValue46(0);
-        SetValue50(1000);
-        SetValue54(0);
-        SetWord58(0);
-        SetWord60(0);
-        SetWord62(0);
+        SetComputerFunds(1000);
+        SetProductionLimit(80);
+        SetCapturedSupplies(0);
+        SetSpare50(1000);
+        SetSpare54(0);
+        SetSpare58(0);
+        SetSpare60(0);
+        SetSpare62(0);
         SetFlag64(0);
         for (int k = 0; k < 6; ++k) SetSetting66(k, kSetting66[k]);
         for (int k = 0; k < 10; ++k) SetOrder72(k, kOrder72[k]);
@@ -370,7 +371,7 @@ ZV_HEX_U8(LandKind, HexRecord::kLandKind)
 ZV_HEX_U8(Road, HexRecord::kRoad)
 ZV_HEX_U8(River, HexRecord::kRiver)
 ZV_HEX_U8(Country, HexRecord::kCountry)
-ZV_HEX_U8(Byte4, HexRecord::kByte4)
+ZV_HEX_U8(ShoreStyle, HexRecord::kShoreStyle)
 
 #undef ZV_HEX_U8
 
@@ -421,7 +422,7 @@ void HexCursor::FillAllHexes(std::uint8_t landKind) {
         ClearRoad();
         ClearRiver();
         ClearCountry();
-        SetByte4(0);
+        SetShoreStyle(0);
         ClearMarkBits();
     }
 }

@@ -34,17 +34,16 @@ class ScenarioHeaderCursor {
     void SetHour(std::uint8_t v);
     std::uint8_t GetMinute();
     void SetMinute(std::uint8_t v);
-    // Accessors named by offset keep the names other modules call them by; each says its byte.
-    // 286, 288 and 293: no meaning in the rules, kept in files.
-    std::uint16_t GetWord286();
-    void SetWord286(std::uint16_t v);
-    std::int32_t GetInt288();
-    void SetInt288(std::int32_t v);
+    // Spare fields at 286, 288 and 293: no meaning in the rules, kept in files.
+    std::uint16_t GetSpare286();
+    void SetSpare286(std::uint16_t v);
+    std::int32_t GetSpare288();
+    void SetSpare288(std::int32_t v);
     // 292: 索敵あり, fog of war in force.
     std::uint8_t GetOptionByte1();
     void SetOptionByte1(std::uint8_t v);
-    std::uint8_t GetByte293();
-    void SetByte293(std::uint8_t v);
+    std::uint8_t GetSpare293();
+    void SetSpare293(std::uint8_t v);
     std::uint8_t GetDayLimit();
     void SetDayLimit(std::uint8_t v);
     std::uint8_t GetHourLimit();
@@ -83,40 +82,36 @@ class CountryCursor {
     void SetState(std::uint8_t v);
     std::uint8_t GetAllianceMask();
     void SetAllianceMask(std::uint8_t v);
-    // 27, 28, 30, 32: no meaning in the rules, kept in files.
-    std::uint8_t GetByte27();
-    void SetByte27(std::uint8_t v);
-    std::uint16_t GetWord28();
-    void SetWord28(std::uint16_t v);
-    std::uint16_t GetWord30();
-    void SetWord30(std::uint16_t v);
-    std::uint16_t GetWord32();
-    void SetWord32(std::uint16_t v);
+    // Spare fields at 27, 28, 30 and 32: no meaning in the rules, kept in files.
+    std::uint8_t GetSpare27();
+    void SetSpare27(std::uint8_t v);
+    std::uint16_t GetSpare28();
+    void SetSpare28(std::uint16_t v);
+    std::uint16_t GetSpare30();
+    void SetSpare30(std::uint16_t v);
+    std::uint16_t GetSpare32();
+    void SetSpare32(std::uint16_t v);
     std::int32_t GetFunds();
     // Caps at 999999999; negative values are stored as they are.
     void SetFunds(std::int32_t v);
     // 38: funds while the computer plays the country; 42: production limit; 46: supplies gained
-    // from captured sites; 50, 54, 58, 60, 62: no meaning in the rules; 64: music number.
-    std::int32_t GetValue38();
-    void SetValue38(std::int32_t v);
-    std::int32_t GetComputerFunds() { return GetValue38(); }
-    void SetComputerFunds(std::int32_t v) { SetValue38(v); }
-    std::int32_t GetValue42();
-    void SetValue42(std::int32_t v);
-    std::int32_t GetProductionLimit() { return GetValue42(); }
-    void SetProductionLimit(std::int32_t v) { SetValue42(v); }
-    std::int32_t GetValue46();
-    void SetValue46(std::int32_t v);
-    std::int32_t GetValue50();
-    void SetValue50(std::int32_t v);
-    std::int32_t GetValue54();
-    void SetValue54(std::int32_t v);
-    std::uint16_t GetWord58();
-    void SetWord58(std::uint16_t v);
-    std::uint16_t GetWord60();
-    void SetWord60(std::uint16_t v);
-    std::uint16_t GetWord62();
-    void SetWord62(std::uint16_t v);
+    // from captured sites; spare fields at 50, 54, 58, 60, 62; 64: music number.
+    std::int32_t GetComputerFunds();
+    void SetComputerFunds(std::int32_t v);
+    std::int32_t GetProductionLimit();
+    void SetProductionLimit(std::int32_t v);
+    std::int32_t GetCapturedSupplies();
+    void SetCapturedSupplies(std::int32_t v);
+    std::int32_t GetSpare50();
+    void SetSpare50(std::int32_t v);
+    std::int32_t GetSpare54();
+    void SetSpare54(std::int32_t v);
+    std::uint16_t GetSpare58();
+    void SetSpare58(std::uint16_t v);
+    std::uint16_t GetSpare60();
+    void SetSpare60(std::uint16_t v);
+    std::uint16_t GetSpare62();
+    void SetSpare62(std::uint16_t v);
     std::uint8_t GetFlag64();
     void SetFlag64(std::uint8_t v);
     // Index 0-5 and 0-9; unchecked beyond, as the callers pass indexes within the arrays.
@@ -126,10 +121,10 @@ class CountryCursor {
     void SetOrder72(int i, std::uint8_t v);
     std::uint16_t GetSetting82();
     void SetSetting82(std::uint16_t v);
-    std::uint8_t GetCounter84();
-    void SetCounter84(std::uint8_t v);
-    // Adds 1 unless the counter is 255.
-    void IncrementCounter84();
+    std::uint8_t GetProducedCount();
+    void SetProducedCount(std::uint8_t v);
+    // 84: troops produced or deployed so far; adds 1 unless the count is 255.
+    void IncrementProducedCount();
 
     // Writes the defaults of a new map into all four countries (names ＢＬＵＥ ...).
     void ResetCountries();
@@ -205,10 +200,8 @@ class HexCursor : public virtual LandKindCursor {
     void SetCountry(std::uint8_t v);
     void ClearCountry();
     // 4: shore style, the row of the map view's shore sheet.
-    std::uint8_t GetByte4();
-    void SetByte4(std::uint8_t v);
-    std::uint8_t GetShoreStyle() { return GetByte4(); }
-    void SetShoreStyle(std::uint8_t v) { SetByte4(v); }
+    std::uint8_t GetShoreStyle();
+    void SetShoreStyle(std::uint8_t v);
     std::uint8_t GetMarkBits();
     void SetMarkBits(std::uint8_t bits);     // OR
     void RemoveMarkBits(std::uint8_t bits);  // AND NOT

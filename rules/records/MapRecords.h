@@ -32,10 +32,11 @@ struct ScenarioHeaderRecord : ByteRecord<300> {
     static constexpr std::size_t kDaytime = 283;
     static constexpr std::size_t kHour = 284;
     static constexpr std::size_t kMinute = 285;
-    static constexpr std::size_t kWord286 = 286;      // u16
-    static constexpr std::size_t kInt288 = 288;       // s32
+    // Spare fields (286 u16, 288 s32, 293) have no meaning in the rules; files keep them.
+    static constexpr std::size_t kSpare286 = 286;
+    static constexpr std::size_t kSpare288 = 288;
     static constexpr std::size_t kOptionByte1 = 292;  // 索敵あり: fog of war
-    static constexpr std::size_t kByte293 = 293;
+    static constexpr std::size_t kSpare293 = 293;
     static constexpr std::size_t kDayLimit = 294;
     static constexpr std::size_t kHourLimit = 295;
     static constexpr std::size_t kOptionWord = 296;  // u16 rule options
@@ -53,19 +54,20 @@ struct CountryRecord : ByteRecord<86> {
     static constexpr std::size_t kParticipation = 24;
     static constexpr std::size_t kState = 25;  // 0 out, 1 in play, 2 victor, 3 fallen
     static constexpr std::size_t kAllianceMask = 26;
-    static constexpr std::size_t kByte27 = 27;
-    static constexpr std::size_t kWord28 = 28, kWord30 = 30, kWord32 = 32;
-    static constexpr std::size_t kFunds = 34;    // s32, human player
-    static constexpr std::size_t kValue38 = 38;  // s32, funds when the computer plays
-    static constexpr std::size_t kValue42 = 42;  // s32, production limit
-    static constexpr std::size_t kValue46 = 46;  // s32, supplies from captured sites
-    static constexpr std::size_t kValue50 = 50, kValue54 = 54;
-    static constexpr std::size_t kWord58 = 58, kWord60 = 60, kWord62 = 62;
-    static constexpr std::size_t kFlag64 = 64;     // music number
-    static constexpr std::size_t kSetting66 = 66;  // byte[6] deployment method
-    static constexpr std::size_t kOrder72 = 72;    // byte[10] thinking patterns
-    static constexpr std::size_t kSetting82 = 82;  // u16 corps index, 0xFFFF none
-    static constexpr std::size_t kCounter84 = 84;  // troops produced or deployed
+    // Spare fields (kSpare...) have no meaning in the rules; files keep them.
+    static constexpr std::size_t kSpare27 = 27;
+    static constexpr std::size_t kSpare28 = 28, kSpare30 = 30, kSpare32 = 32;
+    static constexpr std::size_t kFunds = 34;             // s32, human player
+    static constexpr std::size_t kComputerFunds = 38;     // s32, funds when the computer plays
+    static constexpr std::size_t kProductionLimit = 42;   // s32
+    static constexpr std::size_t kCapturedSupplies = 46;  // s32, supplies from captured sites
+    static constexpr std::size_t kSpare50 = 50, kSpare54 = 54;
+    static constexpr std::size_t kSpare58 = 58, kSpare60 = 60, kSpare62 = 62;
+    static constexpr std::size_t kFlag64 = 64;         // music number
+    static constexpr std::size_t kSetting66 = 66;      // byte[6] deployment method
+    static constexpr std::size_t kOrder72 = 72;        // byte[10] thinking patterns
+    static constexpr std::size_t kSetting82 = 82;      // u16 corps index, 0xFFFF none
+    static constexpr std::size_t kProducedCount = 84;  // troops produced or deployed
 };
 static_assert(sizeof(CountryRecord) == 86);
 
@@ -86,10 +88,10 @@ static_assert(sizeof(SiteRecord) == 8);
 
 struct HexRecord : ByteRecord<8> {
     static constexpr std::size_t kLandKind = 0;
-    static constexpr std::size_t kRoad = 1;     // 0xFF none, else direction mask
-    static constexpr std::size_t kRiver = 2;    // 0xFF none, else direction mask
-    static constexpr std::size_t kCountry = 3;  // deployment area, 6 none
-    static constexpr std::size_t kByte4 = 4;
+    static constexpr std::size_t kRoad = 1;        // 0xFF none, else direction mask
+    static constexpr std::size_t kRiver = 2;       // 0xFF none, else direction mask
+    static constexpr std::size_t kCountry = 3;     // deployment area, 6 none
+    static constexpr std::size_t kShoreStyle = 4;  // row of the map view's shore sheet
     static constexpr std::size_t kMarkBits = 5;
 };
 static_assert(sizeof(HexRecord) == 8);

@@ -121,7 +121,7 @@ int TroopCursor::IsOnMap() {
 
 int TroopCursor::TestCountryMask(std::uint8_t c) {
     if (AreCountriesAllied(*tables_, c, GetCountry())) return 1;
-    const std::uint16_t mask = GetMask28();
+    const std::uint16_t mask = GetVisibilityMask();
     if (c < 16 && ((mask >> c) & 1)) return 1;
     return c + 4 < 16 && ((mask >> (c + 4)) & 1);
 }

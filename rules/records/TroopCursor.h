@@ -73,49 +73,47 @@ class TroopCursor : public virtual UnitInfoCursor {
     }
     std::uint16_t GetHexValue() { return GetRecord()->Hex(); }
     void SetHex(std::uint16_t v) { GetRecord()->SetHex(v); }
-    // Accessors named by offset keep the names other modules call them by; each says its byte.
+    // Field accessors, each with the byte offset of its field.
     // 28: visibility mask (per country c bits c, c + 4, c + 8).
-    std::uint16_t GetMask28() { return GetRecord()->Visibility(); }
-    void SetMask28(std::uint16_t v) { GetRecord()->SetVisibility(v); }
+    std::uint16_t GetVisibilityMask() { return GetRecord()->Visibility(); }
+    void SetVisibilityMask(std::uint16_t v) { GetRecord()->SetVisibility(v); }
     std::uint16_t GetStateFlags() { return GetRecord()->Flags(); }
     void SetStateFlags(std::uint16_t v) { GetRecord()->SetFlags(v); }
     // 32: command byte given by the move, fire and disperse commands.
     std::uint8_t GetCommandByte() { return Byte(TroopRecord::kCommandByte); }
     void SetCommandByte(std::uint8_t v) { SetByte(TroopRecord::kCommandByte, v); }
-    std::uint8_t GetByte32() { return GetCommandByte(); }
-    void SetByte32(std::uint8_t v) { SetCommandByte(v); }
     std::uint8_t GetTroopAltitudeClass() { return GetRecord()->AltitudeClass(); }
     void SetTroopAltitudeClass(std::uint8_t v) { GetRecord()->SetAltitudeClass(v); }
     std::uint8_t GetCurrentFormation() { return Byte(TroopRecord::kCurrentFormation); }
     void SetCurrentFormation(std::uint8_t v) { SetByte(TroopRecord::kCurrentFormation, v); }
     // 327: MoveDelay, ticks to wait before the next hex step.
-    std::uint8_t GetByte327() { return Byte(TroopRecord::kMoveDelay); }
-    void SetByte327(std::uint8_t v) { SetByte(TroopRecord::kMoveDelay, v); }
+    std::uint8_t GetMoveDelay() { return Byte(TroopRecord::kMoveDelay); }
+    void SetMoveDelay(std::uint8_t v) { SetByte(TroopRecord::kMoveDelay, v); }
     // 328: spare.
     std::uint8_t GetSpare328() { return Byte(TroopRecord::kSpare328); }
     void SetSpare328(std::uint8_t v) { SetByte(TroopRecord::kSpare328, v); }
     // 329: ActionCounter, ticks spent on the current timed action.
-    std::uint8_t GetByte329() { return Byte(TroopRecord::kActionCounter); }
-    void SetByte329(std::uint8_t v) { SetByte(TroopRecord::kActionCounter, v); }
+    std::uint8_t GetActionCounter() { return Byte(TroopRecord::kActionCounter); }
+    void SetActionCounter(std::uint8_t v) { SetByte(TroopRecord::kActionCounter, v); }
     std::uint16_t GetCarrier() { return GetRecord()->Carrier(); }
     void SetCarrier(std::uint16_t v) { GetRecord()->SetCarrier(v); }
     std::uint16_t GetCarryCapacity() { return Word(TroopRecord::kCarryCapacity); }
     void SetCarryCapacity(std::uint16_t v) { SetWord(TroopRecord::kCarryCapacity, v); }
     // 334-341: spare list, reset to 0xFF.
-    std::uint8_t GetByte334(int i) { return Byte(TroopRecord::kSpareList + i); }
-    void SetByte334(int i, std::uint8_t v) { SetByte(TroopRecord::kSpareList + i, v); }
+    std::uint8_t GetSpareList(int i) { return Byte(TroopRecord::kSpareList + i); }
+    void SetSpareList(int i, std::uint8_t v) { SetByte(TroopRecord::kSpareList + i, v); }
     // 342: game minute at which the current order was given.
-    std::int32_t GetInt342() { return GetRecord()->S32(TroopRecord::kOrderTime); }
-    void SetInt342(std::int32_t v) { GetRecord()->SetS32(TroopRecord::kOrderTime, v); }
+    std::int32_t GetOrderTime() { return GetRecord()->S32(TroopRecord::kOrderTime); }
+    void SetOrderTime(std::int32_t v) { GetRecord()->SetS32(TroopRecord::kOrderTime, v); }
     // 364: OrderKind of the current order (0 none).
-    std::uint8_t GetByte364() { return Byte(TroopRecord::kOrderKind); }
-    void SetByte364(std::uint8_t v) { SetByte(TroopRecord::kOrderKind, v); }
+    std::uint8_t GetOrderKind() { return Byte(TroopRecord::kOrderKind); }
+    void SetOrderKind(std::uint8_t v) { SetByte(TroopRecord::kOrderKind, v); }
     // ActionFlags.
     std::uint16_t GetOrder() { return Word(TroopRecord::kActionFlags); }
     void SetOrder(std::uint16_t v) { SetWord(TroopRecord::kActionFlags, v); }
     // 368: target troop or value of the current order.
-    std::uint16_t GetWord368() { return Word(TroopRecord::kTarget); }
-    void SetWord368(std::uint16_t v) { SetWord(TroopRecord::kTarget, v); }
+    std::uint16_t GetTargetTroop() { return Word(TroopRecord::kTarget); }
+    void SetTargetTroop(std::uint16_t v) { SetWord(TroopRecord::kTarget, v); }
     std::uint16_t GetDestination() { return Word(TroopRecord::kDestination); }
     void SetDestination(std::uint16_t v) { SetWord(TroopRecord::kDestination, v); }
     std::uint16_t GetWaypoint(int i) { return Word(TroopRecord::kWaypoints + 2 * i); }
@@ -123,19 +121,13 @@ class TroopCursor : public virtual UnitInfoCursor {
     // 380: order phase (1 when given, 0 when cleared; the move command's own values).
     std::uint8_t GetOrderPhase() { return Byte(TroopRecord::kOrderPhase); }
     void SetOrderPhase(std::uint8_t v) { SetByte(TroopRecord::kOrderPhase, v); }
-    std::uint8_t GetByte380() { return GetOrderPhase(); }
-    void SetByte380(std::uint8_t v) { SetOrderPhase(v); }
     // 382: picture number (icon) of the troop.
     std::uint16_t GetIcon() { return Word(TroopRecord::kIcon); }
     // Icons are small numbers: only the low byte of the argument is stored.
     void SetIcon(std::uint16_t v) { SetWord(TroopRecord::kIcon, v & 0xFF); }
-    std::uint16_t GetWord382() { return GetIcon(); }
-    void SetWord382(std::uint16_t v) { SetIcon(v); }
     // 414: order value shown in the map view's caption.
     std::uint16_t GetOrderValue() { return Word(TroopRecord::kOrderValue); }
     void SetOrderValue(std::uint16_t v) { SetWord(TroopRecord::kOrderValue, v); }
-    std::uint16_t GetWord414() { return GetOrderValue(); }
-    void SetWord414(std::uint16_t v) { SetOrderValue(v); }
     // Byte 26 of member m (by member index).
     std::uint8_t GetMemberByte26(int m) { return GetRecord()->Member(m).CarrierMember(); }
     void SetMemberByte26(int m, std::uint8_t v) { GetRecord()->Member(m).SetCarrierMember(v); }

@@ -386,7 +386,7 @@ bool KnownTo(GameContext& ctx, TroopCursor& troop, std::uint8_t c) {
         return true;
     }
     if (c >= kCountryCount) return false;
-    const std::uint16_t mask = troop.GetMask28();
+    const std::uint16_t mask = troop.GetVisibilityMask();
     return ((mask >> c) & 1) != 0 || ((mask >> (c + 4)) & 1) != 0;
 }
 

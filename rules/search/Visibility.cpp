@@ -34,7 +34,8 @@ void ClearDetectedBits(GameContext& ctx) {
     TroopCursor& troops = ctx.Troops();
     for (std::uint16_t t = 0; t < kTroopTableLimit; ++t) {
         if (!troops.Select(t) || !IsPresent(troops)) continue;
-        troops.SetMask28(static_cast<std::uint16_t>(troops.GetMask28() & ~kDetectedBits));
+        troops.SetVisibilityMask(
+            static_cast<std::uint16_t>(troops.GetVisibilityMask() & ~kDetectedBits));
     }
 }
 
@@ -77,14 +78,15 @@ void Recompute(GameContext& ctx, bool resetMasks) {
     for (std::uint16_t t = 0; t < kTroopTableLimit; ++t) {
         if (!troops.Select(t)) continue;
         if (fog && resetMasks) {
-            troops.SetMask28(0);
+            troops.SetVisibilityMask(0);
         } else if (fog) {
             if (troops.HasMembers()) {
-                troops.SetMask28(static_cast<std::uint16_t>(troops.GetMask28() & ~kDetectedBits));
+                troops.SetVisibilityMask(
+                    static_cast<std::uint16_t>(troops.GetVisibilityMask() & ~kDetectedBits));
             }
         } else if (IsPresent(troops)) {
-            troops.SetMask28(
-                static_cast<std::uint16_t>(troops.GetMask28() | kSightedAndIdentified));
+            troops.SetVisibilityMask(
+                static_cast<std::uint16_t>(troops.GetVisibilityMask() | kSightedAndIdentified));
         }
     }
     if (ctx.GetPlayerCountry() < kCountryCount) ComputeFogSightings(ctx);
@@ -159,14 +161,14 @@ void ComputeFogSightings(GameContext& ctx) {
         const auto detected = static_cast<std::uint16_t>(1u << (c + 8));
         for (std::uint16_t t = 0; t < kTroopTableLimit; ++t) {
             if (!troops.Select(t) || !IsPresent(troops)) continue;
-            std::uint16_t mask = troops.GetMask28();
+            std::uint16_t mask = troops.GetVisibilityMask();
             if (AreCountriesAllied(tables, static_cast<std::uint8_t>(c), troops.GetCountry(),
                                    countryTable)) {
                 mask |= self | identified | detected;
             } else if (!(mask & detected)) {
                 mask &= static_cast<std::uint16_t>(~(self | identified));
             }
-            troops.SetMask28(mask);
+            troops.SetVisibilityMask(mask);
         }
     }
 }
@@ -243,13 +245,13 @@ void MarkSeenFromSource(GameContext& ctx, std::uint8_t c, std::uint16_t sourceHe
                 if (raw > 0) effective = std::max(effective, 1);
             }
 
-            std::uint16_t mask = troops.GetMask28();
+            std::uint16_t mask = troops.GetVisibilityMask();
             if (d <= raw) {
                 mask |= detectedBits;
                 if (radar && (troops.GetStateFlags() & kTroopRadarVisible)) {
                     mask |= sightedBits | identifiedBits;
                 }
-                troops.SetMask28(mask);
+                troops.SetVisibilityMask(mask);
             }
             if (d <= effective) {
                 mask |= detectedBits;
@@ -259,7 +261,7 @@ void MarkSeenFromSource(GameContext& ctx, std::uint8_t c, std::uint16_t sourceHe
                     const int close = std::min((!night || specialSight) ? 2 : 1, raw);
                     mask |= d <= close ? identifiedBits : sightedBits;
                 }
-                troops.SetMask28(mask);
+                troops.SetVisibilityMask(mask);
             }
         }
     }

@@ -114,7 +114,7 @@ MapBuilder& MapBuilder::Country(std::uint8_t country, std::int32_t funds) {
     if (cursor.Select(country)) {
         cursor.SetParticipation(1);
         cursor.SetFunds(funds);
-        cursor.SetValue38(funds);
+        cursor.SetComputerFunds(funds);
     }
     return *this;
 }

@@ -227,22 +227,34 @@ TEST(CsvExport, CommandTextsAndFilesOfEachMenuItem) {
     struct Case {
         CsvExportTable table;
         int menuId;
+        const char* menuText;
         const char* file;
         const char* done;
     };
     const Case cases[] = {
-        {CsvExportTable::LandKind, 40048, "LandKind.csv", "LandKind.csvを作成しました。"},
-        {CsvExportTable::SiteKind, 40049, "SiteKind.csv", "SiteKind.csvを作成しました。"},
-        {CsvExportTable::UnitKind, 40050, "UnitKind.csv", "UnitKind.csvを作成しました。"},
-        {CsvExportTable::WeaponKd, 40051, "WeaponKd.csv", "WeaponKd.csvを作成しました。"},
-        {CsvExportTable::MvcostKd, 40052, "Mvcostkd.csv", "MvcostKd.csvを作成しました。"},
-        {CsvExportTable::UnitInfo, 40053, "UnitInfo.csv", "UnitInfo.csvを作成しました。"},
-        {CsvExportTable::ActionKd, 40054, "ActionKd.csv", "AcitonKd.csvを作成しました。"},
-        {CsvExportTable::DefencKd, 40089, "DefencKd.csv", "DefencKd.csvを作成しました。"},
+        {CsvExportTable::LandKind, 40048, "地形種類CSV", "LandKind.csv",
+         "LandKind.csvを作成しました。"},
+        {CsvExportTable::SiteKind, 40049, "建物種類CSV", "SiteKind.csv",
+         "SiteKind.csvを作成しました。"},
+        {CsvExportTable::UnitKind, 40050, "兵器種類CSV", "UnitKind.csv",
+         "UnitKind.csvを作成しました。"},
+        {CsvExportTable::WeaponKd, 40051, "武器種類CSV", "WeaponKd.csv",
+         "WeaponKd.csvを作成しました。"},
+        {CsvExportTable::MvcostKd, 40052, "移動コストCSV", "Mvcostkd.csv",
+         "MvcostKd.csvを作成しました。"},
+        {CsvExportTable::UnitInfo, 40053, "兵器情報CSV", "UnitInfo.csv",
+         "UnitInfo.csvを作成しました。"},
+        {CsvExportTable::ActionKd, 40054, "行動アクションCSV", "ActionKd.csv",
+         "AcitonKd.csvを作成しました。"},
+        {CsvExportTable::DefencKd, 40089, "地形防御種類CSV", "DefencKd.csv",
+         "DefencKd.csvを作成しました。"},
     };
+    ASSERT_EQ(std::size(cases), std::size(kCsvExportTables));
     for (const Case& c : cases) {
+        const CsvExportMenuItem& item = GetCsvExportMenuItem(c.table);
+        EXPECT_EQ(item.id, c.menuId);
+        EXPECT_STREQ(item.text, c.menuText);
         const CsvExportInfo& info = GetCsvExportInfo(c.table);
-        EXPECT_EQ(info.menuId, c.menuId);
         EXPECT_STREQ(info.fileName, c.file);
         EXPECT_STREQ(info.doneText, c.done);
     }

@@ -88,8 +88,8 @@ TEST_F(ForceCursorTest, HeaderAccessorsAndFreeTroopSlots) {
     EXPECT_EQ(cursor.HasName(), 0);
     cursor.SetName("\x91\xe6\x88\xea\x8c\x52\x92\x63");  // 第一軍団
     cursor.SetComment("comment");
-    cursor.SetHeaderWord282(1);
-    cursor.SetHeaderWord288(7);
+    cursor.SetAssignedFlag(1);
+    cursor.SetProductionType(7);
     EXPECT_EQ(cursor.HasName(), 1);
     EXPECT_STREQ(cursor.GetName(), "\x91\xe6\x88\xea\x8c\x52\x92\x63");
     EXPECT_STREQ(cursor.GetComment(), "comment");
@@ -280,9 +280,12 @@ TEST_F(CorpsFileTest, SaveFailureIsReported) {
 }
 
 TEST_F(CorpsFileTest, BadFilesLeaveTheCorpsUnchanged) {
-    std::vector<std::uint8_t> good(67190, 0x11);
+    // An empty corps whose name begins with 0x11.
+    std::vector<std::uint8_t> good(67190, 0);
     good[0] = 105;
-    good[1] = 0;
+    auto& body = *reinterpret_cast<ForceRecord*>(good.data() + 16);
+    for (std::size_t t = 0; t < kForceTroopCount; ++t) body.Troop(t).Reset();
+    good[16] = 0x11;
     std::vector<std::uint8_t> otherKind = good;
     otherKind[0] = 106;
     std::vector<std::uint8_t> shortFile(good.begin(), good.begin() + 16 + 100);

@@ -408,7 +408,7 @@ TEST_F(GameContextTest, RebuildTroopOccupancyDropsInFlightBitsOfLostParts) {
         TroopCursor cursor(tables);
         cursor.Select(t);
         cursor.SetStateFlags(c.flags);
-        cursor.SetByte364(c.orderKind);
+        cursor.SetOrderKind(c.orderKind);
         cursor.SetOrder(c.actionFlags);
         if (c.partExists) {
             cursor.Select(200);
@@ -453,7 +453,7 @@ TEST_F(GameContextTest, ResetAllGameTablesEmptiesTheWholeGameState) {
     ForceCursor forces(tables);
     for (std::uint8_t c : {5, 0, 1, 2, 3}) {
         forces.SelectSlot(c);
-        EXPECT_EQ(forces.GetHeaderInt284(), 10000);
+        EXPECT_EQ(forces.GetHeaderSpare284(), 10000);
         EXPECT_EQ(forces.FindFreeTroopSlot(), 0);
     }
 }

@@ -46,10 +46,10 @@ TEST_F(MapCursorsTest, HeaderAccessorsUseTheirOffsets) {
     header.SetDaytime(1);
     header.SetHour(4);
     header.SetMinute(5);
-    header.SetWord286(0x0607);
-    header.SetInt288(-2);
+    header.SetSpare286(0x0607);
+    header.SetSpare288(-2);
     header.SetOptionByte1(8);
-    header.SetByte293(9);
+    header.SetSpare293(9);
     header.SetDayLimit(10);
     header.SetHourLimit(11);
     header.SetOptionWord(0x0C0D);
@@ -57,7 +57,7 @@ TEST_F(MapCursorsTest, HeaderAccessorsUseTheirOffsets) {
     const std::uint8_t expected[] = {2,    1,    3, 1, 4,  5,  7,    6,    0xFE, 0xFF,
                                      0xFF, 0xFF, 8, 9, 10, 11, 0x0D, 0x0C, 14};
     EXPECT_EQ(std::memcmp(h + 280, expected, sizeof expected), 0);
-    EXPECT_EQ(header.GetInt288(), -2);
+    EXPECT_EQ(header.GetSpare288(), -2);
     EXPECT_EQ(header.GetOptionWord(), 0x0C0D);
 
     // Texts are cut at the field without splitting a double-byte character.
@@ -209,11 +209,11 @@ TEST_F(MapCursorsTest, CountryFieldsAndTheirLimits) {
         EXPECT_EQ(country.GetFunds(), c.stored);
         EXPECT_EQ(ReadS32(Record(TableId::Country, 2), 34), c.stored);
     }
-    country.SetCounter84(254);
-    country.IncrementCounter84();
-    EXPECT_EQ(country.GetCounter84(), 255);
-    country.IncrementCounter84();
-    EXPECT_EQ(country.GetCounter84(), 255);
+    country.SetProducedCount(254);
+    country.IncrementProducedCount();
+    EXPECT_EQ(country.GetProducedCount(), 255);
+    country.IncrementProducedCount();
+    EXPECT_EQ(country.GetProducedCount(), 255);
     country.SetSetting82(0x1234);
     country.SetOrder72(9, 7);
     country.SetSetting66(5, 6);
@@ -317,7 +317,7 @@ TEST_F(MapCursorsTest, HexFieldsFillAndSnow) {
     hex.SetRoad(0x21);
     hex.SetRiver(0x12);
     hex.SetCountry(2);
-    hex.SetByte4(9);
+    hex.SetShoreStyle(9);
     const std::uint8_t set[6] = {5, 0x21, 0x12, 2, 9, 0x03};
     EXPECT_EQ(std::memcmp(Record(TableId::Hex, 10), set, 6), 0);
     hex.ClearRoad();

@@ -76,7 +76,13 @@ class MapFilesTest : public ::testing::Test {
         map.AddForceTroop(5, {1}, "work");
         // Parts of the game state that only snapshots or saves carry.
         std::memset(t.GetTableBase(TableId::HexInfo), 0x3C, 147456);
-        std::memset(t.GetTableBase(TableId::Troop) + 160 * 418, 0x4D, 95 * 418);
+        // Launched parts: copies of the first troop, each marked in its name.
+        for (int part = 160; part < 255; ++part) {
+            std::uint8_t* r = t.GetTableBase(TableId::Troop) + part * 418;
+            std::memcpy(r, t.GetTableBase(TableId::Troop), 418);
+            r[0] = 0x4D;
+            r[1] = static_cast<std::uint8_t>(part);
+        }
         std::memset(t.GetTableBase(TableId::CountryStats), 0x5E, 176);
     }
 
@@ -403,6 +409,12 @@ TEST_F(MapFilesTest, BadFilesChangeNoTableAndSayWhy) {
         }
         EXPECT_FALSE(status) << c.name;
         EXPECT_FALSE(status.error.empty()) << c.name;
+        // The message names the file as the system writes its path, not as the game spells it.
+        EXPECT_EQ(status.error.find('\\'), std::string::npos) << status.error;
+        if (*c.name && c.reader != kSnapshot) {
+            const char* folder = c.reader == kMap ? "MAP/" : c.reader == kSave ? "SAVE/" : "Zv6open/";
+            EXPECT_NE(status.error.find(Path(std::string(folder) + c.name)), std::string::npos) << status.error;
+        }
         EXPECT_EQ(HashAll(), before) << c.name;
         EXPECT_TRUE(loadEvents.events.empty()) << c.name;
     }
@@ -489,6 +501,11 @@ TEST_F(MapFilesTest, WriteFailuresAreReportedAndKeepTheOldFile) {
         << "the system's reason: " << noFolder.error;
     EXPECT_NE(WriteMapFile(tables, Path("MAP/dir.map")).error.find("Is a directory"),
               std::string::npos);
+    // Named as the system writes the path, whatever separators the game used.
+    const FileStatus gamePath = WriteMapFile(tables, GamePath(dir.Path(), "MAP", "dir.map"));
+    EXPECT_NE(gamePath.error.find("cannot write " + Path("MAP/dir.map") + ": Is a directory"),
+              std::string::npos)
+        << gamePath.error;
     EXPECT_FALSE(WriteMapFile(tables, ""));
     EXPECT_EQ(Read("MAP/keep.map"), (Bytes{1, 2, 3}));
     ASSERT_TRUE(WriteMapFile(tables, Path("MAP/keep.map")));

@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "rules/context/GameContext.h"
 #include "rules/files/MapImport.h"
+#include "rules/files/RecordCheck.h"
 #include "rules/files/Rle.h"
 #include "rules/testing/RuleTableWriter.h"
 #include "rules/testing/TempFolder.h"
@@ -240,12 +242,40 @@ TEST_F(MapImportTest, HeaderAndCountriesComeFromTheHeaders) {
         ASSERT_TRUE(country.Select(c));
         EXPECT_EQ(std::string(country.GetName()), "Land" + std::to_string(c));
         EXPECT_EQ(country.GetState(), c % 2);
-        EXPECT_EQ(country.GetParticipation(), c + 1);
-        EXPECT_EQ(country.GetValue38(), 5000 + c);
+        // A participation the game does not know (4) becomes "does not take part".
+        EXPECT_EQ(country.GetParticipation(), c < 3 ? c + 1 : 0);
+        EXPECT_EQ(country.GetComputerFunds(), 5000 + c);
         EXPECT_EQ(country.GetFunds(), c == 3 ? kMaxFunds : 700 + c);
     }
     // The rest of the name field is cleared.
     for (std::size_t i = 16; i < 24; ++i) EXPECT_EQ(Country(0).U8(CountryRecord::kName + i), 0);
+}
+
+// What the other edition's bytes can say beyond what a map of this game holds is converted, so
+// that the imported map passes the loaders' check.
+TEST_F(MapImportTest, CountryBytesBeyondTheGamesValuesAreConverted) {
+    QzMap qz;
+    for (int c = 0; c < 4; ++c) {
+        std::uint8_t* block = qz.headerB.data() + 64 * c;
+        block[17] = 200;
+        block[18] = 77;
+        WriteS32(block, 24, std::numeric_limits<std::int32_t>::min());
+        WriteS32(block, 36, c % 2 ? std::numeric_limits<std::int32_t>::max() : -5);
+    }
+    ASSERT_TRUE(Import(qz.Build()));
+    CountryCursor country(tables);
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        ASSERT_TRUE(country.Select(c));
+        EXPECT_EQ(country.GetState(), 0);
+        EXPECT_EQ(country.GetParticipation(), 0);
+        EXPECT_EQ(country.GetComputerFunds(), kLowestFunds);
+        EXPECT_EQ(country.GetFunds(), c % 2 ? kMaxFunds : -5);
+    }
+    GameStateView view = ViewOfTables(tables, false);
+    view.troops = nullptr;
+    view.forces = nullptr;
+    EXPECT_FALSE(HasImpossible(CheckGameState(tables, view)));
 }
 
 TEST_F(MapImportTest, OnlyTheLowTwelveBitsOfTheTerrainLengthCount) {

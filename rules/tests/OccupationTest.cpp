@@ -21,7 +21,8 @@ class OccupationTest : public OrdersWorld {
         return *reinterpret_cast<const SiteRecord*>(tables.GetTableBase(table) + 8 * s);
     }
     std::int32_t Supplies(std::uint8_t c) {
-        return ReadS32(tables.GetTableBase(TableId::Country) + 86 * c, CountryRecord::kValue46);
+        return ReadS32(tables.GetTableBase(TableId::Country) + 86 * c,
+                       CountryRecord::kCapturedSupplies);
     }
     const NewsRecord& Posted(std::size_t i) {
         return *reinterpret_cast<const NewsRecord*>(events.newsPosted.at(i).data());
@@ -211,9 +212,11 @@ TEST_F(IncomeTest, CountryStatistics) {
     EXPECT_EQ(GetCountryAllianceMask(tables, 1), 0x06);
     EXPECT_EQ(GetCountryAllianceMask(tables, 9), 0);
     EXPECT_EQ(CountCountryTroopsByCategory(tables, 0, 7), 3);
-    EXPECT_EQ(CountCountryTroopsByCategory(tables, 0, 5), 3) << "all on the ground";
-    EXPECT_EQ(CountCountryTroopsByCategory(tables, 1, 3), 1) << "the gunship flies low";
-    EXPECT_EQ(CountCountryTroopsByCategory(tables, 1, 4), 0);
+    EXPECT_EQ(CountCountryTroopsByCategory(tables, 0, 3), 1) << "on the ground, no headquarters";
+    EXPECT_EQ(CountCountryTroopsByCategory(tables, 0, 4), 2) << "with a headquarters member";
+    EXPECT_EQ(CountCountryTroopsByCategory(tables, 0, 5), 0) << "no ships";
+    EXPECT_EQ(CountCountryTroopsByCategory(tables, 1, 2), 1) << "the gunship is a helicopter";
+    EXPECT_EQ(CountCountryTroopsByCategory(tables, 1, 3), 0);
 }
 
 TEST_F(IncomeTest, TroopCategoriesCountTheMapTroopsAndSplitByHeadquarters) {
@@ -228,8 +231,9 @@ TEST_F(IncomeTest, TroopCategoriesCountTheMapTroopsAndSplitByHeadquarters) {
         int category;
         int expected;
     };
-    for (const Case& c : {Case{1, 7, 3}, Case{1, 3, 1}, Case{1, 4, 1}, Case{1, 5, 1}, Case{5, 3, 1},
-                          Case{0, 3, 0}, Case{1, 2, 0}}) {
+    // The helicopter with a headquarters member counts as a helicopter, not as a headquarters.
+    for (const Case& c : {Case{1, 7, 3}, Case{1, 2, 2}, Case{1, 3, 0}, Case{1, 4, 1}, Case{1, 5, 0},
+                          Case{5, 3, 0}, Case{5, 4, 1}, Case{0, 3, 0}, Case{1, 1, 0}}) {
         EXPECT_EQ(CountCountryTroopsByCategory(tables, c.country, c.category), c.expected)
             << "country " << int(c.country) << " category " << c.category;
     }

@@ -67,7 +67,7 @@ struct World {
                         int unit = kInfantry) {
         const std::uint16_t t = map.AddTroop(country, x, y, {unit});
         TroopCursor cursor(tables);
-        if (cursor.Select(t)) cursor.SetMask28(visibilityMask);
+        if (cursor.Select(t)) cursor.SetVisibilityMask(visibilityMask);
         return t;
     }
 

@@ -257,7 +257,7 @@ TEST(RouteSearchArea, ReusedAreaReadsAsANewSearch) {
     // The enemy is no longer seen: its mark goes, and the area is searched again.
     ShadowGameContext shadow(w.tables);
     ASSERT_TRUE(shadow.Troops().Select(enemy));
-    shadow.Troops().SetMask28(0);
+    shadow.Troops().SetVisibilityMask(0);
     expectSameAsFresh(10, 11, dearer.data(), false);
     expectSameAsFresh(10, 11, dearer.data(), true);
     // Reloaded terrain is a new world for the memo.

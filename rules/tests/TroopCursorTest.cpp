@@ -206,10 +206,10 @@ TEST_F(TroopCursorTest, FieldAccessorsAreLittleEndianAtTheirOffsets) {
     cursor.SetHex(0x1234);
     cursor.SetStateFlags(0xA001);
     cursor.SetCarrier(0x0102);
-    cursor.SetInt342(-2);
+    cursor.SetOrderTime(-2);
     cursor.SetOrder(0x8040);
     cursor.SetWaypoint(3, 0x0A0B);
-    cursor.SetWord382(0x0155);
+    cursor.SetIcon(0x0155);
     cursor.SetName("\x95\x94\x91\xe0 1");  // 部隊 1
     const std::uint8_t* b = cursor.GetRecord()->data();
     EXPECT_EQ(b[26], 0x34);
@@ -225,7 +225,7 @@ TEST_F(TroopCursorTest, FieldAccessorsAreLittleEndianAtTheirOffsets) {
     EXPECT_EQ(b[378], 0x0B);
     EXPECT_EQ(b[379], 0x0A);
     // Icons keep only the low byte.
-    EXPECT_EQ(cursor.GetWord382(), 0x55);
+    EXPECT_EQ(cursor.GetIcon(), 0x55);
     EXPECT_STREQ(cursor.GetName(), "\x95\x94\x91\xe0 1");
     std::uint16_t hex = 0;
     EXPECT_EQ(*cursor.GetHex(&hex), 0x1234);
@@ -324,7 +324,7 @@ TEST_F(TroopCursorTest, CountryMaskAlliancesAndSides) {
         {1 << 10, 2, 0},  // bit c + 8 alone does not count
     };
     for (const Case& c : cases) {
-        cursor.SetMask28(c.mask);
+        cursor.SetVisibilityMask(c.mask);
         EXPECT_EQ(cursor.TestCountryMask(c.country), c.seen)
             << "mask " << c.mask << " country " << int(c.country);
     }

@@ -293,14 +293,14 @@ TEST_F(TroopMembersTest, RemovingTheIconMemberTakesTheFirstRemainingIcon) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MakeTroop(0, {kTank, kLauncher, kTruck});
-        troop.SetWord382(c.iconBefore);
+        troop.SetIcon(c.iconBefore);
         RemoveMember(troop, c.removeSlot);
-        EXPECT_EQ(troop.GetWord382(), c.iconAfter);
+        EXPECT_EQ(troop.GetIcon(), c.iconAfter);
     }
     MakeTroop(0, {kLauncher});
-    troop.SetWord382(7);
+    troop.SetIcon(7);
     RemoveMember(troop, 0);
-    EXPECT_EQ(troop.GetWord382(), 7);  // the last member leaves the icon as it was
+    EXPECT_EQ(troop.GetIcon(), 7);  // the last member leaves the icon as it was
     EXPECT_EQ(troop.HasMembers(), 0);
     EXPECT_EQ(Record().CarryCapacity(), 0);
 }
@@ -422,8 +422,10 @@ TEST_F(TroopMembersTest, TroopTableCounts) {
         int category;
         int expected;
     };
-    const Case cases[] = {{5, 7, 8}, {0, 7, 3}, {1, 7, 5}, {5, 2, 1}, {5, 3, 3}, {5, 4, 3},
-                          {5, 5, 2}, {5, 6, 1}, {5, 1, 1}, {0, 3, 2}, {1, 5, 1}};
+    // Categories 1-6 are altitude classes 1, 2, 3, 3, 4 and 5; any other but 7 is class 0.
+    const Case cases[] = {{5, 7, 8}, {0, 7, 3}, {1, 7, 5}, {5, 1, 1}, {5, 2, 3},
+                          {5, 3, 2}, {5, 4, 2}, {5, 5, 1}, {5, 6, 0}, {5, 0, 1},
+                          {5, 8, 1}, {0, 3, 1}, {1, 5, 1}, {0, 2, 2}, {1, 1, 1}};
     for (const Case& c : cases) {
         EXPECT_EQ(CountTroopsByCategory(troop, c.country, c.category), c.expected)
             << "country " << int(c.country) << " category " << c.category;

@@ -66,7 +66,7 @@ class TroopOrdersAgreement : public OrdersWorld {
             troops.GetMemberRecord(0)->SetFuel(1);
             troops.GetMemberRecord(0)->SetAmmo(0, 0);
             troops.Select(cast.enemy);
-            troops.SetMask28(0x0011);
+            troops.SetVisibilityMask(0x0011);
         }
         Ready();
     }

@@ -205,7 +205,7 @@ TEST_F(TroopQueriesTest, ClassMoveCostTableComesFromTheOptionUnit) {
     struct Case {
         const char* what;
         std::uint16_t mask;
-        std::uint16_t word358;
+        std::uint16_t weaponSelection;
         int rocketAmmo;
         int rocketCounter;
         int untouchedOnly;
@@ -214,56 +214,56 @@ TEST_F(TroopQueriesTest, ClassMoveCostTableComesFromTheOptionUnit) {
     const Case cases[] = {
         {.what = "rocket class",
          .mask = 0x0001,
-         .word358 = 0,
+         .weaponSelection = 0,
          .rocketAmmo = 4,
          .rocketCounter = 0,
          .untouchedOnly = 0,
          .filled = true},
         {.what = "decoy's option unit has no kind",
          .mask = 0x0002,
-         .word358 = 0,
+         .weaponSelection = 0,
          .rocketAmmo = 4,
          .rocketCounter = 0,
          .untouchedOnly = 0,
          .filled = false},
         {.what = "class nobody has",
          .mask = 0x0004,
-         .word358 = 0,
+         .weaponSelection = 0,
          .rocketAmmo = 4,
          .rocketCounter = 0,
          .untouchedOnly = 0,
          .filled = false},
         {.what = "mask from the order",
          .mask = 0,
-         .word358 = 0x0001,
+         .weaponSelection = 0x0001,
          .rocketAmmo = 4,
          .rocketCounter = 0,
          .untouchedOnly = 0,
          .filled = true},
         {.what = "no mask at all",
          .mask = 0,
-         .word358 = 0,
+         .weaponSelection = 0,
          .rocketAmmo = 4,
          .rocketCounter = 0,
          .untouchedOnly = 0,
          .filled = false},
         {.what = "no rockets left",
          .mask = 0x0001,
-         .word358 = 0,
+         .weaponSelection = 0,
          .rocketAmmo = 0,
          .rocketCounter = 0,
          .untouchedOnly = 0,
          .filled = false},
         {.what = "fired rockets count",
          .mask = 0x0001,
-         .word358 = 0,
+         .weaponSelection = 0,
          .rocketAmmo = 4,
          .rocketCounter = 3,
          .untouchedOnly = 0,
          .filled = true},
         {.what = "fired rockets skipped",
          .mask = 0x0001,
-         .word358 = 0,
+         .weaponSelection = 0,
          .rocketAmmo = 4,
          .rocketCounter = 3,
          .untouchedOnly = 1,
@@ -272,7 +272,7 @@ TEST_F(TroopQueriesTest, ClassMoveCostTableComesFromTheOptionUnit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         With({kTank, kLauncher});
-        SetWord358(troop, c.word358);
+        SetWeaponSelection(troop, c.weaponSelection);
         troop.SetMemberAmmo(1, 0, static_cast<std::uint8_t>(c.rocketAmmo));
         troop.SetMemberWeaponByte16(1, 0, static_cast<std::uint8_t>(c.rocketCounter));
         std::uint8_t out[29];
@@ -387,7 +387,7 @@ TEST_F(TroopQueriesTest, MovementLayerFromTheOrdersWeaponClasses) {
     };
     for (const Case& c : cases) {
         With(c.units);
-        SetWord358(troop, c.classes);
+        SetWeaponSelection(troop, c.classes);
         troop.SetTroopAltitudeClass(c.units.empty() ? 0 : 9);
         EXPECT_EQ(GetMovementLayer(troop), c.layer) << std::hex << c.classes;
         if (!c.units.empty()) {
@@ -891,13 +891,13 @@ TEST_F(TroopQueriesTest, ActivityCodeAndLaunchSlots) {
 
 TEST_F(TroopQueriesTest, OrderFieldAccessorsUseTheirOffsets) {
     With({kTank});
-    SetByte360(troop, 0x11);
-    SetWord361(troop, 0x2233);
-    SetByte363(troop, 0x44);
-    SetWord358(troop, 0x5566);
-    SetByte381(troop, 0x77);
-    SetByte416(troop, 0x88);
-    SetByte417(troop, 0x99);
+    SetRelatedTroop(troop, 0x11);
+    SetOrderHex(troop, 0x2233);
+    SetHomeActionBit(troop, 0x44);
+    SetWeaponSelection(troop, 0x5566);
+    SetOrderParameter(troop, 0x77);
+    SetSpare416(troop, 0x88);
+    SetGiveWayFlag(troop, 0x99);
     const TroopRecord& r = *troop.GetRecord();
     EXPECT_EQ(r.U8(360), 0x11);
     EXPECT_EQ(r.U16(361), 0x2233);
@@ -907,14 +907,14 @@ TEST_F(TroopQueriesTest, OrderFieldAccessorsUseTheirOffsets) {
     EXPECT_EQ(r.U8(416), 0x88);
     EXPECT_EQ(r.U8(417), 0x99);
     std::uint16_t hex = 0;
-    EXPECT_EQ(GetWord361(troop, &hex), &hex);
+    EXPECT_EQ(GetOrderHex(troop, &hex), &hex);
     EXPECT_EQ(hex, 0x2233);
-    EXPECT_EQ(GetByte360(troop), 0x11);
-    EXPECT_EQ(GetByte363(troop), 0x44);
-    EXPECT_EQ(GetWord358(troop), 0x5566);
-    EXPECT_EQ(GetByte381(troop), 0x77);
-    EXPECT_EQ(GetByte416(troop), 0x88);
-    EXPECT_EQ(GetByte417(troop), 0x99);
+    EXPECT_EQ(GetRelatedTroop(troop), 0x11);
+    EXPECT_EQ(GetHomeActionBit(troop), 0x44);
+    EXPECT_EQ(GetWeaponSelection(troop), 0x5566);
+    EXPECT_EQ(GetOrderParameter(troop), 0x77);
+    EXPECT_EQ(GetSpare416(troop), 0x88);
+    EXPECT_EQ(GetGiveWayFlag(troop), 0x99);
 
     troop.SetFormationByte236(2, 1);
     troop.SetCurrentFormation(2);
@@ -925,12 +925,12 @@ TEST_F(TroopQueriesTest, OrderFieldAccessorsUseTheirOffsets) {
 
 TEST_F(TroopQueriesTest, TransformMembersTurnsEveryTransformableMember) {
     With({kTank, kLauncher, kLauncher});
-    troop.SetWord382(3);
+    troop.SetIcon(3);
     EXPECT_EQ(TransformMembers(troop), 0);
     EXPECT_EQ(troop.GetMemberUnit(0), kTank);
     EXPECT_EQ(troop.GetMemberUnit(1), kLauncherFlying);
     EXPECT_EQ(troop.GetMemberUnit(2), kLauncherFlying);
-    EXPECT_EQ(troop.GetWord382(), 5);  // the flying form's kind byte 29
+    EXPECT_EQ(troop.GetIcon(), 5);  // the flying form's kind byte 29
     EXPECT_EQ(troop.GetCarryCapacity(), 6);
     // The flying members close the mountains the tank could climb.
     EXPECT_EQ(GetMoveCost(troop, 9), 0);
@@ -938,7 +938,7 @@ TEST_F(TroopQueriesTest, TransformMembersTurnsEveryTransformableMember) {
 
     With({kTank});
     TransformMembers(troop);
-    EXPECT_EQ(troop.GetWord382(), 100);
+    EXPECT_EQ(troop.GetIcon(), 100);
     EXPECT_EQ(troop.GetMemberUnit(0), kTank);
 }
 

@@ -91,7 +91,7 @@ class VisibilityTest : public ::testing::Test {
     std::uint16_t Mask(std::uint16_t t) {
         TroopCursor cursor(w.tables);
         EXPECT_TRUE(cursor.Select(t));
-        return cursor.GetMask28();
+        return cursor.GetVisibilityMask();
     }
     void Move(std::uint16_t t, int x, int y) {
         TroopCursor cursor(w.tables);
@@ -200,7 +200,7 @@ TEST_F(VisibilityTest, ConcealmentOfAHundredIsDetectedButNeverSighted) {
 
     // Acting, the target is judged by its night sight (0): effective range 5 x 40% = 2.
     cursor.SetStateFlags(static_cast<std::uint16_t>(cursor.GetStateFlags() & ~kTroopRadarVisible));
-    cursor.SetMask28(0);
+    cursor.SetVisibilityMask(0);
     cursor.SetOrder(0x0002);
     Recompute();
     EXPECT_EQ(Mask(hidden) & 0x0111, 0x0110);

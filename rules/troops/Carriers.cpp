@@ -195,7 +195,7 @@ int ExecLaunch(GameContext& ctx, std::uint16_t carrier, std::uint16_t troop,
     // Only a troop the carrier carries can leave it.
     if (!troops.Select(troop) || troops.GetCarrier() != carrier) return 0;
     if (!troops.Select(carrier) || !SelectHex(ctx, launchHex)) return 0;
-    const std::uint8_t homeBit = GetByte363(troops);
+    const std::uint8_t homeBit = GetHomeActionBit(troops);
     const std::uint16_t actionFlags =
         orderKind == kOrderMove || homeBit >= 16 ? 0 : static_cast<std::uint16_t>(1u << homeBit);
     const std::uint16_t carrierPicture = TroopPictureNumber(troops);
@@ -219,7 +219,7 @@ int ExecReturn(GameContext& ctx, std::uint16_t carrier, std::uint16_t part) {
     if (!troops.Select(carrier)) return 0;
     RestockFromReturningPart(ctx, carrier, part);
     troops.Select(carrier);
-    SetByte381(troops, 0);
+    SetOrderParameter(troops, 0);
     ExecDisband(ctx, part);
     return 1;
 }
@@ -227,7 +227,7 @@ int ExecReturn(GameContext& ctx, std::uint16_t carrier, std::uint16_t part) {
 void RestockFromReturningPart(GameContext& ctx, std::uint16_t carrier, std::uint16_t part) {
     TroopCursor& troops = ctx.Troops();
     if (!troops.Select(part)) return;
-    const std::uint16_t kinds = GetWord358(troops);
+    const std::uint16_t kinds = GetWeaponSelection(troops);
     std::array<bool, kFormationSlotCount> present{};
     std::array<std::uint8_t, kFormationSlotCount> strength{};
     for (int slot = 0; slot < kFormationSlotCount; ++slot) {
@@ -302,8 +302,8 @@ std::uint16_t CreateLaunchedPart(GameContext& ctx, std::uint16_t launcher, std::
         member->SetDurability(
             static_cast<std::uint8_t>(plan.counts[slot] * troops.GetDurabilityPerUnit()));
     }
-    troops.SetWord382(GetIconOfFirstMember(troops));
-    SetWord358(troops, kinds);
+    troops.SetIcon(GetIconOfFirstMember(troops));
+    SetWeaponSelection(troops, kinds);
     return part;
 }
 
@@ -327,10 +327,10 @@ void SetPartFormation(TroopCursor& troops, std::uint8_t byte237) {
 // The selected part sets off from the launch hex, paced by that hex's move cost.
 void StartPartMoving(GameContext& ctx, std::uint16_t launchHex) {
     TroopCursor& troops = ctx.Troops();
-    troops.SetByte364(kOrderMove);
+    troops.SetOrderKind(kOrderMove);
     SelectHex(ctx, launchHex);
-    troops.SetByte327(TroopMoveCostOnHex(ctx));
-    troops.SetByte380(1);
+    troops.SetMoveDelay(TroopMoveCostOnHex(ctx));
+    troops.SetOrderPhase(1);
 }
 
 // The launcher forgets the weapons it chose and is marked with `inFlightFlag` (0: no mark);
@@ -339,7 +339,7 @@ void PlacePartOnHex(GameContext& ctx, std::uint16_t launcher, std::uint16_t part
                     std::uint16_t launchHex, std::uint16_t inFlightFlag) {
     TroopCursor& troops = ctx.Troops();
     troops.Select(launcher);
-    SetWord358(troops, 0);
+    SetWeaponSelection(troops, 0);
     if (inFlightFlag != 0) {
         troops.SetStateFlags(static_cast<std::uint16_t>(troops.GetStateFlags() | inFlightFlag));
     }
@@ -367,16 +367,16 @@ int ExecFire(GameContext& ctx, std::uint16_t launcher, std::uint16_t launchHex,
     troops.Select(part);
     troops.SetHex(launchHex);
     troops.SetCountry(country);
-    troops.SetByte32(FacingTowards(hex, launchHex));
+    troops.SetCommandByte(FacingTowards(hex, launchHex));
     troops.SetStateFlags(kFiredPartFlags);
     SetPartFormation(troops, 100);
     troops.SetOrder(cruise ? kActionBomb : kActionAttack);
-    troops.SetWord368(target);
+    troops.SetTargetTroop(target);
     troops.SetDestination(destination);
     StartPartMoving(ctx, launchHex);
-    SetByte363(troops, kDisbandActionBit);
-    SetWord361(troops, kNoHex);
-    SetByte360(troops, static_cast<std::uint8_t>(launcher));
+    SetHomeActionBit(troops, kDisbandActionBit);
+    SetOrderHex(troops, kNoHex);
+    SetRelatedTroop(troops, static_cast<std::uint8_t>(launcher));
 
     PlacePartOnHex(ctx, launcher, part, launchHex, kTroopPartInFlightB);
     if (!ctx.IsShadow() && cruise) ctx.Events().PlaySoundEffect(kCruiseSoundEffect);
@@ -394,21 +394,21 @@ int ExecDisperse(GameContext& ctx, std::uint16_t launcher, std::uint16_t launchH
         CreateLaunchedPart(ctx, launcher, kinds, Distance(hex, destination), target);
     if (part == kNoTroop) return 0;
     troops.Select(launcher);
-    SetByte381(troops, 0);
+    SetOrderParameter(troops, 0);
 
     troops.Select(part);
-    troops.SetByte32(FacingTowards(hex, launchHex));
+    troops.SetCommandByte(FacingTowards(hex, launchHex));
     troops.SetHex(launchHex);
     troops.SetCountry(country);
     troops.SetStateFlags(kSentPartFlags);
     SetPartFormation(troops, (kinds & kLaunchAswHelicopter) ? 100 : 0);
-    SetByte360(troops, static_cast<std::uint8_t>(launcher));
+    SetRelatedTroop(troops, static_cast<std::uint8_t>(launcher));
     troops.SetOrder(partActionFlags);
-    troops.SetWord368(target);
+    troops.SetTargetTroop(target);
     troops.SetDestination(destination);
     StartPartMoving(ctx, launchHex);
-    SetByte363(troops, 0);
-    SetWord361(troops, hex);
+    SetHomeActionBit(troops, 0);
+    SetOrderHex(troops, hex);
 
     // Landing craft and hovercraft leave no flight mark on their carrier.
     const bool landing = (kinds & (kLaunchLandingCraft | kLaunchHovercraft)) != 0;
@@ -425,7 +425,7 @@ int ExecSupport(GameContext& ctx, std::uint16_t launcher, std::uint16_t launchHe
     }
     const std::uint16_t hex = troops.GetHexValue();
     const std::uint8_t country = troops.GetCountry();
-    SetWord358(troops, weaponSelection);
+    SetWeaponSelection(troops, weaponSelection);
     const std::uint16_t part =
         CreateLaunchedPart(ctx, launcher, kinds, Distance(hex, destination), target);
     if (part == kNoTroop) return 0;
@@ -435,14 +435,14 @@ int ExecSupport(GameContext& ctx, std::uint16_t launcher, std::uint16_t launchHe
     troops.SetHex(launchHex);
     troops.SetStateFlags(kSentPartFlags);
     SetPartFormation(troops, 0);
-    SetByte360(troops, static_cast<std::uint8_t>(launcher));
+    SetRelatedTroop(troops, static_cast<std::uint8_t>(launcher));
     troops.SetOrder(0);
-    troops.SetWord368(kNoTroop);
+    troops.SetTargetTroop(kNoTroop);
     troops.SetDestination(kNoHex);
-    troops.SetByte364(kOrderNone);
-    troops.SetByte380(0);
-    SetByte363(troops, 0);
-    SetWord361(troops, kNoHex);
+    troops.SetOrderKind(kOrderNone);
+    troops.SetOrderPhase(0);
+    SetHomeActionBit(troops, 0);
+    SetOrderHex(troops, kNoHex);
 
     PlacePartOnHex(ctx, launcher, part, launchHex, kTroopPartInFlight1);
     return 1;
@@ -493,7 +493,7 @@ std::uint16_t GetAvailableLaunchKinds(GameContext& ctx, std::uint16_t launcher,
     std::uint8_t targetCountry = kNoCountry;
     std::uint8_t targetAltitude = 0;
     if (country < kCountryCount && troops.Select(target)) {
-        seen = (troops.GetMask28() & ((1u << country) | (1u << (country + 4)))) != 0;
+        seen = (troops.GetVisibilityMask() & ((1u << country) | (1u << (country + 4)))) != 0;
         targetCountry = troops.GetCountry();
         targetAltitude = troops.RefreshAltitudeClass();
     }

@@ -42,7 +42,7 @@ int ExecMove(GameContext& ctx, std::uint16_t troop, std::uint16_t newHex, std::u
         // Until the next visibility computation nobody has seen it on its new hex.
         if (UsesFogOfWar(ctx)) {
             troops.Select(troop);
-            troops.SetMask28(0);
+            troops.SetVisibilityMask(0);
         }
     }
     const std::uint8_t altitude = troops.RefreshAltitudeClass();
@@ -51,12 +51,12 @@ int ExecMove(GameContext& ctx, std::uint16_t troop, std::uint16_t newHex, std::u
         troops.SetStateFlags(
             static_cast<std::uint16_t>(troops.GetStateFlags() & ~kTroopGroundSupplied));
     }
-    troops.SetByte32(facing);
+    troops.SetCommandByte(facing);
     troops.SetHex(newHex);
 
     if (!ctx.SelectHexInfoXY(newHex & 0xFF, newHex >> 8)) return 0;
-    troops.SetByte327(TroopMoveCostOnHex(ctx));
-    troops.SetByte380(waypointIndex);
+    troops.SetMoveDelay(TroopMoveCostOnHex(ctx));
+    troops.SetOrderPhase(waypointIndex);
 
     if (!ctx.SelectHexInfoXY(oldHex & 0xFF, oldHex >> 8)) return 0;
     ctx.SetHexTroopIndex(kNoTroop);

@@ -60,12 +60,21 @@ int ExecOccupy(GameContext& ctx, std::uint16_t troop) {
             countries.SetFunds(AddToFunds(countries.GetFunds(), income));
         }
         const std::int64_t supplies =
-            static_cast<std::int64_t>(countries.GetValue46()) + sites.GetSupplies();
-        countries.SetValue46(
+            static_cast<std::int64_t>(countries.GetCapturedSupplies()) + sites.GetSupplies();
+        countries.SetCapturedSupplies(
             static_cast<std::int32_t>(std::min<std::int64_t>(supplies, INT32_MAX)));
     }
 
-    RecomputeSupplyNetwork(ctx, static_cast<std::uint8_t>(CountryBit(owner) | CountryBit(taker)));
+    // A network runs through the sites of the country and its allies: the allies of the old
+    // owner and of the taker see theirs change too.
+    std::uint8_t networks = static_cast<std::uint8_t>(CountryBit(owner) | CountryBit(taker));
+    for (std::uint8_t c = 0; c < kCountryCount; ++c) {
+        if (AreCountriesAllied(ctx.Tables(), c, owner, ctx.GetTableSet().country) ||
+            AreCountriesAllied(ctx.Tables(), c, taker, ctx.GetTableSet().country)) {
+            networks = static_cast<std::uint8_t>(networks | CountryBit(c));
+        }
+    }
+    RecomputeSupplyNetwork(ctx, networks);
     ReloadRouteTerrain(ctx);
     if (ctx.IsShadow()) return 1;
 

@@ -173,9 +173,9 @@ int RemoveMember(TroopCursor& troop, int slot) {
         if (!troop.UnitInfoCursor::Select(r->Member(m).Unit())) continue;
         const std::uint8_t icon = troop.GetKindByte29();
         if (first < 0) first = icon;
-        keep = icon == troop.GetWord382();
+        keep = icon == troop.GetIcon();
     }
-    if (!keep && first >= 0) troop.SetWord382(static_cast<std::uint16_t>(first));
+    if (!keep && first >= 0) troop.SetIcon(static_cast<std::uint16_t>(first));
 
     CurrentFormation(r)->SetMemberMap(slot, kEmptyMapEntry);
     RefreshCarryCapacity(troop);
@@ -505,20 +505,24 @@ int ForEachMemberRefresh(TroopCursor& troop) {
 
 int CountTroopsByCategory(TroopCursor& troop, std::uint8_t country, int category) {
     SelectionGuard guard(troop);
+    // The categories are the rows of the troop counts: aircraft, helicopters, vehicles,
+    // headquarters (which stand on the ground with the vehicles), ships and submarines, in the
+    // order of the altitude classes 1-5 the units carry.
     int wanted = 0;
     switch (category) {
+        case 1:
         case 2:
-            wanted = 1;
+            wanted = category;
             break;
         case 3:
         case 4:
-            wanted = 2;
+            wanted = kGroundAltitudeClass;
             break;
         case 5:
-            wanted = 3;
+            wanted = 4;
             break;
         case 6:
-            wanted = 4;
+            wanted = 5;
             break;
         default:
             wanted = 0;

@@ -92,8 +92,14 @@ int AllMembersPass(TroopCursor& troop);
 std::uint8_t GetMembersCarryMask(TroopCursor& troop);
 int ForEachMemberRefresh(TroopCursor& troop);
 
+// Altitude classes of the units: 1 aircraft, 2 helicopters, 3 on the ground, 4 at sea, 5 under
+// the sea.
+inline constexpr std::uint8_t kGroundAltitudeClass = 3;
+
 // Counts over the troop table (the cursor's limit). Each restores the selection it found,
-// except CountTroopsWithKind101 when it finds a troop.
+// except CountTroopsWithKind101 when it finds a troop. CountTroopsByCategory: category 1
+// aircraft, 2 helicopters, 3 and 4 the ground, 5 ships, 6 submarines (by the troop's altitude
+// class), 7 every used troop.
 int CountTroopsByCategory(TroopCursor& troop, std::uint8_t country, int category);
 int CountUsedTroops(TroopCursor& troop);
 int CountTroopsWithKind101(TroopCursor& troop);

@@ -23,17 +23,17 @@ void ClearRoute(TroopCursor& troops) {
 
 // The fields every cancel clears (SetTroopOrder and PrepareTroopOrder with OrderKind 0).
 void CancelOrder(TroopCursor& troops) {
-    troops.SetByte364(kOrderNone);
+    troops.SetOrderKind(kOrderNone);
     troops.SetOrder(0);
-    troops.SetWord368(kNoTroop);
+    troops.SetTargetTroop(kNoTroop);
     ClearRoute(troops);
-    troops.SetByte380(0);
-    troops.SetWord414(0);
-    troops.SetByte329(0);
-    troops.SetByte327(0);
-    SetByte363(troops, 0);
-    SetWord361(troops, kNoHex);
-    SetWord358(troops, 0);
+    troops.SetOrderPhase(0);
+    troops.SetOrderValue(0);
+    troops.SetActionCounter(0);
+    troops.SetMoveDelay(0);
+    SetHomeActionBit(troops, 0);
+    SetOrderHex(troops, kNoHex);
+    SetWeaponSelection(troops, 0);
 }
 
 using PlanFn = int (*)(GameContext&, std::uint16_t, std::uint16_t);
@@ -49,15 +49,15 @@ int StartOrder(GameContext& ctx, std::uint16_t troop, std::uint16_t destination,
     // Read before the route search, which moves the hex selection.
     const std::uint8_t moveDelay = TroopMoveCostOnHex(ctx);
     troops.SetOrder(actionFlags);
-    troops.SetWord368(target);
+    troops.SetTargetTroop(target);
     troops.SetDestination(destination);
-    troops.SetByte364(orderKind);
+    troops.SetOrderKind(orderKind);
     plan(ctx, troop, destination);
     troops.Select(troop);
-    troops.SetByte327(moveDelay);
-    troops.SetByte380(1);
-    SetByte381(troops, parameter);
-    SetWord358(troops, weaponSelection);
+    troops.SetMoveDelay(moveDelay);
+    troops.SetOrderPhase(1);
+    SetOrderParameter(troops, parameter);
+    SetWeaponSelection(troops, weaponSelection);
     return 1;
 }
 
@@ -66,15 +66,15 @@ int StartOrder(GameContext& ctx, std::uint16_t troop, std::uint16_t destination,
 bool SetOrderHome(TroopCursor& troops, std::uint8_t orderKind, std::uint16_t homeHex,
                   std::uint8_t homeActionBit) {
     if ((homeHex & 0xFF) != 0xFF) {
-        SetWord361(troops, homeHex);
-        SetByte363(troops, homeActionBit);
+        SetOrderHex(troops, homeHex);
+        SetHomeActionBit(troops, homeActionBit);
         return true;
     }
     if (orderKind == kOrderLaunch) {
-        SetByte363(troops, 1);
+        SetHomeActionBit(troops, 1);
     } else {
-        SetByte363(troops, 0);
-        SetWord361(troops, kNoHex);
+        SetHomeActionBit(troops, 0);
+        SetOrderHex(troops, kNoHex);
     }
     return false;
 }
@@ -95,17 +95,17 @@ std::uint8_t TroopMoveCostOnHex(GameContext& ctx) {
 int ClearTroopOrders(GameContext& ctx, std::uint16_t troop) {
     TroopCursor& troops = ctx.Troops();
     if (!troops.Select(troop)) return 0;
-    troops.SetByte364(kOrderNone);
+    troops.SetOrderKind(kOrderNone);
     troops.SetOrder(0);
-    troops.SetWord368(kNoTroop);
+    troops.SetTargetTroop(kNoTroop);
     ClearRoute(troops);
-    troops.SetByte380(0);
-    troops.SetWord414(0);
-    troops.SetByte329(0);
-    troops.SetByte327(0);
-    SetByte363(troops, 0);
-    SetWord361(troops, kNoHex);
-    SetByte360(troops, 0);
+    troops.SetOrderPhase(0);
+    troops.SetOrderValue(0);
+    troops.SetActionCounter(0);
+    troops.SetMoveDelay(0);
+    SetHomeActionBit(troops, 0);
+    SetOrderHex(troops, kNoHex);
+    SetRelatedTroop(troops, 0);
     return 1;
 }
 
@@ -117,7 +117,7 @@ int SetTroopOrder(GameContext& ctx, std::uint16_t troop, std::uint16_t destinati
     if (!troops.Select(troop) || !IsHexSet(troops.GetHexValue())) return 0;
     if (orderKind == kOrderNone) {
         CancelOrder(troops);
-        SetByte360(troops, 0xFF);
+        SetRelatedTroop(troops, 0xFF);
         return 1;
     }
     if (!StartOrder(ctx, troop, destination, target, orderKind, actionFlags, weaponSelection,
@@ -125,8 +125,8 @@ int SetTroopOrder(GameContext& ctx, std::uint16_t troop, std::uint16_t destinati
         return 0;
     }
     SetOrderHome(troops, orderKind, homeHex, homeActionBit);
-    SetByte360(troops, homeTroop);
-    troops.SetInt342(GetOrderTime(ctx));
+    SetRelatedTroop(troops, homeTroop);
+    troops.SetOrderTime(GetOrderTime(ctx));
     return 1;
 }
 
@@ -138,15 +138,15 @@ int PrepareTroopOrder(GameContext& ctx, std::uint16_t troop, std::uint16_t desti
     if (!troops.Select(troop) || !IsHexSet(troops.GetHexValue())) return 0;
     if (orderKind == kOrderNone) {
         CancelOrder(troops);
-        troops.SetInt342(0);
+        troops.SetOrderTime(0);
         return 1;
     }
     if (!StartOrder(ctx, troop, destination, target, orderKind, actionFlags, weaponSelection,
                     parameter, &PlanRouteWaypointsOnMap)) {
         return 0;
     }
-    if (SetOrderHome(troops, orderKind, homeHex, homeActionBit)) SetByte360(troops, homeTroop);
-    troops.SetInt342(GetOrderTime(ctx));
+    if (SetOrderHome(troops, orderKind, homeHex, homeActionBit)) SetRelatedTroop(troops, homeTroop);
+    troops.SetOrderTime(GetOrderTime(ctx));
     return 1;
 }
 
@@ -155,10 +155,10 @@ int SetTroopTarget(GameContext& ctx, std::uint16_t troop, std::uint16_t hex, std
     if (!troops.Select(troop)) return 0;
     if (slot >= kTroopWaypointCount) {
         troops.SetDestination(hex);
-        troops.SetByte380(kToDestination);
+        troops.SetOrderPhase(kToDestination);
     } else {
         troops.SetWaypoint(slot, hex);
-        troops.SetByte380(slot);
+        troops.SetOrderPhase(slot);
     }
     return 1;
 }
@@ -184,9 +184,9 @@ constexpr StatusRule kStatusRules[] = {
 };
 
 void EndActions(TroopCursor& troops) {
-    troops.SetByte364(kOrderNone);
+    troops.SetOrderKind(kOrderNone);
     troops.SetOrder(0);
-    troops.SetWord368(kNoTroop);
+    troops.SetTargetTroop(kNoTroop);
 }
 
 }  // namespace
@@ -198,16 +198,16 @@ int UpdateTroopStatusFromFlags(GameContext& ctx, std::uint16_t troop, std::uint8
 
     if (flags == 0) {
         std::uint16_t home = kNoHex;
-        GetWord361(troops, &home);
+        GetOrderHex(troops, &home);
         if (IsHexSet(home)) {
             troops.SetDestination(home);
-            troops.SetByte364(kOrderMove);
-            troops.SetWord368(GetByte360(troops));
+            troops.SetOrderKind(kOrderMove);
+            troops.SetTargetTroop(GetRelatedTroop(troops));
             troops.SetOrder(kActionReturn);
-            troops.SetByte380(0);
-            troops.SetWord414(0);
-            troops.SetByte329(0);
-            troops.SetByte327(0);
+            troops.SetOrderPhase(0);
+            troops.SetOrderValue(0);
+            troops.SetActionCounter(0);
+            troops.SetMoveDelay(0);
             return 1;
         }
         const std::uint16_t state = troops.GetStateFlags();
@@ -218,7 +218,7 @@ int UpdateTroopStatusFromFlags(GameContext& ctx, std::uint16_t troop, std::uint8
         }
         EndActions(troops);
     } else {
-        const std::uint8_t current = troops.GetByte364();
+        const std::uint8_t current = troops.GetOrderKind();
         for (const StatusRule& rule : kStatusRules) {
             if (!(flags & rule.bit)) continue;
             if (rule.bit == kActionTransform && troops.GetDestination() != troops.GetHexValue()) {
@@ -227,17 +227,17 @@ int UpdateTroopStatusFromFlags(GameContext& ctx, std::uint16_t troop, std::uint8
             } else if (rule.finish && current == rule.orderKind) {
                 troops.SetOrder(0);
             } else {
-                troops.SetByte364(rule.orderKind);
+                troops.SetOrderKind(rule.orderKind);
             }
             break;
         }
     }
 
     if (troops.GetOrder() == 0) ClearRoute(troops);
-    troops.SetByte380(0);
-    troops.SetWord414(0);
-    troops.SetByte329(0);
-    troops.SetByte327(0);
+    troops.SetOrderPhase(0);
+    troops.SetOrderValue(0);
+    troops.SetActionCounter(0);
+    troops.SetMoveDelay(0);
     return 1;
 }
 
@@ -284,7 +284,7 @@ int CanAddWaypoint(GameContext& ctx, std::uint16_t troop, std::uint16_t hex, std
     for (int i = 0; i < kTroopWaypointCount; ++i) {
         if (troops.GetWaypoint(i) == hex) return 0;
     }
-    const std::uint8_t index = troops.GetByte380();
+    const std::uint8_t index = troops.GetOrderPhase();
     if (index >= kTroopWaypointCount) return 0;
     if (limit != 0xFFFF && index > limit) return 0;
     return 1;

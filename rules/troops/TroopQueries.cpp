@@ -78,47 +78,47 @@ std::uint16_t WeaponClassBit(std::uint8_t weaponType) {
     return weaponType == 35 ? 0x4000 : 0;
 }
 
-std::uint8_t GetByte360(TroopCursor& troop) {
+std::uint8_t GetRelatedTroop(TroopCursor& troop) {
     return troop.GetRecord()->U8(TroopRecord::kRelatedTroop);
 }
-void SetByte360(TroopCursor& troop, std::uint8_t v) {
+void SetRelatedTroop(TroopCursor& troop, std::uint8_t v) {
     troop.GetRecord()->SetU8(TroopRecord::kRelatedTroop, v);
 }
-std::uint16_t* GetWord361(TroopCursor& troop, std::uint16_t* out) {
+std::uint16_t* GetOrderHex(TroopCursor& troop, std::uint16_t* out) {
     *out = troop.GetRecord()->U16(TroopRecord::kOrderHex);
     return out;
 }
-void SetWord361(TroopCursor& troop, std::uint16_t v) {
+void SetOrderHex(TroopCursor& troop, std::uint16_t v) {
     troop.GetRecord()->SetU16(TroopRecord::kOrderHex, v);
 }
-std::uint8_t GetByte363(TroopCursor& troop) {
+std::uint8_t GetHomeActionBit(TroopCursor& troop) {
     return troop.GetRecord()->U8(TroopRecord::kHomeAction);
 }
-void SetByte363(TroopCursor& troop, std::uint8_t v) {
+void SetHomeActionBit(TroopCursor& troop, std::uint8_t v) {
     troop.GetRecord()->SetU8(TroopRecord::kHomeAction, v);
 }
-std::uint16_t GetWord358(TroopCursor& troop) {
+std::uint16_t GetWeaponSelection(TroopCursor& troop) {
     return troop.GetRecord()->U16(TroopRecord::kWeaponSelection);
 }
-void SetWord358(TroopCursor& troop, std::uint16_t v) {
+void SetWeaponSelection(TroopCursor& troop, std::uint16_t v) {
     troop.GetRecord()->SetU16(TroopRecord::kWeaponSelection, v);
 }
-std::uint8_t GetByte381(TroopCursor& troop) {
+std::uint8_t GetOrderParameter(TroopCursor& troop) {
     return troop.GetRecord()->U8(TroopRecord::kOrderParameter);
 }
-void SetByte381(TroopCursor& troop, std::uint8_t v) {
+void SetOrderParameter(TroopCursor& troop, std::uint8_t v) {
     troop.GetRecord()->SetU8(TroopRecord::kOrderParameter, v);
 }
-std::uint8_t GetByte416(TroopCursor& troop) {
+std::uint8_t GetSpare416(TroopCursor& troop) {
     return troop.GetRecord()->U8(TroopRecord::kSpare416);
 }
-void SetByte416(TroopCursor& troop, std::uint8_t v) {
+void SetSpare416(TroopCursor& troop, std::uint8_t v) {
     troop.GetRecord()->SetU8(TroopRecord::kSpare416, v);
 }
-std::uint8_t GetByte417(TroopCursor& troop) {
+std::uint8_t GetGiveWayFlag(TroopCursor& troop) {
     return troop.GetRecord()->U8(TroopRecord::kGiveWay);
 }
-void SetByte417(TroopCursor& troop, std::uint8_t v) {
+void SetGiveWayFlag(TroopCursor& troop, std::uint8_t v) {
     troop.GetRecord()->SetU8(TroopRecord::kGiveWay, v);
 }
 
@@ -393,7 +393,7 @@ std::uint16_t ScoreTroopAgainstTarget(TroopCursor& troop, int targetClass, int m
 
 std::uint8_t GetMovementLayer(TroopCursor& troop) {
     const std::uint8_t altitude = troop.RefreshAltitudeClass();
-    const std::uint16_t classes = GetWord358(troop);
+    const std::uint16_t classes = GetWeaponSelection(troop);
     if (classes & 0x00FF) return 3;
     if (classes & 0x0100) return 2;
     if (classes & 0x0200) return 1;
@@ -529,7 +529,7 @@ int TransformMembers(TroopCursor& troop) {
         }
         member.SetUnit(static_cast<std::int16_t>(transform));
     });
-    troop.SetWord382(picture);
+    troop.SetIcon(picture);
     RefreshCarryCapacity(troop);
     return 0;
 }
@@ -675,7 +675,7 @@ int HasAlternativeFormations(TroopCursor& troop) {
 
 int BuildClassMoveCostTable(TroopCursor& troop, std::uint8_t out[29], int untouchedOnly,
                             std::uint16_t classMask) {
-    if (classMask == 0) classMask = GetWord358(troop);
+    if (classMask == 0) classMask = GetWeaponSelection(troop);
     WeaponKdCursor weapon(troop.GetTableDirectory());
     for (int slot = 0; slot < kFormationSlotCount; ++slot) {
         TroopMember* member = SelectSlotUnit(troop, slot);

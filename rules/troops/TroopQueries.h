@@ -20,21 +20,23 @@ inline constexpr std::uint8_t kSupplyWeaponType = 34;
 // Weapon class bit of a weapon type: 1 << (t - 20) for 20-33, 0x4000 for 35, else 0.
 std::uint16_t WeaponClassBit(std::uint8_t weaponType);
 
-// Order fields of the TroopRecord.
-std::uint8_t GetByte360(TroopCursor& troop);
-void SetByte360(TroopCursor& troop, std::uint8_t v);
-std::uint16_t* GetWord361(TroopCursor& troop, std::uint16_t* out);
-void SetWord361(TroopCursor& troop, std::uint16_t v);
-std::uint8_t GetByte363(TroopCursor& troop);
-void SetByte363(TroopCursor& troop, std::uint8_t v);
-std::uint16_t GetWord358(TroopCursor& troop);
-void SetWord358(TroopCursor& troop, std::uint16_t v);
-std::uint8_t GetByte381(TroopCursor& troop);
-void SetByte381(TroopCursor& troop, std::uint8_t v);
-std::uint8_t GetByte416(TroopCursor& troop);
-void SetByte416(TroopCursor& troop, std::uint8_t v);
-std::uint8_t GetByte417(TroopCursor& troop);
-void SetByte417(TroopCursor& troop, std::uint8_t v);
+// Order fields of the TroopRecord: 358 weapon selection (LaunchKindBits), 360 related troop
+// (the launcher of a launched part, else the troop to return to; 0xFF none), 361 order hex,
+// 363 home action bit, 381 order parameter, 416 spare, 417 give-way flag.
+std::uint8_t GetRelatedTroop(TroopCursor& troop);
+void SetRelatedTroop(TroopCursor& troop, std::uint8_t v);
+std::uint16_t* GetOrderHex(TroopCursor& troop, std::uint16_t* out);
+void SetOrderHex(TroopCursor& troop, std::uint16_t v);
+std::uint8_t GetHomeActionBit(TroopCursor& troop);
+void SetHomeActionBit(TroopCursor& troop, std::uint8_t v);
+std::uint16_t GetWeaponSelection(TroopCursor& troop);
+void SetWeaponSelection(TroopCursor& troop, std::uint16_t v);
+std::uint8_t GetOrderParameter(TroopCursor& troop);
+void SetOrderParameter(TroopCursor& troop, std::uint8_t v);
+std::uint8_t GetSpare416(TroopCursor& troop);
+void SetSpare416(TroopCursor& troop, std::uint8_t v);
+std::uint8_t GetGiveWayFlag(TroopCursor& troop);
+void SetGiveWayFlag(TroopCursor& troop, std::uint8_t v);
 // Byte 22 of the current formation (automatic engagement); 0 for a formation byte outside 0-3.
 std::uint8_t GetCurrentFormationByte236(TroopCursor& troop);
 

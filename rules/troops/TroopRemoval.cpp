@@ -28,7 +28,7 @@ int RemoveTroop(GameContext& ctx, std::uint16_t t) {
     const bool live = !ctx.IsShadow();
 
     if (flags & kTroopLaunchedPart) {
-        const std::uint8_t launcher = GetByte360(troops);
+        const std::uint8_t launcher = GetRelatedTroop(troops);
         if (troops.Select(launcher)) {
             const std::uint16_t clear = (flags & kTroopPartKindB)
                                             ? kTroopPartInFlightB

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogConstants.h"
 #include "platform/ui/DialogLayoutCheck.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/TextFitCheck.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
 #include "saver/SaverFrame.h"
@@ -323,6 +327,41 @@ TEST_F(SaverWindowTest, TheSchedulerPlaysTheBattleScenesOfTheEnabledSlots) {
     ui::DestroyWindow(w);
 }
 
+// A battle tick draws fifty steps with a wait after each: every step is on the screen when
+// its wait begins, and what is sent to the screen is the part that changed, not all of it.
+TEST_F(SaverWindowTest, EachStepOfABattleIsShownAndOnlyWhatChangedIsSent) {
+    std::ofstream(dir + "/settings.conf")
+        << "Opening2=0\nTitle2=0\nRealFightLoopNum=1\nRealFightLoopSwitch=1\n";
+    SaverOptions o = Options(SaverBuild::Saver, false);
+    SaverState* s = nullptr;
+    int waits = 0, shown = 0, partial = 0;
+    o.env.wait = [&](int) {
+        ++waits;
+        bool same = true;
+        for (int y = 0; y < 600 && same; ++y)
+            for (int x = 0; x < 800 && same; ++x)
+                same = backend->PixelAt(x, y) == fw::Pixel565To32(s->screen->At(x, y));
+        shown += same;
+        const std::vector<ui::Rect> sent = backend->LastPresented();
+        partial += !sent.empty() && std::all_of(sent.begin(), sent.end(), [](const ui::Rect& r) {
+            return r.Width() * r.Height() <= 800 * 600 / 4;
+        });
+    };
+    const ui::Hwnd w = CreateSaverWindow(o, 0, 0, 800, 600);
+    ASSERT_TRUE(w);
+    ui::ShowWindow(w, ui::SW_SHOW);
+    s = CurrentSaver();
+    ASSERT_TRUE(s);
+    for (int tick = 0; tick < 3; ++tick) {
+        backend->AdvanceClock(kTimerMs);
+        ASSERT_TRUE(Pump());
+    }
+    EXPECT_GE(waits, 50);
+    EXPECT_EQ(shown, waits) << "every step is on the screen while it waits";
+    EXPECT_GT(partial, waits * 3 / 4) << "a step sends only its part of the screen";
+    ui::DestroyWindow(w);
+}
+
 TEST_F(SaverWindowTest, ThePreviewStaysBlackAndIgnoresInput) {
     const ui::Hwnd w = CreateSaverWindow(Options(SaverBuild::Saver, true), 0, 0, 800, 600);
     ui::ShowWindow(w, ui::SW_SHOW);
@@ -429,6 +468,68 @@ TEST_F(SaverWindowTest, TheSettingsDialogRoundTripAndRemembersTheRadio) {
     SaverSettings after;
     LoadSaverSettings(SaverBuild::Saver, file, after);
     EXPECT_EQ(after.realFightLoopSwitch, 1);
+}
+
+// What the settings program's dialog looked like on its screen, seen from inside its loop.
+struct SettingsScreen {
+    ui::Rect dialog, client;
+    int screenWidth = 0, screenHeight = 0;
+    std::vector<std::string> problems;
+};
+SettingsScreen gSettingsScreen;
+
+// The settings program shows the dialog alone: the screen window takes the dialog's size, the
+// dialog stands at its corner and nothing of the desktop shows around it. Under a window
+// manager the manager's title bar carries the dialog's caption instead of a second one.
+TEST_F(SaverWindowTest, TheSettingsProgramsScreenIsTheDialog) {
+    // The dialog as another window's dialog: its client area and frame.
+    PrepareSettingsDialog(SaverBuild::Saver, dir + "/settings.conf");
+    const ui::Hwnd plain =
+        ui::CreateDialogParam(nullptr, kSettingsDialog, {}, ScreenSaverConfigureDialog);
+    ui::Rect plainWindow{}, plainClient{};
+    ui::GetWindowRect(plain, &plainWindow);
+    ui::GetClientRect(plain, &plainClient);
+    ui::DestroyWindow(plain);
+    const int plainFrame = plainWindow.Height() - plainClient.Height();
+    for (const bool decorated : {false, true}) {
+        SCOPED_TRACE(decorated ? "decorated" : "bare");
+        backend->Resize(420, 300);
+        backend->SetScreenWindowDecorated(decorated);
+        Pump();
+        gSettingsScreen = {};
+        ui::SetTimer({}, 51, 10, [](ui::Hwnd, uint32_t, uintptr_t id, uint32_t) {
+            const ui::Hwnd dlg = ui::GetActiveWindow();
+            if (!dlg || ui::GetClassName(dlg) != "#32770") return;
+            ui::KillTimer({}, id);
+            ui::GetWindowRect(dlg, &gSettingsScreen.dialog);
+            ui::GetClientRect(dlg, &gSettingsScreen.client);
+            const ui::Rect screen = ui::WindowManager::Current()->ScreenRect();
+            gSettingsScreen.screenWidth = screen.Width();
+            gSettingsScreen.screenHeight = screen.Height();
+            gSettingsScreen.problems = ui::CheckScreenTexts();
+            ui::PostMessage(dlg, ui::WM_COMMAND, ui::IDCANCEL, 0);
+        });
+        backend->SetAutoAdvance(true);
+        RunSettingsDialog(SaverBuild::Saver, dir + "/settings.conf", {});
+        backend->SetAutoAdvance(false);
+        const SettingsScreen& seen = gSettingsScreen;
+        EXPECT_EQ(seen.dialog.left, 0);
+        EXPECT_EQ(seen.dialog.top, 0);
+        EXPECT_EQ(seen.dialog.Width(), seen.screenWidth);
+        EXPECT_EQ(seen.dialog.Height(), seen.screenHeight);
+        EXPECT_EQ(backend->Screen().width, seen.screenWidth);
+        // The client area is the template's; only the frame around it changes: one title
+        // bar, the desktop's when it draws one.
+        EXPECT_EQ(seen.client.Width(), plainClient.Width());
+        EXPECT_EQ(seen.client.Height(), plainClient.Height());
+        if (decorated) {
+            EXPECT_LT(seen.dialog.Height() - seen.client.Height(), plainFrame - 10);
+        } else {
+            EXPECT_EQ(seen.dialog.Height() - seen.client.Height(), plainFrame);
+        }
+        EXPECT_EQ(backend->Title(), SettingsDialogTemplate(SaverBuild::Saver).title);
+        for (const std::string& p : seen.problems) ADD_FAILURE() << p;
+    }
 }
 
 TEST_F(SaverWindowTest, ZvdemosaverDatasDialogShowsOnlyTitleOnesBoxes) {

@@ -29,6 +29,14 @@ struct SceneRun {
     int result = 0;
 };
 
+// The scenes whose pictures each build holds. (zvsaver does not hold the title-1 pictures, nor
+// zvdemosaver the title-2 and title-4 ones: those slots are never enabled in those builds.)
+const struct {
+    SaverBuild build;
+    std::vector<int> slots;
+} kBuildSlots[] = {{SaverBuild::Saver, {1, 2, 3, 4, 5, 6, 7, 8}},
+                   {SaverBuild::DemoSaver, {0, 2, 4, 5, 6, 7}}};
+
 SceneRun RunScene(SaverBuild build, int slot, uint32_t seed, int maxTicks) {
     auto s = MakeState(build, 1024, 768, seed);
     s->settings.enabled[slot] = s->settings.title[slot] = s->settings.opening[slot] = 1;
@@ -47,17 +55,11 @@ SceneRun RunScene(SaverBuild build, int slot, uint32_t seed, int maxTicks) {
 }
 
 // A minute (300 ticks) of every scene whose pictures the build holds, for seeds across the
-// generator's range: no stretch of more than a second stays dark. (zvsaver does not hold the
-// title-1 pictures, nor zvdemosaver the title-2 and title-4 ones: those slots are never
-// enabled in those builds.) The title-only scenes have their one black tick by design.
+// generator's range: no stretch of more than a second stays dark. The title-only scenes have
+// their one black tick by design.
 TEST(SaverSceneLife, NoSceneStaysDarkForAnySeed) {
-    const struct {
-        SaverBuild build;
-        std::vector<int> slots;
-    } builds[] = {{SaverBuild::Saver, {1, 2, 3, 4, 5, 6, 7, 8}},
-                  {SaverBuild::DemoSaver, {0, 2, 4, 5, 6, 7}}};
     const uint32_t seeds[] = {0u, 1u, 31u, 2026u, 0x80000000u, 0xFFFFFFFFu};
-    for (const auto& b : builds) {
+    for (const auto& b : kBuildSlots) {
         for (int slot : b.slots) {
             for (uint32_t seed : seeds) {
                 const SceneRun run = RunScene(b.build, slot, seed, 300);
@@ -66,6 +68,45 @@ TEST(SaverSceneLife, NoSceneStaysDarkForAnySeed) {
                     << slot << " seed " << seed << ": " << run.longestDark
                     << " dark ticks in a row";
                 EXPECT_GE(run.result, 0) << "slot " << slot << " seed " << seed;
+            }
+        }
+    }
+}
+
+// The window is sent only what the screen picture reports drawn since the last time (at every
+// wait inside a tick and after each tick). Over a minute of every scene, a copy kept up to
+// date with those parts alone stays equal to the picture: no way of drawing goes unreported.
+TEST(SaverSceneLife, WhatIsSentToTheWindowKeepsItEqualToTheScene) {
+    for (const auto& b : kBuildSlots) {
+        for (int slot : b.slots) {
+            SCOPED_TRACE((b.build == SaverBuild::Saver ? "zvsaver slot " : "zvdemosaver slot ") +
+                         std::to_string(slot));
+            auto s = MakeState(b.build, 640, 480, 7);
+            s->settings.enabled[slot] = s->settings.title[slot] = s->settings.opening[slot] = 1;
+            s->settings.realFightLoopNum = 2;
+            fw::Surface16 shown(640, 480);
+            shown.Fill(shown.Bounds(), 0x5A5A);  // nothing was sent yet
+            int sent = 0, partial = 0, differing = 0;
+            auto send = [&] {
+                const ui::Rect r = s->screen->TakeChanged();
+                if (r.IsEmpty()) return;
+                ++sent;
+                partial += r.Width() * r.Height() < 640 * 480;
+                shown.CopyFrom(*s->screen, r, r.left, r.top, nullptr);
+                const std::size_t n = std::size_t(640) * 480;
+                differing += !std::equal(shown.Pixels(), shown.Pixels() + n, s->screen->Pixels());
+            };
+            s->env.wait = [&](int) { send(); };
+            auto scene = MakeScene(*s, slot);
+            for (int tick = 0; tick < 300 && differing == 0; ++tick) {
+                if (scene->Step(false) != 0) break;
+                send();
+            }
+            scene->Step(true);
+            EXPECT_EQ(differing, 0);
+            EXPECT_GT(sent, 0);
+            if (slot == 0 || slot == 1) {
+                EXPECT_GT(partial, sent / 2) << "the battles send parts";
             }
         }
     }

@@ -38,6 +38,26 @@ class ConditionsPage : public testing::SetupPages {
         return static_cast<int>(ui::SendMessage(ui::GetDlgItem(page, RoleComboId(country)), ui::CB_GETCURSEL, 0, 0));
     }
     const std::uint8_t* Settings() { return tables.GetTableBase(rules::TableId::GameSettings); }
+    // Opens the drop-down list and clicks its row `index` where the open list shows it.
+    void ClickListedRow(ui::Hwnd combo, int index) {
+        ui::Rect face{};
+        ui::GetWindowRect(combo, &face);
+        screen->Click((face.left + face.right) / 2, (face.top + face.bottom) / 2);
+        Pump();
+        ui::Hwnd list{};
+        for (ui::Hwnd w = ui::GetTopWindow({}); w; w = ui::GetWindow(w, ui::GW_HWNDNEXT))
+            if (ui::IsWindowVisible(w) && ui::GetClassName(w) == ui::kComboListClass) list = w;
+        ASSERT_TRUE(list);
+        ui::SendMessage(list, ui::LB_SETTOPINDEX, ui::WParam(index), 0);  // scrolled into view
+        ui::Rect row{};
+        ASSERT_NE(ui::SendMessage(list, ui::LB_GETITEMRECT, ui::WParam(index),
+                                  reinterpret_cast<ui::LParam>(&row)),
+                  -1);
+        ui::Point p{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+        ui::ClientToScreen(list, &p);
+        screen->Click(p.x, p.y);
+        Pump();
+    }
 };
 
 TEST_F(ConditionsPage, TypedValuesAreRefusedWithTheRangeTheyBreak) {
@@ -192,6 +212,51 @@ TEST_F(ConditionsPage, AlliancesAreAlwaysWholeGroups) {
     EXPECT_FALSE(checked(1, 0) || checked(1, 1) || checked(1, 2));
 }
 
+// A value the player chose survives a change of something else: a row whose role is chosen
+// again (CPU, ﾕｰｻﾞｰ, 不参加, ﾕｰｻﾞｰ), or that another row took over and gave back, gets its anthem
+// back; a computer's row shows none. An anthem set back to "BGMなし" stays so.
+TEST_F(ConditionsPage, ARowsAnthemComesBackWithItsPlayer) {
+    const ui::Hwnd page = Open("MAP00002.ddm");
+    ASSERT_TRUE(page);
+    const auto anthem = [&](int c) {
+        return static_cast<int>(
+            ui::SendMessage(ui::GetDlgItem(page, AnthemComboId(c)), ui::CB_GETCURSEL, 0, 0));
+    };
+    const auto chooseAnthem = [&](int c, int index) {
+        ClickListedRow(ui::GetDlgItem(page, AnthemComboId(c)), index);
+        ASSERT_EQ(anthem(c), index);
+    };
+    ChooseRole(page, 0, kRoleUser);
+    chooseAnthem(0, 3);
+    ChooseRole(page, 0, kRoleAbsent);
+    EXPECT_EQ(anthem(0), 0);
+    EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(page, AnthemComboId(0))));
+    ChooseRole(page, 0, kRoleUser);
+    EXPECT_EQ(anthem(0), 3);
+    EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(page, AnthemComboId(0))));
+
+    ChooseRole(page, 2, kRoleUser);
+    EXPECT_EQ(Role(page, 0), kRoleComputer);
+    EXPECT_EQ(anthem(0), 0);
+    chooseAnthem(2, 5);
+    ChooseRole(page, 0, kRoleUser);
+    EXPECT_EQ(anthem(0), 3);
+    EXPECT_EQ(anthem(2), 0);
+
+    chooseAnthem(0, 0);
+    ChooseRole(page, 0, kRoleComputer);
+    ChooseRole(page, 0, kRoleUser);
+    EXPECT_EQ(anthem(0), 0) << "BGMなし was chosen";
+    ChooseRole(page, 2, kRoleUser);
+    EXPECT_EQ(anthem(2), 5);
+
+    boxes.clear();
+    Click(page, kIdSetupNext);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Settings()[G::CountryEntry(2) + G::kEntryMusic], 5);
+    EXPECT_EQ(Settings()[G::CountryEntry(0) + G::kEntryMusic], 0);
+}
+
 // Choosing an anthem plays it (BGM1-BGM6 are BGM01.MID-BGM06.MID); BGMなし plays nothing.
 std::vector<std::pair<ui::WParam, std::string>>* gMusic = nullptr;
 ui::LResult MusicFrame(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l) {
@@ -227,22 +292,7 @@ TEST_F(ConditionsPage, ChoosingAnAnthemPlaysIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         music.clear();
-        // Open the list and click the row of the item where the open list shows it.
-        ui::Rect face{};
-        ui::GetWindowRect(anthem, &face);
-        screen->Click((face.left + face.right) / 2, (face.top + face.bottom) / 2);
-        Pump();
-        ui::Hwnd list{};
-        for (ui::Hwnd w = ui::GetTopWindow({}); w; w = ui::GetWindow(w, ui::GW_HWNDNEXT))
-            if (ui::IsWindowVisible(w) && ui::GetClassName(w) == ui::kComboListClass) list = w;
-        ASSERT_TRUE(list);
-        ui::SendMessage(list, ui::LB_SETTOPINDEX, ui::WParam(c.index), 0);  // scrolled into view
-        ui::Rect row{};
-        ASSERT_NE(ui::SendMessage(list, ui::LB_GETITEMRECT, ui::WParam(c.index), reinterpret_cast<ui::LParam>(&row)), -1);
-        ui::Point p{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
-        ui::ClientToScreen(list, &p);
-        screen->Click(p.x, p.y);
-        Pump();
+        ClickListedRow(anthem, c.index);
         EXPECT_EQ(ui::SendMessage(anthem, ui::CB_GETCURSEL, 0, 0), c.index);
         std::vector<std::pair<ui::WParam, std::string>> expected;
         if (c.file) expected = {{0, c.file}, {1, ""}};

@@ -550,7 +550,7 @@ TEST_F(GameEndToEnd, AGameWonByTheJudgementShowsItsResultAndLeadsBackToTheTitle)
                 EXPECT_EQ(atStart, OwnTroopsOnMap());
                 rules::CountryCursor countries(tables);
                 ASSERT_TRUE(countries.Select(0));
-                EXPECT_EQ(countries.GetCounter84(), OwnTroopsOnMap());
+                EXPECT_EQ(countries.GetProducedCount(), OwnTroopsOnMap());
             }
             const std::uint16_t enemy = EnemyHeadquarters();
             ASSERT_NE(enemy, 0xFFFF) << "the enemy's headquarters is on the map";

@@ -322,6 +322,26 @@ void NetPagesTest::Shot(const std::string& name) {
     Pump();
 }
 
+bool NetPagesTest::DrawsTextLiterally(ui::Hwnd label) {
+    auto pixels = [&] {
+        ui::RedrawWindow(label, nullptr, ui::RDW_INVALIDATE | ui::RDW_ERASE | ui::RDW_UPDATENOW);
+        Pump();
+        ui::Rect r{};
+        ui::GetWindowRect(label, &r);
+        std::vector<std::uint32_t> shown;
+        for (int y = r.top; y < r.bottom; ++y) {
+            for (int x = r.left; x < r.right; ++x) shown.push_back(screen->PixelAt(x, y));
+        }
+        return shown;
+    };
+    const std::vector<std::uint32_t> as = pixels();
+    const auto style = static_cast<std::uint32_t>(ui::GetWindowLong(label, ui::GWL_STYLE));
+    ui::SetWindowLong(label, ui::GWL_STYLE, static_cast<std::int32_t>(style | ui::SS_NOPREFIX));
+    const std::vector<std::uint32_t> literal = pixels();
+    ui::SetWindowLong(label, ui::GWL_STYLE, static_cast<std::int32_t>(style));
+    return as == literal;
+}
+
 void NetPagesTest::JoinWithoutPages(Participant& p, const std::string& name) {
     p.manager->OpenTransport();
     net::SessionConnection* c = p.manager->Connection();

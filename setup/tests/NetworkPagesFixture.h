@@ -80,6 +80,9 @@ class NetPagesTest : public ::testing::Test {
     // Runs `click` (which opens a modal dialog or box) and `act` on the dialog once it is up.
     void WithModal(const std::function<void()>& click, const std::function<void(ui::Hwnd)>& act);
     void Shot(const std::string& name);
+    // Whether a label draws its text as it is, an "&" shown and not taken for the mark of a
+    // mnemonic: what it shows stays the same once it is told to draw its text literally.
+    bool DrawsTextLiterally(ui::Hwnd label);
     // A participant without pages finds the first session and joins it.
     void JoinWithoutPages(Participant& p, const std::string& name);
     std::string Text(ui::Hwnd window) const;

@@ -402,7 +402,7 @@ class NetPagesGame : public NetPagesTest {
         client->EnterNetworkPages();
         ClickListRow(ui::GetDlgItem(client->Page(kPageNetConnection), kIdConnectionList), 1);
         ClickControl(client->Page(kPageNetConnection), kIdSetupNext);
-        client->manager->Connection()->SetPlayerName(Sjis("きみ"));
+        client->manager->Connection()->SetPlayerName(Sjis(clientName.c_str()));
         const ui::Hwnd sessions = client->Page(kPageNetSession);
         ClickControl(sessions, kIdSearchButton);
         ASSERT_TRUE(Until([&] { return client->manager->Connection()->RowNode(0) != nullptr &&
@@ -451,6 +451,23 @@ class NetPagesGame : public NetPagesTest {
         return open;
     }
     static int Sel(ui::Hwnd page, int id) { return static_cast<int>(ui::SendDlgItemMessage(page, id, ui::CB_GETCURSEL, 0, 0)); }
+    // On page 9 the host takes the first country open to it and passes the turn on to the
+    // client; the rows that were open.
+    std::vector<int> HostTakesFirstCountry() {
+        const ui::Hwnd hostPage = host->Page(kPageNetCountries);
+        const ui::Hwnd clientPage = client->Page(kPageNetCountries);
+        std::vector<int> open = OpenRows(hostPage);
+        if (open.empty()) {
+            ADD_FAILURE() << "no country is open to the host";
+            return open;
+        }
+        ChooseComboEntry(hostPage, RoleComboId(open[0]), kRoleUser);
+        ui::SetDlgItemText(hostPage, FundsEditId(open[0]), "5000");
+        ClickControl(hostPage, kIdSetupNext);
+        EXPECT_TRUE(
+            Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
+        return open;
+    }
     ui::Hwnd CorpsList(Participant* p) {
         for (ui::Hwnd c = ui::GetWindow(p->Page(kPageNetRole), ui::GW_CHILD); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT)) {
             if (ui::Hwnd list = ui::GetDlgItem(c, organize::kIdCorpsList)) return list;
@@ -460,6 +477,8 @@ class NetPagesGame : public NetPagesTest {
 
     Participant* host = nullptr;
     Participant* client = nullptr;
+    // The name the client's player typed (UTF-8).
+    std::string clientName = "きみ";
     // Only one test writes the shared steps' pictures (tests run side by side).
     bool takeShots = false;
 };
@@ -600,6 +619,53 @@ TEST_F(NetPagesGame, HostAndClientSetUpAGameByMouseAndBothFramesStartIt) {
     for (int c = 0; c < 4; ++c) {
         EXPECT_EQ(std::memcmp(a + G::CountryEntry(c), b + G::CountryEntry(c), G::kEntryCorpsFile), 0) << c;
     }
+}
+
+// A participant's name is what its player typed: an "&" in it shows in the lines that name it,
+// on both sides, instead of marking a mnemonic; so does one in the map's name.
+TEST_F(NetPagesGame, ANameWithAnAmpersandShowsWholeInTheLinesThatNameIt) {
+    clientName = "Bob<&>";
+    ToCountriesPage();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(host->manager->SlotName(1), "Bob<&>");
+    const ui::Hwnd hostPage = host->Page(kPageNetCountries);
+    const ui::Hwnd clientPage = client->Page(kPageNetCountries);
+    ASSERT_GE(HostTakesFirstCountry().size(), 2u);
+    EXPECT_EQ(ItemText(clientPage, kIdCountriesStatus), "Bob<&>さん参加国を選択してください");
+    EXPECT_EQ(ItemText(hostPage, kIdCountriesStatus), "Bob<&>さんが参加国を設定中です");
+    for (ui::Hwnd page : {hostPage, clientPage}) {
+        EXPECT_TRUE(DrawsTextLiterally(ui::GetDlgItem(page, kIdCountriesStatus)));
+    }
+    ui::SetDlgItemText(hostPage, kIdMapName, "R&D");
+    EXPECT_TRUE(DrawsTextLiterally(ui::GetDlgItem(hostPage, kIdMapName)));
+    Shot("netpages_countries_ampersand_name");
+}
+
+// Both pages show the same anthem in every row: the participants' as they chose them, none for
+// the computer's rows (a page that had changed no role showed the map's there); a row the
+// client takes gets its country's anthem back, and the host shows what the client chose.
+TEST_F(NetPagesGame, BothPagesShowTheSameAnthems) {
+    ToCountriesPage();
+    if (HasFatalFailure()) return;
+    const ui::Hwnd hostPage = host->Page(kPageNetCountries);
+    const ui::Hwnd clientPage = client->Page(kPageNetCountries);
+    const auto anthems = [](ui::Hwnd page) {
+        std::vector<int> shown;
+        for (int c = 0; c < 4; ++c) shown.push_back(Sel(page, AnthemComboId(c)));
+        return shown;
+    };
+    const std::vector<int> open = HostTakesFirstCountry();
+    ASSERT_GE(open.size(), 2u);
+    EXPECT_EQ(anthems(clientPage), anthems(hostPage));
+    EXPECT_EQ(Sel(clientPage, AnthemComboId(open[1])), 0) << "the computer's row";
+
+    ChooseComboEntry(clientPage, RoleComboId(open[1]), kRoleUser);
+    const int own = Sel(clientPage, AnthemComboId(open[1]));
+    EXPECT_GT(own, 0) << "the country's own anthem, as the host's row got its own";
+    ClickControl(clientPage, kIdSetupNext);
+    ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdSetupNext)); }));
+    EXPECT_EQ(Sel(hostPage, AnthemComboId(open[1])), own);
+    EXPECT_EQ(anthems(hostPage), anthems(clientPage));
 }
 
 TEST_F(NetPagesGame, RolesThatCannotMakeAGameAreRefusedAndChosenAgain) {
@@ -775,13 +841,8 @@ TEST_F(NetPagesGame, SpectatorsAnswerWithTheWordsOfTheSpectatorRows) {
 
     const ui::Hwnd hostPage = host->Page(kPageNetCountries);
     const ui::Hwnd clientPage = client->Page(kPageNetCountries);
-    const std::vector<int> open = OpenRows(hostPage);
+    const std::vector<int> open = HostTakesFirstCountry();
     ASSERT_EQ(open.size(), 2u);
-    ChooseComboEntry(hostPage, RoleComboId(open[0]), kRoleUser);
-    ui::SetDlgItemText(hostPage, FundsEditId(open[0]), "5000");
-    ClickControl(hostPage, kIdSetupNext);
-    ASSERT_TRUE(
-        Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
     ChooseComboEntry(clientPage, RoleComboId(open[1]), kRoleUser);
     ui::SetDlgItemText(clientPage, FundsEditId(open[1]), "6000");
     ClickControl(clientPage, kIdSetupNext);

@@ -10,6 +10,7 @@
 #include "rules/files/MapFiles.h"
 #include "rules/records/Bytes.h"
 #include "rules/records/MapRecords.h"
+#include "rules/testing/ImpossibleFiles.h"
 #include "setup/SinglePlayPages.h"
 #include "setup/tests/PagesFixture.h"
 #include "shell/Settings.h"
@@ -307,6 +308,109 @@ TEST_F(SavedGames, OnlySinglePlaySavesAreListedAndChosenByTheirRow) {
     ASSERT_EQ(Rows(page), 4);
     EXPECT_EQ(Row(page, 0), core::Utf8ToSjis("大陸平原"));
     EXPECT_FALSE(ui::IsWindowVisible(ui::GetDlgItem(page, kIdDeleteSave)));
+}
+
+// Maps and saved games no table or map of the game can hold: chosen on the map page, each is
+// refused with a box naming the file, the record and the field, "次へ" stays off and the tables
+// keep the game loaded before. A file spoiled after it was chosen is refused by the load itself.
+class ImpossibleFiles : public SavedGames {
+  protected:
+    void SetUp() override {
+        SavedGames::SetUp();
+        // A map folder of the test's own: the default maps and room for a spoiled one.
+        fs::remove(programDir + "MAP");
+        fs::create_directory(programDir + "MAP");
+        for (const auto& entry : fs::directory_iterator(fs::path(ZV_PROGRAM_DIR) / "MAP"))
+            fs::create_symlink(entry.path(), fs::path(programDir) / "MAP" / entry.path().filename());
+    }
+    void Write(const std::string& relative, const std::vector<std::uint8_t>& bytes) {
+        fs::remove(programDir + relative);
+        dir.Put(relative, bytes);
+    }
+    bool NextEnabled(ui::Hwnd page) { return ui::IsWindowEnabled(ui::GetDlgItem(page, kIdSetupNext)); }
+};
+
+TEST_F(ImpossibleFiles, ThePageRefusesEachImpossibleMapAndSaveNamingItsField) {
+    Save("sound.ddg", 1);
+    const std::vector<std::uint8_t> soundSave = dir.Get("SAVE/sound.ddg");
+    std::vector<std::uint8_t> soundMap;
+    {
+        rules::testing::TempFolder none;
+        const std::string bytes = none.Read(std::string(ZV_PROGRAM_DIR) + "/MAP/MAP00001.ddm");
+        soundMap.assign(bytes.begin(), bytes.end());
+    }
+    Click(GetSetupPage(kPageTitle), kIdSinglePlay);
+    const ui::Hwnd page = GetSetupPage(kPageSingleFile);
+    ASSERT_TRUE(page);
+    rules::GameEvents events;
+    ASSERT_TRUE(rules::LoadMapFromMapFolder(tables, events, programDir, "MAP00004.ddm").ok);
+    const std::uint64_t before = tables.HashLiveTables();
+
+    struct Kind {
+        int list;  // the list it shows in: 0 maps, 1 saved games
+        const char* file;
+        const std::vector<std::uint8_t>& sound;
+        std::vector<rules::testing::SpoiledFile> cases;
+        int row;
+    };
+    const Kind kinds[] = {
+        {0, "MAP/MAP00099.ddm", soundMap, rules::testing::ImpossibleMapSpoils(tables), 4},
+        {1, "SAVE/zzz.ddg", soundSave, rules::testing::ImpossibleSaveSpoils(tables), 1},
+    };
+    for (const Kind& kind : kinds) {
+        for (const rules::testing::SpoiledFile& c : kind.cases) {
+            SCOPED_TRACE(std::string(kind.file) + ": " + c.what);
+            std::vector<std::uint8_t> file = kind.sound;
+            const std::string record = c.spoil(file);
+            Write(kind.file, file);
+            // The list is made anew, with the spoiled file in its row.
+            Click(page, kind.list == 0 ? kIdSavedGames : kIdNewGame);
+            Click(page, kind.list == 0 ? kIdNewGame : kIdSavedGames);
+            ASSERT_EQ(Rows(page), kind.row + 1);
+            boxes.clear();
+            testing::ClickListRow(screen, ui::GetDlgItem(page, kIdFileList), kind.row);
+            Pump();
+            ASSERT_EQ(boxes.size(), 1u);
+            const std::string name = fs::path(kind.file).filename().string();
+            EXPECT_EQ(boxes[0].rfind(name + "は読み込めません。\n", 0), 0u) << boxes[0];
+            EXPECT_TRUE(rules::testing::NamesRecord(boxes[0], record)) << boxes[0];
+            EXPECT_NE(boxes[0].find(c.field), std::string::npos) << boxes[0];
+            EXPECT_FALSE(NextEnabled(page));
+            EXPECT_EQ(ui::SendMessage(ui::GetDlgItem(page, kIdFileList), ui::LVM_GETNEXTITEM,
+                                      ui::WParam(-1), ui::LVNI_SELECTED),
+                      -1);
+            EXPECT_EQ(tables.HashLiveTables(), before);
+        }
+    }
+    Shot("setup_impossible_map");
+}
+
+TEST_F(ImpossibleFiles, ASaveSpoiledAfterItWasChosenIsRefusedByTheLoadAndChangesNothing) {
+    Save("late.ddg", 1);
+    const std::vector<std::uint8_t> sound = dir.Get("SAVE/late.ddg");
+    Click(GetSetupPage(kPageTitle), kIdSinglePlay);
+    const ui::Hwnd page = GetSetupPage(kPageSingleFile);
+    Click(page, kIdSavedGames);
+    testing::ClickListRow(screen, ui::GetDlgItem(page, kIdFileList), 0);
+    Pump();
+    ASSERT_TRUE(NextEnabled(page));
+    // Spoiled behind the page's back, then "次へ" loads it.
+    std::vector<std::uint8_t> file = sound;
+    const auto cases = rules::testing::ImpossibleSaveSpoils(tables);
+    const std::string record = cases[0].spoil(file);
+    Write("SAVE/late.ddg", file);
+    rules::GameEvents events;
+    ASSERT_TRUE(rules::LoadMapFromMapFolder(tables, events, programDir, "MAP00004.ddm").ok);
+    const std::uint64_t before = tables.HashLiveTables();
+    boxes.clear();
+    Click(page, kIdSetupNext);
+    Pump();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("late.ddgは読み込めません。\n", 0), 0u) << boxes[0];
+    EXPECT_TRUE(rules::testing::NamesRecord(boxes[0], record)) << boxes[0];
+    EXPECT_NE(boxes[0].find(cases[0].field), std::string::npos) << boxes[0];
+    EXPECT_EQ(tables.HashLiveTables(), before);
+    EXPECT_EQ(GetCurrentSetupPage(), kPageSingleFile);
 }
 
 }  // namespace

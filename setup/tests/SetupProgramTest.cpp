@@ -173,6 +173,30 @@ TEST_F(SetupProgram, TitleSinglePlayMapCorpsConditionsAndTheGameStarts) {
         ASSERT_TRUE(Visible(kPageSingleConditions));
         const ui::Hwnd conditions = GetSetupPage(kPageSingleConditions);
         Shot(run, "setup_conditions");
+        // Every role and anthem list, opened, shows whole rows: the four roles all of them
+        // (their scroll bar, which the page's combo style always shows, has nothing to do).
+        for (int c = 0; c < 4; ++c) {
+            for (const int id : {RoleComboId(c), AnthemComboId(c)}) {
+                const ui::Hwnd combo = ui::GetDlgItem(conditions, id);
+                ui::SendMessage(combo, ui::CB_SHOWDROPDOWN, 1, 0);
+                run.Pump();
+                ASSERT_EQ(ui::SendMessage(combo, ui::CB_GETDROPPEDSTATE, 0, 0), 1) << id;
+                if (id == RoleComboId(0)) {
+                    ui::ComboBoxInfo info;
+                    ui::SendMessage(combo, ui::CB_GETCOMBOBOXINFO, 0,
+                                    reinterpret_cast<ui::LParam>(&info));
+                    ui::Rect client;
+                    ui::GetClientRect(info.hwndList, &client);
+                    EXPECT_EQ(client.Height(),
+                              4 * int(ui::SendMessage(info.hwndList, ui::LB_GETITEMHEIGHT, 0, 0)));
+                    Shot(run, "setup_conditions_roles_open");
+                }
+                for (const std::string& p : ui::CheckWindowTexts(conditions))
+                    ADD_FAILURE() << id << ": " << p;
+                ui::SendMessage(combo, ui::CB_SHOWDROPDOWN, 0, 0);
+                run.Pump();
+            }
+        }
 
         // Country 0 becomes the player's: its role list opened and "ﾕｰｻﾞｰ" clicked.
         ClickComboItem(run.screen, ui::GetDlgItem(conditions, RoleComboId(0)), kRoleUser, [&] { run.Pump(); });

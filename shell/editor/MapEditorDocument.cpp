@@ -17,6 +17,7 @@
 #include "mapview/MapViewWindows.h"
 #include "mapview/MapWorld.h"
 #include "mapview/SelMapEditWindow.h"
+#include "platform/core/Files.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/DialogConstants.h"
 #include "platform/ui/Mdi.h"
@@ -299,6 +300,23 @@ void SetEditorFrameHooks(EditorFrameHooks hooks) { gHooks = std::move(hooks); }
 
 std::string UndoFileName() { return SnapshotPath("zvundo"); }
 std::string RedoFileName() { return SnapshotPath("zvredo"); }
+
+int RemoveDeadEditorsSnapshots(const std::string& dir) {
+    int removed = core::RemoveStaleTemporaries(dir);
+    for (const char* pattern : {"zvundo-*.tmp", "zvredo-*.tmp"}) {
+        for (const std::string& name : core::ListDirectory(dir, pattern)) {
+            // "zvundo-" PID ".tmp"
+            const std::string digits = name.substr(7, name.size() - 11);
+            if (digits.empty() || digits.size() > 10 ||
+                digits.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            if (core::IsProcessGone(std::stol(digits)) &&
+                core::DeleteFile(dir + "/" + name))
+                ++removed;
+        }
+    }
+    return removed;
+}
 
 int FileExists(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -45,6 +45,10 @@ void SetEditorFrameHooks(EditorFrameHooks hooks);
 std::string UndoFileName();
 std::string RedoFileName();
 
+// Removes from `dir` the snapshot files of editors that no longer run (killed before they could
+// delete them) and the temporaries of their unfinished writes; returns how many went.
+int RemoveDeadEditorsSnapshots(const std::string& dir);
+
 // 1 when the file can be opened for reading.
 int FileExists(const std::string& path);
 void DeleteUndoFiles(ui::Hwnd frame);

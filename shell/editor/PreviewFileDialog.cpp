@@ -14,6 +14,7 @@
 #include "mapview/MapPreview.h"
 #include "mapview/MapSettingsDialog.h"
 #include "mapview/MapWorld.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Dialog.h"
@@ -24,9 +25,11 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "rules/context/GameEvents.h"
+#include "rules/context/ShadowTables.h"
 #include "rules/files/MapFiles.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
+#include "simulation/Simulation.h"
 
 namespace zv::shell {
 
@@ -215,21 +218,19 @@ bool IsSaveGamePath(const std::string& path) {
     return fs::equivalent(file.parent_path(), fs::path(SaveGameFolder()), ec) && !ec;
 }
 
-int OpenSaveGameDialog(ui::Hwnd owner) {
+int OpenSaveGameDialog(ui::Hwnd owner, std::string& error) {
+    error.clear();
     mapview::MapWorld* world = mapview::CurrentMapWorld();
     if (world == nullptr || world->tables == nullptr) return 0;
-    rules::CountryCursor countries(*world->tables);
-    for (int c = 0; c < rules::kCountryCount; ++c) {
-        countries.Select(c);
-        countries.SetComputerFunds(countries.GetFunds());
-    }
+    rules::KeepFundsForSave(*world->tables);
     // The list of saved games reads this folder only: a folder removed since the start is made
     // again, and a save is never written anywhere else.
     const std::string dir = SaveGameFolder();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir)) {
-        Fail(owner, "セーブデータのフォルダを作れませんでした", dir + "\n" + (ec ? ec.message() : std::string()));
+        error = "セーブデータのフォルダを作れませんでした\n" + core::ResolvePath(dir) +
+                (ec ? "\n" + ec.message() : std::string());
         return 0;
     }
     for (;;) {
@@ -243,9 +244,13 @@ int OpenSaveGameDialog(ui::Hwnd owner) {
                                   "このフォルダに保存してください。\n" + dir,
                                   "セーブ", ui::MB_OK);
     }
+    // A single game saves what its steps go on from, which the live tables do not follow.
+    if (world->simulation != nullptr && world->simulation->IsSinglePlay() != 0) {
+        rules::CopyStepStateToLive(*world->tables);
+    }
     const rules::FileStatus status = rules::WriteSaveGame(*world->tables, EventsOf(world), gSelection.path);
     if (!status) {
-        Fail(owner, "ゲームの保存に失敗しました", status.error);
+        error = status.error;
         return 0;
     }
     return 1;
@@ -422,10 +427,11 @@ void RegisterPreviewPaneTemplate() {
     t.cx = 320;
     t.cy = 104;
     t.items = {
-        {kIdPreviewNormal, "BUTTON", "通常", 96, 16, 48, 10, ui::BS_AUTORADIOBUTTON | ui::WS_GROUP | ui::WS_TABSTOP},
+        {kIdPreviewNormal, "BUTTON", "通常", 96, 16, 48, 10,
+         ui::BS_AUTORADIOBUTTON | ui::WS_GROUP | ui::WS_TABSTOP},
         {kIdPreviewBuildings, "BUTTON", "建物", 96, 28, 48, 10, ui::BS_AUTORADIOBUTTON},
         {kIdPreviewPlacement, "BUTTON", "配置範囲", 96, 40, 56, 10, ui::BS_AUTORADIOBUTTON},
-        {kIdPreviewDescription, "STATIC", "", 96, 54, 96, 40, ui::WS_BORDER},
+        {kIdPreviewDescription, "STATIC", "", 96, 54, 96, 40, ui::WS_BORDER | ui::SS_NOPREFIX},
     };
     ui::DialogRegistry::Global().Add(std::move(t));
 }

@@ -54,8 +54,9 @@ int OpenMapFileDialog(ui::Hwnd owner);
 int SaveMapFileDialog(ui::Hwnd owner);
 // Copies every country's funds into its computer-player funds, then saves the game into the
 // program folder's SAVE (made when missing; a file chosen elsewhere is refused with a box that
-// names the folder, and the dialog comes again).
-int OpenSaveGameDialog(ui::Hwnd owner);
+// names the folder, and the dialog comes again). 0 when cancelled or failed; why it failed goes
+// to `error`, for the caller's one box.
+int OpenSaveGameDialog(ui::Hwnd owner, std::string& error);
 // The folder of saved games ("SAVE/" in the program folder), and whether a path is a saved
 // game there (".ddg" in any case of letters), where the list of saved games finds it.
 std::string SaveGameFolder();

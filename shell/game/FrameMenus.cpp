@@ -5,7 +5,7 @@
 #include <map>
 
 #include "framework/ProcessState.h"
-#include "shell/WindowMessages.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Mdi.h"
 #include "platform/ui/Menu.h"
@@ -16,6 +16,7 @@
 #include "rules/records/MapCursors.h"
 #include "shell/Settings.h"
 #include "shell/ShellDialogs.h"
+#include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
 #include "shell/game/FrameWindow.h"
 #include "shell/game/GameDocument.h"
@@ -105,10 +106,15 @@ void ExportCsv(ui::Hwnd frame, rules::CsvExportTable table) {
 
 void OpenHelp(ui::Hwnd frame) {
     const std::string page = std::string(fw::GetProgramDirectory()) + "\\help\\index.htm";
-    if (ShellExecute(frame, "open", page, nullptr, nullptr, ui::SW_SHOWNORMAL) <= 32) {
-        const std::string text = "説明を開けませんでした。\n" + LastShellExecuteError();
-        ui::MessageBox(frame, core::Utf8ToSjis(text), core::Utf8ToSjis(kGameTitleUtf8), ui::MB_OK | ui::MB_ICONWARNING);
-    }
+    const std::intptr_t opened =
+        ShellExecute(frame, "open", page, nullptr, nullptr, ui::SW_SHOWNORMAL);
+    if (opened > 32) return;
+    std::string text = "説明を開けませんでした。\n" + LastShellExecuteError();
+    // Nothing here opens the page: the player can still open it by hand.
+    if (opened == SE_ERR_NOASSOC)
+        text += "\n\nブラウザで次のファイルを開いてください:\n" + core::ResolvePath(page);
+    ui::MessageBox(frame, core::Utf8ToSjis(text), core::Utf8ToSjis(kGameTitleUtf8),
+                   ui::MB_OK | ui::MB_ICONWARNING);
 }
 
 void ToggleMusic(ui::Hwnd frame) {
@@ -188,6 +194,12 @@ template <rules::CsvExportTable table>
 int Export(ui::Hwnd frame) {
     ExportCsv(frame, table);
     return 0;
+}
+// An export command: its id and its text are those of the export's menu.
+template <rules::CsvExportTable table>
+constexpr CommandRow CsvRow() {
+    const rules::CsvExportMenuItem& item = rules::GetCsvExportMenuItem(table);
+    return Own(static_cast<FrameCommandId>(item.id), item.text, Export<table>, HasTables);
 }
 template <int (*get)(), int (*put)(int)>
 int FlipOption(ui::Hwnd) {
@@ -279,14 +291,14 @@ const CommandRow kCommands[] = {
     HandedOver(kCmdMapChooser, "マップ選択ウインドウ"),
     HandedOver(kCmdLoadMap, "マップを読み込む..."),
     HandedOver(kCmdWriteMap, "マップを書き出す..."),
-    Own(kCmdCsvLandKind, "LandKind.csv", Export<rules::CsvExportTable::LandKind>, HasTables),
-    Own(kCmdCsvSiteKind, "SiteKind.csv", Export<rules::CsvExportTable::SiteKind>, HasTables),
-    Own(kCmdCsvUnitKind, "UnitKind.csv", Export<rules::CsvExportTable::UnitKind>, HasTables),
-    Own(kCmdCsvWeaponKd, "WeaponKd.csv", Export<rules::CsvExportTable::WeaponKd>, HasTables),
-    Own(kCmdCsvMvcostKd, "MvcostKd.csv", Export<rules::CsvExportTable::MvcostKd>, HasTables),
-    Own(kCmdCsvUnitInfo, "UnitInfo.csv", Export<rules::CsvExportTable::UnitInfo>, HasTables),
-    Own(kCmdCsvActionKd, "ActionKd.csv", Export<rules::CsvExportTable::ActionKd>, HasTables),
-    Own(kCmdCsvDefencKd, "DefencKd.csv", Export<rules::CsvExportTable::DefencKd>, HasTables),
+    CsvRow<rules::CsvExportTable::LandKind>(),
+    CsvRow<rules::CsvExportTable::SiteKind>(),
+    CsvRow<rules::CsvExportTable::UnitKind>(),
+    CsvRow<rules::CsvExportTable::WeaponKd>(),
+    CsvRow<rules::CsvExportTable::MvcostKd>(),
+    CsvRow<rules::CsvExportTable::UnitInfo>(),
+    CsvRow<rules::CsvExportTable::ActionKd>(),
+    CsvRow<rules::CsvExportTable::DefencKd>(),
     HandedOver(kCmdTitleScreen, "タイトル画面"),
     HandedOver(kCmdPlacement, "部隊配置"),
     HandedOver(kCmdDebugCheck, "デバッグチェック"),

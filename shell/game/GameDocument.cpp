@@ -133,8 +133,8 @@ void LoadCountryCorps(ui::Hwnd frame, rules::GameSettingsCursor& settings, int c
     }
     rules::ForceCursor force(*World()->tables, static_cast<std::uint8_t>(country));
     force.SelectSlot(static_cast<std::uint8_t>(country));
-    if (!force.LoadUserForceFile(fw::GetProgramDirectory(), name.c_str()).ok) {
-        Tell(frame, "軍団ファイル " + core::SjisToUtf8(name) + " を読み込めませんでした。");
+    if (const rules::FileStatus read = force.LoadUserForceFile(fw::GetProgramDirectory(), name.c_str()); !read) {
+        Tell(frame, "軍団ファイル " + core::SjisToUtf8(name) + " を読み込めませんでした。\n" + read.error);
     }
 }
 
@@ -154,6 +154,9 @@ int ApplyGameStartSettings(ui::Hwnd frame) {
 
     rules::GameContext live = MakeLiveContext();
     rules::CountryCursor& countries = live.Countries();
+    // A game started from a save goes on with the troops each country has produced so far: the
+    // production limit counts them.
+    const bool newGame = s.GetDeployment() != 0;
     for (int c = 0; c < rules::kCountryCount; ++c) {
         if (!s.Select(c) || !countries.Select(c)) continue;
         countries.SetParticipation(s.GetParticipation());
@@ -162,7 +165,7 @@ int ApplyGameStartSettings(ui::Hwnd frame) {
         countries.SetFunds(s.GetFunds());
         countries.SetFlag64(s.GetMusic());
         countries.SetProductionLimit(s.GetProductionLimit());
-        countries.SetCounter84(0);
+        if (newGame) countries.SetProducedCount(0);
     }
     for (int c = 0; c < rules::kCountryCount; ++c) {
         s.Select(c);
@@ -235,6 +238,15 @@ void HandOverArrangement() {
     }
 }
 
+// A player's country without an anthem of its own plays no music in the game: the title's music
+// must not carry on into it.
+void StopTitleMusicWithoutAnthem(ui::Hwnd frame) {
+    const std::uint8_t player = fw::GetPlayerCountry();
+    rules::CountryCursor country(*World()->tables);
+    if (player > 3 || !country.Select(player) || country.GetFlag64() != 0) return;
+    if (GetBgm() == 1) ui::SendMessage(frame, WM_MUSIC_CONTROL, kMusicClose, 0);
+}
+
 }  // namespace
 
 void StartGame(ui::Hwnd frame, ui::WParam fromSave) {
@@ -257,6 +269,7 @@ void StartGame(ui::Hwnd frame, ui::WParam fromSave) {
     ReloadRouteTerrain();
     ApplyGameStartSettings(frame);
     rules::ResetVisibility(live);
+    StopTitleMusicWithoutAnthem(frame);
     if (!DeployPlayerCorps(frame)) return;
     const ui::Hwnd map = CreateMapWindows(frame);
     if (!map) return;
@@ -299,7 +312,7 @@ void BeginPlay(ui::Hwnd frame) {
             if (!troops.Select(i) || !troops.GetRecord()->IsUsed() || !troops.HasMembers()) continue;
             troops.RefreshAltitudeClass();
             rules::RestoreFull(troops, 1);
-            if (countries.Select(troops.GetCountry())) countries.IncrementCounter84();
+            if (countries.Select(troops.GetCountry())) countries.IncrementProducedCount();
         }
     }
     std::uint16_t centre = 0;

@@ -227,11 +227,14 @@ ui::LResult SaveRunningGame(ui::Hwnd frame, ui::WParam w, ui::LParam l) {
     const bool running = IsClockRunning() != 0;
     SuspendClock();
     int saved = 0;
+    std::string why;
     {
         BusyDialog busy;
-        saved = OpenSaveGameDialog(frame);
+        saved = OpenSaveGameDialog(frame, why);
     }
-    ui::MessageBox(frame, Sjis(saved ? "セーブを終了しました" : "セーブに失敗しました"), Sjis("セーブ"), ui::MB_OK);
+    // One box either way; a failure says why below.
+    const std::string text = saved ? "セーブを終了しました" : why.empty() ? "セーブに失敗しました" : "セーブに失敗しました\n" + why;
+    ui::MessageBox(frame, Sjis(text.c_str()), Sjis("セーブ"), ui::MB_OK);
     if (running) ResumeClock();
     return 1;
 }

@@ -181,6 +181,17 @@ void InstallHooks() {
         if (net::SessionManager* session = fw::GetSessionManager(); session != nullptr) session->Leave();
     };
     panels::SetResultWindowHooks(std::move(result));
+
+    DebugCheckServices debug;
+    debug.allianceConclude = [](int country) {
+        // Every country at war and played by a person, none allied yet.
+        std::uint8_t mask = static_cast<std::uint8_t>(1u << country);
+        panels::ShowAllianceConcludeDialog(ui::Hwnd{}, country, 0x0F, 0x0F, 0, &mask);
+    };
+    debug.approve = [](ui::Hwnd owner, const char* text) {
+        return panels::ShowApprovalDialog(owner, text) == 1;
+    };
+    SetDebugCheckServices(debug);
 }
 
 }  // namespace
@@ -207,6 +218,7 @@ void UninstallGamePanels(ProgramServices& services) {
     UninstallGameEndCommands();
     panels::SetToolBarHooks({});
     panels::SetResultWindowHooks({});
+    SetDebugCheckServices({});
     if (State() && services.panels == &State()->world) services.panels = nullptr;
     State().reset();
 }

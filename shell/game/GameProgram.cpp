@@ -1,5 +1,4 @@
 #include "shell/game/GameProgram.h"
-#include "shell/game/TitleWindow.h"
 
 #include <chrono>
 #include <cstdint>
@@ -15,12 +14,12 @@
 #include "framework/media/DisplayMode.h"
 #include "framework/media/LobbyWaitDialog.h"
 #include "framework/media/SoundManager.h"
-#include "shell/WindowMessages.h"
 #include "mapview/MapWorld.h"
 #include "netplay/SessionManager.h"
 #include "organize/CorpsFiles.h"
 #include "organize/DeploymentSession.h"
 #include "organize/OrganizeWorld.h"
+#include "platform/core/Files.h"
 #include "platform/core/Process.h"
 #include "platform/core/Signals.h"
 #include "platform/core/Sjis.h"
@@ -32,9 +31,10 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
 #include "rules/context/TableDirectory.h"
-#include "rules/records/GameSettingsCursor.h"
+#include "rules/files/RuleTableCheck.h"
 #include "rules/records/CachedTroopCursor.h"
 #include "rules/records/ForceCursor.h"
+#include "rules/records/GameSettingsCursor.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
 #include "rules/search/RouteSearch.h"
@@ -45,7 +45,10 @@
 #include "shell/ShellDialogs.h"
 #include "shell/ShellTables.h"
 #include "shell/SoundEffects.h"
+#include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
+#include "shell/editor/MapEditorDocument.h"
+#include "shell/game/DevelopmentCommands.h"
 #include "shell/game/EditorCommands.h"
 #include "shell/game/FrameMenus.h"
 #include "shell/game/FrameWindow.h"
@@ -54,6 +57,7 @@
 #include "shell/game/GamePanels.h"
 #include "shell/game/ShellGameEvents.h"
 #include "shell/game/SimulationClock.h"
+#include "shell/game/TitleWindow.h"
 #include "shell/game/WindowClasses.h"
 #include "simulation/ClockStep.h"
 #include "simulation/Simulation.h"
@@ -208,7 +212,7 @@ class GameProgram {
     void TearDownEarly();
 
     const GameProgramOptions& options_;
-    core::InstanceLock lock_;
+    std::unique_ptr<core::InstanceLock> lock_;
     // The signal watch posts the quit to this window manager while it exists.
     std::mutex endMutex_;
     ui::WindowManager* endTarget_ = nullptr;
@@ -283,7 +287,8 @@ int GameProgram::Run() {
 // Only one copy runs.
 bool GameProgram::AcquireInstance() {
     const std::string instanceName = options_.instanceName.empty() ? GetFrameClassName() : options_.instanceName;
-    if (!lock_.TryAcquire(instanceName)) {
+    lock_ = IsFirstInstance(instanceName);
+    if (!lock_) {
         Trace("already running");
         const long holder = core::InstanceLock::HolderPid(instanceName);
         Report("another copy is already running" +
@@ -325,6 +330,12 @@ void GameProgram::InstallProcess() {
         std::filesystem::create_directories(path, ec);
         if (ec) Report("cannot make the folder " + path + " (" + ec.message() + ")");
     }
+    // A copy killed inside a write (the sync of a save takes a while) left its temporary, as
+    // large as the file; what writers that no longer run left in the game's folders goes now
+    // rather than at the next write there. The editor's snapshots lie in the current folder.
+    for (const char* folder : {"", "SAVE", "MAP", "USER"})
+        core::RemoveStaleTemporaries(std::string(fw::GetProgramDirectory()) + folder);
+    RemoveDeadEditorsSnapshots(".");
     registry_.emplace();
     services_.registry = &*registry_;
 }
@@ -373,6 +384,15 @@ bool GameProgram::LoadTablesAndClasses() {
     RegisterFrameMenus();
     if (!tables_->LoadAllTables(fw::GetProgramDirectory())) {
         Report("cannot load the rule tables: " + tables_->LastError());
+        return false;
+    }
+    // A set the game cannot hold stops it here, saying what is wrong, rather than in a game.
+    if (const rules::FileStatus sound =
+            rules::RefuseImpossibleRuleTables(*tables_, fw::GetProgramDirectory());
+        !sound) {
+        Report("the rule tables cannot be played: " + sound.error);
+        ui::MessageBox(ui::Hwnd{}, Sjis(("ルールデータを読み込めません。\n" + sound.error).c_str()),
+                       Sjis(kGameTitle), ui::MB_SYSTEMMODAL | ui::MB_ICONWARNING);
         return false;
     }
     Trace("tables");
@@ -443,12 +463,14 @@ void GameProgram::InstallCorpsEditor() {
         return ui::LResult(organize::ShowCorpsFileManager(frame));
     });
     InstallEditorCommands();
+    InstallDevelopmentCommands();
 }
 
 void GameProgram::UninstallCorpsEditor() {
     SetFrameCommandHandler(kCorpsEditorCommand, nullptr);
     services_.organize = nullptr;
     UninstallEditorCommands();
+    UninstallDevelopmentCommands();
 }
 
 // The registry emptied and the session manager; the session reaches the deployment dialog
@@ -503,6 +525,9 @@ bool GameProgram::ConnectLobby() {
     };
     if (!session_->ConnectFromLobby(lobbyWait)) {
         if (!Terminated()) {
+            // The box says only that the start failed; what to mend goes to the error output.
+            const std::string problem = session_->LobbyProblem();
+            Report(problem.empty() ? "the lobby's session could not be joined" : problem);
             ui::MessageBox(ui::Hwnd{}, Sjis("セッションに参加できませんでした。"), GetFrameTitle(), ui::MB_SYSTEMMODAL);
         }
         return false;
@@ -517,7 +542,8 @@ void GameProgram::RunOpeningAndSound() {
     if (options_.runOpening && !session_->IsLobbyLaunched() && !Terminated()) {
         options_.runOpening(fw::GetProgramDirectory());
         // Without a window manager nobody hands the keyboard back when the opening's window
-        // closes: the game takes it, so the first key after the opening reaches the title.
+        // closes: the game takes it, so the first key after the opening reaches the title (a
+        // screen window still hidden takes it when it shows).
         if (ui::WindowManager* wm = ui::WindowManager::Current()) wm->GetBackend().TakeKeyboardFocus();
         Trace("opening");
     }
@@ -598,13 +624,20 @@ void GameProgram::ShutDown() {
     clock_.reset();
     simulation_.reset();
     CloseScreen();
-    lock_.Release();
+    lock_.reset();
     tables_.reset();
     Trace("tables freed");
     Uninstall();
 }
 
 }  // namespace
+
+std::unique_ptr<core::InstanceLock> IsFirstInstance(std::string_view name) {
+    auto lock = std::make_unique<core::InstanceLock>();
+    if (!lock->TryAcquire(name.empty() ? std::string_view(GetFrameClassName()) : name))
+        return nullptr;
+    return lock;
+}
 
 int RunGameProgram(const GameProgramOptions& options) {
     GameProgram program(options);

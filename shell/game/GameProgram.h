@@ -16,6 +16,9 @@
 namespace zv::ui {
 class Backend;
 }
+namespace zv::core {
+class InstanceLock;
+}
 
 namespace zv::shell {
 
@@ -52,6 +55,10 @@ struct GameProgramOptions {
 int CheckDisplayMode(ui::Hwnd owner);
 // The warning for a screen of that size and depth; empty when the screen is usable.
 std::string DisplayModeWarning(int width, int height, int bitsPerPixel);
+
+// The single-instance check of the start-up: the lock of `name` (the frame's class name unless a
+// test runs copies side by side) when no other copy holds it, else null.
+std::unique_ptr<core::InstanceLock> IsFirstInstance(std::string_view name = {});
 
 // The whole program; its exit code.
 int RunGameProgram(const GameProgramOptions& options);

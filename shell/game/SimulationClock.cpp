@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/core/Threads.h"
 #include "platform/ui/WindowManager.h"
 #include "simulation/ClockStepThread.h"
 
@@ -16,6 +17,8 @@ struct ClockState {
     std::uint32_t periodMs = 200;
     std::unique_ptr<sim::ClockStepThread> thread;
     std::atomic<std::uint8_t> pendingNetAction{0};
+    core::AutoResetEvent pauseEvent;
+    std::atomic<bool> paused{false};
 };
 
 ClockState& State() {
@@ -52,6 +55,8 @@ int StartSimulationThread() {
 
 int StopSimulationThread() {
     ClockState& s = State();
+    // Nobody stays held at a pause of a clock that ends.
+    UnpauseClock();
     if (!s.thread) return 0;
     ui::WindowManager* wm = ui::WindowManager::Current();
     if (wm != nullptr && wm->IsGuiThread()) {
@@ -94,6 +99,24 @@ bool IsClockBeingParked() {
 
 int IsClockRunning() {
     return State().thread && State().thread->IsRunning() ? 1 : 0;
+}
+
+void PauseClock() {
+    State().paused.store(true);
+    State().pauseEvent.Reset();
+}
+
+void UnpauseClock() {
+    State().pauseEvent.Set();
+    State().paused.store(false);
+}
+
+void WaitWhilePaused() {
+    if (State().paused.load()) State().pauseEvent.Wait(core::kInfinite);
+}
+
+bool IsClockPaused() {
+    return State().paused.load();
 }
 
 std::uint8_t GetPendingNetAction() {

@@ -37,6 +37,14 @@ bool IsSimulationThreadStarted();
 // timeout): no step runs from then on before the clock is let run.
 bool WaitForParkedSimulationThread(std::uint32_t timeoutMs);
 
+// A pause a thread can be held at: PauseClock closes it, UnpauseClock lets the thread waiting in
+// WaitWhilePaused go on (one waiter per unpause); without a pause WaitWhilePaused returns at
+// once. The clock's own steps do not wait on it. StopSimulationThread ends a pause.
+void PauseClock();
+void UnpauseClock();
+void WaitWhilePaused();
+bool IsClockPaused();
+
 // The network action (save, return to the title, quit) that the frame asked the next clock
 // step to carry out at the same step for every participant (kNetActionNone: none). Written on
 // the GUI thread, read on the clock thread.

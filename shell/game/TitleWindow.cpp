@@ -26,13 +26,17 @@ bool HasTitleWindowFactory() { return static_cast<bool>(State().factory); }
 
 void SetTitleLeaveHooks(TitleLeaveHooks hooks) { State().leaveHooks = std::move(hooks); }
 
-ui::Hwnd OpenTitleWindow(ui::Hwnd frame, ui::WParam lobbyLaunched, ui::LParam block) {
+ui::Hwnd OpenFurtherTitleWindow(ui::Hwnd frame) {
     TitleState& s = State();
     if (!s.factory) return {};
     const ui::Hwnd title = s.factory(frame);
-    if (!title) return {};
-    s.last = title;
-    ui::SendMessage(title, WM_TITLE_START, lobbyLaunched, block);
+    if (title) s.last = title;
+    return title;
+}
+
+ui::Hwnd OpenTitleWindow(ui::Hwnd frame, ui::WParam lobbyLaunched, ui::LParam block) {
+    const ui::Hwnd title = OpenFurtherTitleWindow(frame);
+    if (title) ui::SendMessage(title, WM_TITLE_START, lobbyLaunched, block);
     return title;
 }
 

@@ -34,6 +34,10 @@ void SetTitleLeaveHooks(TitleLeaveHooks hooks);
 // or the window could not be made.
 ui::Hwnd OpenTitleWindow(ui::Hwnd frame, ui::WParam lobbyLaunched = 0, ui::LParam block = 0);
 
+// One more title window over the frame, made without WM_TITLE_START; it becomes the title
+// window opened last. Empty when no factory is installed or it could not be made.
+ui::Hwnd OpenFurtherTitleWindow(ui::Hwnd frame);
+
 // The title window opened last while it still exists, else empty.
 ui::Hwnd CurrentTitleWindow();
 // True when no title window is open or it may be left for the editor now.

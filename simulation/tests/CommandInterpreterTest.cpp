@@ -486,7 +486,7 @@ TEST(CommandInterpreterRulesTest, EachRuleCommandDoesToTheLiveTablesWhatItsOpera
             rules::CountryCursor countries(w.tables);
             countries.Select(1);
             countries.SetState(1);
-            countries.SetValue42(5);  // the production limit
+            countries.SetProductionLimit(5);  // the production limit
             rules::SnapshotGameBlocks(w.tables);
             rules::ShadowGameContext shadow(w.tables, w.sim->ContextEnv());
             shadow.RebuildTroopOccupancy();

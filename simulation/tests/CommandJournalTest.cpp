@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "simulation/ClockStep.h"
 #include "simulation/CommandRecords.h"
 #include "simulation/Simulation.h"
 #include "simulation/tests/SimTestSupport.h"
@@ -152,6 +153,50 @@ TEST(CommandJournalTest, AParticipantLeavingCompletesTheStepsOrderParts) {
     // A late part changes nothing more.
     sim.ReceiveOrderPart(1, part.data(), n);
     EXPECT_EQ(sim.GetIncomingLength(), n + 4);
+}
+
+// The host tells the participants the speed its clock runs at: once a game, then each change,
+// held to 0-5; nobody else tells it, and a send that failed is tried again.
+TEST(CommandJournalTest, OnlyTheHostSharesItsGameSpeedAndOnlyWhenItChanges) {
+    class SpeedHost : public ClockHost {
+      public:
+        std::optional<int> GetGameSpeed() override { return speed; }
+        int speed = 0;
+    };
+    struct Case {
+        Role role;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {Role::Single, {}},
+        {Role::Client, {}},
+        {Role::Host,
+         {"GameSpeed(3)", "GameSpeed(1)", "GameSpeed(5)", "GameSpeed(5)", "GameSpeed(2)",
+          "GameSpeed(2)"}},
+    };
+    for (const Case& c : cases) {
+        World w(c.role, 0);
+        SpeedHost host;
+        ClockStep clock(*w.sim, &host);
+        for (int speed : {3, 3, 1, 9, 5}) {
+            host.speed = speed;
+            clock.RealTimeTick(1);
+        }
+        // A new game tells it again.
+        w.sim->ResetCommandJournal();
+        clock.RealTimeTick(1);
+        w.session.sendResult = -1;
+        host.speed = 2;
+        clock.RealTimeTick(1);
+        w.session.sendResult = 0;
+        clock.RealTimeTick(1);
+        clock.RealTimeTick(1);
+        std::vector<std::string> speeds;
+        for (const std::string& m : w.session.sent) {
+            if (m.rfind("GameSpeed", 0) == 0) speeds.push_back(m);
+        }
+        EXPECT_EQ(speeds, c.sent) << static_cast<int>(c.role);
+    }
 }
 
 // The host's orders of a step whose parts are already complete (a participant left) stay in its

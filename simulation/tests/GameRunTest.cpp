@@ -95,7 +95,7 @@ std::string PhysicalDifference(rules::TableDirectory& tables) {
         const std::uint8_t shadowState = shadow.GetState() == 2 ? 1 : shadow.GetState();
         if (live.GetFunds() != shadow.GetFunds() || live.GetState() != shadowState ||
             live.GetAllianceMask() != shadow.GetAllianceMask() ||
-            live.GetCounter84() != shadow.GetCounter84()) {
+            live.GetProducedCount() != shadow.GetProducedCount()) {
             return "country " + std::to_string(c);
         }
     }
@@ -252,7 +252,8 @@ bool CouldProduce(rules::GameContext& ctx, std::uint8_t country) {
         return false;
     }
     const std::int32_t funds = countries.GetFunds();
-    if (countries.GetValue42() <= static_cast<std::int32_t>(countries.GetCounter84())) return false;
+    if (countries.GetProductionLimit() <= static_cast<std::int32_t>(countries.GetProducedCount()))
+        return false;
     const int count = ctx.Troops().CountTroopsByAltitude(country, 0xFF);
     if (count >= rules::kTroopsPerCountry || count >= ctx.Header().GetDeployLimit()) return false;
     rules::ShadowForceCursor force(ctx.Tables());
@@ -285,8 +286,8 @@ std::string DescribeProduction(rules::GameContext& ctx, std::uint8_t country) {
                        std::to_string(ctx.Troops().CountTroopsByAltitude(country, 0xFF)) +
                        " free slot " +
                        std::to_string(rules::FindFreeTroopSlot(ctx.Troops(), country)) +
-                       " produced " + std::to_string(countries.GetCounter84()) + " of " +
-                       std::to_string(countries.GetValue42()) + " cells";
+                       " produced " + std::to_string(countries.GetProducedCount()) + " of " +
+                       std::to_string(countries.GetProductionLimit()) + " cells";
     auto cells = std::make_unique<ProductionCells>();
     const int n = CollectProductionCells(ctx, country, *cells);
     for (int k = 0; k < n; ++k) {
@@ -321,10 +322,10 @@ bool IsBlocked(HeadlessGame& game, std::uint16_t troop, int depth = 0) {
     if (!troops.Select(troop)) return true;
     const std::uint16_t hex = troops.GetHexValue();
     const std::uint8_t country = troops.GetCountry();
-    const std::uint8_t index = troops.GetByte380();
+    const std::uint8_t index = troops.GetOrderPhase();
     std::uint16_t heading = index < 4 ? troops.GetWaypoint(index) : troops.GetDestination();
     if ((heading & 0xFF) == 0xFF) heading = troops.GetDestination();
-    const std::uint16_t target = troops.GetWord368();
+    const std::uint16_t target = troops.GetTargetTroop();
     if (index >= 4 && troops.Select(target) && troops.IsOnMap()) heading = troops.GetHexValue();
     troops.Select(troop);
     // A friend in the way that heads nowhere else (fighting where it stands) holds its hex.
@@ -345,7 +346,7 @@ bool IsBlocked(HeadlessGame& game, std::uint16_t troop, int depth = 0) {
                                    rules::TableId::ShadowCountry)) {
         return true;
     }
-    const std::uint8_t kind = troops.GetByte364();
+    const std::uint8_t kind = troops.GetOrderKind();
     if (kind == rules::kOrderOccupy || kind == rules::kOrderSupply) return true;
     // A friend fighting where it stands holds up the queue behind it (a bridge one hex wide),
     // and so does a friend that is itself truly blocked.
@@ -364,15 +365,15 @@ std::string DescribeStand(HeadlessGame& game, std::uint16_t troop) {
                                   : std::to_string(h & 0xFF) + "," + std::to_string(h >> 8);
     };
     const std::uint16_t hex = troops.GetHexValue();
-    const std::uint8_t index = troops.GetByte380();
+    const std::uint8_t index = troops.GetOrderPhase();
     std::string text = "country " + std::to_string(troops.GetCountry()) + " mode " +
                        std::to_string(troops.GetSlotByte()) + " altitude " +
                        std::to_string(troops.GetTroopAltitudeClass()) + " kind " +
-                       std::to_string(troops.GetByte364()) + " actions " +
+                       std::to_string(troops.GetOrderKind()) + " actions " +
                        std::to_string(troops.GetOrder()) + " destination " +
                        hexText(troops.GetDestination()) + " leg " + std::to_string(index) +
-                       " target " + std::to_string(troops.GetWord368()) + " delay " +
-                       std::to_string(troops.GetByte327());
+                       " target " + std::to_string(troops.GetTargetTroop()) + " delay " +
+                       std::to_string(troops.GetMoveDelay());
     std::uint16_t heading = index < 4 ? troops.GetWaypoint(index) : troops.GetDestination();
     if ((heading & 0xFF) == 0xFF) heading = troops.GetDestination();
     text += " heading " + hexText(heading);
@@ -388,7 +389,7 @@ std::string DescribeStand(HeadlessGame& game, std::uint16_t troop) {
     const std::uint16_t other = shadow.GetHexTroopIndex();
     if (other == rules::kNoTroopIndex || !troops.Select(other)) return text + " free";
     return text + " held by troop " + std::to_string(other) + " (country " +
-           std::to_string(troops.GetCountry()) + " kind " + std::to_string(troops.GetByte364()) +
+           std::to_string(troops.GetCountry()) + " kind " + std::to_string(troops.GetOrderKind()) +
            " destination " + hexText(troops.GetDestination()) + ")";
 }
 

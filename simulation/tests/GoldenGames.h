@@ -20,7 +20,7 @@ inline constexpr GoldenGame kGoldenGames[] = {
     {"MAP00001.ddm", 21, 900, 0xb350edff37bba62a},
     {"MAP00002.ddm", 22, 900, 0x5537e77ea13521ce},
     {"MAP00003.ddm", 23, 900, 0xa10735ce648e89b2},
-    {"MAP00004.ddm", 24, 900, 0x1e14f6caad20e04a},
+    {"MAP00004.ddm", 24, 900, 0x67cfd4776872f28f},
 };
 
 }  // namespace zv::sim::golden

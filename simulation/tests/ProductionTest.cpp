@@ -73,7 +73,7 @@ TEST_F(ProductionTest, RequestedTroopAppearsAndPaysWithSurcharge) {
     EXPECT_EQ(Troop(troop).Flags() & 0x2009, 0x0001);
     EXPECT_EQ(Troop(troop).Member(0).Strength(), 10);
     EXPECT_EQ(Funds(0), funds - 130);
-    EXPECT_EQ(Country(0)[rules::CountryRecord::kCounter84], 1);
+    EXPECT_EQ(Country(0)[rules::CountryRecord::kProducedCount], 1);
     EXPECT_FALSE(Corps(request).used) << "a one-off troop leaves its corps";
     const std::vector<CommandView> journal = Journal();
     ASSERT_EQ(journal.size(), 1u);
@@ -117,7 +117,7 @@ const LimitCase kLimits[] = {
      }},
     {"ProductionMaximumReached",
      [](ProductionTest& t) {
-         t.Country(0, rules::TableId::Country)[rules::CountryRecord::kCounter84] = 80;
+         t.Country(0, rules::TableId::Country)[rules::CountryRecord::kProducedCount] = 80;
      }},
     {"DeployLimitReached",
      [](ProductionTest& t) {

@@ -114,6 +114,10 @@ class FakeSession : public SessionPort {
         sent.push_back("WaitMask(" + std::to_string(mask) + ")");
         return sendResult;
     }
+    int SendGameSpeed(int speed) override {
+        sent.push_back("GameSpeed(" + std::to_string(speed) + ")");
+        return sendResult;
+    }
 
     bool connection = true;
     bool host = true;

@@ -117,6 +117,8 @@ bool BuildRuleTables(const std::string& dataDir, const std::string& programDir,
 BuildReport BuildContent(const std::string& dataDir, const std::string& programDir) {
     BuildReport report;
     if (!EnsureFolder(programDir, report)) return report;
+    // A build or a game killed inside a write left its temporary behind (as large as the file).
+    core::RemoveStaleTemporariesBelow(programDir);
     rules::TableDirectory tables;
     if (!BuildRuleTables(dataDir, programDir, tables, report)) return report;
 
@@ -136,7 +138,7 @@ BuildReport BuildContent(const std::string& dataDir, const std::string& programD
         corps.SelectSlot(5);
         const rules::FileStatus saved = corps.SaveUserForceFile(programDir, file.c_str());
         if (!saved) {
-            report.problems.push_back(file + ": " + saved.error);
+            report.problems.push_back(saved.error);
             continue;
         }
         RecordCheck(rules::GamePath(programDir, "USER", file), programDir, report);
@@ -158,7 +160,7 @@ BuildReport BuildContent(const std::string& dataDir, const std::string& programD
         const std::string path = rules::GamePath(programDir, "MAP", Stem(source) + ".ddm");
         const rules::FileStatus written = rules::WriteMapFile(tables, path);
         if (!written) {
-            report.problems.push_back(path + ": " + written.error);
+            report.problems.push_back(written.error);
             continue;
         }
         RecordCheck(path, programDir, report);

@@ -134,7 +134,7 @@ bool CompileCorps(rules::TableDirectory& tables, const std::string& sourceName,
     corps.SelectSlot(5);
     corps.SetName(core::Utf8ToSjis(corpsName).c_str());
     corps.SetComment(core::Utf8ToSjis(comment).c_str());
-    corps.SetHeaderWord288(static_cast<std::uint16_t>(type));
+    corps.SetProductionType(static_cast<std::uint16_t>(type));
     return true;
 }
 

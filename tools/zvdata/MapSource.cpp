@@ -459,8 +459,8 @@ bool CompileMap(TableDirectory& tables, const std::string& programDir,
         for (long a : source.allies) mask = static_cast<std::uint8_t>(mask | (1u << a));
         countries.SetAllianceMask(mask);
         countries.SetFunds(static_cast<std::int32_t>(source.funds));
-        countries.SetValue38(static_cast<std::int32_t>(source.comFunds));
-        countries.SetValue42(static_cast<std::int32_t>(source.production));
+        countries.SetComputerFunds(static_cast<std::int32_t>(source.comFunds));
+        countries.SetProductionLimit(static_cast<std::int32_t>(source.production));
         countries.SetFlag64(static_cast<std::uint8_t>(source.music));
         for (int i = 0; i < 6; ++i)
             countries.SetSetting66(
@@ -474,7 +474,7 @@ bool CompileMap(TableDirectory& tables, const std::string& programDir,
             corps.SelectSlot(static_cast<std::uint8_t>(c));
             if (index < 0 || !corps.LoadUserForceFile(programDir, source.corps.c_str()))
                 return error = where + "no readable corps file " + source.corps + " in USER", false;
-            corps.SetHeaderWord282(1);
+            corps.SetAssignedFlag(1);
             countries.Select(c);
             countries.SetSetting82(static_cast<std::uint16_t>(index));
         }

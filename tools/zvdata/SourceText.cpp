@@ -232,7 +232,7 @@ bool BuildTroop(rules::TroopCursor& cursor, const TroopSpec& spec, std::uint8_t 
     }
     // The picture of the troop: the first member's picture kind, as the organisation sets it.
     if (cursor.UnitInfoCursor::Select(spec.units[0]))
-        cursor.SetWord382(cursor.UnitInfoCursor::GetKindByte29());
+        cursor.SetIcon(cursor.UnitInfoCursor::GetKindByte29());
     // Every formation starts as the first one, as the organisation registers a troop.
     rules::RebuildAllFormations(cursor);
     rules::RefreshMoveCostTable(cursor);

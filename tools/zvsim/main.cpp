@@ -3,7 +3,8 @@
 //   zvsim run --map FILE [--minutes N] [--seed S] [--computer-all] [--replay-check]
 //             [--reference-searches] [--repeat N] [--program-dir DIR]
 //
-// FILE is a name in the program directory's MAP folder (SAVE for a name ending in ".ddg").
+// FILE is a name in the program directory's MAP folder (SAVE for a name ending in ".ddg"); a
+// FILE with a folder in it ("maps/X.ddm", "/abs/X.ddg") is that file as it stands.
 // Without --minutes the game runs until it is decided or its day limit passes.
 //
 // One line per game day, then "minutes=N outcome=TEXT hash=HEX step_mean_us=N step_p95_us=N
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
                      "                 [--replay-check] [--reference-searches]\n"
                      "                 [--repeat N] [--program-dir DIR]\n"
                      "FILE names a map in DIR/MAP (a .ddg name: a saved game in DIR/SAVE);\n"
+                     "a FILE with a folder in it is that file as it stands;\n"
                      "without --minutes the game is played to its end or its day limit.\n"
                      "--repeat N plays the game N times (1-20) and takes each minute's least\n"
                      "step time.\n",

@@ -168,15 +168,19 @@ int WaitExit(pid_t pid, int seconds, double* took = nullptr) {
     return -1;
 }
 
-// Whether any process runs the program file at `path`.
-bool Runs(const std::string& path) {
+// The process that runs the program file at `path`; 0 when none does.
+long ProcessOf(const std::string& path) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {
         std::error_code e2;
         const fs::path exe = fs::read_symlink(entry.path() / "exe", e2);
-        if (!e2 && exe == fs::path(path)) return true;
+        if (!e2 && exe == fs::path(path)) return std::atol(entry.path().filename().c_str());
     }
-    return false;
+    return 0;
+}
+
+bool Runs(const std::string& path) {
+    return ProcessOf(path) != 0;
 }
 
 // SIGTERM and SIGINT end the running program with status 0, the opening it waits for with it;
@@ -291,6 +295,107 @@ class VirtualScreen {
     std::string display_;
 };
 
+// A program of the desktop's started on `display` with its output thrown away; ended (SIGTERM) and
+// awaited when it goes.
+class DesktopProgram {
+  public:
+    DesktopProgram(const std::string& display, std::vector<std::string> args) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.push_back(*e);
+        }
+        env.push_back("DISPLAY=" + display);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~DesktopProgram() {
+        if (pid_ <= 0 || ::waitpid(pid_, nullptr, WNOHANG) != 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    // Waits for it to end: its exit status, -1 when it did not end in time.
+    int Wait(int seconds) { return pid_ > 0 ? WaitExit(pid_, seconds) : -1; }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+// Input as the player gives it, through the X server's test extension.
+int Xdotool(const std::string& display, const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"/usr/bin/xdotool"};
+    all.insert(all.end(), args.begin(), args.end());
+    return DesktopProgram(display, all).Wait(20);
+}
+
+// Under a window manager the opening is the only thing of the game on the screen: an 800 x 600
+// popup in the middle, undecorated and kept above, with the keyboard. A click outside it and a
+// key end it (its pointer grab takes the click wherever it lands; the key is its own), and then
+// the game's window and its title come.
+TEST(ProgramProcess, UnderAWindowManagerTheOpeningEndsOnAClickOutsideAndAKey) {
+    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/openbox", "/usr/bin/xdotool"}) {
+        if (!fs::exists(tool))
+            GTEST_SKIP() << "no " << tool << " (packages xvfb, openbox, xdotool)";
+    }
+    VirtualScreen xvfb("1024x768");
+    ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb did not start";
+    DesktopProgram openbox(xvfb.Display(), {"/usr/bin/openbox", "--sm-disable"});
+    ASSERT_TRUE(WaitFor([&] { return testing::HasWindowManager(xvfb.Display()); }, 30))
+        << "openbox did not start";
+    ProgramFolder dir;
+    const std::string trace = dir.folder.Path() + "trace";
+    const pid_t game = dir.Start({"DISPLAY=" + xvfb.Display(), "ZV6_TRACE=" + trace}, "game.err");
+    ASSERT_GT(game, 0);
+
+    testing::XWindowInfo opening;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const long pid = ProcessOf(dir.Opening());
+            return pid != 0 && testing::WindowOfProcess(xvfb.Display(), pid, &opening) &&
+                   opening.focused;
+        },
+        60))
+        << "no opening window with the keyboard\n"
+        << dir.Read("game.err");
+    EXPECT_EQ(opening.left, (1024 - 800) / 2);
+    EXPECT_EQ(opening.top, (768 - 600) / 2);
+    EXPECT_EQ(opening.width, 800);
+    EXPECT_EQ(opening.height, 600);
+    EXPECT_FALSE(opening.decorated);
+    EXPECT_TRUE(opening.above);
+    testing::XWindowInfo behind;
+    EXPECT_FALSE(testing::WindowOfProcess(xvfb.Display(), game, &behind))
+        << "the game's window stands behind the opening";
+
+    EXPECT_EQ(Xdotool(xvfb.Display(), {"mousemove", "5", "5", "click", "1"}), 0);
+    EXPECT_EQ(Xdotool(xvfb.Display(), {"key", "space"}), 0);
+    EXPECT_TRUE(WaitFor([&] { return !Runs(dir.Opening()); }, 20)) << "the opening did not end";
+
+    testing::XWindowInfo window;
+    EXPECT_TRUE(WaitFor(
+        [&] { return testing::WindowOfProcess(xvfb.Display(), game, &window) && window.focused; },
+        30))
+        << "the game's window did not come with the keyboard\n"
+        << dir.Read("game.err");
+    EXPECT_TRUE(
+        WaitFor([&] { return dir.Read("trace").find(" shown\n") != std::string::npos; }, 30));
+    const std::string steps = dir.Read("trace");
+    ASSERT_NE(steps.find(" title\n"), std::string::npos) << steps;
+    EXPECT_LT(steps.find(" opening\n"), steps.find(" title\n")) << steps;
+    ASSERT_EQ(::kill(game, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(game, 20), 0) << dir.Read("game.err");
+}
+
 // On a 1920 x 1080 screen without a window manager the game's window covers the whole screen.
 TEST(ProgramProcess, OnALargeScreenWithoutAWindowManagerTheWindowCoversIt) {
     if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb (package xvfb) to make a screen with";
@@ -299,14 +404,19 @@ TEST(ProgramProcess, OnALargeScreenWithoutAWindowManagerTheWindowCoversIt) {
     ProgramFolder dir;
     const pid_t game = dir.Start({"DISPLAY=" + xvfb.Display()}, "game.err");
     ASSERT_GT(game, 0);
-    int left = -1, top = -1, width = 0, height = 0;
-    EXPECT_TRUE(WaitFor([&] { return testing::WindowOfProcess(xvfb.Display(), game, &left, &top, &width, &height); },
-                        60))
+    // The game's window comes after the opening, which waits for a key: it is ended here.
+    long opening = 0;
+    ASSERT_TRUE(WaitFor([&] { return (opening = ProcessOf(dir.Opening())) != 0; }, 60))
+        << dir.Read("game.err");
+    ::kill(static_cast<pid_t>(opening), SIGTERM);
+    testing::XWindowInfo window;
+    EXPECT_TRUE(
+        WaitFor([&] { return testing::WindowOfProcess(xvfb.Display(), game, &window); }, 60))
         << dir.Read("game.err") << xvfb.Log();
-    EXPECT_EQ(left, 0);
-    EXPECT_EQ(top, 0);
-    EXPECT_EQ(width, 1920);
-    EXPECT_EQ(height, 1080);
+    EXPECT_EQ(window.left, 0);
+    EXPECT_EQ(window.top, 0);
+    EXPECT_EQ(window.width, 1920);
+    EXPECT_EQ(window.height, 1080);
     ASSERT_EQ(::kill(game, SIGTERM), 0);
     EXPECT_EQ(WaitExit(game, 20), 0) << dir.Read("game.err");
 }

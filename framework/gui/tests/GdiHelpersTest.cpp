@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -103,6 +104,29 @@ TEST_F(DibHelpers, ShadowedTextHasADarkOutlineBelowAndRight) {
     }
     EXPECT_GT(black, 20);
     EXPECT_GT(shadow, 10);
+}
+
+// A name someone typed keeps its "&": the text helpers draw it rather than taking it for the
+// mark of a mnemonic (which would drop it and underline the next character).
+TEST_F(DibHelpers, AnAmpersandInAGameTextIsDrawn) {
+    auto inkRight = [&](const char* text, bool shadowed) {
+        Dib d(80, 20, table.data());
+        if (shadowed) {
+            DrawTextShadowedOnDib({}, &d, {0, 0, 80, 20}, text, 12, 1, ui::Rgb(0, 0, 0), 0);
+        } else {
+            DrawTextPlainOnDib({}, &d, {0, 0, 80, 20}, text, 12, 1, ui::Rgb(0, 0, 0), 0);
+        }
+        int right = -1;
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 80; ++x) {
+                if (*d.GetPixelAddress(x, y) != 0) right = std::max(right, x);
+            }
+        }
+        return right;
+    };
+    for (bool shadowed : {false, true}) {
+        EXPECT_GT(inkRight("Bob<&>", shadowed), inkRight("Bob<>", shadowed) + 3) << shadowed;
+    }
 }
 
 TEST_F(DibHelpers, TextHelpersRestoreTheCanvasAndIgnoreNullTexts) {

@@ -97,6 +97,37 @@ TEST_F(DrawSurfaceTest, FastBlitsAreExactAndKeyedBlitsLeaveTheKeyOut) {
     EXPECT_EQ(target.Pixels()->At(5, 5), 0);
 }
 
+// A picture kept on the screen sends only what was drawn since it was last sent: every way of
+// drawing on it reports its rectangle, a refused one nothing.
+TEST(Surface16Changes, EveryDrawingReportsTheRectangleItTouched) {
+    Surface16 s(20, 10);
+    EXPECT_EQ(s.TakeChanged(), (ui::Rect{0, 0, 20, 10})) << "a new picture was never shown";
+    EXPECT_EQ(s.TakeChanged(), ui::Rect{});
+    Surface16 src(4, 4);
+    const uint16_t key = 7;
+    s.Set(3, 4, 1);
+    EXPECT_EQ(s.TakeChanged(), (ui::Rect{3, 4, 4, 5})) << "one pixel";
+    ASSERT_TRUE(s.Fill({2, 1, 5, 9}, 1));
+    EXPECT_EQ(s.TakeChanged(), (ui::Rect{2, 1, 5, 9})) << "a fill";
+    ASSERT_TRUE(s.CopyFrom(src, {1, 1, 3, 4}, 10, 2, nullptr));
+    EXPECT_EQ(s.TakeChanged(), (ui::Rect{10, 2, 12, 5})) << "a copy";
+    ASSERT_TRUE(s.CopyFrom(src, {0, 0, 4, 4}, 0, 0, &key));
+    EXPECT_EQ(s.TakeChanged(), (ui::Rect{0, 0, 4, 4})) << "a keyed copy";
+    ASSERT_TRUE(s.StretchFrom(src, {0, 0, 2, 2}, {4, 4, 10, 8}, nullptr));
+    EXPECT_EQ(s.TakeChanged(), (ui::Rect{4, 4, 10, 8})) << "a stretch";
+    EXPECT_FALSE(s.Fill({15, 5, 25, 8}, 1));
+    EXPECT_FALSE(s.CopyFrom(src, {0, 0, 4, 4}, 18, 0, nullptr));
+    EXPECT_EQ(s.TakeChanged(), ui::Rect{}) << "refused drawings change nothing";
+    // Several drawings: their bounding rectangle; marks from outside are held to the picture.
+    s.Set(1, 1, 2);
+    s.Set(18, 8, 2);
+    s.MarkChanged({-5, 5, 3, 30});
+    EXPECT_EQ(s.Changed(), (ui::Rect{0, 1, 19, 10}));
+    EXPECT_EQ(s.TakeChanged(), (ui::Rect{0, 1, 19, 10}));
+    s.MarkChanged({30, 30, 40, 40});
+    EXPECT_EQ(s.TakeChanged(), ui::Rect{});
+}
+
 TEST_F(DrawSurfaceTest, StretchBlitUsesSourceAndDestinationRectangles) {
     DrawDisplay display;
     display.Init({}, 8, 8);

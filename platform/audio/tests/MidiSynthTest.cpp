@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/audio/MidiSynth.h"
 #include "platform/audio/SoundFont.h"
@@ -143,6 +145,109 @@ TEST_F(MidiSynthTest, RefusesMalformedStructureBeforeThePlayerSeesIt) {
     }
     std::string error;
     EXPECT_TRUE(synth->LoadBytes(good, "good.mid", &error)) << error;
+}
+
+// Renders one pass of the loaded piece, from Play to its end callback, in blocks of 512 frames.
+std::vector<int16_t> RenderPass(MidiSynth& synth, std::atomic<int>& ends) {
+    std::vector<int16_t> out, buf(512 * 2);
+    const int before = ends.load();
+    for (int guard = 0; guard < 20 * kRate / 512 && ends.load() == before; ++guard) {
+        synth.Render(buf.data(), 512);
+        out.insert(out.end(), buf.begin(), buf.end());
+    }
+    return out;
+}
+
+// A piece rendered ahead sounds as the same piece rendered as it plays, and loops without the
+// synthesiser: every pass after the first is played from memory.
+TEST_F(MidiSynthTest, APieceRenderedAheadSoundsTheSameAndIsSynthesisedOnce) {
+    std::atomic<int> liveEnds{0}, aheadEnds{0};
+    ASSERT_TRUE(synth->Load(Path("tune.mid"), nullptr));
+    synth->SetEndCallback([&] { ++liveEnds; });
+    EXPECT_FALSE(synth->RendersAhead());
+    synth->Play();
+    const std::vector<int16_t> live = RenderPass(*synth, liveEnds);
+    ASSERT_EQ(liveEnds.load(), 1);
+
+    std::string error;
+    auto ahead = MidiSynth::Create(kRate, FindSoundFont(), &error);
+    ASSERT_TRUE(ahead) << error;
+    ahead->SetRenderAhead(true);
+    ASSERT_TRUE(ahead->Load(Path("tune.mid"), nullptr));
+    ahead->SetEndCallback([&] { ++aheadEnds; });
+    EXPECT_TRUE(ahead->RendersAhead());
+    ahead->Play();
+    const std::vector<int16_t> first = RenderPass(*ahead, aheadEnds);
+    ASSERT_EQ(aheadEnds.load(), 1);
+    // The end is found a chunk of rendering later at most; the samples up to it are the same.
+    EXPECT_LE(std::abs(int(first.size()) - int(live.size())), 2 * 1024);
+    const std::size_t common = std::min(first.size(), live.size());
+    EXPECT_TRUE(std::equal(first.begin(), first.begin() + std::ptrdiff_t(common), live.begin()));
+    EXPECT_GT(*std::max_element(first.begin(), first.end()), 1000);
+
+    while (!ahead->RenderedAhead()) std::this_thread::yield();
+    const int64_t synthesised = ahead->SynthesisedFrames();
+    for (int pass = 2; pass <= 4; ++pass) {
+        ahead->Rewind();
+        ahead->Play();
+        const std::vector<int16_t> again = RenderPass(*ahead, aheadEnds);
+        ASSERT_EQ(aheadEnds.load(), pass);
+        EXPECT_EQ(again.size(), first.size()) << "every pass is as long as the first";
+        if (pass == 2) {
+            EXPECT_NE(again, first) << "the end of the first rings into the second";
+        }
+        EXPECT_GT(*std::max_element(again.begin(), again.end()), 1000);
+    }
+    EXPECT_EQ(ahead->SynthesisedFrames(), synthesised) << "passes after the first come from memory";
+
+    // A stop cuts everything, what still rings from the pass before too.
+    ahead->Rewind();
+    ahead->Play();
+    std::vector<int16_t> buf(512 * 2);
+    ahead->Render(buf.data(), 512);
+    ahead->Stop();
+    ahead->Render(buf.data(), 512);
+    EXPECT_TRUE(std::all_of(buf.begin(), buf.end(), [](int16_t v) { return v == 0; }));
+    EXPECT_EQ(aheadEnds.load(), 4) << "a stop is no end";
+}
+
+// Pieces longer than the limit play as they are rendered; the limit goes by the piece's
+// length in time, tempo changes included.
+TEST_F(MidiSynthTest, OnlyPiecesUpToTheLimitAreRenderedAhead) {
+    const double limit = MidiSynth::kMaxAheadSeconds;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool ahead;
+    };
+    // 960 ticks a second at the file's own tempo.
+    auto lasting = [](double seconds) {
+        return testing::BuildMidiFile({{60, 0, uint32_t(seconds * 960)}});
+    };
+    // The same ticks at half the tempo (a tempo event of 1,000,000 us a quarter note) last
+    // twice as long.
+    auto slowed = [&](double seconds) {
+        std::vector<uint8_t> b = lasting(seconds);
+        const std::vector<uint8_t> tempo = {0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40};
+        b.insert(b.begin() + 22, tempo.begin(), tempo.end());
+        const uint32_t size = uint32_t(b.size() - 22);
+        for (int i = 0; i < 4; ++i) b[18 + i] = uint8_t(size >> (8 * (3 - i)));
+        return b;
+    };
+    const Case cases[] = {
+        {"just under the limit", lasting(limit - 2), true},
+        {"just over the limit", lasting(limit + 2), false},
+        {"under the limit in ticks, over it in time", slowed(limit / 2 + 2), false},
+        {"under the limit in time at half the tempo", slowed(limit / 2 - 2), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        synth->SetRenderAhead(true);
+        std::string error;
+        ASSERT_TRUE(synth->LoadBytes(c.bytes, "long.mid", &error)) << error;
+        EXPECT_EQ(synth->RendersAhead(), c.ahead);
+        synth->Unload();
+    }
 }
 
 TEST(SoundFont, MissingSoundFontMeansNoSynthesiser) {

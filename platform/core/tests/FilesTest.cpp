@@ -119,6 +119,35 @@ TEST(WriteFileAtomically, TheNextWriteRemovesTemporariesOfDeadWritersOnly) {
     ::waitpid(live, nullptr, 0);
 }
 
+// What a program clears when it starts: its folders and the folders below them, never a folder
+// it reaches only through a link, nor a live writer's temporary.
+TEST(WriteFileAtomically, TemporariesOfDeadWritersGoFromEveryFolderBelow) {
+    TempDir dir, outside;
+    const pid_t dead = DeadPid();
+    const pid_t live = ::fork();
+    if (live == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    dir.Put(TemporaryName("prokind.dat", dead, 8), "a table");
+    dir.Put("MAP/" + TemporaryName("MAP00004.ddm", dead, 0), "a map");
+    dir.Put("art/unit/" + TemporaryName("unit001.bmp", dead, 2), "a picture");
+    dir.Put("SAVE/" + TemporaryName("G2.ddg", live, 0), "being written");
+    dir.Put("SAVE/G1.ddg", "a save");
+    outside.Put(TemporaryName("G3.ddg", dead, 1), "not ours");
+    std::filesystem::create_directory_symlink(outside.Path(), dir.Path() + "linked");
+
+    EXPECT_EQ(RemoveStaleTemporariesBelow(dir.Path()), 3);
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"MAP", "SAVE", "art", "linked"}));
+    EXPECT_TRUE(Entries(dir.Path() + "MAP").empty());
+    EXPECT_TRUE(Entries(dir.Path() + "art/unit").empty());
+    EXPECT_EQ(Entries(dir.Path() + "SAVE"),
+              (std::vector<std::string>{TemporaryName("G2.ddg", live, 0), "G1.ddg"}));
+    EXPECT_EQ(Entries(outside.Path()).size(), 1u);
+    ::kill(live, SIGKILL);
+    ::waitpid(live, nullptr, 0);
+}
+
 TEST(WriteFileAtomically, AWriterKilledMidWriteLosesNothing) {
     TempDir dir;
     const std::string target = dir.Path() + "GAME01.ddg";

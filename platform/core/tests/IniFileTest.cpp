@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
 #include <thread>
 #include <vector>
 
 #include "platform/core/IniFile.h"
+#include "platform/core/SharedFile.h"
+#include "platform/core/Sjis.h"
 #include "platform/core/tests/TempDir.h"
 
 namespace zv::core {
@@ -110,6 +119,26 @@ TEST(IniFile, WritesChangeOnlyTheirLine) {
     }
 }
 
+// Storing what the file already holds writes nothing: the file stays as it was, its odd spacing
+// included.
+TEST(IniFile, AValueAlreadyStoredIsNotWrittenAgain) {
+    TempDir dir;
+    const std::string path = dir.Put("t.ini", "[A]\r\n  k =  1 \r\nq=\"x\"\r\n");
+    struct stat before;
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    ASSERT_TRUE(IniWriteString(path, "a", "K", "1"));
+    ASSERT_TRUE(IniWriteString(path, "A", "q", "x"));
+    struct stat after;
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+    EXPECT_EQ(TempDir::Read(path), "[A]\r\n  k =  1 \r\nq=\"x\"\r\n");
+    // A different value, or one that a read would give back otherwise, is written.
+    ASSERT_TRUE(IniWriteString(path, "A", "q", "\"x\""));
+    EXPECT_EQ(TempDir::Read(path), "[A]\r\n  k =  1 \r\nq=\"x\"\r\n");
+    ASSERT_TRUE(IniWriteString(path, "A", "k", "2"));
+    EXPECT_EQ(TempDir::Read(path), "[A]\r\nk=2\r\nq=\"x\"\r\n");
+}
+
 TEST(IniFile, RefusedWritesChangeNothing) {
     TempDir dir;
     const std::string path = dir.Put("t.ini", "[A]\r\nk=1\r\n");
@@ -166,6 +195,225 @@ TEST(IniFile, ConcurrentWritersLoseNothing) {
             EXPECT_EQ(IniGetInt(path, t % 2 ? "odd" : "even", key, -1), i) << key;
         }
     }
+}
+
+// The settings text as a list of lines, searched and changed line by line: the plain reading of
+// the format, against which the engine's single-pass code is held.
+namespace reference {
+
+struct Line {
+    std::string text, ending;
+};
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool NamesEqual(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (IsSjisLeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
+            if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+            ++i;
+        } else if (fold(a[i]) != fold(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<Line> Split(const std::string& content) {
+    std::vector<Line> lines;
+    std::size_t pos = 0;
+    while (pos < content.size()) {
+        const std::size_t nl = content.find('\n', pos);
+        if (nl == std::string::npos) {
+            lines.push_back({content.substr(pos), ""});
+            break;
+        }
+        std::size_t end = nl;
+        if (end > pos && content[end - 1] == '\r') --end;
+        lines.push_back({content.substr(pos, end - pos), content.substr(end, nl + 1 - end)});
+        pos = nl + 1;
+    }
+    return lines;
+}
+
+std::optional<std::string_view> SectionOf(std::string_view line) {
+    std::string_view t = Trim(line);
+    if (t.empty() || t.front() != '[') return std::nullopt;
+    t.remove_prefix(1);
+    const std::size_t close = t.find(']');
+    if (close != std::string_view::npos) t = t.substr(0, close);
+    return Trim(t);
+}
+
+bool KeyValueOf(std::string_view line, std::string_view* key, std::string_view* value) {
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) return false;
+    *key = Trim(line.substr(0, eq));
+    *value = Trim(line.substr(eq + 1));
+    return true;
+}
+
+// The first header of the section, and the key's first line in any section of that name.
+std::pair<long, long> Find(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+    long sectionLine = -1;
+    bool in = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (auto name = SectionOf(lines[i].text)) {
+            in = NamesEqual(*name, section);
+            if (in && sectionLine < 0) sectionLine = long(i);
+            continue;
+        }
+        std::string_view k, v;
+        if (in && KeyValueOf(lines[i].text, &k, &v) && NamesEqual(k, key)) return {sectionLine, long(i)};
+    }
+    return {sectionLine, -1};
+}
+
+std::optional<std::string> FindValue(const std::string& content, std::string_view section, std::string_view key) {
+    const std::vector<Line> lines = Split(content);
+    const long at = Find(lines, Trim(section), Trim(key)).second;
+    if (at < 0) return std::nullopt;
+    std::string_view k, v;
+    KeyValueOf(lines[std::size_t(at)].text, &k, &v);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    return std::string(v);
+}
+
+std::string Store(const std::string& content, std::string_view section, std::string_view key, std::string_view value) {
+    section = Trim(section);
+    key = Trim(key);
+    std::vector<Line> lines = Split(content);
+    std::string eol = "\r\n";
+    for (const Line& line : lines) {
+        if (!line.ending.empty()) {
+            eol = line.ending;
+            break;
+        }
+    }
+    const std::string entry = std::string(key) + "=" + std::string(value);
+    const auto [sectionLine, keyLine] = Find(lines, section, key);
+    if (keyLine >= 0) {
+        Line& line = lines[std::size_t(keyLine)];
+        std::string_view k, v;
+        KeyValueOf(line.text, &k, &v);
+        line.text = std::string(k) + "=" + std::string(value);
+    } else if (sectionLine >= 0) {
+        std::size_t last = std::size_t(sectionLine);
+        for (std::size_t i = last + 1; i < lines.size() && !SectionOf(lines[i].text); ++i)
+            if (!Trim(lines[i].text).empty()) last = i;
+        if (lines[last].ending.empty()) lines[last].ending = eol;
+        lines.insert(lines.begin() + long(last) + 1, Line{entry, eol});
+    } else {
+        if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = eol;
+        if (!lines.empty() && !Trim(lines.back().text).empty()) lines.push_back(Line{"", eol});
+        lines.push_back(Line{"[" + std::string(section) + "]", eol});
+        lines.push_back(Line{entry, eol});
+    }
+    std::string out;
+    for (const Line& line : lines) out += line.text + line.ending;
+    return out;
+}
+
+}  // namespace reference
+
+// Settings texts made of lines that stress the format (headers with blanks, unclosed and
+// repeated sections, keys in any case, Shift-JIS names, lines without '=', blank and CR-only
+// lines, either line ending, none at the end): the engine reads and stores exactly as the
+// line-by-line reading does.
+TEST(IniFile, ReadsAndStoresAsTheLineByLineReadingDoes) {
+    const std::vector<std::string> pieces = {
+        "[A]", " [ a ] ", "[B", "[b]x", "[\x83\x41]", "[\x83\x61]", "k=1", " K = 2 ", "k=\"q\"",
+        "k2=", "=x", "x", "", "\r", "; c=3", "\x83\x41=sj", "\x83\x61=sJ", "[]", "k = a=b ", "\t"};
+    const std::vector<std::string> endings = {"\n", "\r\n"};
+    const std::vector<std::pair<std::string, std::string>> asks = {
+        {"A", "k"}, {"a", "K2"}, {"B", "k"}, {"\x83\x41", "k"}, {"\x83\x61", "\x83\x41"},
+        {"C", "k"}, {" a ", " k "}, {"A", "\x83\x61"}};
+    std::mt19937 random(7);
+    for (int round = 0; round < 3000; ++round) {
+        std::string content;
+        const int count = int(random() % 9);
+        const std::string& eol = endings[random() % 2];
+        for (int i = 0; i < count; ++i) {
+            content += pieces[random() % pieces.size()];
+            if (i + 1 < count || random() % 3 != 0) content += random() % 5 == 0 ? endings[random() % 2] : eol;
+        }
+        for (const auto& [section, key] : asks) {
+            SCOPED_TRACE(::testing::PrintToString(content) + " " + section + "/" + key);
+            ASSERT_EQ(IniFindValue(content, section, key), reference::FindValue(content, section, key));
+            const std::optional<std::string> stored = IniStoreValue(content, section, key, "v");
+            ASSERT_TRUE(stored);
+            ASSERT_EQ(*stored, reference::Store(content, section, key, "v"));
+        }
+    }
+}
+
+// A file is read in blocks: lines longer than a block, and a line ending whose CR and LF fall
+// in two blocks, read as in memory.
+TEST(IniFile, LinesAcrossTheFilesBlocksReadAsInMemory) {
+    TempDir dir;
+    const std::size_t block = 1 << 20;
+    std::string content = "[Junk]\n" + std::string(block - 12, 'j') + "\n";
+    content += "[A]\r";  // the CR ends the first block, its LF starts the second
+    ASSERT_EQ(content.size(), block);
+    content += "\nk=" + std::string(3 * block, 'v') + "\r\n";
+    content += "j=" + std::string(block / 2, 'w') + "\r\nlast=1";
+    const std::string path = dir.Put("big.ini", content);
+    for (const char* key : {"k", "j", "last", "none"}) {
+        EXPECT_EQ(IniGetString(path, "a", key, "?"), IniFindValue(content, "A", key).value_or("?")) << key;
+    }
+    EXPECT_EQ(IniGetInt(path, "A", "last", 0), 1);
+}
+
+// What was read of a file serves later reads until it changes; any change, even in place and
+// of the same size right after a read, is seen by the next read.
+TEST(IniFile, ReadsFollowEveryChangeOfTheFile) {
+    TempDir dir;
+    const std::string path = dir.Put("t.ini", "[A]\r\nk=1\r\n");
+    EXPECT_EQ(IniGetInt(path, "A", "k", 0), 1);
+    std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << "[A]\r\nk=2\r\n";
+    EXPECT_EQ(IniGetInt(path, "A", "k", 0), 2);
+    ASSERT_TRUE(IniWriteString(path, "A", "k", "3"));
+    EXPECT_EQ(IniGetInt(path, "A", "k", 0), 3);
+    std::filesystem::remove(path);
+    EXPECT_EQ(IniGetInt(path, "A", "k", 9), 9);
+
+    // Once a file has stood unchanged for a tick of the file system's clock, it is read once per
+    // section: later reads need no file access (here the file is held so that nobody may read
+    // it), while the first read of another section does.
+    const std::string old = dir.Put("old.ini", "[A]\r\nk=4\r\n[B]\r\nj=5\r\n");
+    const auto settled = [&old] {
+        struct stat st;
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
+        if (::stat(old.c_str(), &st) != 0) return false;
+        // Times in whole seconds come from a file system that keeps no finer ones.
+        const bool coarse = st.st_ctim.tv_nsec == 0 && st.st_mtim.tv_nsec == 0;
+        return std::max(ns(st.st_ctim), ns(st.st_mtim)) + (coarse ? 2100000000 : 60000000) < ns(now);
+    };
+    while (!settled()) std::this_thread::yield();
+    EXPECT_EQ(IniGetInt(old, "A", "k", 0), 4);
+    const FileHandle held = OpenSharedFile(old, FileAccess::Read, FileShare::None, FileCreation::OpenExisting);
+    ASSERT_NE(held, kInvalidFileHandle);
+    EXPECT_EQ(IniGetInt(old, "a", "K", 0), 4);
+    EXPECT_EQ(IniGetInt(old, "A", "missing", 6), 6);
+    EXPECT_EQ(IniGetInt(old, "B", "j", 0), 0) << "a section not read yet needs the file";
+    CloseSharedFile(held);
+    EXPECT_EQ(IniGetInt(old, "B", "j", 0), 5);
+    // Rewritten in place with the same size and its times set back: its change time moved.
+    struct stat before;
+    ASSERT_EQ(::stat(old.c_str(), &before), 0);
+    std::ofstream(old, std::ios::binary | std::ios::in | std::ios::out) << "[A]\r\nk=7\r\n";
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, old.c_str(), times, 0), 0);
+    EXPECT_EQ(IniGetInt(old, "A", "k", 0), 7);
 }
 
 }  // namespace

@@ -97,12 +97,14 @@ void DropDown(Hwnd h, ComboState* s) {
     GetWindowRect(h, &wr);
     const int count = static_cast<int>(SendMessage(s->list, LB_GETCOUNT, 0, 0));
     const int itemH = ItemHeight(s);
-    // The list is as tall as the creator asked, less the face; at least one row, and never
-    // taller than its items.
-    int height = std::max(itemH, s->dropHeight - wr.Height());
-    height = std::max(height, std::min(count, s->minVisible) * itemH);
-    height = std::min(height, std::max(1, count) * itemH);
-    height += 2;  // its border
+    // The list shows whole rows: as many as the height the creator asked for (less the face)
+    // holds, to the nearest row, so that no row stands cut at its foot; at least one, and
+    // never more than it has.
+    int rows = (s->dropHeight - wr.Height() + itemH / 2) / std::max(1, itemH);
+    rows = std::max(rows, 1);
+    rows = std::max(rows, std::min(count, s->minVisible));
+    rows = std::min(rows, std::max(1, count));
+    const int height = rows * itemH + 2;  // and its border
     const int screenH = GetSystemMetrics(SM_CYSCREEN);
     int y = wr.bottom;
     if (y + height > screenH && wr.top - height >= 0) y = wr.top - height;
@@ -554,6 +556,19 @@ LResult OnGetMinVisible(Hwnd, ComboState* s, uint32_t, WParam, LParam) {
     return s->minVisible;
 }
 
+LResult OnGetComboBoxInfo(Hwnd h, ComboState* s, uint32_t, WParam, LParam lp) {
+    auto* info = reinterpret_cast<ComboBoxInfo*>(lp);
+    if (!info) return 0;
+    Rect c;
+    GetClientRect(h, &c);
+    info->rcButton = ButtonRect(h);
+    info->rcItem = {c.left + 3, c.top + 3, info->rcButton.left - 1, c.bottom - 3};
+    info->hwndCombo = h;
+    info->hwndItem = s->edit ? s->edit : h;
+    info->hwndList = s->list;
+    return 1;
+}
+
 LResult OnGetDroppedControlRect(Hwnd h, ComboState* s, uint32_t, WParam, LParam lp) {
     auto* r = reinterpret_cast<Rect*>(lp);
     if (!r) return CB_ERR;
@@ -653,6 +668,7 @@ LResult ComboProc(Hwnd h, uint32_t msg, WParam wp, LParam lp) {
         {CB_SETMINVISIBLE, OnSetMinVisible},
         {CB_GETMINVISIBLE, OnGetMinVisible},
         {CB_GETDROPPEDCONTROLRECT, OnGetDroppedControlRect},
+        {CB_GETCOMBOBOXINFO, OnGetComboBoxInfo},
         {CB_SETITEMHEIGHT, OnSetItemHeight},
         {CB_GETITEMHEIGHT, OnGetItemHeight},
         {CB_LIMITTEXT, OnLimitText},

@@ -77,6 +77,16 @@ struct MeasureItemStruct {
     uintptr_t itemData = 0;
 };
 
+// CB_GETCOMBOBOXINFO: the face's text and button boxes and the windows a combo box is made of
+// (the edit, or the combo itself when it has none; the drop-down list).
+struct ComboBoxInfo {
+    Rect rcItem{};
+    Rect rcButton{};
+    Hwnd hwndCombo{};
+    Hwnd hwndItem{};
+    Hwnd hwndList{};
+};
+
 // Buttons.
 constexpr uint32_t BS_PUSHBUTTON = 0x0000;
 constexpr uint32_t BS_DEFPUSHBUTTON = 0x0001;
@@ -297,6 +307,7 @@ constexpr uint32_t CB_SETITEMHEIGHT = 0x0153;
 constexpr uint32_t CB_GETITEMHEIGHT = 0x0154;
 constexpr uint32_t CB_GETDROPPEDSTATE = 0x0157;
 constexpr uint32_t CB_FINDSTRINGEXACT = 0x0158;
+constexpr uint32_t CB_GETCOMBOBOXINFO = 0x0164;  // lParam: a ComboBoxInfo to fill
 constexpr uint32_t CB_SETMINVISIBLE = 0x1701;
 constexpr uint32_t CB_GETMINVISIBLE = 0x1702;
 

@@ -305,6 +305,8 @@ struct BoxSeen {
     bool otherEnabled = true;
     bool topmost = false;
     int focusId = 0;
+    std::string text;       // what the box says, as read from outside
+    std::string ownerText;  // the same asked of a window that is no box
 };
 
 class MessageBoxTest : public DialogTest {
@@ -317,6 +319,8 @@ class MessageBoxTest : public DialogTest {
             if (h != owner || msg != WM_USER + 9) return false;
             const Hwnd box = GetActiveWindow();
             seen->caption = zv::core::SjisToUtf8(GetWindowText(box));
+            seen->text = zv::core::SjisToUtf8(GetMessageBoxText(box));
+            seen->ownerText = GetMessageBoxText(owner);
             for (Hwnd c : wm->GetChildren(box))
                 seen->buttons.push_back(zv::core::SjisToUtf8(GetWindowText(c)));
             GetWindowRect(box, &seen->rect);
@@ -381,6 +385,8 @@ TEST_F(MessageBoxTest, ButtonSetsDefaultsAndKeysGiveTheirAnswers) {
         BoxSeen seen;
         EXPECT_EQ(Run(c.type, "よろしいですか？", c.keys, &seen), c.result);
         EXPECT_EQ(seen.caption, "確認");
+        EXPECT_EQ(seen.text, "よろしいですか？");
+        EXPECT_EQ(seen.ownerText, "");
         EXPECT_EQ(seen.buttons, c.buttons);
         EXPECT_EQ(seen.focusId, c.focus);
         EXPECT_FALSE(seen.ownerEnabled);
@@ -678,6 +684,60 @@ TEST_F(TextFit, FindsTextsTheProgramSetAndFontsItChose) {
     problems = CheckWindowTexts(parent);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("overlaps BUTTON"), std::string::npos) << problems[0];
+}
+
+// An open drop-down list is checked with the window of its combo box: each row it shows stands
+// whole. The list keeps whole rows, as many as the height asked for holds to the nearest row:
+// four roles in a height a pixel short of four rows show all four, no scroll bar.
+TEST_F(TextFit, AnOpenDropListShowsWholeRows) {
+    const Hwnd probe = Child("COMBOBOX", "", CBS_DROPDOWNLIST, 10, 10, 68, 80);
+    const int row = int(SendMessage(probe, CB_GETITEMHEIGHT, 0, 0));
+    Rect face;
+    GetWindowRect(probe, &face);
+    DestroyWindow(probe);
+    ASSERT_GT(row, 0);
+    const Hwnd roles = Child("COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL, 10, 10, 68,
+                             face.Height() + 4 * row - 1);
+    const Hwnd anthems = Child("COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL, 100, 10, 80,
+                               face.Height() + 4 * row - 1);
+    for (const char* t : {"ﾕｰｻﾞｰ", "観戦", "CPU", "不参加"}) {
+        SendMessage(roles, CB_ADDSTRING, 0, reinterpret_cast<LParam>(core::Utf8ToSjis(t).c_str()));
+    }
+    for (const char* t : {"BGMなし", "BGM1", "BGM2", "BGM3", "BGM4", "BGM5", "BGM6"}) {
+        SendMessage(anthems, CB_ADDSTRING, 0,
+                    reinterpret_cast<LParam>(core::Utf8ToSjis(t).c_str()));
+    }
+    for (const Hwnd combo : {roles, anthems}) {
+        SendMessage(combo, CB_SHOWDROPDOWN, 1, 0);
+        ComboBoxInfo info;
+        ASSERT_EQ(SendMessage(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LParam>(&info)), 1);
+        ASSERT_TRUE(IsWindowVisible(info.hwndList));
+        Rect client;
+        GetClientRect(info.hwndList, &client);
+        EXPECT_EQ(client.Height(), 4 * row) << "four whole rows";
+        EXPECT_EQ((GetWindowLong(info.hwndList, GWL_STYLE) & WS_VSCROLL) != 0, combo == anthems);
+        for (const std::string& p : CheckWindowTexts(parent)) ADD_FAILURE() << p;
+
+        // A list a pixel short of its rows has room for a part of one; three pixels short,
+        // the last row's letters are cut as well.
+        Rect lr;
+        GetWindowRect(info.hwndList, &lr);
+        SetWindowPos(info.hwndList, {}, 0, 0, lr.Width(), lr.Height() - 1,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        std::vector<std::string> problems = CheckWindowTexts(parent);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find("ComboLBox"), std::string::npos) << problems[0];
+        EXPECT_NE(problems[0].find("a part of a row"), std::string::npos) << problems[0];
+        SetWindowPos(info.hwndList, {}, 0, 0, lr.Width(), lr.Height() - 3,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        problems = CheckWindowTexts(parent);
+        ASSERT_EQ(problems.size(), 2u);
+        const std::string fourth =
+            combo == roles ? "\"不参加\" in ComboLBox" : "\"BGM3\" in ComboLBox";
+        EXPECT_NE(problems[1].find(fourth), std::string::npos) << problems[1];
+        EXPECT_NE(problems[1].find("cut at the top or bottom"), std::string::npos) << problems[1];
+        SendMessage(combo, CB_SHOWDROPDOWN, 0, 0);
+    }
 }
 
 // A window that draws its own texts: a label cut by the window's edge, one shortened with an

@@ -474,6 +474,20 @@ TEST_F(FrameTest, UnderADecoratingWindowManagerTheMainWindowLeavesItsOwnCaptionO
     EXPECT_EQ(HitAt(main, 40, 10), HTCAPTION);
 }
 
+// A screen window made hidden stays hidden while windows are made, hidden ones and children of a
+// window not shown, and comes with the first top-level window that shows.
+TEST_F(FrameTest, AHiddenScreenWindowComesWithTheFirstTopLevelWindowShown) {
+    screen->SetScreenWindowShown(false);
+    const Hwnd main = Sizable("Main", 0);
+    const Hwnd child = CreateWindowEx(0, "Recorder", "child", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50,
+                                      main, 0, nullptr, nullptr);
+    ASSERT_TRUE(child);
+    Pump();
+    EXPECT_FALSE(screen->ScreenWindowShown());
+    ShowWindow(main, SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(screen->ScreenWindowShown());
+}
+
 // A pop-up with no caption of its own over a window's client area (a page of the program) is
 // part of that window: while it is active, the owner's caption shows active; a captioned
 // pop-up, a dialog or another window takes the lit caption away.

@@ -41,15 +41,20 @@ void Pump() {
 using testing::PushButton;
 using testing::PushKey;
 
+// A backend on SDL's offscreen video driver.
+std::unique_ptr<SdlBackend> OffscreenBackend(int width, int height, std::string* error) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    return SdlBackend::Create("test", width, height, error);
+}
+
 TEST(SdlBackend, PushedEventsBecomeMessagesThroughTheOffscreenDriver) {
 #if defined(__SANITIZE_ADDRESS__)
     // The video driver's own libraries keep allocations past their unloading; they are not
     // this program's to free.
     __lsan::ScopedDisabler sdlKeepsItsOwn;
 #endif
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string error;
-    auto backend = SdlBackend::Create("test", 320, 240, &error);
+    auto backend = OffscreenBackend(320, 240, &error);
     ASSERT_TRUE(backend) << error;
     WindowManager wm(std::move(backend));
     WindowClass wc;
@@ -108,9 +113,8 @@ TEST(SdlBackend, ALargeWindowShowsTheDesktopScaledAndMapsTheMouseBack) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler sdlKeepsItsOwn;
 #endif
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string error;
-    auto backend = SdlBackend::Create("test", 1600, 1200, &error);
+    auto backend = OffscreenBackend(1600, 1200, &error);
     ASSERT_TRUE(backend) << error;
     // 1600 x 1200 holds the 800 x 600 desktop twice over.
     EXPECT_EQ(backend->ScreenScale(), 2);
@@ -144,6 +148,59 @@ TEST(SdlBackend, ALargeWindowShowsTheDesktopScaledAndMapsTheMouseBack) {
     while (backend->PollEvent(e)) kinds.push_back(e.kind);
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), BackendEventKind::FocusGained), kinds.end());
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), BackendEventKind::MouseLeft), kinds.end());
+}
+
+// The window the backend made: the last one SDL knows of.
+SDL_Window* BackendWindow() {
+    SDL_Window* found = nullptr;
+    for (Uint32 id = 1; id < 256; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id)) found = w;
+    return found;
+}
+
+uint32_t WindowPixel(SDL_Surface* s, int x, int y) {
+    Uint32 raw = 0;
+    std::memcpy(
+        &raw, static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
+        s->format->BytesPerPixel);
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(raw, s->format, &r, &g, &b);
+    return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+}
+
+// With the software renderer (no GPU here) a present copies the dirty rectangles, scaled, into
+// the window's surface and leaves the rest of it as it was; the first present fills it all.
+TEST(SdlBackend, TheSoftwareRendererGetsOnlyTheDirtyRectangles) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler sdlKeepsItsOwn;
+#endif
+    std::string error;
+    auto backend = OffscreenBackend(1600, 1200, &error);
+    ASSERT_TRUE(backend) << error;
+    ASSERT_EQ(backend->ScreenScale(), 2);
+    SDL_Renderer* renderer = SDL_GetRenderer(BackendWindow());
+    SDL_RendererInfo info{};
+    ASSERT_TRUE(renderer && SDL_GetRendererInfo(renderer, &info) == 0);
+    ASSERT_TRUE(info.flags & SDL_RENDERER_SOFTWARE) << info.name;
+    Surface32 screen = backend->Screen();
+    auto paint = [&](const Rect& r, uint32_t colour) {
+        for (int y = r.top; y < r.bottom; ++y)
+            std::fill(screen.Row(y) + r.left, screen.Row(y) + r.right, colour);
+    };
+    paint({0, 0, 800, 600}, 0x102030);
+    backend->Present({{0, 0, 1, 1}});  // the first present sends the whole window
+    SDL_Surface* window = SDL_GetWindowSurface(BackendWindow());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(WindowPixel(window, 1599, 1199), 0x102030u);
+    paint({10, 10, 20, 20}, 0xC0FFEE);
+    paint({700, 500, 710, 510}, 0xABCDEF);  // drawn, but not in the dirty list
+    backend->Present({{10, 10, 20, 20}});
+    EXPECT_EQ(WindowPixel(window, 20, 20), 0xC0FFEEu);
+    EXPECT_EQ(WindowPixel(window, 39, 39), 0xC0FFEEu);
+    EXPECT_EQ(WindowPixel(window, 40, 40), 0x102030u);
+    EXPECT_EQ(WindowPixel(window, 1400, 1000), 0x102030u) << "only the dirty rectangle is sent";
+    backend->Present({{700, 500, 710, 510}});
+    EXPECT_EQ(WindowPixel(window, 1400, 1000), 0xABCDEFu);
 }
 
 }  // namespace

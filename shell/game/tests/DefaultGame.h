@@ -26,8 +26,11 @@ inline void LoadDefaultMap(rules::TableDirectory& tables, int player, bool deplo
     std::string error;
     sim::HeadlessGame loader;
     ASSERT_TRUE(loader.Load(fw::GetProgramDirectory(), "MAP00001.ddm", error)) << error;
+    // What a map load restores, the corps included: a world that skipped the title's reset
+    // would otherwise save zero bytes for them, which no loader takes.
     for (rules::TableId id : {rules::TableId::Site, rules::TableId::Troop, rules::TableId::Hex,
-                              rules::TableId::Country, rules::TableId::ScenarioHeader}) {
+                              rules::TableId::Country, rules::TableId::ScenarioHeader,
+                              rules::TableId::Force}) {
         std::memcpy(tables.GetTableBase(id), loader.Tables().GetTableBase(id), tables.GetTableTotalBytes(id));
     }
     std::uint8_t* s = tables.GetTableBase(rules::TableId::GameSettings);

@@ -1,13 +1,20 @@
 // The frame's menu commands as a table: whether each can run with no document, with a map open
 // and during a game, and what the ones the frame carries out send.
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "shell/WindowMessages.h"
+#include "platform/core/Sjis.h"
+#include "platform/ui/DialogConstants.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextDrawObserver.h"
+#include "platform/ui/Window.h"
+#include "rules/files/CsvExportMenu.h"
 #include "shell/Settings.h"
+#include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
 #include "shell/game/FrameMenus.h"
 #include "shell/game/FrameWindow.h"
@@ -66,6 +73,30 @@ TEST(FrameCommands, EveryMenuItemIsACommandOfTheTable) {
         ui::DestroyMenu(menu);
     }
     EXPECT_FALSE(IsFrameCommand(40090));  // the panels' own ids reach the frame only as handlers
+}
+
+// The development bar's CSV items are the export's own menu: its ids and texts, in its order.
+TEST(FrameCommands, CsvItemsAreTheExportsMenu) {
+    RegisterFrameMenus();
+    const ui::Hmenu menu = ui::LoadMenu(nullptr, kMenuDevelopment);
+    ASSERT_TRUE(menu);
+    std::vector<std::pair<int, std::string>> items;
+    CollectItems(menu, items);
+    ui::DestroyMenu(menu);
+    // Menus hold their texts in Shift-JIS.
+    std::vector<std::pair<int, std::string>> expected;
+    for (const rules::CsvExportMenuItem& item : rules::kCsvExportMenu) {
+        expected.emplace_back(item.id, core::Utf8ToSjis(item.text));
+        EXPECT_TRUE(IsFrameCommand(item.id)) << item.id;
+    }
+    std::vector<std::pair<int, std::string>> shown;
+    for (const auto& item : items) {
+        const bool csv = std::any_of(expected.begin(), expected.end(),
+                                     [&](const auto& e) { return e.first == item.first; });
+        if (csv) shown.push_back(item);
+    }
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(kCmdCsvDefencKd, 40089);
 }
 
 TEST(FrameCommands, EnabledStateFollowsTheModeAndTheWindowsThatExist) {
@@ -236,6 +267,64 @@ TEST(FrameCommands, HelpOpensThePageWithTheDesktopsProgram) {
     std::string opened((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(opened.ends_with("help/index.htm")) << opened;
     EXPECT_TRUE(std::filesystem::exists(opened));
+}
+
+// The lines the help command's box draws, read from inside its loop; then the box is answered.
+std::u32string* gHelpBox = nullptr;
+void ReadHelpBox(ui::Hwnd, uint32_t, uintptr_t id, uint32_t) {
+    const ui::Hwnd box = ui::GetActiveWindow();
+    if (!box || ui::GetClassName(box) != "#32770") return;
+    ui::KillTimer({}, id);
+    ui::SetTextDrawObserver([](const ui::TextDrawRecord& r) { *gHelpBox += r.text + U'\n'; });
+    ui::InvalidateRect(box, nullptr, true);
+    ui::UpdateWindow(box);
+    ui::SetTextDrawObserver({});
+    ui::SendMessage(box, ui::WM_COMMAND, ui::IDOK, 0);
+}
+
+// When nothing can open the help (no opener installed, or one that finds no browser), the box
+// says why and names the file to open by hand.
+TEST(FrameCommands, WhenNothingOpensTheHelpTheBoxNamesTheFile) {
+    const struct {
+        const char* opener;  // in the run's folder
+        const char* script;  // null: not there at all
+        const char* why;
+    } cases[] = {{"not-installed", nullptr, "cannot start"},
+                 {"no-browser.sh", "#!/bin/sh\nexit 3\n", "exit code 3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opener);
+        ProgramRun run;
+        const std::string opener = run.dir.Path() + c.opener;
+        if (c.script) {
+            std::ofstream(opener) << c.script;
+            std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+        }
+        ::setenv("ZV_DESKTOP_OPENER", opener.c_str(), 1);
+        std::u32string box;
+        run.Run([&](ui::Hwnd frame) {
+            gHelpBox = &box;
+            run.screen->SetAutoAdvance(true);
+            ui::SetTimer({}, 94, 20, ReadHelpBox);
+            ui::SendMessage(frame, ui::WM_COMMAND, 40083, 0);
+            ui::KillTimer({}, 94);
+            gHelpBox = nullptr;
+            ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
+        });
+        ::unsetenv("ZV_DESKTOP_OPENER");
+        std::string shown;  // the box's lines; the words checked and the folder's path are ASCII
+        for (const char32_t ch : box) shown += ch < 0x80 ? char(ch) : '?';
+        EXPECT_NE(box.find(ui::DecodeUtf8("説明を開けませんでした。")), std::u32string::npos)
+            << shown;
+        EXPECT_NE(shown.find(c.why), std::string::npos) << shown;
+        // The line after the request is a file the player can open.
+        const std::u32string request = ui::DecodeUtf8("開いてください:\n");
+        const std::size_t at = box.find(request);
+        ASSERT_NE(at, std::u32string::npos) << shown;
+        const std::size_t from = at + request.size();
+        const std::string page = shown.substr(from, shown.find('\n', from) - from);
+        EXPECT_TRUE(page.ends_with("help/index.htm")) << page;
+        EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page;
+    }
 }
 
 }  // namespace

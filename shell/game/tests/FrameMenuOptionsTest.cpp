@@ -1,6 +1,7 @@
 // Menu commands whose effect depends on a value: the music toggle plays the player country's
-// anthem only for the numbers 1-10; the map display options check their item only when the map
-// took the option; the table group and panel column toggles need a visible map.
+// anthem only for the numbers 1-10, and a game for a country without one stops the title's
+// music; the map display options check their item only when the map took the option; the table
+// group and panel column toggles need a visible map.
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,15 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
+#include "rules/records/GameSettingsCursor.h"
 #include "rules/records/MapCursors.h"
 #include "shell/Settings.h"
 #include "shell/WindowRegistry.h"
 #include "shell/game/FrameWindow.h"
 #include "shell/game/GameDocument.h"
 #include "shell/game/GameMessages.h"
+#include "shell/game/SimulationClock.h"
+#include "shell/game/tests/DefaultGame.h"
 #include "shell/game/tests/ProgramFixture.h"
 
 namespace zv::shell {
@@ -26,7 +30,8 @@ namespace {
 using testing::ProgramRun;
 
 // The music requests the frame hears: (kind, file name for a start).
-std::vector<std::pair<ui::WParam, std::string>>* gMusic = nullptr;
+using MusicRequests = std::vector<std::pair<ui::WParam, std::string>>;
+MusicRequests* gMusic = nullptr;
 ui::WndProc gFrameProc = nullptr;
 
 ui::LResult MusicSpy(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
@@ -41,14 +46,33 @@ ui::LResult MusicSpy(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
     return gFrameProc(h, msg, w, l);
 }
 
+// Listens to the frame's music requests while it lives.
+class MusicHeard {
+  public:
+    explicit MusicHeard(ui::Hwnd frame) : frame_(frame) {
+        gMusic = &requests;
+        gFrameProc = reinterpret_cast<ui::WndProc>(
+            ui::SetWindowLongPtr(frame, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(&MusicSpy)));
+    }
+    ~MusicHeard() {
+        ui::SetWindowLongPtr(frame_, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(gFrameProc));
+        gMusic = nullptr;
+    }
+    MusicHeard(const MusicHeard&) = delete;
+    MusicHeard& operator=(const MusicHeard&) = delete;
+
+    MusicRequests requests;
+
+  private:
+    ui::Hwnd frame_;
+};
+
 TEST(FrameMenuOptions, TheMusicToggleOnlyPlaysAnthemsOneToTen) {
     ProgramRun run;
     run.Run([&](ui::Hwnd frame) {
-        std::vector<std::pair<ui::WParam, std::string>> music;
-        gMusic = &music;
-        gFrameProc = reinterpret_cast<ui::WndProc>(
-            ui::SetWindowLongPtr(frame, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(&MusicSpy)));
+        MusicHeard heard(frame);
         ASSERT_NE(gFrameProc, nullptr);
+        MusicRequests& music = heard.requests;
         fw::SetPlayerCountry(0);
         rules::CountryCursor country(*CurrentGameWorld()->tables);
         ASSERT_TRUE(country.Select(0));
@@ -63,17 +87,51 @@ TEST(FrameMenuOptions, TheMusicToggleOnlyPlaysAnthemsOneToTen) {
             music.clear();
             ui::SendMessage(frame, ui::WM_COMMAND, 40126, 0);
             EXPECT_EQ(GetBgm(), 1);
-            std::vector<std::pair<ui::WParam, std::string>> expected;
+            MusicRequests expected;
             if (c.file) expected = {{0, c.file}, {1, ""}};
             EXPECT_EQ(music, expected);
             // Off again: the music stops, whatever the number.
             music.clear();
             ui::SendMessage(frame, ui::WM_COMMAND, 40126, 0);
             EXPECT_EQ(GetBgm(), 0);
-            EXPECT_EQ(music, (std::vector<std::pair<ui::WParam, std::string>>{{3, ""}}));
+            EXPECT_EQ(music, (MusicRequests{{3, ""}}));
         }
-        ui::SetWindowLongPtr(frame, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(gFrameProc));
-        gMusic = nullptr;
+        ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
+    });
+}
+
+// A game whose player's country has no anthem (number 0) stops the title's music when it
+// starts, with the music on; a country with an anthem, the music off, or a spectator leave it.
+TEST(FrameMenuOptions, AGameForACountryWithoutAnthemStopsTheTitleMusic) {
+    ProgramRun run;
+    run.Run([&](ui::Hwnd frame) {
+        MusicHeard heard(frame);
+        ASSERT_NE(gFrameProc, nullptr);
+        MusicRequests& music = heard.requests;
+        GameWorld* world = CurrentGameWorld();
+        const struct {
+            int player;  // -1: the computer plays every country
+            int anthem, bgm;
+            bool stops;
+        } cases[] = {{0, 0, 1, true}, {0, 0, 0, false}, {0, 4, 1, false}, {-1, 0, 1, false}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message()
+                         << "player " << c.player << " anthem " << c.anthem << " bgm " << c.bgm);
+            testing::LoadDefaultMap(*world->tables, c.player);
+            rules::GameSettingsCursor settings(*world->tables);
+            for (int country = 0; country < rules::kCountryCount; ++country) {
+                ASSERT_TRUE(settings.Select(country));
+                settings.SetMusic(static_cast<std::uint8_t>(c.anthem));
+            }
+            fw::SetPlayerCountry(6);
+            PutBgm(c.bgm);
+            music.clear();
+            ui::SendMessage(frame, WM_START_GAME, 0, 0);
+            SuspendClock();
+            MusicRequests expected;
+            if (c.stops) expected = {{3, ""}};
+            EXPECT_EQ(music, expected);
+        }
         ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
     });
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -21,16 +22,20 @@
 #include "mapview/MapViewWindows.h"
 #include "organize/OrganizeDialog.h"
 #include "panels/HqWindow.h"
+#include "panels/InfoWindows.h"
 #include "panels/ListWindows.h"
 #include "panels/NewsWindows.h"
 #include "shell/ChatWindow.h"
 #include "panels/PanelWindows.h"
 #include "panels/ToolBar.h"
+#include "platform/core/SharedFile.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/TextFitCheck.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "rules/countries/CountryStatistics.h"
@@ -813,6 +818,86 @@ TEST(GamePanels, SavingARunningGameWritesTheFileAndSaysSo) {
     }
 }
 
+// A game started from a saved game goes on with the troops each country has produced so far (the
+// production limit counts them); only a new game starts counting afresh.
+TEST(GamePanels, AGameFromASaveKeepsTheTroopsEachCountryProduced) {
+    ProgramRun run;
+    run.Run([&](ui::Hwnd frame) {
+        GameWorld* world = CurrentGameWorld();
+        LoadDefaultMap(*world->tables, 0);  // no deployment: a saved game's start
+        rules::CountryCursor countries(*world->tables);
+        for (int c = 0; c < 4; ++c) {
+            ASSERT_TRUE(countries.Select(c));
+            countries.SetProducedCount(static_cast<std::uint8_t>(7 + c));
+        }
+        ui::SendMessage(frame, WM_START_GAME, 0, 0);
+        ASSERT_TRUE(IsClockRunning());
+        SuspendClock();
+        for (int c = 0; c < 4; ++c) {
+            ASSERT_TRUE(countries.Select(c));
+            EXPECT_GE(countries.GetProducedCount(), 7 + c) << c;  // a step may have produced more
+        }
+        ResumeClock();
+        run.MenuKeys('F', 'Q');
+        run.Key(ui::VK_RETURN);
+    });
+}
+
+// A save that cannot be written says so in one box captioned セーブ, with why below, and the game
+// goes on.
+std::vector<std::string> gSaveBoxes;
+ui::Hwnd gSaveFrame{};
+
+TEST(GamePanels, AFailedSaveSaysSoInOneBox) {
+    ProgramRun run;
+    const std::filesystem::path save = std::filesystem::path(run.options.programDirectory) / "SAVE";
+    std::filesystem::create_directories(save);
+    const std::string blocked = (save / "blocked.ddg").string();
+    std::ofstream(blocked) << "an older save";
+    gSaveBoxes.clear();
+    run.Run([&](ui::Hwnd frame) {
+        StartDefaultGame(frame);
+        ASSERT_TRUE(IsClockRunning());
+        // The file stays open here, so it cannot be replaced.
+        const core::FileHandle held =
+            core::OpenSharedFile(blocked, core::FileAccess::Read, core::FileShare::Read, core::FileCreation::OpenExisting);
+        ASSERT_NE(held, core::kInvalidFileHandle);
+        gSaveFrame = frame;
+        // The file dialog's overwrite question is answered yes; every box after it is recorded
+        // (caption and lines) and answered.
+        constexpr uintptr_t kWatch = 0x5A5E;
+        ui::SetTimer({}, kWatch, 20, [](ui::Hwnd, uint32_t, uintptr_t, uint32_t) {
+            const ui::Hwnd active = ui::GetActiveWindow();
+            if (!active || active == gSaveFrame) return;
+            const std::string caption = core::SjisToUtf8(ui::GetWindowText(active));
+            if (caption == "名前を付けて保存") {
+                if (ui::GetDlgItem(active, ui::IDYES)) ui::SendMessage(active, ui::WM_COMMAND, ui::IDYES, 0);
+                return;
+            }
+            gSaveBoxes.push_back(caption + "|" + core::SjisToUtf8(ui::GetMessageBoxText(active)));
+            ui::SendMessage(active, ui::WM_COMMAND, ui::IDOK, 0);
+        });
+        run.screen->SetAutoAdvance(true);
+        run.screen->Text("blocked");
+        run.Key(ui::VK_RETURN);
+        ui::SendMessage(frame, ui::WM_COMMAND, 40119, 0);
+        ui::KillTimer({}, kWatch);
+        run.screen->SetAutoAdvance(false);
+        core::CloseSharedFile(held);
+        EXPECT_TRUE(IsClockRunning()) << "the game goes on";
+        run.MenuKeys('F', 'Q');
+        run.Key(ui::VK_RETURN);
+    });
+    ASSERT_EQ(gSaveBoxes.size(), 1u) << ::testing::PrintToString(gSaveBoxes);
+    const std::string& box = gSaveBoxes.front();
+    EXPECT_EQ(box.rfind("セーブ|", 0), 0u) << box;
+    EXPECT_NE(box.find("セーブに失敗しました"), std::string::npos) << box;
+    // The file as the system names it.
+    EXPECT_NE(box.find(blocked), std::string::npos) << box;
+    EXPECT_EQ(box.find('\\'), std::string::npos) << box;
+    EXPECT_EQ(std::filesystem::file_size(blocked), std::string("an older save").size());
+}
+
 // The list of saved games reads SAVE only: a save chosen in another folder is refused with a box
 // that names SAVE and the dialog comes again; a SAVE folder removed while the game runs is made
 // again by the save.
@@ -938,6 +1023,48 @@ TEST(GamePanels, TheToolBarMenuButtonOpensTheGameMenu) {
         run.Pump();
         EXPECT_EQ(GetFightOther(), 1);
         PutFightOther(0);
+        run.MenuKeys('F', 'Q');
+        run.Key(ui::VK_RETURN);
+    });
+}
+
+// The windows of a running game read whole where the player opens them: the troop list in the
+// docked table group, and the unit-kind list.
+TEST(GamePanels, TheTroopListAndTheUnitKindListShowTheirTextsWhole) {
+    ProgramRun run;
+    run.Run([&](ui::Hwnd frame) {
+        StartDefaultGame(frame);
+        run.Pump();
+        ClickToolButton(run, 40056);
+        ASSERT_TRUE(Shown(WindowKind::TroopListWnd));
+        Shot(run, "zv6_troop_list_docked");
+        // The docked group is 202 pixels wide and the list's first columns 40 and 120: its
+        // coordinates and the tabs past the arrows lie beyond its side, where its scroll bar
+        // reaches them. Nothing else is cut.
+        for (const std::string& p :
+             ui::CheckWindowTexts(GetWindowOfKind(WindowKind::TableGroopWnd))) {
+            const bool beyondTheSide =
+                p.find(": cut at the side") != std::string::npos &&
+                (p.rfind("\"(", 0) == 0 || p.find("\" in SysHeader32") != std::string::npos ||
+                 p.find("\" in SysTabControl32") != std::string::npos);
+            if (!beyondTheSide) ADD_FAILURE() << "troop list: " << p;
+        }
+        ClickToolButton(run, 40056);
+
+        // The unit-kind list: its two columns fill it, the mark's title whole.
+        ui::SendMessage(frame, ui::WM_COMMAND, 40019, 0);
+        const ui::Hwnd kinds = GetWindowOfKind(WindowKind::UnitKindListWnd);
+        ASSERT_TRUE(Shown(WindowKind::UnitKindListWnd));
+        Shot(run, "zv6_unit_kind_list");
+        for (const std::string& p : ui::CheckWindowTexts(kinds))
+            ADD_FAILURE() << "unit kinds: " << p;
+        const ui::Hwnd list = ui::GetDlgItem(kinds, panels::IDC_UNIT_KIND_LIST);
+        ui::Rect client{};
+        ui::GetClientRect(list, &client);
+        const int mark = int(ui::SendMessage(list, ui::LVM_GETCOLUMNWIDTH, 0, 0));
+        const int name = int(ui::SendMessage(list, ui::LVM_GETCOLUMNWIDTH, 1, 0));
+        EXPECT_NEAR(name, 4 * mark, 4) << "one to four";
+        EXPECT_EQ(mark + name, client.Width() - ui::GetSystemMetrics(ui::SM_CXVSCROLL));
         run.MenuKeys('F', 'Q');
         run.Key(ui::VK_RETURN);
     });

@@ -3,6 +3,8 @@
 // mouse while the clock runs, and the shut-down in its order with the clock thread joined.
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,19 +16,24 @@
 #include "framework/ProcessState.h"
 #include "mapview/MapViewContext.h"
 #include "mapview/MapViewWindows.h"
+#include "mapview/SelMapEditWindow.h"
 #include "organize/OrganizeDialog.h"
 #include "organize/OrganizeState.h"
+#include "panels/AllianceDialogs.h"
 #include "platform/core/Process.h"
 #include "platform/core/Sjis.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/DialogConstants.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/controls/CommonControls.h"
+#include "platform/ui/controls/ControlConstants.h"
 #include "rules/context/RuleHelpers.h"
 #include "rules/records/Bytes.h"
 #include "rules/records/ForceCursor.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
 #include "rules/records/TroopCursor.h"
+#include "rules/testing/ImpossibleFiles.h"
 #include "shell/OpeningLauncher.h"
 #include "shell/Settings.h"
 #include "shell/WindowMessages.h"
@@ -37,6 +44,7 @@
 #include "shell/game/GameMessages.h"
 #include "shell/game/GamePanels.h"
 #include "shell/game/SimulationClock.h"
+#include "shell/game/TitleWindow.h"
 #include "shell/game/WindowClasses.h"
 #include "shell/game/tests/MapMouse.h"
 #include "shell/game/tests/ProgramFixture.h"
@@ -264,7 +272,8 @@ TEST(GameProgram, ClosingWithoutAGameEndsAtOnce) {
 }
 
 // The opening program runs from the program directory and is waited for before the frame is
-// shown; one that cannot be started leaves the start-up going on.
+// shown; one that cannot be started leaves the start-up going on. While it runs nothing of the
+// game is on the screen: the screen window, made hidden, comes with the first window after it.
 TEST(GameProgram, WaitsForTheOpeningProgramBeforeShowingTheFrame) {
     for (const bool startable : {true, false}) {
         ProgramRun run;
@@ -275,13 +284,27 @@ TEST(GameProgram, WaitsForTheOpeningProgramBeforeShowingTheFrame) {
             std::ofstream(opening) << "#!/bin/sh\nsleep 0.3\necho ended > opening-ended\n";
             std::filesystem::permissions(opening, std::filesystem::perms::owner_all);
         }
+        const auto makeScreen = run.options.makeBackend;
+        run.options.makeBackend = [&](std::string* error) {
+            std::unique_ptr<ui::Backend> b = makeScreen(error);
+            run.screen->SetScreenWindowShown(false);
+            return b;
+        };
         int openings = 0;
+        bool shownDuringOpening = true;
+        std::vector<std::string> windowsDuringOpening;
         run.options.runOpening = [&](const std::string& programDirectory) {
             ++openings;
+            shownDuringOpening = run.screen->ScreenWindowShown();
+            for (ui::Hwnd w = ui::GetTopWindow({}); w; w = ui::GetWindow(w, ui::GW_HWNDNEXT)) {
+                if (ui::IsWindowVisible(w)) windowsDuringOpening.push_back(ui::GetClassName(w));
+            }
             return RunOpeningPlayer(programDirectory);
         };
         bool endedBeforeFrame = false;
+        bool shownWithFrame = false;
         const int code = run.Run([&](ui::Hwnd frame) {
+            shownWithFrame = run.screen->ScreenWindowShown();
             endedBeforeFrame = std::filesystem::exists(dir / "opening-ended");
             run.Key(ui::VK_RETURN);
             ui::PostMessage(frame, ui::WM_CLOSE, 0, 0);
@@ -289,10 +312,59 @@ TEST(GameProgram, WaitsForTheOpeningProgramBeforeShowingTheFrame) {
         EXPECT_EQ(code, 0);
         EXPECT_EQ(openings, 1);
         EXPECT_EQ(endedBeforeFrame, startable);
+        EXPECT_FALSE(shownDuringOpening) << "the game's screen window stood behind the opening";
+        EXPECT_EQ(windowsDuringOpening, std::vector<std::string>{});
+        EXPECT_TRUE(shownWithFrame);
         std::vector<std::string> expected = StartAndStop();
         expected.insert(std::find(expected.begin(), expected.end(), "sound"), "opening");
         EXPECT_EQ(run.steps, expected) << (startable ? "opening ran" : "opening missing");
     }
+}
+
+// A copy killed inside a write leaves its temporary (as large as the file) and, in the editor,
+// its snapshots; the next start clears them from the game's folders before anything is written,
+// while what a running program is writing stays.
+TEST(GameProgram, TheStartClearsWhatKilledWritersLeftBehind) {
+    ProgramRun run;
+    const std::filesystem::path dir(run.options.programDirectory);
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const pid_t live = ::fork();
+    if (live == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const auto temporary = [](const char* target, pid_t pid, int n) {
+        return "." + std::string(target) + "." + std::to_string(pid) + "." + std::to_string(n) + ".tmp";
+    };
+    const std::filesystem::path here = std::filesystem::current_path();
+    const std::filesystem::path work = dir / "work";
+    std::filesystem::create_directories(work);
+    std::filesystem::create_directories(dir / "SAVE");
+    const std::vector<std::filesystem::path> debris = {
+        dir / "SAVE" / temporary("G1.ddg", dead, 0), dir / temporary("ZV6WIN.INI", dead, 3),
+        work / ("zvundo-" + std::to_string(dead) + ".tmp"), work / temporary("zvredo-1.tmp", dead, 1)};
+    const std::vector<std::filesystem::path> kept = {dir / "SAVE" / temporary("G2.ddg", live, 0),
+                                                     work / ("zvundo-" + std::to_string(live) + ".tmp"),
+                                                     dir / "SAVE" / "G3.ddg"};
+    for (const auto& path : debris) std::ofstream(path) << std::string(4096, 's');
+    for (const auto& path : kept) std::ofstream(path) << "k";
+    // The editor's snapshots lie in the folder the program starts in.
+    std::filesystem::current_path(work);
+    std::vector<std::string> left;
+    run.Run([&](ui::Hwnd frame) {
+        for (const auto& path : debris)
+            if (std::filesystem::exists(path)) left.push_back(path.filename().string());
+        for (const auto& path : kept)
+            if (!std::filesystem::exists(path)) left.push_back("missing " + path.filename().string());
+        run.Key(ui::VK_RETURN);
+        ui::PostMessage(frame, ui::WM_CLOSE, 0, 0);
+    });
+    std::filesystem::current_path(here);
+    ::kill(live, SIGKILL);
+    ::waitpid(live, nullptr, 0);
+    EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
 }
 
 TEST(GameProgram, EndingTheSessionParksTheClockBeforeTheWorldIsEmptied) {
@@ -329,6 +401,24 @@ TEST(GameProgram, ASecondCopyEndsAtOnceAndSaysWhy) {
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find("already running (process " + std::to_string(::getpid()) + ")"), std::string::npos)
         << reports[0];
+}
+
+// The instance check on its own: the first asker holds the name, a second is refused while the
+// first holds it, and the name is free again once the first lets go. The frame's class name is
+// the name when none is given.
+TEST(GameProgram, TheFirstInstanceHoldsTheNameUntilItLetsGo) {
+    const std::string name = "zv6-first-" + std::to_string(::getpid());
+    std::unique_ptr<core::InstanceLock> first = IsFirstInstance(name);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->IsHeld());
+    EXPECT_EQ(core::InstanceLock::HolderPid(name), ::getpid());
+    EXPECT_FALSE(IsFirstInstance(name)) << "a second copy got the name";
+    first.reset();
+    EXPECT_TRUE(IsFirstInstance(name));
+
+    core::InstanceLock other;
+    if (!other.TryAcquire(GetFrameClassName())) GTEST_SKIP() << "a game runs here";
+    EXPECT_FALSE(IsFirstInstance()) << "the frame's class name is not the default";
 }
 
 // The screen window grows after the frame was made (a window manager maximises it later): the
@@ -429,6 +519,15 @@ TEST(GameProgram, ASignalEndsAGameOrTheEditorWithoutAskingAndInOrder) {
 std::vector<std::string> gLobbyScreens;
 ui::HeadlessBackend* gLobbyScreen = nullptr;
 
+// A window's caption and its children's texts, each followed by "|".
+std::string WindowTexts(ui::Hwnd window) {
+    std::string lines = core::SjisToUtf8(ui::GetWindowText(window)) + "|";
+    for (ui::Hwnd c : ui::WindowManager::Current()->GetChildren(window)) {
+        lines += core::SjisToUtf8(ui::GetWindowText(c)) + "|";
+    }
+    return lines;
+}
+
 TEST(GameProgram, ALobbyJoinWaitsInItsDialogWhichCancelEnds) {
     ProgramRun run;
     ::setenv("ZV6_LOBBY", "join;127.0.0.1;9;guest", 1);
@@ -443,10 +542,7 @@ TEST(GameProgram, ALobbyJoinWaitsInItsDialogWhichCancelEnds) {
         ui::SetTimer({}, 0, 1000, [](ui::Hwnd, uint32_t, uintptr_t, uint32_t) {
             const ui::Hwnd active = ui::GetActiveWindow();
             if (!active) return;
-            std::string lines = core::SjisToUtf8(ui::GetWindowText(active)) + "|";
-            for (ui::Hwnd c : ui::WindowManager::Current()->GetChildren(active)) {
-                lines += core::SjisToUtf8(ui::GetWindowText(c)) + "|";
-            }
+            const std::string lines = WindowTexts(active);
             if (!gLobbyScreens.empty() && gLobbyScreens.back() == lines) return;
             gLobbyScreens.push_back(lines);
             std::string error;
@@ -472,6 +568,39 @@ TEST(GameProgram, ALobbyJoinWaitsInItsDialogWhichCancelEnds) {
     // game's title, answered with Enter; the start-up ends there.
     EXPECT_EQ(gLobbyScreens[1], core::SjisToUtf8(GetFrameTitle()) + "|OK|");
     EXPECT_EQ(run.steps.back(), "frame");
+}
+
+// A lobby setting that cannot be read gives the same box, and the error output says what is
+// wrong with the setting.
+TEST(GameProgram, AMalformedLobbySettingSaysWhyOnTheErrorOutput) {
+    ProgramRun run;
+    ::setenv("ZV6_LOBBY", "join;127.0.0.1;notaport;X", 1);
+    gLobbyScreens.clear();
+    std::vector<std::string> reports;
+    run.options.report = [&](const std::string& text) { reports.push_back(text); };
+    const auto collect = run.options.trace;
+    run.options.trace = [&](std::string_view step) {
+        collect(step);
+        if (step != "frame") return;
+        gLobbyScreen = run.screen;
+        run.screen->SetAutoAdvance(true);
+        ui::SetTimer({}, 0, 500, [](ui::Hwnd, uint32_t, uintptr_t, uint32_t) {
+            const ui::Hwnd active = ui::GetActiveWindow();
+            if (!active) return;
+            gLobbyScreens.push_back(WindowTexts(active));
+            gLobbyScreen->KeyDown(ui::VK_RETURN);
+            gLobbyScreen->KeyUp(ui::VK_RETURN);
+        });
+    };
+    const int code = run.Run([](ui::Hwnd) { ADD_FAILURE() << "the frame was shown"; }, 60);
+    ::unsetenv("ZV6_LOBBY");
+    EXPECT_EQ(code, 0);
+    ASSERT_FALSE(gLobbyScreens.empty());
+    EXPECT_EQ(gLobbyScreens[0], core::SjisToUtf8(GetFrameTitle()) + "|OK|");
+    EXPECT_EQ(reports,
+              std::vector<std::string>{
+                  "the lobby setting ZV6_LOBBY=\"join;127.0.0.1;notaport;X\" cannot be read: "
+                  "the port \"notaport\" is not a number from 1 to 65535"});
 }
 
 TEST(GameProgram, NoScreenIsReportedNotCrashed) {
@@ -503,18 +632,49 @@ TEST(GameProgram, ScreenWarnings) {
     }
 }
 
-TEST(GameProgram, ASmallScreenShowsTheWarningAndEnds) {
-    ProgramRun run;
-    run.options.makeBackend = [&](std::string*) -> std::unique_ptr<ui::Backend> {
-        auto b = std::make_unique<ui::HeadlessBackend>(640, 480);
+// A screen of the given size on which the first box of the start-up is answered.
+void AnswerTheFirstBox(ProgramRun& run, int width, int height) {
+    run.options.makeBackend = [&run, width, height](std::string*) -> std::unique_ptr<ui::Backend> {
+        auto b = std::make_unique<ui::HeadlessBackend>(width, height);
         run.screen = b.get();
         // Esc would not close a lone OK box; Enter does.
         b->KeyDown(ui::VK_RETURN);
         b->KeyUp(ui::VK_RETURN);
         return b;
     };
+}
+
+TEST(GameProgram, ASmallScreenShowsTheWarningAndEnds) {
+    ProgramRun run;
+    AnswerTheFirstBox(run, 640, 480);
     EXPECT_EQ(run.Run([](ui::Hwnd) { ADD_FAILURE() << "a frame was shown"; }), 0);
     EXPECT_EQ(run.steps, (std::vector<std::string>{"mutex", "screen"}));
+}
+
+// Rule tables the game cannot hold end the start-up before any window, in a box and a report
+// naming the file, the record and the field.
+TEST(GameProgram, ImpossibleRuleTablesAreToldAtStartUp) {
+    rules::TableDirectory sound;
+    ASSERT_TRUE(sound.LoadAllTables(ZV_PROGRAM_DIR));
+    const auto cases = rules::testing::ImpossibleRuleTableSpoils(sound);
+    ASSERT_FALSE(cases.empty());
+    const auto& c = cases.front();
+    ProgramRun run;
+    const std::filesystem::path table = std::filesystem::path(run.dir.Path()) / c.file;
+    std::filesystem::remove(table);
+    std::ifstream in(std::filesystem::path(ZV_PROGRAM_DIR) / c.file, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    c.spoil(bytes);
+    std::ofstream(table, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::vector<std::string> reports;
+    run.options.report = [&](const std::string& text) { reports.push_back(text); };
+    AnswerTheFirstBox(run, 1024, 768);
+    EXPECT_EQ(run.Run([](ui::Hwnd) { ADD_FAILURE() << "a frame was shown"; }), 0);
+    EXPECT_EQ(run.steps, (std::vector<std::string>{"mutex", "screen"}));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find(c.file + " "), std::string::npos) << reports[0];
+    EXPECT_TRUE(rules::testing::NamesRecord(reports[0], c.record)) << reports[0];
+    EXPECT_NE(reports[0].find(c.field), std::string::npos) << reports[0];
 }
 
 namespace deployment {
@@ -597,6 +757,109 @@ TEST(GameProgram, LeavingTheDeploymentDialogReturnsToTheTitle) {
         EXPECT_EQ(returns, std::vector<ui::LParam>{2});
         EXPECT_FALSE(IsClockRunning());
         EXPECT_FALSE(GetWindowOfKind(WindowKind::MapWnd));
+        run.Key(ui::VK_RETURN);
+        ui::PostMessage(frame, ui::WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(run.steps, StartAndStop());
+}
+
+// A title window standing in for the set-up module's: counts the starts it is told.
+int gTitleStarts = 0;
+ui::LResult TitleSpyProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
+    if (msg == WM_TITLE_START) ++gTitleStarts;
+    return ui::DefWindowProc(h, msg, w, l);
+}
+
+// What the debug check shows, in order, each dialog answered as it comes.
+std::vector<std::string> gDebugDialogs;
+void AnswerDebugDialogs(ui::Hwnd, uint32_t, uintptr_t, uint32_t) {
+    const ui::Hwnd active = ui::GetActiveWindow();
+    if (!active || ui::GetClassName(active) != "#32770") return;
+    const bool owned = static_cast<bool>(ui::GetWindow(active, ui::GW_OWNER));
+    if (ui::GetDlgItem(active, panels::IDC_ALLIANCE_OK)) {
+        // Country 1 proposes: its own box is neither on nor off.
+        const bool own =
+            ui::IsDlgButtonChecked(active, panels::IDC_ALLIANCE_BOX0 + 1) == ui::BST_INDETERMINATE;
+        gDebugDialogs.push_back(std::string("alliance") + (own ? " for 1" : "") +
+                                (owned ? " owned" : ""));
+        ui::SendMessage(active, ui::WM_COMMAND, ui::IDCANCEL, 0);
+    } else if (const ui::Hwnd text = ui::GetDlgItem(active, panels::IDC_APPROVAL_TEXT)) {
+        gDebugDialogs.push_back(core::SjisToUtf8(ui::GetWindowText(text)) +
+                                (owned ? " owned" : ""));
+        ui::SendMessage(active, ui::WM_COMMAND, ui::IDCANCEL, 0);
+    }
+}
+
+// The commands no shipped menu carries, sent as WM_COMMAND: a further editor map window, a
+// further title window that is not told to start, the deployment dialog of the player's country
+// (none for a spectator), and the debug check's alliance and approval dialogs.
+TEST(GameProgram, CommandsNoShippedMenuCarriesAreCarriedOut) {
+    ProgramRun run;
+    run.Run([&](ui::Hwnd frame) {
+        const ui::Hwnd client = GetWindowOfKind(WindowKind::MdiWnd);
+        const auto editorMaps = [&] {
+            std::vector<ui::Hwnd> maps;
+            for (ui::Hwnd c = ui::GetTopWindow(client); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT)) {
+                if (ui::GetClassName(c) == mapview::kSelMapEditWindowClass) maps.push_back(c);
+            }
+            return maps;
+        };
+        ASSERT_TRUE(editorMaps().empty());
+        EXPECT_TRUE(IsFrameCommandAvailable(kCmdMapChooser));
+        ui::SendMessage(frame, ui::WM_COMMAND, kCmdMapChooser, 0);
+        ui::SendMessage(frame, ui::WM_COMMAND, kCmdMapChooser, 0);
+        const std::vector<ui::Hwnd> maps = editorMaps();
+        ASSERT_EQ(maps.size(), 2u);
+        for (ui::Hwnd m : maps) EXPECT_TRUE(ui::IsWindowVisible(m));
+        EXPECT_EQ(ui::GetClassName(GetWindowOfKind(WindowKind::MapWnd)),
+                  mapview::kSelMapEditWindowClass);
+        for (ui::Hwnd m : maps) ui::SendMessage(client, ui::WM_MDIDESTROY, ui::WParam(m.value), 0);
+        EXPECT_FALSE(GetWindowOfKind(WindowKind::MapWnd));
+
+        EXPECT_FALSE(IsFrameCommandAvailable(kCmdTitleScreen)) << "no title module here";
+        ui::WindowClass spy;
+        spy.name = "TitleSpy";
+        spy.proc = TitleSpyProc;
+        ui::RegisterClass(spy);
+        SetTitleWindowFactory([](ui::Hwnd owner) {
+            return ui::CreateWindowEx(0, "TitleSpy", "", ui::WS_POPUP | ui::WS_VISIBLE, 0, 0, 100,
+                                      100, owner, 0, nullptr, nullptr);
+        });
+        gTitleStarts = 0;
+        ui::SendMessage(frame, ui::WM_COMMAND, kCmdTitleScreen, 0);
+        const ui::Hwnd title = CurrentTitleWindow();
+        ASSERT_TRUE(title);
+        EXPECT_EQ(ui::GetClassName(title), "TitleSpy");
+        EXPECT_EQ(gTitleStarts, 0) << "a further title window is not started";
+        ui::DestroyWindow(title);
+        SetTitleWindowFactory(nullptr);
+
+        GameWorld* world = CurrentGameWorld();
+        deployment::PrepareDeployment(world);
+        for (const int player : {6, 2}) {
+            SCOPED_TRACE(player);
+            fw::SetPlayerCountry(player);
+            EXPECT_EQ(IsFrameCommandAvailable(kCmdPlacement), player <= 3);
+            int deploying = -1;
+            deployment::ActInDeploymentDialog(run, [&] {
+                deploying = organize::GetOrganizeState().playerCountry;
+                deployment::ClickButton(run, organize::kIdReturnToTitle, ui::VK_RETURN);
+            });
+            ui::SendMessage(frame, ui::WM_COMMAND, kCmdPlacement, 0);
+            ui::KillTimer({}, 97);
+            EXPECT_EQ(deploying, player <= 3 ? player : -1);
+        }
+        fw::SetPlayerCountry(6);
+
+        gDebugDialogs.clear();
+        run.screen->SetAutoAdvance(true);
+        ui::SetTimer({}, 95, 20, AnswerDebugDialogs);
+        ui::SendMessage(frame, ui::WM_COMMAND, kCmdDebugCheck, 0);
+        ui::KillTimer({}, 95);
+        EXPECT_EQ(gDebugDialogs,
+                  (std::vector<std::string>{"alliance for 1",
+                                            "TESTから同盟締結の申し入れがありました。 owned"}));
+
         run.Key(ui::VK_RETURN);
         ui::PostMessage(frame, ui::WM_CLOSE, 0, 0);
     });

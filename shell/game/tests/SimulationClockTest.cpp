@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "platform/ui/HeadlessBackend.h"
@@ -74,6 +75,40 @@ TEST_F(ClockTest, WithoutAThreadNothingIsDone) {
     SuspendClock();
     EXPECT_EQ(IsClockRunning(), 0);
     EXPECT_FALSE(WaitForParkedSimulationThread(0));
+}
+
+// A thread held at the pause goes on when the pause ends, or when the clock is stopped; without a
+// pause it is not held at all.
+TEST_F(ClockTest, APauseHoldsAWaiterUntilUnpausedOrStopped) {
+    const auto waiter = [] {
+        return std::async(std::launch::async, [] {
+            WaitWhilePaused();
+            return true;
+        });
+    };
+    EXPECT_FALSE(IsClockPaused());
+    EXPECT_TRUE(waiter().get()) << "not paused: no wait";
+
+    ASSERT_EQ(StartSimulationThread(), 1);
+    for (const bool byStop : {false, true}) {
+        SCOPED_TRACE(byStop ? "stopped" : "unpaused");
+        PauseClock();
+        EXPECT_TRUE(IsClockPaused());
+        std::future<bool> held = waiter();
+        EXPECT_EQ(held.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)
+            << "not held";
+        if (byStop) {
+            StopSimulationThread();
+        } else {
+            UnpauseClock();
+        }
+        EXPECT_TRUE(held.get());
+        EXPECT_FALSE(IsClockPaused());
+    }
+    // An unpause before anyone waits leaves no pause behind.
+    PauseClock();
+    UnpauseClock();
+    EXPECT_TRUE(waiter().get());
 }
 
 // A fight manager whose fight never ends: its animation would run on the GUI thread's timers,

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -22,6 +24,7 @@
 #include "rules/records/TroopCursor.h"
 #include "rules/records/TroopRecord.h"
 #include "rules/search/RouteSearch.h"
+#include "rules/testing/ImpossibleFiles.h"
 #include "rules/testing/TempFolder.h"
 #include "rules/troops/TroopMembers.h"
 #include "tools/zvdata/ContentBuild.h"
@@ -65,7 +68,16 @@ class Content : public ::testing::Test {
 // BuildContent itself, into a folder of its own: every file it writes passes the game files' check.
 TEST_F(Content, BuildWritesEveryFileAndEachPassesTheCheck) {
     TempFolder folder;
+    // What a build or a game killed inside a write left goes when the build starts, also from a
+    // folder the build writes nothing into.
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string debris[] = {".prokind.dat." + std::to_string(dead) + ".8.tmp",
+                                  "SAVE/.G1.ddg." + std::to_string(dead) + ".0.tmp"};
+    for (const std::string& name : debris) folder.Put(name, std::vector<std::uint8_t>(4096, 7));
     const BuildReport report = BuildContent(std::string(ZV_SOURCE_DIR) + "/data", folder.Path());
+    for (const std::string& name : debris) EXPECT_FALSE(std::filesystem::exists(folder.File(name))) << name;
     for (const std::string& p : report.problems) ADD_FAILURE() << p;
     ASSERT_TRUE(report.ok);
 
@@ -130,7 +142,7 @@ TEST_F(Content, MapsLoadThroughTheGamesReaderWithTheirCountriesAndCorps) {
             ASSERT_TRUE(fromFile.LoadUserForceFile(Dir(), file.c_str()).ok);
             corps.SelectSlot(static_cast<std::uint8_t>(c));
             EXPECT_EQ(std::string(corps.GetName()), std::string(fromFile.GetName()));
-            EXPECT_EQ(corps.GetHeaderWord282(), 1);
+            EXPECT_EQ(corps.GetAssignedFlag(), 1);
         }
         EXPECT_EQ(playing, e.countries);
         int seaHexes = 0;
@@ -330,13 +342,13 @@ TEST_F(Content, DamagedFilesAreRefusedWithAClearMessage) {
         {"corps file one byte too long", "USER/useFrc00.prm", [](auto& b) { b.push_back(0); },
          "is longer than 67190 bytes"},
         {"site kind out of range", "MAP/MAP00002.ddm", [&](auto& b) { b[sites] = 9; },
-         "site 0: kind 9 is not 0-5"},
+         "site 0, kind: 9 is not 0-5"},
         {"site off the map", "MAP/MAP00002.ddm", [&](auto& b) { b[sites + 2] = 64; },
-         "site 0: off the map"},
+         "site 0, hex: 64,"},
         {"land kind out of range", "MAP/MAP00003.ddm", [&](auto& b) { b[hexes + 8 * 100] = 40; },
-         "hex 36,1: no such land kind"},
+         "hex 36,1, land kind: 40 is no land kind"},
         {"road mask out of range", "MAP/MAP00003.ddm",
-         [&](auto& b) { b[hexes + 8 * 100 + 1] = 0x40; }, "hex 36,1: road mask 64"},
+         [&](auto& b) { b[hexes + 8 * 100 + 1] = 0x40; }, "hex 36,1, road: mask 64"},
         {"troop unit out of range", "MAP/MAP00004.ddm",
          [&](auto& b) { WriteU16(b.data(), troops + 34, 5000); }, "unit 5000 does not exist"},
         {"troop in another country's block", "MAP/MAP00004.ddm",
@@ -347,16 +359,16 @@ TEST_F(Content, DamagedFilesAreRefusedWithAClearMessage) {
          },
          "青国の司令部が配置されていません。"},
         {"corps troop with a bad member map", "MAP/MAP00001.ddm",
-         [&](auto& b) { b[forces + 67174 + 294 + 214 + 16] = 9; }, "maps a slot to member 9"},
+         [&](auto& b) { b[forces + 67174 + 294 + 214 + 16] = 9; }, "names member 9 of six"},
         {"corps of the wrong kind", "USER/useFrc00.prm",
          [](auto& b) { WriteU16(b.data(), 0, 106); },
          "useFrc00.prm: file kind 106, a corps file has kind 105"},
         {"truncated corps", "USER/useFrc01.prm", [](auto& b) { b.resize(4000); },
          "useFrc01.prm: 4000 bytes, a corps file has 67190"},
         {"corps of an unknown production type", "USER/useFrc02.prm",
-         [&](auto& b) { WriteU16(b.data(), header + 288, 40); }, "40 is no production type"},
+         [&](auto& b) { WriteU16(b.data(), header + 288, 40); }, "production type: 40 is not 0-31"},
         {"corps pack beyond the four", "USER/useFrc03.prm",
-         [&](auto& b) { b[header + 294 + 34 + 8] = 7; }, "pack 7 cannot be chosen"},
+         [&](auto& b) { b[header + 294 + 34 + 8] = 7; }, "pack 7 is not 0-3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -394,9 +406,10 @@ TEST_F(Content, SavedGameOfADefaultMapPassesAndAShortOneDoesNot) {
     std::vector<std::uint8_t> bytes = ReadAll(save);
     const std::size_t sites = 16 + 300 + 344 + 32768;
     for (const auto& [offset, value, expected] :
-         {std::tuple{sites, std::uint8_t{9}, "site 0: kind 9 is not 0-5"},
-          std::tuple{std::size_t{16 + 300 + 25}, std::uint8_t{7}, "country 0: state is not 0-3"},
-          std::tuple{std::size_t{16 + 280}, std::uint8_t{0}, "the save kind is not 1 or 2"}}) {
+         {std::tuple{sites, std::uint8_t{9}, "site 0, kind: 9 is not 0-5"},
+          std::tuple{std::size_t{16 + 300 + 25}, std::uint8_t{7}, "country 0, state: 7 is not 0-3"},
+          std::tuple{std::size_t{16 + 280}, std::uint8_t{0},
+                     "header, save kind: 0 is not 1 or 2"}}) {
         std::vector<std::uint8_t> bad = bytes;
         bad[offset] = value;
         scratch.Put("SAVE/bad.ddg", bad);
@@ -408,12 +421,52 @@ TEST_F(Content, SavedGameOfADefaultMapPassesAndAShortOneDoesNot) {
         EXPECT_TRUE(found) << expected;
     }
 
+    // In a save 0 is a person, 1 the computer and 2 a country out of the game.
+    std::vector<std::uint8_t> two = bytes;
+    for (int c = 0; c < 4; ++c) two[16 + 300 + 86 * c + 24] = std::uint8_t(c);
+    scratch.Put("SAVE/two.ddg", two);
+    const FileCheck twoCountries = CheckGameFile(scratch.File("SAVE/two.ddg"));
+    EXPECT_NE(twoCountries.summary.find(", 3 countries,"), std::string::npos)
+        << twoCountries.summary;
+    // One person and one computer: two countries.
+    const std::uint8_t codes[4] = {0, 1, 2, 2};
+    for (int c = 0; c < 4; ++c) two[16 + 300 + 86 * c + 24] = codes[c];
+    scratch.Put("SAVE/two.ddg", two);
+    EXPECT_NE(CheckGameFile(scratch.File("SAVE/two.ddg")).summary.find(", 2 countries,"),
+              std::string::npos);
+
     bytes.resize(rules::kSaveFileSize - 1);
     scratch.Put("SAVE/game02.ddg", bytes);
     const FileCheck shortSave = CheckGameFile(scratch.File("SAVE/game02.ddg"));
     EXPECT_FALSE(shortSave.ok);
     ASSERT_FALSE(shortSave.problems.empty());
     EXPECT_EQ(shortSave.problems[0], "game02.ddg: 477663 bytes, a saved game has 477664 or 981664");
+}
+
+// The content tool's check refuses every rule table set the game refuses at start-up, naming
+// the same record and field: it runs the same checker.
+TEST_F(Content, EveryImpossibleRuleTableSetIsRefused) {
+    TableDirectory tables;
+    ASSERT_EQ(tables.LoadAllTables(Dir()), 1);
+    const auto cases = rules::testing::ImpossibleRuleTableSpoils(tables);
+    ASSERT_GE(cases.size(), 8u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder scratch;
+        for (const char* name : kRuleFiles)
+            std::filesystem::copy_file(Dir() + name, scratch.File(name));
+        std::vector<std::uint8_t> bytes = ReadAll(Dir() + c.file);
+        c.spoil(bytes);
+        std::filesystem::remove(scratch.File(c.file));
+        scratch.Put(c.file, bytes);
+        const FileCheck check = CheckGameFile(scratch.File(c.file));
+        EXPECT_FALSE(check.ok);
+        bool found = false;
+        for (const std::string& p : check.problems)
+            found |= rules::testing::NamesRecord(p, c.record) && p.find(c.field) != std::string::npos;
+        EXPECT_TRUE(found) << "wanted: " << c.record << " ... " << c.field << "\nfirst: "
+                           << (check.problems.empty() ? "(none)" : check.problems[0]);
+    }
 }
 
 // The title page's recorded game: a saved game the demonstration's reader takes, with a country

@@ -312,7 +312,7 @@ TEST_F(Sources, CorpsTroopsAreBuiltAsTheOrganisationKeepsThem) {
     rules::ForceCursor corps(tables_, 5);
     corps.SelectSlot(5);
     EXPECT_EQ(core::SjisToUtf8(corps.GetName()), "試験軍団");
-    EXPECT_EQ(corps.GetHeaderWord288(), 0);
+    EXPECT_EQ(corps.GetProductionType(), 0);
     ASSERT_EQ(corps.SelectForceTroop(1), 1);
     const rules::TroopRecord& t = *corps.GetRecord();
     EXPECT_EQ(t.Country(), 5);

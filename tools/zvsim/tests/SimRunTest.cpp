@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "rules/files/MapFiles.h"
+#include "rules/testing/TempFolder.h"
+#include "simulation/ClockStepWorld.h"
 #include "tools/zvsim/SimRun.h"
 
 namespace zv::zvsim {
@@ -151,6 +155,39 @@ TEST(SimRunTest, MissingMapIsReportedAndNothingRuns) {
     EXPECT_NE(result.errors[0].find(tried), std::string::npos) << result.errors[0];
     EXPECT_EQ(result.errors[0].find('\\'), std::string::npos) << result.errors[0];
     EXPECT_TRUE(result.lines.empty());
+}
+
+// A map or saved game named with its folder is read from there, not from the program directory's
+// MAP or SAVE; one that is missing is named exactly as given.
+TEST(SimRunTest, AFileNamedWithItsFolderIsUsedAsItStands) {
+    const RunResult reference = zvsim::Run(Options("MAP00002.ddm", 20));
+    ASSERT_EQ(reference.exitCode, 0);
+    rules::testing::TempFolder elsewhere;
+    const std::string copy = elsewhere.Path() + "Elsewhere.ddm";
+    std::filesystem::copy_file(std::string(ZV_PROGRAM_DIR) + "/MAP/MAP00002.ddm", copy);
+    const RunResult moved = zvsim::Run(Options(copy, 20));
+    ASSERT_EQ(moved.exitCode, 0) << (moved.errors.empty() ? "" : moved.errors[0]);
+    EXPECT_EQ(moved.hash, reference.hash);
+
+    // A saved game by its own path: the game on the table plays from where it was saved.
+    sim::HeadlessGame game;
+    std::string error;
+    ASSERT_TRUE(game.Load(ZV_PROGRAM_DIR, "MAP00002.ddm", error)) << error;
+    game.BeginPlay({});
+    for (int minute = 0; minute < 5; ++minute) game.Step();
+    const std::string save = elsewhere.Path() + "Saved.ddg";
+    ASSERT_TRUE(rules::WriteSaveGame(game.Tables(), rules::NoGameEvents(), save).ok);
+    const RunResult fromSave = zvsim::Run(Options(save, 5));
+    ASSERT_EQ(fromSave.exitCode, 0) << (fromSave.errors.empty() ? "" : fromSave.errors[0]);
+    EXPECT_EQ(fromSave.minutes, 5);
+
+    for (const std::string& missing : {elsewhere.Path() + "None.ddm", elsewhere.Path() + "None.ddg"}) {
+        const RunResult result = zvsim::Run(Options(missing, 10));
+        EXPECT_EQ(result.exitCode, 3) << missing;
+        ASSERT_EQ(result.errors.size(), 1u) << missing;
+        EXPECT_NE(result.errors[0].find("cannot open " + missing), std::string::npos) << result.errors[0];
+        EXPECT_EQ(result.errors[0].find("/MAP/"), std::string::npos) << result.errors[0];
+    }
 }
 
 }  // namespace

@@ -1,0 +1,328 @@
+// The typed window and dialog bases: a class registered from its descriptor, windows made with
+// their context, typed handlers with their values unpacked once, private messages packed and
+// unpacked by one declaration, and the default handling of what a class does not handle.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/ui/DialogBase.h"
+#include "platform/ui/PrivateMessage.h"
+#include "platform/ui/WindowBase.h"
+#include "platform/ui/tests/UiTestSupport.h"
+
+namespace zv::ui::testing {
+namespace {
+
+// What a window of the test class works on; the test hands one to each window.
+struct Board {
+    std::vector<std::string> events;
+    int total = 0;
+};
+
+using AddPoints = PrivateMessage<WM_USER + 1, int, int>;         // points, times
+using Reset = PrivateMessage<WM_USER + 2>;                       // no values
+using Label = PrivateMessage<WM_USER + 3, Unused, const char*>;  // lParam only
+using Unlisted = PrivateMessage<WM_USER + 4, int>;
+
+constexpr uint32_t kBoardColour = 0x00C0FFEE;
+constexpr int kCloseCommand = 99;
+
+class Counter final : public WindowBase<Counter, Board> {
+  public:
+    static constexpr WindowDesc kDesc{.className = "TypedCounter",
+                                      .classStyle = CS_DBLCLKS,
+                                      .cursor = IDC_ARROW,
+                                      .hasBackground = true,
+                                      .background = Rgb(1, 2, 3),
+                                      .style = WS_POPUP | WS_VISIBLE};
+    using Messages = Handles<AddPoints, Reset, Label>;
+    using WindowBase::WindowBase;
+    ~Counter() override { Context().events.push_back("deleted"); }
+
+    int On(AddPoints, int points, int times) {
+        Context().total += points * times;
+        return Context().total;
+    }
+    void On(Reset) { Context().total = 0; }
+    void On(Label, const char* text) { Context().events.push_back(std::string("label ") + text); }
+
+  private:
+    bool OnCreate() override {
+        Context().events.push_back("create");
+        return GetWindowText(Handle()) != "refuse";
+    }
+    void OnDestroy() override { Context().events.push_back("destroy"); }
+    void OnPaint(Canvas& canvas, const Rect&) override {
+        canvas.FillSolid({0, 0, 10, 10}, kBoardColour);
+        Context().events.push_back("paint");
+    }
+    void OnLButtonDown(Point at, uint32_t keys) override {
+        Context().events.push_back("down " + std::to_string(at.x) + "," + std::to_string(at.y) +
+                                   ((keys & MK_LBUTTON) ? " left" : ""));
+    }
+    void OnCommand(int id, int code, Hwnd control) override {
+        if (id == kCloseCommand) {
+            // The object outlives its window until this handler returns.
+            DestroyWindow(Handle());
+            Context().events.push_back("still here");
+            return;
+        }
+        Context().events.push_back("command " + std::to_string(id) + " " + std::to_string(code) +
+                                   (control ? " from a control" : ""));
+    }
+    void OnKeyDown(uint32_t key, uint32_t) override {
+        Context().events.push_back("key " + std::to_string(key));
+        // The default handling still runs where the class asks for it.
+        Default();
+    }
+};
+
+// Windows still alive when the window manager goes get no messages: each test's go first.
+void DestroyTopWindows() {
+    for (Hwnd top = GetTopWindow({}); top; top = GetTopWindow({})) DestroyWindow(top);
+}
+
+class WindowBaseTest : public UiTest {
+  protected:
+    void TearDown() override {
+        DestroyTopWindows();
+        UiTest::TearDown();
+    }
+    Hwnd Make(const std::string& title = "", int x = 10) {
+        return Counter::Create(board, {}, 0, x, 10, 60, 40, title);
+    }
+    Board board;
+};
+
+TEST_F(WindowBaseTest, TheClassIsRegisteredFromItsDescriptorOnce) {
+    EXPECT_TRUE(Counter::Register());
+    EXPECT_TRUE(Counter::Register());
+    WindowClass wc;
+    ASSERT_TRUE(GetClassInfo("TypedCounter", &wc));
+    EXPECT_EQ(wc.style, CS_DBLCLKS);
+    EXPECT_EQ(wc.cursor, LoadCursor(nullptr, IDC_ARROW));
+    EXPECT_TRUE(wc.hasBackground);
+    EXPECT_EQ(wc.background, Rgb(1, 2, 3));
+    EXPECT_EQ(wc.proc, &Counter::Proc);
+}
+
+TEST_F(WindowBaseTest, EachWindowGetsItsContextAndItsObjectGoesWithIt) {
+    Board other;
+    const Hwnd a = Make();
+    const Hwnd b = Counter::Create(other, {}, 0, 100, 10, 60, 40);
+    ASSERT_TRUE(IsWindow(a));
+    ASSERT_TRUE(IsWindow(b));
+    EXPECT_EQ(board.events, (std::vector<std::string>{"create"}));
+    EXPECT_EQ(other.events, (std::vector<std::string>{"create"}));
+    ASSERT_NE(Counter::Of(a), nullptr);
+    EXPECT_NE(Counter::Of(a), Counter::Of(b));
+    EXPECT_EQ(Counter::Of(Popup(200, 200, 20, 20)), nullptr);
+
+    EXPECT_EQ(AddPoints::Send(a, 3, 4), 12);
+    EXPECT_EQ(AddPoints::Send(b, 5, 1), 5);
+    EXPECT_EQ(board.total, 12);
+    EXPECT_EQ(other.total, 5);
+    Reset::Send(a);
+    EXPECT_EQ(board.total, 0);
+
+    ASSERT_TRUE(DestroyWindow(a));
+    EXPECT_EQ(board.events, (std::vector<std::string>{"create", "destroy", "deleted"}));
+    EXPECT_EQ(other.events.size(), 1u);
+    ASSERT_TRUE(DestroyWindow(b));
+}
+
+TEST_F(WindowBaseTest, AWindowMadeWithoutItsContextOrRefusedByOnCreateIsNotMade) {
+    ASSERT_TRUE(Counter::Register());
+    EXPECT_FALSE(IsWindow(
+        CreateWindowEx(0, "TypedCounter", "", WS_POPUP, 0, 0, 10, 10, {}, 0, nullptr, nullptr)));
+    EXPECT_TRUE(board.events.empty());
+
+    EXPECT_FALSE(IsWindow(Make("refuse")));
+    EXPECT_EQ(board.events, (std::vector<std::string>{"create", "destroy", "deleted"}));
+}
+
+TEST_F(WindowBaseTest, HandlersGetTheirValuesUnpacked) {
+    const Hwnd a = Make("", 10);
+    wm->PumpPending();
+    board.events.clear();
+
+    screen->Click(25, 30);
+    wm->PumpPending();
+    SendMessage(a, WM_COMMAND, MakeWParam(7, 3), 0);
+    SendMessage(a, WM_COMMAND, MakeWParam(8, 0), HwndToParam(Popup(300, 300, 10, 10)));
+    Label::Send(a, "hello");
+    EXPECT_TRUE(Reset::Post(a));
+    board.total = 9;
+    wm->PumpPending();
+    EXPECT_EQ(board.total, 0);
+    EXPECT_EQ(board.events,
+              (std::vector<std::string>{"down 15,20 left", "command 7 3",
+                                        "command 8 0 from a control", "label hello"}));
+}
+
+TEST_F(WindowBaseTest, PaintingHandsTheHandlerTheWindowsCanvas) {
+    Make("", 10);
+    wm->PumpPending();
+    EXPECT_NE(std::find(board.events.begin(), board.events.end(), "paint"), board.events.end());
+    EXPECT_EQ(screen->PixelAt(12, 12) & 0xFFFFFF, 0x00EEFFC0u);  // 0x00BBGGRR on the canvas
+}
+
+TEST_F(WindowBaseTest, WhatAClassDoesNotHandleGetsTheDefaultHandling) {
+    const Hwnd a = Make("before");
+    // WM_SETTEXT and WM_GETTEXT: no handler, so DefWindowProc keeps the text.
+    EXPECT_TRUE(SetWindowText(a, "after"));
+    EXPECT_EQ(GetWindowText(a), "after");
+    // A private message the class does not list goes the same way (DefWindowProc answers 0).
+    EXPECT_EQ(Unlisted::Send(a, 5), 0);
+    // A handler that calls Default: the key is seen, and its default handling answers.
+    SendMessage(a, WM_KEYDOWN, 'A', 0);
+    EXPECT_EQ(board.events.back(), "key 65");
+    // WM_CLOSE: the default destroys the window.
+    SendMessage(a, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(a));
+    EXPECT_EQ(board.events.back(), "deleted");
+}
+
+TEST_F(WindowBaseTest, AWindowDestroyedByItsOwnHandlerKeepsItsObjectUntilTheHandlerReturns) {
+    const Hwnd a = Make();
+    board.events.clear();
+    SendMessage(a, WM_COMMAND, MakeWParam(kCloseCommand, 0), 0);
+    EXPECT_FALSE(IsWindow(a));
+    EXPECT_EQ(board.events, (std::vector<std::string>{"destroy", "still here", "deleted"}));
+}
+
+// Parameters travel both ways through the declaration: signed values, flags, pointers, handles
+// and points keep what they were.
+TEST(PrivateMessageTest, ValuesComeBackAsTheyWereSent) {
+    using Signed = PrivateMessage<WM_USER, int, short>;
+    const detail::Packed p = Signed::Pack(-5, short(-7));
+    EXPECT_EQ(detail::FromWParam<int>(p.w), -5);
+    EXPECT_EQ(detail::FromLParam<short>(p.l), -7);
+
+    using Flags = PrivateMessage<WM_USER, bool, std::uint16_t>;
+    EXPECT_TRUE(Flags::Apply([](bool b, std::uint16_t u) { return b && u == 0xFFFF; },
+                             Flags::Pack(true, 0xFFFF).w, Flags::Pack(true, 0xFFFF).l));
+
+    int target = 0;
+    using Pointer = PrivateMessage<WM_USER, Unused, int*>;
+    const detail::Packed q = Pointer::Pack(&target);
+    EXPECT_EQ(q.w, 0u);
+    EXPECT_EQ(Pointer::Apply([](int* t) { return t; }, q.w, q.l), &target);
+
+    using Place = PrivateMessage<WM_USER, Hwnd, Point>;
+    const detail::Packed r = Place::Pack(Hwnd{0x10002}, Point{-3, 640});
+    EXPECT_EQ(detail::FromWParam<Hwnd>(r.w), Hwnd{0x10002});
+    EXPECT_EQ(detail::FromLParam<Point>(r.l), (Point{-3, 640}));
+    // The point travels as mouse messages carry it.
+    EXPECT_EQ(r.l, MakeLParam(-3, 640));
+}
+
+constexpr int kAddButton = 300;
+using Clear = PrivateMessage<WM_USER + 10, int>;  // answers the old total plus the value
+
+DialogTemplate TallyTemplate() {
+    return MakeDialogTemplate(
+        9201, "Tally", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 120, 60,
+        {{kAddButton, "BUTTON", "Add", 10, 10, 50, 14, WS_TABSTOP},
+         {IDOK, "BUTTON", "OK", 64, 40, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP}});
+}
+
+class Tally final : public DialogBase<Tally, Board> {
+  public:
+    using DialogBase::DialogBase;
+    ~Tally() override { Context().events.push_back("deleted"); }
+    using Messages = Handles<Clear>;
+    int On(Clear, int plus) {
+        const int old = Context().total;
+        Context().total = 0;
+        return old + plus;
+    }
+
+  private:
+    bool OnInit() override {
+        Context().events.push_back("init");
+        return true;
+    }
+    void OnCommand(int id, int, Hwnd) override {
+        if (id == kAddButton) {
+            ++Context().total;
+        } else if (id == IDOK || id == IDCANCEL) {
+            Context().events.push_back(id == IDOK ? "ok" : "cancel");
+            End(id == IDOK ? Context().total : -2);
+        } else {
+            Default();
+        }
+    }
+    LResult OnNotify(const NmHdr& hdr) override { return static_cast<LResult>(hdr.code) + 1; }
+    void OnDestroy() override { Context().events.push_back("destroy"); }
+};
+
+class DialogBaseTest : public UiTest {
+  protected:
+    void TearDown() override {
+        DestroyTopWindows();
+        UiTest::TearDown();
+    }
+    void ClickItem(Hwnd dialog, int id) {
+        Rect r;
+        GetWindowRect(GetDlgItem(dialog, id), &r);
+        screen->Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        wm->PumpPending();
+    }
+    Board board;
+};
+
+TEST_F(DialogBaseTest, AModelessDialogGetsItsContextAndAnswersThroughItsHandlers) {
+    const Hwnd d = Tally::Open(board, {}, TallyTemplate());
+    ASSERT_TRUE(IsWindow(d));
+    ASSERT_NE(Tally::Of(d), nullptr);
+    EXPECT_EQ(board.events, (std::vector<std::string>{"init"}));
+    ClickItem(d, kAddButton);
+    ClickItem(d, kAddButton);
+    EXPECT_EQ(board.total, 2);
+    // A private message's answer and a notification's answer reach the sender.
+    EXPECT_EQ(Clear::Send(d, 40), 42);
+    EXPECT_EQ(board.total, 0);
+    NmHdr hdr{d, 5, 41};
+    EXPECT_EQ(SendMessage(d, WM_NOTIFY, 5, reinterpret_cast<LParam>(&hdr)), 42);
+    // Another dialog's window is not a Tally.
+    const Hwnd plain = CreateDialogIndirectParam(
+        nullptr, TallyTemplate(), {}, [](Hwnd, uint32_t, WParam, LParam) -> intptr_t { return 0; });
+    ASSERT_TRUE(IsWindow(plain));
+    EXPECT_EQ(Tally::Of(plain), nullptr);
+    EXPECT_EQ(Tally::Of(Popup(0, 0, 10, 10)), nullptr);
+
+    ASSERT_TRUE(DestroyWindow(d));
+    EXPECT_EQ(board.events, (std::vector<std::string>{"init", "destroy", "deleted"}));
+}
+
+TEST_F(DialogBaseTest, AModalDialogEndsWithItsResultAndTheCloseBoxGoesTheDefaultWay) {
+    for (int i = 0; i < 3; ++i) {
+        screen->KeyDown(VK_SPACE);
+        screen->KeyUp(VK_SPACE);
+    }
+    screen->KeyDown(VK_TAB);
+    screen->KeyUp(VK_TAB);
+    screen->KeyDown(VK_RETURN);
+    screen->KeyUp(VK_RETURN);
+    EXPECT_EQ(Tally::Run(board, {}, TallyTemplate()), 3);
+    EXPECT_EQ(board.events, (std::vector<std::string>{"init", "ok", "destroy", "deleted"}));
+
+    // No OnClose: the dialog manager turns the close box into IDCANCEL.
+    board = Board{};
+    const Hwnd d = Tally::Open(board, {}, TallyTemplate());
+    SendMessage(d, WM_CLOSE, 0, 0);
+    wm->PumpPending();
+    EXPECT_EQ(board.events, (std::vector<std::string>{"init", "cancel"}));
+}
+
+TEST_F(DialogBaseTest, ADialogOfTheProcedureWithoutItsContextIsNotMade) {
+    EXPECT_EQ(DialogBoxIndirectParam(nullptr, TallyTemplate(), {}, &Tally::Proc, 0), -1);
+    EXPECT_FALSE(
+        IsWindow(CreateDialogIndirectParam(nullptr, TallyTemplate(), {}, &Tally::Proc, 0)));
+    EXPECT_TRUE(board.events.empty());
+}
+
+}  // namespace
+}  // namespace zv::ui::testing

@@ -1,0 +1,29 @@
+#include "rules/files/FileFindings.h"
+
+namespace zv::rules {
+
+bool HasImpossible(const FileFindings& findings) {
+    for (const FileFinding& f : findings)
+        if (f.level == FindingLevel::Impossible) return true;
+    return false;
+}
+
+FileStatus RefuseImpossible(const std::string& name, const FileFindings& findings) {
+    const FileFinding* first = nullptr;
+    int more = 0;
+    for (const FileFinding& f : findings) {
+        if (f.level != FindingLevel::Impossible) continue;
+        if (first) {
+            ++more;
+        } else {
+            first = &f;
+        }
+    }
+    if (!first) return FileStatus::Success();
+    std::string text = name + " " + first->text;
+    if (more > 0)
+        text += " (and " + std::to_string(more) + " more fault" + (more > 1 ? "s" : "") + ")";
+    return FileStatus::Failure(text);
+}
+
+}  // namespace zv::rules

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "rules/files/GameFileIo.h"
+
+// What the checks of the game's files find. One checker serves the game, its tools and the
+// network transfer: every loader refuses a file with an impossible finding, and the content
+// tool's check reports the unsound ones as well.
+namespace zv::rules {
+
+enum class FindingLevel : unsigned char {
+    // No table or map of the game can hold it (an index beyond its table, a hex off the map, an
+    // owner that is no country): reading it would go past a table or draw and play garbage.
+    Impossible,
+    // The game can hold and play it, but its own tools would not make it; only the content
+    // tool's check reports it.
+    Unsound,
+};
+
+struct FileFinding {
+    FindingLevel level = FindingLevel::Impossible;
+    // "record, field: what is wrong" (UTF-8), naming the record and the field.
+    std::string text;
+};
+using FileFindings = std::vector<FileFinding>;
+
+bool HasImpossible(const FileFindings& findings);
+
+// Success when nothing impossible was found; otherwise a failure naming the file (`name`, as
+// the caller wants it seen) and the first impossible finding, with the number of further ones.
+FileStatus RefuseImpossible(const std::string& name, const FileFindings& findings);
+
+}  // namespace zv::rules

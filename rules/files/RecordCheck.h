@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "rules/context/TableDirectory.h"
+#include "rules/files/FileFindings.h"
+#include "rules/files/GameFileLayout.h"
+#include "rules/records/ForceRecord.h"
+#include "rules/records/TroopRecord.h"
+
+// The soundness of the game-state records a map, a saved game, a corps file or a network image
+// brings, checked on their bytes against the loaded rule tables before any table changes. Every
+// loader of the game refuses what is impossible; the content tool reports the rest as well.
+namespace zv::rules {
+
+// The records to check, as bytes. A null part is not checked (a network image may bring only
+// some tables); the troop and force ranges say which records are checked, while a carrier may
+// name any of the `troopCount` troops at `troops`.
+struct GameStateView {
+    const std::uint8_t* header = nullptr;     // the scenario header
+    const std::uint8_t* countries = nullptr;  // the four countries
+    const std::uint8_t* hexes = nullptr;      // the 4096 hexes
+    const std::uint8_t* sites = nullptr;      // the 200 sites
+    const std::uint8_t* troops = nullptr;     // troop 0 of the troop table
+    std::uint16_t troopCount = 0;
+    std::uint16_t firstTroop = 0, endTroop = 0;
+    const std::uint8_t* forces = nullptr;  // force slot 0
+    int firstForce = 0, endForce = 0;
+    // In a game (a saved game, a network image) the countries hold the game's participation
+    // codes (2 is the one that does not take part) and a troop may wait off the map.
+    bool game = false;
+};
+
+// Every finding on the records of the view. What is held to a rule table (land kinds, units)
+// is checked when that table has records: a world without rule tables is checked for the rest.
+FileFindings CheckGameState(const TableDirectory& rules, const GameStateView& view);
+
+// The soundness of one troop record. `where` names it ("troop", "corps slot 2 troop", the
+// corps file's name ...); `inCorps` says whether it lies in a corps (country 5, no hex) or in
+// the troop table at `index`.
+void CheckTroopRecord(const TableDirectory& rules, const TroopRecord& troop,
+                      const std::string& where, bool inCorps, int index, FileFindings& out);
+
+// A corps file's force: its header fields and its 160 troops. `where` names it.
+FileFindings CheckCorpsRecord(const TableDirectory& rules, const ForceRecord& force,
+                              const std::string& where);
+
+// A view of a file image laid out as `images` after its header (its size checked), holding
+// `troops` troop records; of a map (troops 0-159, five corps); of a saved game (255 troops);
+// and of the tables of a directory as a map or a saved game holds them.
+GameStateView ViewOfFileImage(std::span<const std::uint8_t> file,
+                              std::span<const TableImage> images, std::uint16_t troops, bool game);
+GameStateView ViewOfMapImage(std::span<const std::uint8_t> file);
+GameStateView ViewOfSaveImage(std::span<const std::uint8_t> file);
+GameStateView ViewOfTables(const TableDirectory& tables, bool save);
+
+// The funds a country record can hold: the setter caps them at 999999999, and no rule takes
+// more than the funds cover.
+inline constexpr std::int32_t kLowestFunds = -999999999;
+
+}  // namespace zv::rules
