@@ -55,23 +55,16 @@ void PlaceTroop(rules::TableDirectory& t, std::uint16_t index, std::uint8_t coun
     r->Member(0).SetStrength(3);
 }
 
-// A network game in the middle of its first day: a clock, countries, land, sites, the first
-// troops of three countries and two launched parts, corps and statistics.
+// A network game in the middle of its first day on a default map: its clock, the first troops
+// of three countries and two launched parts, and statistics.
 void MakeNetworkGame(rules::TableDirectory& t) {
-    for (TableId id : {TableId::Country, TableId::Hex, TableId::Force}) Pattern(t, id, 11);
+    ASSERT_TRUE(t.LoadAllTables(ZV_PROGRAM_DIR));
+    rules::GameEvents quiet;
+    ASSERT_TRUE(rules::LoadMapFromMapFolder(t, quiet, ZV_PROGRAM_DIR, "MAP00002.ddm").ok);
     std::uint8_t* header = t.GetTableBase(TableId::ScenarioHeader);
-    std::memset(header, 0, t.GetTableTotalBytes(TableId::ScenarioHeader));
     header[rules::ScenarioHeaderRecord::kDay] = 0;
     header[rules::ScenarioHeaderRecord::kHour] = 7;
     header[rules::ScenarioHeaderRecord::kMinute] = 41;
-    header[rules::ScenarioHeaderRecord::kDayLimit] = 2;
-    std::uint8_t* sites = t.GetTableBase(TableId::Site);
-    std::memset(sites, 0xFF, t.GetTableTotalBytes(TableId::Site));
-    for (int s = 0; s < 6; ++s) {
-        sites[8 * s] = static_cast<std::uint8_t>(s % 6);
-        sites[8 * s + 1] = static_cast<std::uint8_t>(s % 5);
-        rules::WriteU16(sites, 8 * s + 2, static_cast<std::uint16_t>((10 + s) | ((3 * s + 1) << 8)));
-    }
     std::uint8_t* troops = t.GetTableBase(TableId::Troop);
     for (std::uint16_t i = 0; i < rules::kTroopTableLimit; ++i) rules::TroopAt(troops, i)->Reset();
     PlaceTroop(t, 2, 0, 5, 5);
@@ -100,6 +93,7 @@ TEST(SaveTransferTest, TheSavedGameReachesEveryClientAndTheExchangeCompletesIt) 
     Session s(2);
     Endpoint& host = s.Host();
     MakeNetworkGame(host.tables);
+    if (HasFatalFailure()) return;
     rules::GameEvents quiet;
     ASSERT_TRUE(rules::WriteSaveGame(host.tables, quiet, (dir.path / "SAVE" / "netgame.ddg").string()));
     // What the host held before goes: the save is read from its file.
@@ -167,6 +161,7 @@ TEST(SaveTransferTest, ASaveThatCannotBeReadSendsNothing) {
     Session s(1);
     Endpoint& host = s.Host();
     MakeNetworkGame(host.tables);
+    if (HasFatalFailure()) return;
     rules::GameEvents quiet;
     // A map file where a saved game belongs, a cut save, a name without a file, no name.
     ASSERT_TRUE(rules::WriteMapFile(host.tables, (dir.path / "SAVE" / "map.ddg").string()));
