@@ -23,8 +23,8 @@ using rules::TableId;
 
 struct TempDir {
     TempDir() {
-        path = fs::temp_directory_path() / ("zv-savetransfer-" + std::to_string(::getpid()) + "-" +
-                                            std::to_string(next++));
+        path = fs::temp_directory_path() /
+               ("zv-savetransfer-" + std::to_string(::getpid()) + "-" + std::to_string(next++));
         fs::create_directories(path / "SAVE");
     }
     ~TempDir() {
@@ -73,7 +73,8 @@ void MakeNetworkGame(rules::TableDirectory& t) {
     PlaceTroop(t, 170, 1, 31, 20);
     PlaceTroop(t, 201, 2, 51, 41);
     for (std::uint8_t c = 0; c < 4; ++c) rules::GetCountryStats(t, c)->SetTotal(900 + c);
-    rules::WriteS32(t.GetTableBase(TableId::GameSettings), rules::GameSettingsRecord::kSinglePlay, 0);
+    rules::WriteS32(t.GetTableBase(TableId::GameSettings), rules::GameSettingsRecord::kSinglePlay,
+                    0);
 }
 
 bool SameBytes(rules::TableDirectory& a, rules::TableDirectory& b, TableId id, std::size_t from = 0,
@@ -95,14 +96,16 @@ TEST(SaveTransferTest, TheSavedGameReachesEveryClientAndTheExchangeCompletesIt) 
     MakeNetworkGame(host.tables);
     if (HasFatalFailure()) return;
     rules::GameEvents quiet;
-    ASSERT_TRUE(rules::WriteSaveGame(host.tables, quiet, (dir.path / "SAVE" / "netgame.ddg").string()));
+    ASSERT_TRUE(
+        rules::WriteSaveGame(host.tables, quiet, (dir.path / "SAVE" / "netgame.ddg").string()));
     // What the host held before goes: the save is read from its file.
-    for (TableId id : {TableId::ScenarioHeader, TableId::Troop, TableId::Force, TableId::CountryStats}) {
+    for (TableId id :
+         {TableId::ScenarioHeader, TableId::Troop, TableId::Force, TableId::CountryStats}) {
         std::memset(host.tables.GetTableBase(id), 0, host.tables.GetTableTotalBytes(id));
     }
     for (int c = 0; c < 2; ++c) {
-        for (TableId id : {TableId::ScenarioHeader, TableId::Country, TableId::Hex, TableId::Site, TableId::Troop,
-                           TableId::Force, TableId::CountryStats}) {
+        for (TableId id : {TableId::ScenarioHeader, TableId::Country, TableId::Hex, TableId::Site,
+                           TableId::Troop, TableId::Force, TableId::CountryStats}) {
             Pattern(s.Client(c).tables, id, 77 + c);
         }
     }
@@ -110,23 +113,26 @@ TEST(SaveTransferTest, TheSavedGameReachesEveryClientAndTheExchangeCompletesIt) 
     ASSERT_EQ(host.manager->SendSaveGameData(dir.Dir(), "netgame.ddg"), 1);
     ASSERT_TRUE(s.Until([&] { return host.gui.mapDelivered; }, 10000));
     EXPECT_TRUE(host.manager->MapDeliveredFlag());
-    EXPECT_EQ(host.tables.GetTableBase(TableId::ScenarioHeader)[rules::ScenarioHeaderRecord::kHour], 7);
+    EXPECT_EQ(host.tables.GetTableBase(TableId::ScenarioHeader)[rules::ScenarioHeaderRecord::kHour],
+              7);
     for (int c = 0; c < 2; ++c) {
         SCOPED_TRACE(c);
         Endpoint& client = s.Client(c);
         EXPECT_EQ(KindsReceived(client, kTransferSaveGame), 1);
         EXPECT_EQ(client.manager->GetNetFromSave(), 1);
-        for (TableId id : {TableId::ScenarioHeader, TableId::Country, TableId::Hex, TableId::Site, TableId::HexInfo,
-                           TableId::Force}) {
+        for (TableId id : {TableId::ScenarioHeader, TableId::Country, TableId::Hex, TableId::Site,
+                           TableId::HexInfo, TableId::Force}) {
             EXPECT_TRUE(SameBytes(host.tables, client.tables, id)) << static_cast<int>(id);
         }
         // The map's troops and the statistics come with the save; the launched parts wait for
         // the all-troops image.
-        EXPECT_TRUE(SameBytes(host.tables, client.tables, TableId::Troop, 0, 160 * rules::kTroopRecordSize));
+        EXPECT_TRUE(SameBytes(host.tables, client.tables, TableId::Troop, 0,
+                              160 * rules::kTroopRecordSize));
         EXPECT_FALSE(SameBytes(host.tables, client.tables, TableId::Troop));
         EXPECT_TRUE(SameBytes(host.tables, client.tables, TableId::CountryStats));
         const std::uint8_t* info = client.tables.GetTableBase(TableId::HexInfo);
-        EXPECT_EQ(rules::ReadU16(info, (30 + 64 * 20) * 36 + 2), 43) << "the occupancy of the save's troops";
+        EXPECT_EQ(rules::ReadU16(info, (30 + 64 * 20) * 36 + 2), 43)
+            << "the occupancy of the save's troops";
     }
 
     // The countries of the save: the host plays 0, the clients 1 and 2. Nobody deploys: the host
@@ -137,14 +143,16 @@ TEST(SaveTransferTest, TheSavedGameReachesEveryClientAndTheExchangeCompletesIt) 
     rules::WriteU16(copy.data(), GameSettingBlock::kTurn, kTurnDone);
     host.manager->SendGameSettingNext(copy.data());
     ASSERT_TRUE(s.Until([&] {
-        return s.Client(0).manager->State() == kStateSettingsDone && s.Client(1).manager->State() == kStateSettingsDone;
+        return s.Client(0).manager->State() == kStateSettingsDone &&
+               s.Client(1).manager->State() == kStateSettingsDone;
     }));
     EXPECT_EQ(host.manager->SendYourTurnToNextPlayer(), 0);
-    ASSERT_TRUE(s.Until([&] { return host.gui.begin && s.Client(0).gui.begin && s.Client(1).gui.begin; }, 10000));
+    ASSERT_TRUE(s.Until(
+        [&] { return host.gui.begin && s.Client(0).gui.begin && s.Client(1).gui.begin; }, 10000));
     for (int c = 0; c < 2; ++c) {
         SCOPED_TRACE(c);
-        for (TableId id : {TableId::ScenarioHeader, TableId::Country, TableId::Hex, TableId::Site, TableId::Troop,
-                           TableId::Force, TableId::CountryStats}) {
+        for (TableId id : {TableId::ScenarioHeader, TableId::Country, TableId::Hex, TableId::Site,
+                           TableId::Troop, TableId::Force, TableId::CountryStats}) {
             EXPECT_TRUE(SameBytes(host.tables, s.Client(c).tables, id)) << static_cast<int>(id);
         }
         EXPECT_EQ(rules::GetCountryStats(s.Client(c).tables, 2)->Total(), 902);
@@ -172,7 +180,8 @@ TEST(SaveTransferTest, ASaveThatCannotBeReadSendsNothing) {
         EXPECT_EQ(host.manager->SendSaveGameData(dir.Dir(), name), 0);
     }
     // A client cannot send one.
-    EXPECT_TRUE(rules::WriteSaveGame(host.tables, quiet, (dir.path / "SAVE" / "good.ddg").string()));
+    EXPECT_TRUE(
+        rules::WriteSaveGame(host.tables, quiet, (dir.path / "SAVE" / "good.ddg").string()));
     EXPECT_EQ(s.Client(0).manager->SendSaveGameData(dir.Dir(), "good.ddg"), 0);
     s.Until([] { return false; }, 300);
     EXPECT_TRUE(s.Client(0).gui.kindsReceived.empty());

@@ -49,16 +49,15 @@
 #include <vector>
 
 #include "framework/ProcessState.h"
-#include "shell/WindowMessages.h"
-#include "mapview/MapWorld.h"
 #include "mapview/MapViewContext.h"
 #include "mapview/MapViewWindows.h"
-#include "organize/CorpsFiles.h"
+#include "mapview/MapWorld.h"
 #include "netplay/SessionManager.h"
+#include "organize/CorpsFiles.h"
 #include "organize/OrganizeDialog.h"
 #include "organize/OrganizeState.h"
-#include "platform/core/Sjis.h"
 #include "panels/NewsWindows.h"
+#include "platform/core/Sjis.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Window.h"
@@ -82,6 +81,7 @@
 #include "shell/ChatWindow.h"
 #include "shell/FrameCommands.h"
 #include "shell/Settings.h"
+#include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
 #include "shell/game/FrameWindow.h"
 #include "shell/game/GameDocument.h"
@@ -246,12 +246,13 @@ std::uintptr_t gModalTimer = 0;
 void WhenModal(std::function<void(ui::Hwnd)> act) {
     gInModal = std::move(act);
     gScreen->SetAutoAdvance(true);
-    gModalTimer = ui::SetTimer({}, 0, 30, [](ui::Hwnd, std::uint32_t, std::uintptr_t id, std::uint32_t) {
-        const ui::Hwnd active = ui::GetActiveWindow();
-        if (!active) return;
-        ui::KillTimer({}, id);
-        if (auto pending = std::exchange(gInModal, nullptr)) pending(active);
-    });
+    gModalTimer =
+        ui::SetTimer({}, 0, 30, [](ui::Hwnd, std::uint32_t, std::uintptr_t id, std::uint32_t) {
+            const ui::Hwnd active = ui::GetActiveWindow();
+            if (!active) return;
+            ui::KillTimer({}, id);
+            if (auto pending = std::exchange(gInModal, nullptr)) pending(active);
+        });
 }
 void ModalDone() {
     gScreen->SetAutoAdvance(false);
@@ -494,8 +495,10 @@ void ToRolePage(bool fromSave) {
         ClickControl(role, kIdWatchCheck);
     } else {
         ui::Hwnd corps{};
-        for (ui::Hwnd c = ui::GetWindow(role, ui::GW_CHILD); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT)) {
-            if (ui::GetDlgItem(c, organize::kIdCorpsList)) corps = ui::GetDlgItem(c, organize::kIdCorpsList);
+        for (ui::Hwnd c = ui::GetWindow(role, ui::GW_CHILD); c;
+             c = ui::GetWindow(c, ui::GW_HWNDNEXT)) {
+            if (ui::GetDlgItem(c, organize::kIdCorpsList))
+                corps = ui::GetDlgItem(c, organize::kIdCorpsList);
         }
         if (!corps) throw Stop{"no corps list on the role page"};
         ClickListViewRow(corps, 0);
@@ -537,7 +540,8 @@ void Countries(bool fromSave) {
     }
     // A saved game keeps its funds and its conditions.
     if (gArgs.role == "host") {
-        if (open.size() < std::size_t(gArgs.players - gArgs.watchers)) throw Stop{"fewer countries open than players"};
+        if (open.size() < std::size_t(gArgs.players - gArgs.watchers))
+            throw Stop{"fewer countries open than players"};
         const int mine = open[std::size_t(gArgs.country)];
         ChooseComboEntry(page, RoleComboId(mine), kRoleUser);
         if (!fromSave) {
@@ -589,7 +593,8 @@ bool HasStyle(ui::Hwnd h, std::uint32_t style) {
 void ChatDuringPlay() {
     const ui::Hwnd wait = shell::GetNetworkWaitWindow();
     const ui::Hwnd chat = shell::GetChatWindow();
-    if (!wait || !ui::IsWindowVisible(wait) || !chat || ui::GetParent(chat) != wait || !ui::IsWindowVisible(chat)) {
+    if (!wait || !ui::IsWindowVisible(wait) || !chat || ui::GetParent(chat) != wait ||
+        !ui::IsWindowVisible(chat)) {
         throw Stop{"no chat window during play"};
     }
     Line("stage chat_window");
@@ -617,11 +622,13 @@ void ChatDuringPlay() {
     const int toX = grabX - r.left + 4, toY = gArgs.height - (r.bottom - r.top) - 4 + 6;
     gScreen->MouseMove(grabX, grabY);
     gScreen->MouseDown(grabX, grabY);
-    for (int i = 1; i <= 8; ++i) gScreen->MouseMove(grabX + (toX - grabX) * i / 8, grabY + (toY - grabY) * i / 8);
+    for (int i = 1; i <= 8; ++i)
+        gScreen->MouseMove(grabX + (toX - grabX) * i / 8, grabY + (toY - grabY) * i / 8);
     gScreen->MouseUp(toX, toY);
     Pump();
     ui::GetWindowRect(wait, &r);
-    if (r.left > 40 || r.bottom < gArgs.height - 40) throw Stop{"the chat window did not move aside"};
+    if (r.left > 40 || r.bottom < gArgs.height - 40)
+        throw Stop{"the chat window did not move aside"};
     Shot("chat_moved_aside");
 }
 
@@ -639,16 +646,18 @@ void RunSteps(std::vector<std::function<bool()>> steps) {
     gSteps = std::move(steps);
     gStepAt = 0;
     gScreen->SetAutoAdvance(true);
-    gStepTimer = ui::SetTimer({}, 0, 60, [](ui::Hwnd, std::uint32_t, std::uintptr_t id, std::uint32_t) {
-        if (gStepAt < gSteps.size() && gSteps[gStepAt]()) ++gStepAt;
-        if (gStepAt >= gSteps.size()) ui::KillTimer({}, id);
-    });
+    gStepTimer =
+        ui::SetTimer({}, 0, 60, [](ui::Hwnd, std::uint32_t, std::uintptr_t id, std::uint32_t) {
+            if (gStepAt < gSteps.size() && gSteps[gStepAt]()) ++gStepAt;
+            if (gStepAt >= gSteps.size()) ui::KillTimer({}, id);
+        });
 }
 
 void SaveByTheMenu(ui::Hwnd frame) {
     const ui::Hmenu bar = ui::GetMenu(frame);
     ui::Rect title{};
-    if (!bar || !ui::GetMenuItemRect(frame, bar, 0, &title)) throw Stop{"no ﾌｧｲﾙ menu on the frame"};
+    if (!bar || !ui::GetMenuItemRect(frame, bar, 0, &title))
+        throw Stop{"no ﾌｧｲﾙ menu on the frame"};
     const ui::Hmenu file = ui::GetSubMenu(bar, 0);
     RunSteps({
         // The popup is open: its セーブ.
@@ -686,14 +695,16 @@ void SaveByTheMenu(ui::Hwnd frame) {
     Until([] { return gStepAt >= gSteps.size(); }, 30, "the save through the menu");
     ui::KillTimer({}, gStepTimer);
     gScreen->SetAutoAdvance(false);
-    const fs::path saved = fs::path(fw::GetProgramDirectory()) / "SAVE" / (std::string(kSaveName) + ".ddg");
+    const fs::path saved =
+        fs::path(fw::GetProgramDirectory()) / "SAVE" / (std::string(kSaveName) + ".ddg");
     std::error_code ec;
     if (!fs::is_regular_file(saved, ec)) throw Stop{"no save written"};
     fs::copy_file(saved, gArgs.out + ".ddg", fs::copy_options::overwrite_existing, ec);
     // The game time the save holds (the clock went on as soon as the box was answered).
     const std::vector<std::uint8_t> bytes = ReadFile(saved.string());
     const std::size_t header = rules::kGameFileHeaderSize;
-    if (bytes.size() < header + rules::ScenarioHeaderRecord::kMinute + 1) throw Stop{"the save is cut"};
+    if (bytes.size() < header + rules::ScenarioHeaderRecord::kMinute + 1)
+        throw Stop{"the save is cut"};
     const int minutes = bytes[header + rules::ScenarioHeaderRecord::kDay] * 1440 +
                         bytes[header + rules::ScenarioHeaderRecord::kHour] * 60 +
                         bytes[header + rules::ScenarioHeaderRecord::kMinute];
@@ -712,8 +723,11 @@ void Play(ui::Hwnd frame, bool fromSave) {
              std::to_string(map.Width()) + "x" + std::to_string(map.Height()));
         const ui::Hwnd news = shell::GetWindowOfKind(shell::WindowKind::NewsWnd);
         const bool first = HasStyle(ui::GetDlgItem(news, panels::IDC_NEWS_LIST), ui::WS_VISIBLE);
-        const bool second = HasStyle(ui::GetDlgItem(news, panels::IDC_NEWS_LIST_EMPTY), ui::WS_VISIBLE);
-        Line(std::string("news list=") + (first && !second ? "first" : second && !first ? "second" : "none"));
+        const bool second =
+            HasStyle(ui::GetDlgItem(news, panels::IDC_NEWS_LIST_EMPTY), ui::WS_VISIBLE);
+        Line(std::string("news list=") + (first && !second   ? "first"
+                                          : second && !first ? "second"
+                                                             : "none"));
     }
     Shot(fromSave ? "playing_saved" : "playing");
     ChatDuringPlay();
@@ -721,15 +735,16 @@ void Play(ui::Hwnd frame, bool fromSave) {
     // A click may bring up a dialog of the game (a site of one's own offers reinforcements): it is
     // closed with Escape, as a player who did not mean it would.
     gScreen->SetAutoAdvance(true);
-    const std::uintptr_t dismiss = ui::SetTimer({}, 0, 100, [](ui::Hwnd, std::uint32_t, std::uintptr_t, std::uint32_t) {
-        const ui::Hwnd active = ui::GetActiveWindow();
-        if (!active || active == shell::GetWindowOfKind(shell::WindowKind::FrameWnd) ||
-            active == shell::GetNetworkWaitWindow()) {
-            return;
-        }
-        Line("box " + core::SjisToUtf8(ui::GetWindowText(active)));
-        Key(ui::VK_ESCAPE);
-    });
+    const std::uintptr_t dismiss =
+        ui::SetTimer({}, 0, 100, [](ui::Hwnd, std::uint32_t, std::uintptr_t, std::uint32_t) {
+            const ui::Hwnd active = ui::GetActiveWindow();
+            if (!active || active == shell::GetWindowOfKind(shell::WindowKind::FrameWnd) ||
+                active == shell::GetNetworkWaitWindow()) {
+                return;
+            }
+            Line("box " + core::SjisToUtf8(ui::GetWindowText(active)));
+            Key(ui::VK_ESCAPE);
+        });
     // An order by mouse on the map; the troop must leave its hex. A hex it cannot go to (water,
     // a cliff) gives no move: the next choice is tried.
     const std::vector<MoveChoice> choices = MoveChoices();
@@ -772,39 +787,43 @@ void AnswerTheEnd() {
     gNewsRows = 0;
     gResultSeen = false;
     if (gEndTimer) ui::KillTimer({}, gEndTimer);
-    gEndTimer = ui::SetTimer({}, 0, 200, [](ui::Hwnd, std::uint32_t, std::uintptr_t, std::uint32_t) {
-        // Back at the title the screen's clock stops running ahead: a minute idle there would
-        // start the recorded battle.
-        if (Visible(kPageTitle)) ui::SendMessage(GetSetupPage(kPageTitle), WM_TITLE_IDLE_STOP, 0, 0);
-        const ui::Hwnd result = shell::GetWindowOfKind(shell::WindowKind::ResultWnd);
-        if (result && ui::IsWindowVisible(result)) {
-            if (!std::exchange(gResultSeen, true)) {
-                // The news the player held in the game, and what the result lists of them.
-                Line("result rows=" + std::to_string(ListViewRows(result, panels::IDC_RESULT_LIST)) +
-                     " news rows=" + std::to_string(gNewsRows));
-                Stage("result");
+    gEndTimer =
+        ui::SetTimer({}, 0, 200, [](ui::Hwnd, std::uint32_t, std::uintptr_t, std::uint32_t) {
+            // Back at the title the screen's clock stops running ahead: a minute idle there would
+            // start the recorded battle.
+            if (Visible(kPageTitle))
+                ui::SendMessage(GetSetupPage(kPageTitle), WM_TITLE_IDLE_STOP, 0, 0);
+            const ui::Hwnd result = shell::GetWindowOfKind(shell::WindowKind::ResultWnd);
+            if (result && ui::IsWindowVisible(result)) {
+                if (!std::exchange(gResultSeen, true)) {
+                    // The news the player held in the game, and what the result lists of them.
+                    Line("result rows=" +
+                         std::to_string(ListViewRows(result, panels::IDC_RESULT_LIST)) +
+                         " news rows=" + std::to_string(gNewsRows));
+                    Stage("result");
+                }
+                ClickPoint(result, 720, 532);
+                return;
             }
-            ClickPoint(result, 720, 532);
-            return;
-        }
-        if (const ui::Hwnd news = shell::GetWindowOfKind(shell::WindowKind::NewsWnd); news && !gResultSeen) {
-            gNewsRows = std::max(gNewsRows, ListViewRows(news, panels::IDC_NEWS_LIST));
-        }
-        const ui::Hwnd active = ui::GetActiveWindow();
-        if (!active || active == shell::GetWindowOfKind(shell::WindowKind::FrameWnd) || active == GetMainMenuWindow() ||
-            active == shell::GetNetworkWaitWindow()) {
-            return;
-        }
-        const std::string title = core::SjisToUtf8(ui::GetWindowText(active));
-        if (title != gLastBox) Line("box " + title);
-        gLastBox = title;
-        Key(ui::VK_RETURN);
-        if (ui::IsWindow(active) && ui::GetActiveWindow() == active) {
-            ui::Rect r{};
-            ui::GetWindowRect(active, &r);
-            gScreen->Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        }
-    });
+            if (const ui::Hwnd news = shell::GetWindowOfKind(shell::WindowKind::NewsWnd);
+                news && !gResultSeen) {
+                gNewsRows = std::max(gNewsRows, ListViewRows(news, panels::IDC_NEWS_LIST));
+            }
+            const ui::Hwnd active = ui::GetActiveWindow();
+            if (!active || active == shell::GetWindowOfKind(shell::WindowKind::FrameWnd) ||
+                active == GetMainMenuWindow() || active == shell::GetNetworkWaitWindow()) {
+                return;
+            }
+            const std::string title = core::SjisToUtf8(ui::GetWindowText(active));
+            if (title != gLastBox) Line("box " + title);
+            gLastBox = title;
+            Key(ui::VK_RETURN);
+            if (ui::IsWindow(active) && ui::GetActiveWindow() == active) {
+                ui::Rect r{};
+                ui::GetWindowRect(active, &r);
+                gScreen->Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            }
+        });
 }
 
 void ToTheEnd() {
@@ -853,16 +872,20 @@ void Replay() {
     const std::string dir = fw::GetProgramDirectory();
     std::error_code ec;
     fs::create_directories(fs::path(dir) / "SAVE", ec);
-    fs::copy_file(gArgs.save, fs::path(dir) / "SAVE" / "replay.ddg", fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(gArgs.save, fs::path(dir) / "SAVE" / "replay.ddg",
+                  fs::copy_options::overwrite_existing, ec);
     shell::GameWorld* world = shell::CurrentGameWorld();
-    if (!rules::LoadSaveGame(Tables(), *world->events, dir, "replay.ddg")) throw Stop{"the save does not load"};
+    if (!rules::LoadSaveGame(Tables(), *world->events, dir, "replay.ddg"))
+        throw Stop{"the save does not load"};
     {
         rules::GameContext ctx(Tables(), mapview::MapContextEnv());
         ctx.RebuildHexOccupancy();
     }
     const std::vector<std::uint8_t> settings = ReadFile(gArgs.settings);
-    if (settings.size() != Tables().GetTableTotalBytes(rules::TableId::GameSettings)) throw Stop{"no settings"};
-    std::memcpy(Tables().GetTableBase(rules::TableId::GameSettings), settings.data(), settings.size());
+    if (settings.size() != Tables().GetTableTotalBytes(rules::TableId::GameSettings))
+        throw Stop{"no settings"};
+    std::memcpy(Tables().GetTableBase(rules::TableId::GameSettings), settings.data(),
+                settings.size());
     rules::GameSettingsCursor(Tables()).SetSinglePlay(1);
     SetStartFromSave(1);
     // The clock never steps here: the host's journals are the steps.
@@ -881,7 +904,8 @@ void Replay() {
     std::size_t at = 0;
     int executed = 0;
     while (at + 4 <= journal.size()) {
-        if ((world->simulation->GetBusyMask() & (1u << sim::kBusyDialog)) == 0) throw Stop{"the clock was let go"};
+        if ((world->simulation->GetBusyMask() & (1u << sim::kBusyDialog)) == 0)
+            throw Stop{"the clock was let go"};
         std::uint32_t n = 0;
         std::memcpy(&n, journal.data() + at, 4);
         at += 4;
@@ -929,20 +953,29 @@ int Main(int argc, char** argv) {
         else if (k == "--country") gArgs.country = std::atoi(v.c_str());
         else if (k == "--players") gArgs.players = std::atoi(v.c_str());
         else if (k == "--wait-kill") gArgs.waitKill = v == "1";
-        else if (k == "--watchers") gArgs.watchers = std::atoi(v.c_str());
-        else if (k == "--watch") gArgs.watch = v == "1";
-        else if (k == "--from-save") gArgs.fromSave = v == "1";
-        else if (k == "--save") gArgs.save = v;
-        else if (k == "--journal") gArgs.journal = v;
-        else if (k == "--settings") gArgs.settings = v;
+        else if (k == "--watchers")
+            gArgs.watchers = std::atoi(v.c_str());
+        else if (k == "--watch")
+            gArgs.watch = v == "1";
+        else if (k == "--from-save")
+            gArgs.fromSave = v == "1";
+        else if (k == "--save")
+            gArgs.save = v;
+        else if (k == "--journal")
+            gArgs.journal = v;
+        else if (k == "--settings")
+            gArgs.settings = v;
         else if (k == "--screen") std::sscanf(v.c_str(), "%dx%d", &gArgs.width, &gArgs.height);
     }
     const bool replay = gArgs.role == "replay";
     if ((gArgs.role != "host" && gArgs.role != "client" && !replay) || gArgs.out.empty() ||
-        (!replay && gArgs.port <= 0) || (replay && (gArgs.save.empty() || gArgs.journal.empty() || gArgs.settings.empty()))) {
+        (!replay && gArgs.port <= 0) ||
+        (replay && (gArgs.save.empty() || gArgs.journal.empty() || gArgs.settings.empty()))) {
         std::fprintf(stderr,
-                     "usage: zv_net_participant --role host|client --name N --session S --port P --out FILE\n"
-                     "       zv_net_participant --role replay --out FILE --save F --journal F --settings F\n");
+                     "usage: zv_net_participant --role host|client --name N --session S --port P "
+                     "--out FILE\n"
+                     "       zv_net_participant --role replay --out FILE --save F --journal F "
+                     "--settings F\n");
         return 2;
     }
     gOut = std::fopen(gArgs.out.c_str(), "w");

@@ -111,8 +111,8 @@ class NetworkGame : public ::testing::Test {
         if (!HasFailure()) fs::remove_all(dir);
     }
 
-    Process& Start(const std::string& role, const std::string& name, const std::string& shots, bool waitKill,
-                   int players = 3, const std::string& screen = "1024x768",
+    Process& Start(const std::string& role, const std::string& name, const std::string& shots,
+                   bool waitKill, int players = 3, const std::string& screen = "1024x768",
                    const std::vector<std::string>& extra = {}) {
         Process p;
         p.role = role;
@@ -264,16 +264,20 @@ int MinutesOf(const std::string& line) {
 // time, everybody chats during play, the spectator's news window shows its second list, the three
 // agree hour by hour, and so does the single-player continuation of the save over the host's
 // journals.
-TEST_F(NetworkGame, AGameSavedByItsHostIsPlayedOnFromTheSaveByThreeAndAgreesWithASingleContinuation) {
+TEST_F(NetworkGame,
+       AGameSavedByItsHostIsPlayedOnFromTheSaveByThreeAndAgreesWithASingleContinuation) {
     people.reserve(4);
     const std::vector<std::string> both = {"--from-save", "1", "--watchers", "1"};
     std::vector<std::string> watching = both;
     watching.insert(watching.end(), {"--watch", "1"});
     Process& host = Start("host", "ホスト", "netsave_host", false, 3, "1024x768", both);
     Process& client = Start("client", "あかね", "netsave_client", false, 3, "1024x768", both);
-    Process& watcher = Start("client", "みるひと", "netsave_watcher", false, 3, "1024x768", watching);
-    EXPECT_TRUE(Until([&] { return host.Poll() && client.Poll() && watcher.Poll(); }, 600)) << Report();
-    for (Process* p : {&host, &client, &watcher}) EXPECT_TRUE(p->ExitedCleanly()) << p->role << "\n" << Report();
+    Process& watcher =
+        Start("client", "みるひと", "netsave_watcher", false, 3, "1024x768", watching);
+    EXPECT_TRUE(Until([&] { return host.Poll() && client.Poll() && watcher.Poll(); }, 600))
+        << Report();
+    for (Process* p : {&host, &client, &watcher})
+        EXPECT_TRUE(p->ExitedCleanly()) << p->role << "\n" << Report();
     if (HasFailure()) return;
 
     const std::vector<std::string> h = host.Lines(), c = client.Lines(), w = watcher.Lines();
@@ -284,11 +288,13 @@ TEST_F(NetworkGame, AGameSavedByItsHostIsPlayedOnFromTheSaveByThreeAndAgreesWith
     {
         // The game time in the save itself.
         std::ifstream in(host.out.string() + ".ddg", std::ios::binary);
-        const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<char> file((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
         const std::size_t at = zv::rules::kGameFileHeaderSize;
         ASSERT_GT(file.size(), at + zv::rules::ScenarioHeaderRecord::kMinute);
         const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(file[at + k]); };
-        EXPECT_EQ(byte(zv::rules::ScenarioHeaderRecord::kDay) * 1440 + byte(zv::rules::ScenarioHeaderRecord::kHour) * 60 +
+        EXPECT_EQ(byte(zv::rules::ScenarioHeaderRecord::kDay) * 1440 +
+                      byte(zv::rules::ScenarioHeaderRecord::kHour) * 60 +
                       byte(zv::rules::ScenarioHeaderRecord::kMinute),
                   savedMinutes);
     }
@@ -301,8 +307,9 @@ TEST_F(NetworkGame, AGameSavedByItsHostIsPlayedOnFromTheSaveByThreeAndAgreesWith
         EXPECT_EQ(MinutesOf(begin[0]), savedMinutes + 1) << Report();
         // The chat during play: everybody's line reached everybody.
         EXPECT_TRUE(Has(*lines, "stage chat_window")) << Report();
-        for (const char* line : {"chat ホスト>プレイ中のホストです", "chat あかね>プレイ中のあかねです",
-                                 "chat みるひと>プレイ中のみるひとです"}) {
+        for (const char* line :
+             {"chat ホスト>プレイ中のホストです", "chat あかね>プレイ中のあかねです",
+              "chat みるひと>プレイ中のみるひとです"}) {
             EXPECT_TRUE(Has(*lines, line)) << line << "\n" << Report();
         }
         EXPECT_TRUE(Has(*lines, "stage title_again_saved")) << Report();
@@ -323,8 +330,9 @@ TEST_F(NetworkGame, AGameSavedByItsHostIsPlayedOnFromTheSaveByThreeAndAgreesWith
     // The single-player continuation: the save, the settings the second game started with and
     // the host's journals, on a program of its own.
     const std::string out = host.out.string();
-    Process& replay = Start("replay", "ひとり", "netsave_replay", false, 1, "1024x768",
-                            {"--save", out + ".ddg", "--journal", out + ".journal", "--settings", out + ".settings"});
+    Process& replay = Start(
+        "replay", "ひとり", "netsave_replay", false, 1, "1024x768",
+        {"--save", out + ".ddg", "--journal", out + ".journal", "--settings", out + ".settings"});
     EXPECT_TRUE(Until([&] { return replay.Poll(); }, 240)) << Report();
     EXPECT_TRUE(replay.ExitedCleanly()) << Report();
     const std::vector<std::string> r = replay.Lines();

@@ -873,7 +873,8 @@ TEST_F(NetPagesGame, SpectatorsAnswerWithTheWordsOfTheSpectatorRows) {
 TEST_F(NetPagesGame, ASavedGameIsChosenSentAndStartedWithAPlayerAndASpectator) {
     // A program folder of the test's own whose SAVE folder holds a network game's save and a
     // single game's.
-    const fs::path dir = fs::temp_directory_path() / ("zv-netsave-pages-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("zv-netsave-pages-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "SAVE");
     for (const auto& entry : fs::directory_iterator(ZV_PROGRAM_DIR)) {
@@ -916,8 +917,8 @@ TEST_F(NetPagesGame, ASavedGameIsChosenSentAndStartedWithAPlayerAndASpectator) {
     if (HasFatalFailure()) return;
     std::string text;
     ASSERT_TRUE(Until([&] {
-        return host->manager->CountOccupiedSlots() == 3 && host->manager->CheckAllConnected(text) == 0 &&
-               watcher.manager->OwnSlot() == 2;
+        return host->manager->CountOccupiedSlots() == 3 &&
+               host->manager->CheckAllConnected(text) == 0 && watcher.manager->OwnSlot() == 2;
     }));
 
     ClickControl(host->Page(kPageNetParticipants), kIdSetupNext);
@@ -925,15 +926,20 @@ TEST_F(NetPagesGame, ASavedGameIsChosenSentAndStartedWithAPlayerAndASpectator) {
     const ui::Hwnd mapPage = host->Page(kPageNetFile);
     ClickControl(mapPage, kIdSavedGames);
     const ui::Hwnd files = ui::GetDlgItem(mapPage, kIdFileList);
-    ASSERT_EQ(ui::SendMessage(files, ui::LVM_GETITEMCOUNT, 0, 0), 1) << "only the network game's save";
+    ASSERT_EQ(ui::SendMessage(files, ui::LVM_GETITEMCOUNT, 0, 0), 1)
+        << "only the network game's save";
     ClickRow(files, 0);
     std::int32_t fromSave = 0;
     EXPECT_EQ(std::string(GetChosenSetupFile(true, &fromSave)), "netsave.ddg");
     EXPECT_EQ(fromSave, 1);
     ClickControl(mapPage, kIdSetupNext);
     auto everybody = [&](const std::function<bool(const Participant&)>& pred) {
-        return Until([&] { return std::all_of(people.begin(), people.end(), [&](const auto& p) { return pred(*p); }); },
-                     20000);
+        return Until(
+            [&] {
+                return std::all_of(people.begin(), people.end(),
+                                   [&](const auto& p) { return pred(*p); });
+            },
+            20000);
     };
     ASSERT_TRUE(everybody([](const Participant& p) { return p.current == kPageNetRole; }));
 
@@ -973,7 +979,8 @@ TEST_F(NetPagesGame, ASavedGameIsChosenSentAndStartedWithAPlayerAndASpectator) {
     EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(hostPage, FundsEditId(open[0]))));
     EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdLastDay)));
     ClickControl(hostPage, kIdSetupNext);
-    ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
+    ASSERT_TRUE(
+        Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
     ChooseComboEntry(clientPage, RoleComboId(open[1]), kRoleUser);
     ClickControl(clientPage, kIdSetupNext);
     // The spectator's turn passes without anybody choosing.
@@ -990,7 +997,10 @@ TEST_F(NetPagesGame, ASavedGameIsChosenSentAndStartedWithAPlayerAndASpectator) {
         own->simulation = p->sim.get();
         fw::SetSessionManager(p->manager.get(), nullptr);
         shell::ApplyGameStartSettings(p->frame);
-        EXPECT_EQ(fw::GetPlayerCountry(), p.get() == host ? open[0] : p.get() == client ? open[1] : 4) << p->index;
+        EXPECT_EQ(fw::GetPlayerCountry(), p.get() == host     ? open[0]
+                                          : p.get() == client ? open[1]
+                                                              : 4)
+            << p->index;
     }
     fw::SetSessionManager(nullptr, nullptr);
 }

@@ -25,7 +25,6 @@
 #include "panels/InfoWindows.h"
 #include "panels/ListWindows.h"
 #include "panels/NewsWindows.h"
-#include "shell/ChatWindow.h"
 #include "panels/PanelWindows.h"
 #include "panels/ToolBar.h"
 #include "platform/core/SharedFile.h"
@@ -48,6 +47,7 @@
 #include "rules/records/NewsRecord.h"
 #include "rules/records/TroopCursor.h"
 #include "rules/troops/TroopQueries.h"
+#include "shell/ChatWindow.h"
 #include "shell/Settings.h"
 #include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
@@ -279,7 +279,8 @@ TEST(GamePanels, WhenThePlayersCountryFallsTheNewsWindowShowsItsSecondList) {
         const ui::Hwnd news = GetWindowOfKind(WindowKind::NewsWnd);
         ASSERT_TRUE(news);
         const auto shown = [&](int id) {
-            return (ui::GetWindowLong(ui::GetDlgItem(news, id), ui::GWL_STYLE) & ui::WS_VISIBLE) != 0;
+            return (ui::GetWindowLong(ui::GetDlgItem(news, id), ui::GWL_STYLE) & ui::WS_VISIBLE) !=
+                   0;
         };
         EXPECT_TRUE(shown(panels::IDC_NEWS_LIST));
         EXPECT_FALSE(shown(panels::IDC_NEWS_LIST_EMPTY));
@@ -363,7 +364,8 @@ TEST(GamePanels, AGameOverShowsTheOutcomeAndTheResultWithTheGamesNewsThenTheTitl
             ASSERT_TRUE(IsClockRunning());
             SuspendClock();
             if (c.network) {
-                rules::WriteS32(world->tables->GetTableBase(rules::TableId::GameSettings), G::kSinglePlay, 0);
+                rules::WriteS32(world->tables->GetTableBase(rules::TableId::GameSettings),
+                                G::kSinglePlay, 0);
             }
             PostGoalNews(*world, 0);
             PostGoalNews(*world, 0);
@@ -419,17 +421,21 @@ TEST(GamePanels, TheChatOfANetworkGameDoesNotHoldBackTheEndOfTheGame) {
     run.Run([&](ui::Hwnd frame) {
         GameWorld* world = StartDefaultGame(frame);
         SuspendClock();
-        rules::WriteS32(world->tables->GetTableBase(rules::TableId::GameSettings), G::kSinglePlay, 0);
+        rules::WriteS32(world->tables->GetTableBase(rules::TableId::GameSettings), G::kSinglePlay,
+                        0);
         const ui::Hwnd chat = CreateNetworkWaitWindow(frame);
         ASSERT_TRUE(chat);
         ui::SetActiveWindow(chat);
         ASSERT_EQ(ui::GetActiveWindow(), chat);
         ui::SendMessage(frame, WM_DELAYED_GAME_OVER, 0x0002u | 0x0001u << 16, 0);
         // The frame's timers run on the screen's clock.
-        EXPECT_TRUE(run.PumpUntil([&] {
-            run.screen->AdvanceClock(50);
-            return Shown(WindowKind::ResultWnd);
-        }, 10)) << "the game over never came";
+        EXPECT_TRUE(run.PumpUntil(
+            [&] {
+                run.screen->AdvanceClock(50);
+                return Shown(WindowKind::ResultWnd);
+            },
+            10))
+            << "the game over never came";
         EXPECT_FALSE(GetNetworkWaitWindow());
         EXPECT_FALSE(GetWindowOfKind(WindowKind::MapWnd));
         ui::SendMessage(frame, ui::WM_COMMAND, 40118, 2);
