@@ -6,7 +6,7 @@
 //   stage NAME            a step of the script was reached
 //   chat TEXT             a line of the chat panel (UTF-8), on page 6 and during play
 //   begin minutes=M hash=H         the first executed journal of a game
-//   minute=M hash=H       every game hour of a game from a saved game
+//   minute=M hash=H       every game hour
 //   day=D hash=H          the live tables' hash when an executed journal began day D
 //   final minutes=M hash=H   the hash when the game ended
 //   news list=first|second   which list the news window shows once play began
@@ -330,7 +330,7 @@ void ObserveJournal(std::span<const std::uint8_t> commands) {
         std::fwrite(commands.data(), 1, n, gJournalOut);
         std::fflush(gJournalOut);
     }
-    if ((gPhase.load() == 2 || gArgs.role == "replay") && minutes % 60 == 0) {
+    if (minutes % 60 == 0) {
         Line("minute=" + std::to_string(minutes) + " hash=" + hash);
     }
     const int day = Day();

@@ -231,13 +231,13 @@ TEST_F(NetworkGame, ThreeProcessesPlayAGameOneClientIsKilledAndTheOthersPlayToTh
     std::printf("host %s\n", LinesStarting(h, "final ")[0].c_str());
 }
 
-// The lines of the second game of a --from-save run (after "stage phase2").
-std::vector<std::string> SecondGame(const std::vector<std::string>& lines) {
+// The lines of the first or the second game of a --from-save run ("stage phase2" parts them).
+std::vector<std::string> GameOf(const std::vector<std::string>& lines, bool second) {
     std::vector<std::string> out;
-    bool second = false;
+    bool inSecond = false;
     for (const std::string& l : lines) {
-        if (l == "stage phase2") second = true;
-        if (second) out.push_back(l);
+        if (l == "stage phase2") inSecond = true;
+        if (inSecond == second) out.push_back(l);
     }
     return out;
 }
@@ -298,7 +298,15 @@ TEST_F(NetworkGame,
                       byte(zv::rules::ScenarioHeaderRecord::kMinute),
                   savedMinutes);
     }
-    const std::vector<std::string> h2 = SecondGame(h), c2 = SecondGame(c), w2 = SecondGame(w);
+    // The first game, whose host saved it while the others played on, went through the same
+    // tables everywhere, hour by hour, to the same final step: the save left nothing behind in the
+    // host's tables.
+    const std::vector<std::string> firstHashes = HashLines(GameOf(h, false));
+    EXPECT_EQ(LinesStarting(firstHashes, "final ").size(), 1u) << Report();
+    EXPECT_GE(LinesStarting(firstHashes, "minute=").size(), 3u) << Report();
+    EXPECT_EQ(HashLines(GameOf(c, false)), firstHashes) << Report();
+    EXPECT_EQ(HashLines(GameOf(w, false)), firstHashes) << Report();
+    const std::vector<std::string> h2 = GameOf(h, true), c2 = GameOf(c, true), w2 = GameOf(w, true);
     for (const auto* lines : {&h2, &c2, &w2}) {
         EXPECT_TRUE(LinesStarting(*lines, "fail ").empty()) << Report();
         // Play began at the save's game time: its first journal is the minute after it.

@@ -39,6 +39,7 @@
 #include "platform/ui/controls/CommonControls.h"
 #include "rules/countries/CountryStatistics.h"
 #include "rules/countries/NewsPosting.h"
+#include "rules/files/GameFileHeader.h"
 #include "rules/records/Bytes.h"
 #include "rules/records/CountryTable25Record.h"
 #include "rules/records/GameSettingsCursor.h"
@@ -929,6 +930,50 @@ TEST(GamePanels, ASaveLandsOnlyInTheSaveFolderWhichIsMadeWhenMissing) {
         EXPECT_TRUE(IsSaveGamePath((dir / "SAVE" / "INSIDE.DDG").string()));
         EXPECT_FALSE(IsSaveGamePath((dir / "SAVE" / "inside.txt").string()));
         EXPECT_FALSE(IsSaveGamePath((elsewhere / "inside.ddg").string()));
+        run.MenuKeys('F', 'Q');
+        run.Key(ui::VK_RETURN);
+    });
+}
+
+// Only the host of a network game saves it: the save stamps its kind and the funds kept for the
+// computer into the file, and the host's tables stay as every other machine's are, whether the
+// save is written or the dialog is cancelled.
+TEST(GamePanels, ANetworkGamesSaveLeavesTheHostsTablesAsTheyWere) {
+    ProgramRun run;
+    const std::filesystem::path dir(run.options.programDirectory);
+    run.Run([&](ui::Hwnd frame) {
+        GameWorld* world = StartDefaultGame(frame);
+        SuspendClock();
+        rules::TableDirectory& tables = *world->tables;
+        rules::WriteS32(tables.GetTableBase(rules::TableId::GameSettings), G::kSinglePlay, 0);
+        rules::CountryCursor countries(tables);
+        ASSERT_TRUE(countries.Select(0));
+        countries.SetFunds(countries.GetComputerFunds() + 1234);
+        const std::int32_t funds = countries.GetFunds();
+        const std::uint64_t before = tables.HashLiveTables();
+
+        run.Key(ui::VK_ESCAPE);  // the dialog cancelled
+        run.Key(ui::VK_RETURN);  // "セーブに失敗しました"
+        ui::SendMessage(frame, ui::WM_COMMAND, 40119, 0);
+        EXPECT_EQ(tables.HashLiveTables(), before) << "a cancelled save";
+
+        run.screen->Text("network");
+        run.Key(ui::VK_RETURN);
+        run.Key(ui::VK_RETURN);  // "セーブを終了しました"
+        ui::SendMessage(frame, ui::WM_COMMAND, 40119, 0);
+        EXPECT_EQ(tables.HashLiveTables(), before) << "a written save";
+
+        std::ifstream in(dir / "SAVE" / "network.ddg", std::ios::binary);
+        const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)),
+                                             std::istreambuf_iterator<char>());
+        // The header's image, then the country table's: country 0's computer funds are its funds.
+        const std::size_t header = rules::kGameFileHeaderSize;
+        const std::size_t country0 = header + sizeof(rules::ScenarioHeaderRecord);
+        ASSERT_GT(file.size(), country0 + sizeof(rules::CountryRecord));
+        EXPECT_EQ(rules::ReadU16(file.data() + header, rules::ScenarioHeaderRecord::kSaveKind), 2);
+        EXPECT_EQ(rules::ReadS32(file.data() + country0, rules::CountryRecord::kComputerFunds),
+                  funds);
+        ResumeClock();
         run.MenuKeys('F', 'Q');
         run.Key(ui::VK_RETURN);
     });
