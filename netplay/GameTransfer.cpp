@@ -24,7 +24,10 @@ namespace {
 using rules::TableId;
 
 constexpr std::uint32_t kMapImage = 182468;
-constexpr std::uint32_t kSaveImage = 585218;
+// The save's tables, then its four countries' statistics: a client's own-troops image carries
+// its country's record back to the host, which must not take a previous game's for the save's.
+constexpr std::uint32_t kSaveImage =
+    585218 + 4 * static_cast<std::uint32_t>(rules::kCountryTable25RecordSize);
 // A client's own troops and corps, then its country's funds (s32) and statistics record; all
 // troops and corps, then the four countries' funds and statistics records. Each participant's
 // deployment spends its own country's funds and counts them in its statistics, and only the
@@ -64,6 +67,8 @@ std::vector<Part> ImageParts(int kind, int country) {
         case kTransferSaveGame:
             map.push_back({TableId::Troop, 0, 160 * troop});
             map.push_back({TableId::Force, 0, 5 * force});
+            map.push_back({TableId::CountryStats, 0,
+                           4 * static_cast<std::uint32_t>(rules::kCountryTable25RecordSize)});
             return map;
         case kTransferAllTroops:
             return {{TableId::Troop, 0, 255 * troop}, {TableId::Force, 0, 5 * force}};

@@ -149,10 +149,15 @@ bool NetLobby::ReadSettings(bool& valid) {
         why = "the host's address is empty";
     } else if (const std::string& port = parts[host ? 1 : 2]; !ParsePort(port, port_)) {
         why = "the port \"" + port + "\" is not a number from 1 to 65535";
+    } else if (const std::string& name = parts[host ? 2 : 3];
+               core::SjisToUtf8(core::Utf8ToSjis(name)) != name) {
+        // The environment is UTF-8, the game's texts are not: a name that does not come back
+        // whole from the game's encoding would be shown as something else.
+        why = "the name \"" + name + "\" has a character the game cannot show";
     } else {
         host_ = host;
         address_ = host ? std::string() : parts[1];
-        playerName_ = parts[host ? 2 : 3];
+        playerName_ = core::Utf8ToSjis(parts[host ? 2 : 3]);
         valid = true;
         return true;
     }

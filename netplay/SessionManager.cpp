@@ -114,6 +114,12 @@ void SessionManager::Reset() {
     expectedOwnTroopsSlot_ = kNoSlot;
     ready_ = false;
     mapDelivered_ = false;
+    // A session hosted again starts its troop exchange afresh: a slot that delivered in the last
+    // game is asked again.
+    delivered_.fill(0);
+    arranged_.fill(0);
+    receivingCountry_ = 6;
+    sendingSlot_ = kNoSlot;
 }
 
 // ---- lifecycle ------------------------------------------------------------------------------

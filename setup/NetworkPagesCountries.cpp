@@ -482,6 +482,9 @@ void WriteSettingsFromBlock(ui::Hwnd page, const std::uint8_t* block) {
 void OnCountriesShow(ui::Hwnd page) {
     CountriesPage* s = PageOf(page);
     if (!s) return;
+    // The conditions rows shared with the single-play page keep a saved game's conditions and
+    // funds by the set-up's from-save flag, which here is the network game's.
+    SetStartFromSave(NetworkFromSave(page) ? 1 : 0);
     if (const ui::Hwnd chat = shell::AttachChatWindow(page)) {
         ui::MoveWindow(chat, 9, 264, 456, 102, true);
         ui::ShowWindow(chat, ui::SW_SHOW);

@@ -315,6 +315,8 @@ intptr_t NetworkWaitWindowProc(ui::Hwnd dlg, uint32_t msg, ui::WParam w, ui::LPa
 }
 
 ui::Hwnd CreateNetworkWaitWindow(ui::Hwnd owner) {
+    // One at a time: the panel lives in whichever is up.
+    if (const ui::Hwnd up = GetNetworkWaitWindow()) return up;
     RegisterShellDialogs();
     gWaitWindow = ui::CreateDialogParam(nullptr, kNetworkWaitDialog, owner, NetworkWaitWindowProc, 0);
     if (gWaitWindow) ui::ShowWindow(gWaitWindow, ui::SW_SHOW);
@@ -325,6 +327,10 @@ ui::Hwnd GetNetworkWaitWindow() { return ui::IsWindow(gWaitWindow) ? gWaitWindow
 
 void CloseNetworkWaitWindow() {
     if (fw::GetPlayerCountry() < rules::kCountryCount) return;
+    DestroyNetworkWaitWindow();
+}
+
+void DestroyNetworkWaitWindow() {
     if (const ui::Hwnd w = GetNetworkWaitWindow()) ui::DestroyWindow(w);
     gWaitWindow = {};
 }

@@ -80,11 +80,14 @@ int SendChatFromDialog(ui::Hwnd dialog, const char* text);
 // The recipient mask of the boxes checked in `window`.
 uint16_t CheckedRecipients(ui::Hwnd window);
 
-// The modeless network wait window (dialog 365 "チャット") with the panel inside.
+// The modeless network wait window (dialog 365 "チャット") with the panel inside; the one that
+// is up already when there is one.
 ui::Hwnd CreateNetworkWaitWindow(ui::Hwnd owner);
 intptr_t NetworkWaitWindowProc(ui::Hwnd, uint32_t, ui::WParam, ui::LParam);
 ui::Hwnd GetNetworkWaitWindow();
 // Destroys the wait window when the local player is a spectator (country 4 and above).
 void CloseNetworkWaitWindow();
+// Destroys it whoever the local player is (the game's map closes).
+void DestroyNetworkWaitWindow();
 
 }  // namespace zv::shell

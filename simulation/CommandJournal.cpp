@@ -281,9 +281,16 @@ int Simulation::RunPendingCommands() {
     SetBusyBit(kBusyExecuting, 1);
     live.RebuildTroopOccupancy();
     rules::RecomputeVisibility(live);
+    // The observer is shown the commands that ran: keep them before the buffer is cleared.
+    std::vector<std::uint8_t> executed;
+    if (journalObserver_) {
+        const std::uint32_t length = rules::ReadU32(execution_.get(), 0);
+        const std::uint32_t count = length >= 4 && length - 4 <= kJournalBytes ? length - 4 : 0;
+        executed.assign(execution_.get() + 4, execution_.get() + 4 + count);
+    }
     ExecuteAndClearJournal();
     SetBusyBit(kBusyExecuting, 0);
-    if (journalObserver_) journalObserver_();
+    if (journalObserver_) journalObserver_(executed);
     return 1;
 }
 

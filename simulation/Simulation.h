@@ -105,10 +105,11 @@ class Simulation : public OrderSink, public CommandSink {
     void RecheckOrderParts();
     int RunPendingCommands();
     void ExecuteAndClearJournal();
-    // Called after every executed journal, on the thread that executed it (the host's clock
-    // step or a client's receive hand-over): every participant's tables are then at the same
-    // step. Null: nothing. Set it while no game plays.
-    void SetJournalObserver(std::function<void()> observer) { journalObserver_ = std::move(observer); }
+    // Called after every executed journal with its commands, on the thread that executed it
+    // (the host's clock step or a client's receive hand-over): every participant's tables are
+    // then at the same step. Null: nothing. Set it while no game plays.
+    using JournalObserver = std::function<void(std::span<const std::uint8_t> commands)>;
+    void SetJournalObserver(JournalObserver observer) { journalObserver_ = std::move(observer); }
     int NotifyExecuteThinkEnd();
     // The clock step's game speed: the network host tells the participants each new value
     // (once per game, then whenever it changes).
@@ -164,7 +165,7 @@ class Simulation : public OrderSink, public CommandSink {
     std::atomic<std::uint8_t> playerCountry_{rules::kNoCountry};
     // The speed last told to the participants (-1: none yet this game).
     std::atomic<int> sharedSpeed_{-1};
-    std::function<void()> journalObserver_;
+    JournalObserver journalObserver_;
     fw::RandomStreams random_;
     std::unique_ptr<rules::HexWorkGrid> workGrid_;
     std::unique_ptr<rules::RouteSearchSet> routeSearches_;

@@ -372,7 +372,7 @@ TEST(LobbyTest, AHostAndAJoinerStartFromTheEnvironment) {
     ASSERT_EQ(host.manager->ConnectFromLobby(), 1);
     EXPECT_EQ(host.manager->IsLobbyLaunched(), 1);
     EXPECT_TRUE(host.manager->IsHost());
-    setenv("ZV6_LOBBY", ("join;127.0.0.1;" + std::to_string(port) + ";guest").c_str(), 1);
+    setenv("ZV6_LOBBY", ("join;127.0.0.1;" + std::to_string(port) + ";ゲスト").c_str(), 1);
     ASSERT_EQ(joiner.manager->ConnectFromLobby(nullptr, nullptr, 20), 1);
     unsetenv("ZV6_LOBBY");
     EXPECT_FALSE(joiner.manager->IsHost());
@@ -382,7 +382,7 @@ TEST(LobbyTest, AHostAndAJoinerStartFromTheEnvironment) {
             joiner.handOff.Serve();
         },
         [&] { return joiner.manager->OwnSlot() == 1; }));
-    EXPECT_EQ(host.manager->SlotName(1), "guest");
+    EXPECT_EQ(host.manager->SlotName(1), core::Utf8ToSjis("ゲスト"));
 }
 
 // A joining lobby start that finds no session yet waits through its wait, which polls without
@@ -455,6 +455,9 @@ TEST(LobbyTest, AMalformedSettingSaysWhatIsWrongWithIt) {
         {"join;127.0.0.1;4000", "\"join;ADDRESS;PORT;NAME\" has 4 fields, this one 3"},
         {"host;4000;X;Y", "\"host;PORT;NAME\" has 3 fields, this one 4"},
         {"nonsense", "it starts with \"nonsense\" where \"host\" or \"join\" belongs"},
+        {"host;4000;\xF0\x9F\x98\x80",
+         "the name \"\xF0\x9F\x98\x80\" has a character the game cannot show"},
+        {"join;127.0.0.1;4000;ab\xFF", "the name \"ab\xFF\" has a character the game cannot show"},
     };
     std::vector<std::string> log;
     for (const Case& c : cases) {
@@ -470,6 +473,11 @@ TEST(LobbyTest, AMalformedSettingSaysWhatIsWrongWithIt) {
     EXPECT_TRUE(good.ReadSettings(valid));
     EXPECT_TRUE(valid);
     EXPECT_EQ(good.Problem(), "");
+    // The environment's UTF-8 name becomes the game's own text.
+    setenv("ZV6_LOBBY", "host;47611;ホスト太郎", 1);
+    EXPECT_TRUE(good.ReadSettings(valid));
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(good.PlayerName(), core::Utf8ToSjis("ホスト太郎"));
     unsetenv("ZV6_LOBBY");
 }
 

@@ -41,7 +41,8 @@ class GameEvents {
     virtual void PanelShowTroop(std::uint16_t troop) { (void)troop; }
     // The helper window reloads its troop list (WM_REFRESH_TROOP_LIST).
     virtual void RefreshTroopList() {}
-    // The news window comes up (WM_NEWS_SHOW).
+    // The local player's country fell: the news window shows its second, empty list in place
+    // of the news (WM_NEWS_SHOW with wParam 1).
     virtual void NewsShow() {}
     // The frame's delayed actions: game over (WM_DELAYED_GAME_OVER, wParam losers << 16 |
     // winners, lParam the time-limit flag), a country's defeat (WM_DELAYED_DEFEAT_DIALOG),

@@ -178,8 +178,13 @@ struct DisplayByte {
 
 // What the map windows keep in the live tables for their own drawing: each program showing a
 // game writes them as its windows, selection and display options make it, so they are no part
-// of the game state two programs must agree on.
+// of the game state two programs must agree on. So is what the local player sees: the fog
+// covers only a player's own country still in the game, and a spectator or a player whose
+// country fell sees every hex and every troop.
 constexpr DisplayByte kTroopDisplayBytes[] = {
+    // Sighted, identified and detected by each country.
+    {TroopRecord::kVisibility, 0xFF},
+    {TroopRecord::kVisibility + 1, 0x0F},
     // Flags: 0x0008 the lead troop of the map selection, 0x4000 the caption mark.
     {TroopRecord::kFlags, 0x08},
     {TroopRecord::kFlags + 1, 0x40},
@@ -191,6 +196,8 @@ constexpr DisplayByte kHexDisplayBytes[] = {
     {HexRecord::kMarkBits, 0xFF},  // shore marks
 };
 constexpr DisplayByte kHexInfoDisplayBytes[] = {
+    // Seen by each country.
+    {HexInfoRecord::kFlags, 0x0F},
     // Mark bits 0 (reach of the selection, command targets) and 1 (waypoint markers).
     {HexInfoRecord::kMarks, 0x03},
     // The redraw request.

@@ -263,8 +263,8 @@ TEST(TableDirectory, HashFollowsEveryByteOfTheLiveTablesOnly) {
 }
 
 // Two programs showing one game write different drawing bytes into their live tables (their own
-// selection, captions, routes and redraw requests): the lock-step hash must not see them, but
-// must see every byte of game state beside them.
+// selection, captions, routes and redraw requests, and what their player sees): the lock-step
+// hash must not see them, but must see every byte of game state beside them.
 TEST(TableDirectory, HashLeavesOutWhatTheMapWindowsDraw) {
     TableDirectory tables;
     const std::uint64_t empty = tables.HashLiveTables();
@@ -286,7 +286,14 @@ TEST(TableDirectory, HashLeavesOutWhatTheMapWindowsDraw) {
         {"river", TableId::Hex, HexRecord::kRiver, 0x01, true},
         {"reach and waypoint marks", TableId::HexInfo, HexInfoRecord::kMarks, 0x03, false},
         {"other mark bits", TableId::HexInfo, HexInfoRecord::kMarks, 0x04, true},
-        {"seen bits", TableId::HexInfo, HexInfoRecord::kFlags, 0x01, true},
+        // What the local player sees: a spectator sees everything, a player only through the fog.
+        {"seen bits", TableId::HexInfo, HexInfoRecord::kFlags, 0x01, false},
+        {"flag bit after the seen bits", TableId::HexInfo, HexInfoRecord::kFlags, 0x10, true},
+        {"troop sighted by country 2", TableId::Troop, TroopRecord::kVisibility, 0x04, false},
+        {"troop identified by country 3", TableId::Troop, TroopRecord::kVisibility, 0x80, false},
+        {"troop detected by country 3", TableId::Troop, TroopRecord::kVisibility + 1, 0x08, false},
+        {"visibility bit after the detections", TableId::Troop, TroopRecord::kVisibility + 1, 0x10,
+         true},
         {"redraw request", TableId::HexInfo, HexInfoRecord::kValue3 + 1, 0x80, false},
         {"edge mask of layer 5", TableId::HexInfo, HexInfoRecord::kCountryByte1 + 5, 0xFF, false},
         {"supply network byte", TableId::HexInfo, HexInfoRecord::kCountryByte2, 0x01, true},

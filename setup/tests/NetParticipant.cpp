@@ -1,21 +1,36 @@
-// One participant of a network game run by the three-process test: the whole game program on
+// One participant of a network game run by the multi-process tests: the whole game program on
 // the memory screen, driven by the mouse and keys as a player would, through the title, the
 // network pages, the deployment dialog, the map and the end of the game. It writes what it saw
 // to an output file, one line each, which the test compares between the processes:
 //
 //   stage NAME            a step of the script was reached
-//   chat TEXT             a line of the chat panel (UTF-8)
+//   chat TEXT             a line of the chat panel (UTF-8), on page 6 and during play
+//   begin minutes=M hash=H         the first executed journal of a game
+//   minute=M hash=H       every game hour
 //   day=D hash=H          the live tables' hash when an executed journal began day D
-//   final day=D minutes=M hash=H   the hash when the game ended
+//   final minutes=M hash=H   the hash when the game ended
+//   news list=first|second   which list the news window shows once play began
+//   saved minutes=M       the host saved the game at this game time (--from-save)
 //   fail WHY              the script could not go on
+//
+// With --from-save 1 a first game is played as usual and saved by the host (ﾌｧｲﾙ → セーブ) before
+// its end; then a second session plays on from that save ("stage phase2" parts the two). The
+// host keeps the save (OUT.ddg), the commands of every journal of the second game (OUT.journal:
+// u32 length, then the commands) and the game settings it started with (OUT.settings). A
+// participant with --watch 1 is a spectator. --role replay plays the single-player continuation
+// of such a save: the save loaded, the settings taken, the game started alone, and the host's
+// journals executed in turn instead of its own clock's steps.
 //
 // Test-only: built with the tests, never shipped.
 //
 //   zv_net_participant --role host|client --name NAME --session NAME --port P --out FILE
-//                      [--shots PREFIX] [--players N] [--wait-kill 1] [--screen WxH]
+//                      [--shots PREFIX] [--players N] [--watchers N] [--watch 1] [--from-save 1]
+//                      [--wait-kill 1] [--screen WxH]
+//   zv_net_participant --role replay --out FILE --save FILE --journal FILE --settings FILE
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cinttypes>
@@ -25,26 +40,35 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "framework/ProcessState.h"
-#include "shell/WindowMessages.h"
 #include "mapview/MapViewContext.h"
 #include "mapview/MapViewWindows.h"
-#include "organize/CorpsFiles.h"
+#include "mapview/MapWorld.h"
 #include "netplay/SessionManager.h"
+#include "organize/CorpsFiles.h"
 #include "organize/OrganizeDialog.h"
 #include "organize/OrganizeState.h"
+#include "panels/NewsWindows.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/HeadlessBackend.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/ControlConstants.h"
+#include "rules/context/GameContext.h"
+#include "rules/files/GameFileHeader.h"
+#include "rules/files/MapFiles.h"
+#include "rules/records/Bytes.h"
+#include "rules/records/GameSettingsCursor.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
 #include "rules/records/TroopCursor.h"
@@ -55,7 +79,9 @@
 #include "setup/SinglePlayPages.h"
 #include "setup/tests/SetupDriver.h"
 #include "shell/ChatWindow.h"
+#include "shell/FrameCommands.h"
 #include "shell/Settings.h"
+#include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
 #include "shell/game/FrameWindow.h"
 #include "shell/game/GameDocument.h"
@@ -73,12 +99,19 @@ using Clock = std::chrono::steady_clock;
 
 struct Args {
     std::string role, name, session, out, shots;
+    std::string save, journal, settings;  // the replay's
     int port = 0;
     int country = 0;        // which of the open countries of page 9 the host takes
     int players = 3;        // participants the host waits for on page 6
+    int watchers = 0;       // how many of them are spectators
     int width = 1024, height = 768;  // the screen
     bool waitKill = false;  // after a few hours of play it waits to be killed
+    bool watch = false;     // this one is a spectator
+    bool fromSave = false;  // a first game saved, then a second one from the save
 };
+
+// The saved game of --from-save, in the host's SAVE folder.
+constexpr const char* kSaveName = "netsave";
 
 // ---- output -----------------------------------------------------------------------------------
 
@@ -207,20 +240,23 @@ void ChooseComboEntry(ui::Hwnd page, int id, int entry) {
 }
 
 // What a modal dialog or box does once it is up: run from a timer of its own loop.
+// A window-less timer gets an id of its own: each is kept to be killed.
 std::function<void(ui::Hwnd)> gInModal;
+std::uintptr_t gModalTimer = 0;
 void WhenModal(std::function<void(ui::Hwnd)> act) {
     gInModal = std::move(act);
     gScreen->SetAutoAdvance(true);
-    ui::SetTimer({}, 7701, 30, [](ui::Hwnd, std::uint32_t, std::uintptr_t id, std::uint32_t) {
-        const ui::Hwnd active = ui::GetActiveWindow();
-        if (!active) return;
-        ui::KillTimer({}, id);
-        if (auto pending = std::exchange(gInModal, nullptr)) pending(active);
-    });
+    gModalTimer =
+        ui::SetTimer({}, 0, 30, [](ui::Hwnd, std::uint32_t, std::uintptr_t id, std::uint32_t) {
+            const ui::Hwnd active = ui::GetActiveWindow();
+            if (!active) return;
+            ui::KillTimer({}, id);
+            if (auto pending = std::exchange(gInModal, nullptr)) pending(active);
+        });
 }
 void ModalDone() {
     gScreen->SetAutoAdvance(false);
-    ui::KillTimer({}, 7701);
+    ui::KillTimer({}, gModalTimer);
     gInModal = nullptr;
 }
 
@@ -247,20 +283,67 @@ std::atomic<std::int32_t> gMinutes{0};
 std::mutex gLastMutex;
 std::string gLastJournal;  // "minutes=M hash=H" of the last executed journal
 std::atomic<bool> gGameEnded{false};
-void ObserveJournal() {
+std::atomic<int> gPhase{1};
+std::atomic<bool> gBegun{false};
+// The second game's journals and settings, kept by its host for the replay.
+FILE* gJournalOut = nullptr;
+
+// The hash of the live tables as a network participant has them: the replay runs a single game,
+// whose settings record says so; it is hashed as the network game's record it was copied from.
+std::uint64_t GameHash() {
+    if (gArgs.role != "replay") return Tables().HashLiveTables();
+    std::uint8_t* settings = Tables().GetTableBase(rules::TableId::GameSettings);
+    const std::int32_t single = rules::ReadS32(settings, rules::GameSettingsRecord::kSinglePlay);
+    rules::WriteS32(settings, rules::GameSettingsRecord::kSinglePlay, 0);
+    const std::uint64_t hash = Tables().HashLiveTables();
+    rules::WriteS32(settings, rules::GameSettingsRecord::kSinglePlay, single);
+    return hash;
+}
+
+void ObserveJournal(std::span<const std::uint8_t> commands) {
     // The journal that passes the day limit ends the game: nothing after it counts.
     if (gGameEnded.load()) return;
     rules::ScenarioHeaderCursor header(Tables());
     if (header.IsDayLimitPassed()) gGameEnded.store(true);
     const std::int32_t minutes = GameMinutes();
     gMinutes.store(minutes);
-    const std::string hash = Hex64(Tables().HashLiveTables());
+    const std::string hash = Hex64(GameHash());
     {
         std::lock_guard lock(gLastMutex);
         gLastJournal = "minutes=" + std::to_string(minutes) + " hash=" + hash;
     }
+    if (!gBegun.exchange(true)) {
+        Line("begin minutes=" + std::to_string(minutes) + " hash=" + hash);
+        if (gPhase.load() == 2 && gArgs.role == "host") {
+            const fs::path settings = gArgs.out + ".settings";
+            if (FILE* f = std::fopen(settings.c_str(), "wb")) {
+                std::fwrite(Tables().GetTableBase(rules::TableId::GameSettings), 1,
+                            Tables().GetTableTotalBytes(rules::TableId::GameSettings), f);
+                std::fclose(f);
+            }
+            gJournalOut = std::fopen((gArgs.out + ".journal").c_str(), "wb");
+        }
+    }
+    if (gJournalOut) {
+        const auto n = static_cast<std::uint32_t>(commands.size());
+        std::fwrite(&n, 4, 1, gJournalOut);
+        std::fwrite(commands.data(), 1, n, gJournalOut);
+        std::fflush(gJournalOut);
+    }
+    if (minutes % 60 == 0) {
+        Line("minute=" + std::to_string(minutes) + " hash=" + hash);
+    }
     const int day = Day();
     if (day != gLastDay.exchange(day)) Line("day=" + std::to_string(day) + " hash=" + hash);
+}
+
+// A new game's observations start afresh.
+void StartObserving(int phase) {
+    gPhase.store(phase);
+    gLastDay.store(-1);
+    gMinutes.store(0);
+    gGameEnded.store(false);
+    gBegun.store(false);
 }
 
 // The player's ground troops that may move, each with the free hexes 3 hexes away.
@@ -383,32 +466,44 @@ void ChatOnParticipantsPage(int participants) {
     Stage("chat");
 }
 
-void ToRolePage() {
+void ToRolePage(bool fromSave) {
     if (gArgs.role == "host") {
         ClickControl(GetSetupPage(kPageNetParticipants), kIdSetupNext);
         Until([] { return Visible(kPageNetFile); }, 20, "the map page");
         const ui::Hwnd files = GetSetupPage(kPageNetFile);
         const ui::Hwnd list = ui::GetDlgItem(files, kIdFileList);
+        // 保存ﾃﾞｰﾀ lists the saved network games.
+        if (fromSave) ClickControl(files, kIdSavedGames);
+        const std::string wanted = fromSave ? std::string(kSaveName) + ".ddg" : "MAP00002.ddm";
         const int rows = int(ui::SendMessage(list, ui::LVM_GETITEMCOUNT, 0, 0));
         bool chosen = false;
         for (int row = 0; row < rows && !chosen; ++row) {
             ClickListViewRow(list, row);
             const char* file = GetChosenSetupFile(true, nullptr);
-            chosen = file && std::string(file) == "MAP00002.ddm";
+            chosen = file && std::string(file) == wanted;
         }
-        if (!chosen) throw Stop{"no map of three countries on the map page"};
-        Stage("map");
+        if (!chosen) throw Stop{"no " + wanted + " on the map page"};
+        Stage(fromSave ? "saved_game" : "map");
         ClickControl(files, kIdSetupNext);
     }
     Until([] { return Visible(kPageNetRole); }, 60, "the role page");
     const ui::Hwnd role = GetSetupPage(kPageNetRole);
-    ui::Hwnd corps{};
-    for (ui::Hwnd c = ui::GetWindow(role, ui::GW_CHILD); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT)) {
-        if (ui::GetDlgItem(c, organize::kIdCorpsList)) corps = ui::GetDlgItem(c, organize::kIdCorpsList);
+    if (fromSave) {
+        // A saved game asks only player or spectator: nobody deploys.
+        if (gArgs.watch) ClickControl(role, kIdSpectatorRadio);
+    } else if (gArgs.watch) {
+        ClickControl(role, kIdWatchCheck);
+    } else {
+        ui::Hwnd corps{};
+        for (ui::Hwnd c = ui::GetWindow(role, ui::GW_CHILD); c;
+             c = ui::GetWindow(c, ui::GW_HWNDNEXT)) {
+            if (ui::GetDlgItem(c, organize::kIdCorpsList))
+                corps = ui::GetDlgItem(c, organize::kIdCorpsList);
+        }
+        if (!corps) throw Stop{"no corps list on the role page"};
+        ClickListViewRow(corps, 0);
     }
-    if (!corps) throw Stop{"no corps list on the role page"};
-    ClickListViewRow(corps, 0);
-    Stage("role");
+    Stage(fromSave ? "role_saved" : "role");
     Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(role, kIdSetupNext)); }, 10, "the role page's next");
     ClickControl(role, kIdSetupNext);
     Until([] { return Visible(kPageNetCountries); }, 60, "the countries page");
@@ -420,7 +515,7 @@ bool gAutoDeployed = false;
 void DeployWhenAsked() {
     gScreen->SetAutoAdvance(true);
     gAutoDeployed = false;
-    ui::SetTimer({}, 97, 50, [](ui::Hwnd, std::uint32_t, std::uintptr_t id, std::uint32_t) {
+    ui::SetTimer({}, 0, 50, [](ui::Hwnd, std::uint32_t, std::uintptr_t id, std::uint32_t) {
         const ui::Hwnd dialog = organize::GetOrganizeState().dialog;
         if (!dialog) return;
         if (!gAutoDeployed) {
@@ -437,18 +532,22 @@ void DeployWhenAsked() {
     });
 }
 
-void Countries() {
+void Countries(bool fromSave) {
     const ui::Hwnd page = GetSetupPage(kPageNetCountries);
     std::vector<int> open;
     for (int c = 0; c < 4; ++c) {
         if (ui::IsWindowEnabled(ui::GetDlgItem(page, RoleComboId(c)))) open.push_back(c);
     }
+    // A saved game keeps its funds and its conditions.
     if (gArgs.role == "host") {
-        if (open.size() < std::size_t(gArgs.players)) throw Stop{"fewer countries open than participants"};
+        if (open.size() < std::size_t(gArgs.players - gArgs.watchers))
+            throw Stop{"fewer countries open than players"};
         const int mine = open[std::size_t(gArgs.country)];
         ChooseComboEntry(page, RoleComboId(mine), kRoleUser);
-        TypeInto(page, FundsEditId(mine), "5000");
-        TypeInto(page, kIdLastDay, "1");
+        if (!fromSave) {
+            TypeInto(page, FundsEditId(mine), "5000");
+            TypeInto(page, kIdLastDay, "1");
+        }
         ClickControl(page, kIdSetupNext);
         // Every client chooses in turn; then 配置へ.
         Until(
@@ -458,9 +557,12 @@ void Countries() {
                            "全員の設定が終了しました";
             },
             90, "the clients' choices");
-        Stage("countries_done");
-        DeployWhenAsked();
+        Stage(fromSave ? "countries_done_saved" : "countries_done");
+        if (!fromSave) DeployWhenAsked();
         ClickControl(page, kIdSetupNext);
+    } else if (gArgs.watch) {
+        // A spectator's turn passes by itself; it waits for the host's 配置へ.
+        Stage(fromSave ? "countries_watch_saved" : "countries_watch");
     } else {
         Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(page, kIdSetupNext)); }, 90, "this client's turn");
         std::vector<int> free;
@@ -470,9 +572,9 @@ void Countries() {
         if (free.empty()) throw Stop{"no country left to choose"};
         const int mine = free[0];
         ChooseComboEntry(page, RoleComboId(mine), kRoleUser);
-        TypeInto(page, FundsEditId(mine), "5000");
-        Stage("countries_turn");
-        DeployWhenAsked();
+        if (!fromSave) TypeInto(page, FundsEditId(mine), "5000");
+        Stage(fromSave ? "countries_turn_saved" : "countries_turn");
+        if (!fromSave) DeployWhenAsked();
         ClickControl(page, kIdSetupNext);
     }
 }
@@ -482,7 +584,134 @@ bool Playing() {
     return map && ui::IsWindowVisible(map) && gMinutes.load() > 0;
 }
 
-void Play() {
+bool HasStyle(ui::Hwnd h, std::uint32_t style) {
+    return h && (ui::GetWindowLong(h, ui::GWL_STYLE) & style) == style;
+}
+
+// The chat at hand during play: the wait window with the chat panel in it; a line of one's own
+// typed into it, then everybody's lines.
+void ChatDuringPlay() {
+    const ui::Hwnd wait = shell::GetNetworkWaitWindow();
+    const ui::Hwnd chat = shell::GetChatWindow();
+    if (!wait || !ui::IsWindowVisible(wait) || !chat || ui::GetParent(chat) != wait ||
+        !ui::IsWindowVisible(chat)) {
+        throw Stop{"no chat window during play"};
+    }
+    Line("stage chat_window");
+    const std::string mine = "プレイ中の" + gArgs.name + "です";
+    TypeInto(chat, shell::kIdChatEdit, mine);
+    Key(ui::VK_RETURN);
+    Pump();
+    const ui::Hwnd lines = ui::GetDlgItem(chat, shell::kIdChatList);
+    const auto playLines = [&] {
+        std::vector<std::string> out;
+        for (const std::string& l : ListBoxRows(lines)) {
+            if (l.find(">プレイ中の") != std::string::npos) out.push_back(l);
+        }
+        return out;
+    };
+    Until([&] { return int(playLines().size()) >= gArgs.players || gGameEnded.load(); }, 60,
+          "everybody's chat lines during play");
+    for (const std::string& l : playLines()) Line("chat " + l);
+    Shot("chat_during_play");
+    // The window stands in the middle of the screen: dragged by its caption to the lower left
+    // corner, out of the way of the map's middle.
+    ui::Rect r{};
+    ui::GetWindowRect(wait, &r);
+    const int grabX = (r.left + r.right) / 2, grabY = r.top + 6;
+    const int toX = grabX - r.left + 4, toY = gArgs.height - (r.bottom - r.top) - 4 + 6;
+    gScreen->MouseMove(grabX, grabY);
+    gScreen->MouseDown(grabX, grabY);
+    for (int i = 1; i <= 8; ++i)
+        gScreen->MouseMove(grabX + (toX - grabX) * i / 8, grabY + (toY - grabY) * i / 8);
+    gScreen->MouseUp(toX, toY);
+    Pump();
+    ui::GetWindowRect(wait, &r);
+    if (r.left > 40 || r.bottom < gArgs.height - 40)
+        throw Stop{"the chat window did not move aside"};
+    Shot("chat_moved_aside");
+}
+
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// ﾌｧｲﾙ → セーブ on the frame's menu bar, the name typed into the save dialog, the box answered;
+// each step from a timer in the loop of the menu, the dialog and the box.
+std::vector<std::function<bool()>> gSteps;
+std::size_t gStepAt = 0;
+std::uintptr_t gStepTimer = 0;
+void RunSteps(std::vector<std::function<bool()>> steps) {
+    gSteps = std::move(steps);
+    gStepAt = 0;
+    gScreen->SetAutoAdvance(true);
+    gStepTimer =
+        ui::SetTimer({}, 0, 60, [](ui::Hwnd, std::uint32_t, std::uintptr_t id, std::uint32_t) {
+            if (gStepAt < gSteps.size() && gSteps[gStepAt]()) ++gStepAt;
+            if (gStepAt >= gSteps.size()) ui::KillTimer({}, id);
+        });
+}
+
+void SaveByTheMenu(ui::Hwnd frame) {
+    const ui::Hmenu bar = ui::GetMenu(frame);
+    ui::Rect title{};
+    if (!bar || !ui::GetMenuItemRect(frame, bar, 0, &title))
+        throw Stop{"no ﾌｧｲﾙ menu on the frame"};
+    const ui::Hmenu file = ui::GetSubMenu(bar, 0);
+    RunSteps({
+        // The popup is open: its セーブ.
+        [frame, file] {
+            for (int i = 0; i < ui::GetMenuItemCount(file); ++i) {
+                ui::Rect r{};
+                if (ui::GetMenuItemID(file, i) != std::uint32_t(shell::kCmdSaveGame) ||
+                    !ui::GetMenuItemRect(frame, file, std::uint32_t(i), &r)) {
+                    continue;
+                }
+                gScreen->Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                return true;
+            }
+            return false;
+        },
+        // The save dialog: the name, Enter.
+        [frame] {
+            const ui::Hwnd active = ui::GetActiveWindow();
+            if (!active || active == frame || active == shell::GetNetworkWaitWindow()) return false;
+            Shot("save_dialog");
+            gScreen->Text(kSaveName);
+            Key(ui::VK_RETURN);
+            return true;
+        },
+        // "セーブを終了しました".
+        [frame] {
+            const ui::Hwnd active = ui::GetActiveWindow();
+            if (!active || active == frame || active == shell::GetNetworkWaitWindow()) return false;
+            if (core::SjisToUtf8(ui::GetWindowText(active)) != "セーブ") return false;
+            Key(ui::VK_RETURN);
+            return true;
+        },
+    });
+    gScreen->Click((title.left + title.right) / 2, (title.top + title.bottom) / 2);
+    Until([] { return gStepAt >= gSteps.size(); }, 30, "the save through the menu");
+    ui::KillTimer({}, gStepTimer);
+    gScreen->SetAutoAdvance(false);
+    const fs::path saved =
+        fs::path(fw::GetProgramDirectory()) / "SAVE" / (std::string(kSaveName) + ".ddg");
+    std::error_code ec;
+    if (!fs::is_regular_file(saved, ec)) throw Stop{"no save written"};
+    fs::copy_file(saved, gArgs.out + ".ddg", fs::copy_options::overwrite_existing, ec);
+    // The game time the save holds (the clock went on as soon as the box was answered).
+    const std::vector<std::uint8_t> bytes = ReadFile(saved.string());
+    const std::size_t header = rules::kGameFileHeaderSize;
+    if (bytes.size() < header + rules::ScenarioHeaderRecord::kMinute + 1)
+        throw Stop{"the save is cut"};
+    const int minutes = bytes[header + rules::ScenarioHeaderRecord::kDay] * 1440 +
+                        bytes[header + rules::ScenarioHeaderRecord::kHour] * 60 +
+                        bytes[header + rules::ScenarioHeaderRecord::kMinute];
+    Line("saved minutes=" + std::to_string(minutes));
+}
+
+void Play(ui::Hwnd frame, bool fromSave) {
     Until(Playing, 120, "the game's first minutes");
     gScreen->SetAutoAdvance(false);
     Line("stage playing country=" + std::to_string(fw::GetPlayerCountry()));
@@ -492,13 +721,35 @@ void Play() {
         ui::GetClientRect(shell::GetWindowOfKind(shell::WindowKind::MapWnd), &map);
         Line("screen " + std::to_string(gArgs.width) + "x" + std::to_string(gArgs.height) + " map " +
              std::to_string(map.Width()) + "x" + std::to_string(map.Height()));
+        const ui::Hwnd news = shell::GetWindowOfKind(shell::WindowKind::NewsWnd);
+        const bool first = HasStyle(ui::GetDlgItem(news, panels::IDC_NEWS_LIST), ui::WS_VISIBLE);
+        const bool second =
+            HasStyle(ui::GetDlgItem(news, panels::IDC_NEWS_LIST_EMPTY), ui::WS_VISIBLE);
+        Line(std::string("news list=") + (first && !second   ? "first"
+                                          : second && !first ? "second"
+                                                             : "none"));
     }
-    Shot("playing");
+    Shot(fromSave ? "playing_saved" : "playing");
+    ChatDuringPlay();
+    if (gArgs.watch) return;
+    // A click may bring up a dialog of the game (a site of one's own offers reinforcements): it is
+    // closed with Escape, as a player who did not mean it would.
+    gScreen->SetAutoAdvance(true);
+    const std::uintptr_t dismiss =
+        ui::SetTimer({}, 0, 100, [](ui::Hwnd, std::uint32_t, std::uintptr_t, std::uint32_t) {
+            const ui::Hwnd active = ui::GetActiveWindow();
+            if (!active || active == shell::GetWindowOfKind(shell::WindowKind::FrameWnd) ||
+                active == shell::GetNetworkWaitWindow()) {
+                return;
+            }
+            Line("box " + core::SjisToUtf8(ui::GetWindowText(active)));
+            Key(ui::VK_ESCAPE);
+        });
     // An order by mouse on the map; the troop must leave its hex. A hex it cannot go to (water,
     // a cliff) gives no move: the next choice is tried.
     const std::vector<MoveChoice> choices = MoveChoices();
     bool moved = false;
-    for (std::size_t k = 0; k < choices.size() && k < 12 && !moved; ++k) {
+    for (std::size_t k = 0; k < choices.size() && k < 12 && !moved && !gGameEnded.load(); ++k) {
         const MoveChoice& m = choices[(k * 7) % choices.size()];
         OrderByMouse(m);
         Line("order troop=" + std::to_string(m.troop) + " to=" + std::to_string(m.x) + "," + std::to_string(m.y));
@@ -511,43 +762,163 @@ void Play() {
             std::this_thread::sleep_for(std::chrono::milliseconds(3));
         }
     }
-    if (!moved) throw Stop{"no ordered troop moved"};
+    ui::KillTimer({}, dismiss);
+    gScreen->SetAutoAdvance(false);
+    if (!moved && !fromSave) throw Stop{"no ordered troop moved"};
+    if (moved) Line("stage moved");
+    if (fromSave) return;
     const std::int32_t from = gMinutes.load();
-    Line("stage moved");
     Until([&] { return gMinutes.load() >= from + 180; }, 180, "three game hours");
     Stage("hours_later");
+    if (gArgs.fromSave && gArgs.role == "host") SaveByTheMenu(frame);
 }
 
 // The end of the game: the boxes and pictures of the end answered (Enter, a click on a picture),
 // the result window's end button clicked; the program goes back to the title.
 std::string gLastBox;
-void ToTheEnd() {
+std::uintptr_t gEndTimer = 0;
+int gNewsRows = 0;
+bool gResultSeen = false;
+int ListViewRows(ui::Hwnd parent, int id) {
+    return int(ui::SendMessage(ui::GetDlgItem(parent, id), ui::LVM_GETITEMCOUNT, 0, 0));
+}
+void AnswerTheEnd() {
     gScreen->SetAutoAdvance(true);
-    ui::SetTimer({}, 98, 200, [](ui::Hwnd, std::uint32_t, std::uintptr_t, std::uint32_t) {
-        const ui::Hwnd result = shell::GetWindowOfKind(shell::WindowKind::ResultWnd);
-        if (result && ui::IsWindowVisible(result)) {
-            static bool shown = false;
-            if (!std::exchange(shown, true)) Stage("result");
-            ClickPoint(result, 720, 532);
-            return;
-        }
-        const ui::Hwnd active = ui::GetActiveWindow();
-        if (!active || active == shell::GetWindowOfKind(shell::WindowKind::FrameWnd) || Visible(kPageTitle)) return;
-        const std::string title = core::SjisToUtf8(ui::GetWindowText(active));
-        if (title != gLastBox) Line("box " + title);
-        gLastBox = title;
-        Key(ui::VK_RETURN);
-        if (ui::IsWindow(active) && ui::GetActiveWindow() == active) {
-            ui::Rect r{};
-            ui::GetWindowRect(active, &r);
-            gScreen->Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        }
-    });
+    gNewsRows = 0;
+    gResultSeen = false;
+    if (gEndTimer) ui::KillTimer({}, gEndTimer);
+    gEndTimer =
+        ui::SetTimer({}, 0, 200, [](ui::Hwnd, std::uint32_t, std::uintptr_t, std::uint32_t) {
+            // Back at the title the screen's clock stops running ahead: a minute idle there would
+            // start the recorded battle.
+            if (Visible(kPageTitle))
+                ui::SendMessage(GetSetupPage(kPageTitle), WM_TITLE_IDLE_STOP, 0, 0);
+            const ui::Hwnd result = shell::GetWindowOfKind(shell::WindowKind::ResultWnd);
+            if (result && ui::IsWindowVisible(result)) {
+                if (!std::exchange(gResultSeen, true)) {
+                    // The news the player held in the game, and what the result lists of them.
+                    Line("result rows=" +
+                         std::to_string(ListViewRows(result, panels::IDC_RESULT_LIST)) +
+                         " news rows=" + std::to_string(gNewsRows));
+                    Stage("result");
+                }
+                ClickPoint(result, 720, 532);
+                return;
+            }
+            if (const ui::Hwnd news = shell::GetWindowOfKind(shell::WindowKind::NewsWnd);
+                news && !gResultSeen) {
+                gNewsRows = std::max(gNewsRows, ListViewRows(news, panels::IDC_NEWS_LIST));
+            }
+            const ui::Hwnd active = ui::GetActiveWindow();
+            if (!active || active == shell::GetWindowOfKind(shell::WindowKind::FrameWnd) ||
+                active == GetMainMenuWindow() || active == shell::GetNetworkWaitWindow()) {
+                return;
+            }
+            const std::string title = core::SjisToUtf8(ui::GetWindowText(active));
+            if (title != gLastBox) Line("box " + title);
+            gLastBox = title;
+            Key(ui::VK_RETURN);
+            if (ui::IsWindow(active) && ui::GetActiveWindow() == active) {
+                ui::Rect r{};
+                ui::GetWindowRect(active, &r);
+                gScreen->Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            }
+        });
+}
+
+void ToTheEnd() {
+    AnswerTheEnd();
     Until([] { return Visible(kPageTitle); }, 240, "the title after the game");
-    ui::KillTimer({}, 98);
+    // The others end their games too: the notice of one that left first comes up at the title
+    // and goes by itself.
+    const auto settle = Clock::now() + std::chrono::seconds(4);
+    while (Clock::now() < settle) {
+        ui::WindowManager::Current()->PumpPending();
+        gScreen->AdvanceClock(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    Pump();
+    ui::KillTimer({}, gEndTimer);
+    gEndTimer = 0;
     gScreen->SetAutoAdvance(false);
+    gLastBox.clear();
     std::lock_guard lock(gLastMutex);
     Line("final " + gLastJournal);
+}
+
+void OneGame(ui::Hwnd frame, bool fromSave) {
+    ToParticipantsPage(frame);
+    ChatOnParticipantsPage(gArgs.players);
+    ToRolePage(fromSave);
+    Countries(fromSave);
+    Play(frame, fromSave);
+    if (gArgs.waitKill) {
+        // This one is killed by the test while the others play on.
+        Line("stage waiting");
+        Until([] { return false; }, 600, "the kill");
+    }
+    ToTheEnd();
+    if (gJournalOut) {
+        std::fclose(gJournalOut);
+        gJournalOut = nullptr;
+    }
+}
+
+// The single-player continuation of the second game's save: the save loaded as the single-play
+// pages load it, the network game's settings (the same for every participant) taken for the
+// game start, and the host's journals executed one by one while the own clock stands.
+void Replay() {
+    Until([] { return Visible(kPageTitle); }, 30, "the title");
+    const std::string dir = fw::GetProgramDirectory();
+    std::error_code ec;
+    fs::create_directories(fs::path(dir) / "SAVE", ec);
+    fs::copy_file(gArgs.save, fs::path(dir) / "SAVE" / "replay.ddg",
+                  fs::copy_options::overwrite_existing, ec);
+    shell::GameWorld* world = shell::CurrentGameWorld();
+    if (!rules::LoadSaveGame(Tables(), *world->events, dir, "replay.ddg"))
+        throw Stop{"the save does not load"};
+    {
+        rules::GameContext ctx(Tables(), mapview::MapContextEnv());
+        ctx.RebuildHexOccupancy();
+    }
+    const std::vector<std::uint8_t> settings = ReadFile(gArgs.settings);
+    if (settings.size() != Tables().GetTableTotalBytes(rules::TableId::GameSettings))
+        throw Stop{"no settings"};
+    std::memcpy(Tables().GetTableBase(rules::TableId::GameSettings), settings.data(),
+                settings.size());
+    rules::GameSettingsCursor(Tables()).SetSinglePlay(1);
+    SetStartFromSave(1);
+    // The clock never steps here: the host's journals are the steps.
+    world->simulation->SetBusyBit(sim::kBusyDialog, 1);
+    ui::SendMessage(GetMainMenuWindow(), WM_SETUP_NEXT_PAGE, kNoPage, kPageTitle);
+    Until(
+        [] {
+            const ui::Hwnd map = shell::GetWindowOfKind(shell::WindowKind::MapWnd);
+            return map && ui::IsWindowVisible(map);
+        },
+        30, "the game from the save");
+    Stage("replay_playing");
+    // A fall's dialog or the end's boxes are answered as they come up.
+    AnswerTheEnd();
+    const std::vector<std::uint8_t> journal = ReadFile(gArgs.journal);
+    std::size_t at = 0;
+    int executed = 0;
+    while (at + 4 <= journal.size()) {
+        if ((world->simulation->GetBusyMask() & (1u << sim::kBusyDialog)) == 0)
+            throw Stop{"the clock was let go"};
+        std::uint32_t n = 0;
+        std::memcpy(&n, journal.data() + at, 4);
+        at += 4;
+        if (at + n > journal.size()) throw Stop{"a cut journal"};
+        world->simulation->ExecuteReceivedCommands(journal.data() + at, n);
+        at += n;
+        ++executed;
+        Pump();
+    }
+    Line("replayed journals=" + std::to_string(executed));
+    world->simulation->SetBusyBit(sim::kBusyDialog, 0);
+    shell::SuspendClock();
+    ToTheEnd();
 }
 
 void Script(ui::Hwnd frame) {
@@ -555,18 +926,18 @@ void Script(ui::Hwnd frame) {
     shell::PutFightMine(0);
     shell::PutFightOther(0);
     shell::CurrentGameWorld()->simulation->SetJournalObserver(ObserveJournal);
-    ToParticipantsPage(frame);
-    ChatOnParticipantsPage(gArgs.players);
-    ToRolePage();
-    Countries();
-    Play();
-    if (gArgs.waitKill) {
-        // This one is killed by the test while the others play on.
-        Line("stage waiting");
-        Until([] { return false; }, 600, "the kill");
+    if (gArgs.role == "replay") {
+        Replay();
+    } else {
+        OneGame(frame, false);
+        Stage("title_again");
+        if (gArgs.fromSave) {
+            StartObserving(2);
+            Line("stage phase2");
+            OneGame(frame, true);
+            Stage("title_again_saved");
+        }
     }
-    ToTheEnd();
-    Stage("title_again");
     ClickPoint(GetSetupPage(kPageTitle), kQuitRight, kQuitBottom);
 }
 
@@ -582,10 +953,29 @@ int Main(int argc, char** argv) {
         else if (k == "--country") gArgs.country = std::atoi(v.c_str());
         else if (k == "--players") gArgs.players = std::atoi(v.c_str());
         else if (k == "--wait-kill") gArgs.waitKill = v == "1";
+        else if (k == "--watchers")
+            gArgs.watchers = std::atoi(v.c_str());
+        else if (k == "--watch")
+            gArgs.watch = v == "1";
+        else if (k == "--from-save")
+            gArgs.fromSave = v == "1";
+        else if (k == "--save")
+            gArgs.save = v;
+        else if (k == "--journal")
+            gArgs.journal = v;
+        else if (k == "--settings")
+            gArgs.settings = v;
         else if (k == "--screen") std::sscanf(v.c_str(), "%dx%d", &gArgs.width, &gArgs.height);
     }
-    if ((gArgs.role != "host" && gArgs.role != "client") || gArgs.out.empty() || gArgs.port <= 0) {
-        std::fprintf(stderr, "usage: zv_net_participant --role host|client --name N --session S --port P --out FILE\n");
+    const bool replay = gArgs.role == "replay";
+    if ((gArgs.role != "host" && gArgs.role != "client" && !replay) || gArgs.out.empty() ||
+        (!replay && gArgs.port <= 0) ||
+        (replay && (gArgs.save.empty() || gArgs.journal.empty() || gArgs.settings.empty()))) {
+        std::fprintf(stderr,
+                     "usage: zv_net_participant --role host|client --name N --session S --port P "
+                     "--out FILE\n"
+                     "       zv_net_participant --role replay --out FILE --save F --journal F "
+                     "--settings F\n");
         return 2;
     }
     gOut = std::fopen(gArgs.out.c_str(), "w");

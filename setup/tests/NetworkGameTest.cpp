@@ -18,11 +18,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/core/tests/TestOutput.h"
+#include "rules/files/GameFileHeader.h"
+#include "rules/records/MapRecords.h"
 
 extern char** environ;
 
@@ -110,8 +113,9 @@ class NetworkGame : public ::testing::Test {
         if (!HasFailure()) fs::remove_all(dir);
     }
 
-    Process& Start(const std::string& role, const std::string& name, const std::string& shots, bool waitKill,
-                   int players = 3, const std::string& screen = "1024x768") {
+    Process& Start(const std::string& role, const std::string& name, const std::string& shots,
+                   bool waitKill, int players = 3, const std::string& screen = "1024x768",
+                   const std::vector<std::string>& extra = {}) {
         Process p;
         p.role = role;
         p.out = dir / (shots + ".out");
@@ -134,6 +138,7 @@ class NetworkGame : public ::testing::Test {
                                          std::to_string(players),
                                          "--screen",
                                          screen};
+        args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -241,6 +246,124 @@ TEST_F(NetworkGame, ThreeProcessesPlayAGameOneClientIsKilledAndTheOthersPlayToTh
     }
     for (const std::string& l : hostDays) std::printf("host %s\n", l.c_str());
     std::printf("host %s\n", LinesStarting(h, "final ")[0].c_str());
+}
+
+// The lines of the first or the second game of a --from-save run ("stage phase2" parts them).
+std::vector<std::string> GameOf(const std::vector<std::string>& lines, bool second) {
+    std::vector<std::string> out;
+    bool inSecond = false;
+    for (const std::string& l : lines) {
+        if (l == "stage phase2") inSecond = true;
+        if (inSecond == second) out.push_back(l);
+    }
+    return out;
+}
+
+// What a game's tables went through: its first journal, every game hour, every new day, its end.
+std::vector<std::string> HashLines(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines) {
+        if (l.rfind("begin ", 0) == 0 || l.rfind("minute=", 0) == 0 || l.rfind("day=", 0) == 0 ||
+            l.rfind("final ", 0) == 0) {
+            out.push_back(l);
+        }
+    }
+    return out;
+}
+
+int MinutesOf(const std::string& line) {
+    const std::size_t at = line.find("minutes=");
+    return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 8);
+}
+
+// A game saved by its host (ﾌｧｲﾙ → セーブ) is played on in a new session from 保存ﾃﾞｰﾀ by a host,
+// a client and a spectator, each through the real pages: play begins on all three at the save's
+// time, everybody chats during play, the spectator's news window shows its second list, the three
+// agree hour by hour, and so does the single-player continuation of the save over the host's
+// journals.
+TEST_F(NetworkGame,
+       AGameSavedByItsHostIsPlayedOnFromTheSaveByThreeAndAgreesWithASingleContinuation) {
+    people.reserve(4);
+    const std::vector<std::string> both = {"--from-save", "1", "--watchers", "1"};
+    std::vector<std::string> watching = both;
+    watching.insert(watching.end(), {"--watch", "1"});
+    Process& host = Start("host", "ホスト", "netsave_host", false, 3, "1024x768", both);
+    Process& client = Start("client", "あかね", "netsave_client", false, 3, "1024x768", both);
+    Process& watcher =
+        Start("client", "みるひと", "netsave_watcher", false, 3, "1024x768", watching);
+    EXPECT_TRUE(Until([&] { return host.Poll() && client.Poll() && watcher.Poll(); }, 600))
+        << Report();
+    for (Process* p : {&host, &client, &watcher})
+        EXPECT_TRUE(p->ExitedCleanly()) << p->role << "\n" << Report();
+    if (HasFailure()) return;
+
+    const std::vector<std::string> h = host.Lines(), c = client.Lines(), w = watcher.Lines();
+    const auto saved = LinesStarting(h, "saved minutes=");
+    ASSERT_EQ(saved.size(), 1u) << Report();
+    const int savedMinutes = MinutesOf(saved[0]);
+    ASSERT_GT(savedMinutes, 0);
+    {
+        // The game time in the save itself.
+        std::ifstream in(host.out.string() + ".ddg", std::ios::binary);
+        const std::vector<char> file((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+        const std::size_t at = zv::rules::kGameFileHeaderSize;
+        ASSERT_GT(file.size(), at + zv::rules::ScenarioHeaderRecord::kMinute);
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(file[at + k]); };
+        EXPECT_EQ(byte(zv::rules::ScenarioHeaderRecord::kDay) * 1440 +
+                      byte(zv::rules::ScenarioHeaderRecord::kHour) * 60 +
+                      byte(zv::rules::ScenarioHeaderRecord::kMinute),
+                  savedMinutes);
+    }
+    // The first game, whose host saved it while the others played on, went through the same
+    // tables everywhere, hour by hour, to the same final step: the save left nothing behind in the
+    // host's tables.
+    const std::vector<std::string> firstHashes = HashLines(GameOf(h, false));
+    EXPECT_EQ(LinesStarting(firstHashes, "final ").size(), 1u) << Report();
+    EXPECT_GE(LinesStarting(firstHashes, "minute=").size(), 3u) << Report();
+    EXPECT_EQ(HashLines(GameOf(c, false)), firstHashes) << Report();
+    EXPECT_EQ(HashLines(GameOf(w, false)), firstHashes) << Report();
+    const std::vector<std::string> h2 = GameOf(h, true), c2 = GameOf(c, true), w2 = GameOf(w, true);
+    for (const auto* lines : {&h2, &c2, &w2}) {
+        EXPECT_TRUE(LinesStarting(*lines, "fail ").empty()) << Report();
+        // Play began at the save's game time: its first journal is the minute after it.
+        const auto begin = LinesStarting(*lines, "begin ");
+        ASSERT_EQ(begin.size(), 1u) << Report();
+        EXPECT_EQ(MinutesOf(begin[0]), savedMinutes + 1) << Report();
+        // The chat during play: everybody's line reached everybody.
+        EXPECT_TRUE(Has(*lines, "stage chat_window")) << Report();
+        for (const char* line :
+             {"chat ホスト>プレイ中のホストです", "chat あかね>プレイ中のあかねです",
+              "chat みるひと>プレイ中のみるひとです"}) {
+            EXPECT_TRUE(Has(*lines, line)) << line << "\n" << Report();
+        }
+        EXPECT_TRUE(Has(*lines, "stage title_again_saved")) << Report();
+    }
+    // The spectator came to page 9 and was set without a choice; its news window shows the
+    // second list, the players' their news.
+    EXPECT_TRUE(Has(w2, "stage countries_watch_saved")) << Report();
+    EXPECT_TRUE(Has(w2, "news list=second")) << Report();
+    EXPECT_TRUE(Has(h2, "news list=first")) << Report();
+    EXPECT_TRUE(Has(c2, "news list=first")) << Report();
+    EXPECT_TRUE(Has(w, "news list=second")) << "a spectator of a new game too\n" << Report();
+    // The same tables on every machine, hour by hour.
+    const std::vector<std::string> hostHashes = HashLines(h2);
+    EXPECT_GE(LinesStarting(hostHashes, "minute=").size(), 5u) << Report();
+    EXPECT_EQ(HashLines(c2), hostHashes) << Report();
+    EXPECT_EQ(HashLines(w2), hostHashes) << Report();
+
+    // The single-player continuation: the save, the settings the second game started with and
+    // the host's journals, on a program of its own.
+    const std::string out = host.out.string();
+    Process& replay = Start(
+        "replay", "ひとり", "netsave_replay", false, 1, "1024x768",
+        {"--save", out + ".ddg", "--journal", out + ".journal", "--settings", out + ".settings"});
+    EXPECT_TRUE(Until([&] { return replay.Poll(); }, 240)) << Report();
+    EXPECT_TRUE(replay.ExitedCleanly()) << Report();
+    const std::vector<std::string> r = replay.Lines();
+    EXPECT_TRUE(LinesStarting(r, "fail ").empty()) << Report();
+    EXPECT_EQ(HashLines(r), hostHashes) << Report();
+    for (const std::string& l : hostHashes) std::printf("host %s\n", l.c_str());
 }
 
 // The host goes away in the middle of the game: the client is told, returns to the title and

@@ -19,7 +19,12 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/ControlConstants.h"
+#include "rules/context/GameEvents.h"
+#include "rules/files/MapFiles.h"
 #include "rules/records/Bytes.h"
+#include "rules/records/GameSettingsCursor.h"
+#include "rules/records/MapCursors.h"
+#include "rules/records/MapRecords.h"
 #include "setup/Conditions.h"
 #include "setup/NetworkPages.h"
 #include "setup/NetworkPagesInternal.h"
@@ -36,6 +41,8 @@
 
 namespace zv::setup::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string Sjis(const char* utf8) { return core::Utf8ToSjis(utf8); }
 
@@ -855,6 +862,145 @@ TEST_F(NetPagesGame, SpectatorsAnswerWithTheWordsOfTheSpectatorRows) {
         fw::SetSessionManager(watchers[i]->manager.get(), nullptr);
         shell::ApplyGameStartSettings(watchers[i]->frame);
         EXPECT_EQ(fw::GetPlayerCountry(), 4 + i) << "spectator " << i << ": no country";
+    }
+    fw::SetSessionManager(nullptr, nullptr);
+}
+
+// A saved network game: the host finds it among the saved games of page 7 (a single game's save
+// is not listed there) and sends it; everybody holds it, page 8 asks only player or spectator
+// (no corps: nobody deploys), the spectator's turn on page 9 passes by itself, and the game starts
+// from the save on every frame, with nothing to deploy.
+TEST_F(NetPagesGame, ASavedGameIsChosenSentAndStartedWithAPlayerAndASpectator) {
+    // A program folder of the test's own whose SAVE folder holds a network game's save and a
+    // single game's.
+    const fs::path dir =
+        fs::temp_directory_path() / ("zv-netsave-pages-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "SAVE");
+    for (const auto& entry : fs::directory_iterator(ZV_PROGRAM_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "SAVE" && name != "ZV6WIN.INI") fs::create_symlink(entry.path(), dir / name);
+    }
+    struct Restore {
+        fs::path dir;
+        ~Restore() {
+            fw::SetProgramDirectory(ZV_PROGRAM_DIR "/");
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } restore{dir};
+    fw::SetProgramDirectory(dir.string() + "/");
+    {
+        rules::TableDirectory saved;
+        ASSERT_TRUE(saved.LoadAllTables(ZV_PROGRAM_DIR "/"));
+        rules::GameEvents quiet;
+        ASSERT_TRUE(rules::LoadMapFromMapFolder(saved, quiet, ZV_PROGRAM_DIR "/", "MAP00002.ddm"));
+        rules::CountryCursor countries(saved);
+        for (int c = 0; c < 4; ++c) {
+            ASSERT_TRUE(countries.Select(c));
+            countries.SetState(countries.GetParticipation() == 1 ? 1 : 0);
+        }
+        std::uint8_t* header = saved.GetTableBase(rules::TableId::ScenarioHeader);
+        header[rules::ScenarioHeaderRecord::kHour] = 9;
+        header[rules::ScenarioHeaderRecord::kMinute] = 25;
+        rules::GameSettingsCursor(saved).SetSinglePlay(0);
+        ASSERT_TRUE(rules::WriteSaveGame(saved, quiet, (dir / "SAVE" / "netsave.ddg").string()));
+        rules::GameSettingsCursor(saved).SetSinglePlay(1);
+        ASSERT_TRUE(rules::WriteSaveGame(saved, quiet, (dir / "SAVE" / "alone.ddg").string()));
+    }
+
+    MeetOnParticipantsPage();
+    if (HasFatalFailure()) return;
+    Participant& watcher = Add();
+    watcher.CreatePages();
+    JoinWithoutPages(watcher, "みるひと");
+    if (HasFatalFailure()) return;
+    std::string text;
+    ASSERT_TRUE(Until([&] {
+        return host->manager->CountOccupiedSlots() == 3 &&
+               host->manager->CheckAllConnected(text) == 0 && watcher.manager->OwnSlot() == 2;
+    }));
+
+    ClickControl(host->Page(kPageNetParticipants), kIdSetupNext);
+    ASSERT_EQ(host->current, kPageNetFile);
+    const ui::Hwnd mapPage = host->Page(kPageNetFile);
+    ClickControl(mapPage, kIdSavedGames);
+    const ui::Hwnd files = ui::GetDlgItem(mapPage, kIdFileList);
+    ASSERT_EQ(ui::SendMessage(files, ui::LVM_GETITEMCOUNT, 0, 0), 1)
+        << "only the network game's save";
+    ClickRow(files, 0);
+    std::int32_t fromSave = 0;
+    EXPECT_EQ(std::string(GetChosenSetupFile(true, &fromSave)), "netsave.ddg");
+    EXPECT_EQ(fromSave, 1);
+    ClickControl(mapPage, kIdSetupNext);
+    auto everybody = [&](const std::function<bool(const Participant&)>& pred) {
+        return Until(
+            [&] {
+                return std::all_of(people.begin(), people.end(),
+                                   [&](const auto& p) { return pred(*p); });
+            },
+            20000);
+    };
+    ASSERT_TRUE(everybody([](const Participant& p) { return p.current == kPageNetRole; }));
+
+    // Everybody holds the save: its clock, no deployment.
+    for (const auto& p : people) {
+        const std::uint8_t* header = p->tables.GetTableBase(rules::TableId::ScenarioHeader);
+        EXPECT_EQ(header[rules::ScenarioHeaderRecord::kHour], 9) << p->index;
+        EXPECT_EQ(header[rules::ScenarioHeaderRecord::kMinute], 25) << p->index;
+        if (p.get() != host) EXPECT_EQ(p->manager->GetNetFromSave(), 1) << p->index;
+    }
+    EXPECT_EQ(rules::GameSettingsCursor(host->tables).GetDeployment(), 0);
+
+    // Page 8 of a saved game: player or spectator only; the host cannot watch.
+    for (Participant* p : {host, client, &watcher}) {
+        const ui::Hwnd role = p->Page(kPageNetRole);
+        EXPECT_FALSE(ui::IsWindowVisible(ui::GetDlgItem(role, kIdWatchCheck)));
+        EXPECT_TRUE(ui::IsWindowVisible(ui::GetDlgItem(role, kIdPlayerRadio)));
+        EXPECT_TRUE(ui::IsWindowVisible(ui::GetDlgItem(role, kIdSpectatorRadio)));
+        EXPECT_EQ(ui::IsWindowEnabled(ui::GetDlgItem(role, kIdSpectatorRadio)), p != host);
+        EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(role, kIdSetupNext)));
+        EXPECT_FALSE(ui::IsWindowVisible(CorpsList(p)));
+    }
+    Shot("netpages_save_role");
+    // The spectator's page lies off the screen: its buttons are pressed by message.
+    ui::SendDlgItemMessage(watcher.Page(kPageNetRole), kIdSpectatorRadio, ui::BM_CLICK, 0, 0);
+    ui::SendDlgItemMessage(watcher.Page(kPageNetRole), kIdSetupNext, ui::BM_CLICK, 0, 0);
+    ClickControl(host->Page(kPageNetRole), kIdSetupNext);
+    ClickControl(client->Page(kPageNetRole), kIdSetupNext);
+    ASSERT_TRUE(everybody([](const Participant& p) { return p.current == kPageNetCountries; }));
+
+    const ui::Hwnd hostPage = host->Page(kPageNetCountries);
+    const ui::Hwnd clientPage = client->Page(kPageNetCountries);
+    const std::vector<int> open = OpenRows(hostPage);
+    ASSERT_GE(open.size(), 2u);
+    ChooseComboEntry(hostPage, RoleComboId(open[0]), kRoleUser);
+    // A saved game keeps its funds and its conditions.
+    EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(hostPage, FundsEditId(open[0]))));
+    EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdLastDay)));
+    ClickControl(hostPage, kIdSetupNext);
+    ASSERT_TRUE(
+        Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
+    ChooseComboEntry(clientPage, RoleComboId(open[1]), kRoleUser);
+    ClickControl(clientPage, kIdSetupNext);
+    // The spectator's turn passes without anybody choosing.
+    ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdSetupNext)); }));
+    EXPECT_EQ(ItemText(hostPage, kIdCountriesStatus), "全員の設定が終了しました");
+    EXPECT_EQ(host->manager->GetSlotValue(2), 5u);
+    ClickControl(hostPage, kIdSetupNext);
+    ASSERT_TRUE(everybody([](const Participant& p) { return p.startGames == 1; }));
+    for (const auto& p : people) {
+        EXPECT_EQ(rules::GameSettingsCursor(p->tables).GetDeployment(), 0) << p->index;
+        EXPECT_EQ(rules::GameSettingsCursor(p->tables).GetSinglePlay(), 0) << p->index;
+        shell::ScopedServices own;
+        own->tables = &p->tables;
+        own->simulation = p->sim.get();
+        fw::SetSessionManager(p->manager.get(), nullptr);
+        shell::ApplyGameStartSettings(p->frame);
+        EXPECT_EQ(fw::GetPlayerCountry(), p.get() == host     ? open[0]
+                                          : p.get() == client ? open[1]
+                                                              : 4)
+            << p->index;
     }
     fw::SetSessionManager(nullptr, nullptr);
 }

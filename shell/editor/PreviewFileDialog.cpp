@@ -250,11 +250,47 @@ bool IsSaveGamePath(const std::string& path) {
     return fs::equivalent(file.parent_path(), fs::path(SaveGameFolder()), ec) && !ec;
 }
 
+namespace {
+
+// What a save stamps into the tables it writes: the kind of save and the funds kept for the
+// computer. In a network game only the host saves; the stamps are taken back once the file is
+// written, or the host's lock-step tables would differ from everybody else's.
+class SaveStampsKept {
+  public:
+    SaveStampsKept(rules::TableDirectory& tables, bool keep) : tables_(keep ? &tables : nullptr) {
+        if (!tables_) return;
+        saveKind_ = rules::ScenarioHeaderCursor(*tables_).GetSaveKind();
+        rules::CountryCursor countries(*tables_);
+        for (int c = 0; c < rules::kCountryCount; ++c) {
+            if (countries.Select(c)) funds_[c] = countries.GetComputerFunds();
+        }
+    }
+    ~SaveStampsKept() {
+        if (!tables_) return;
+        rules::ScenarioHeaderCursor(*tables_).SetSaveKind(saveKind_);
+        rules::CountryCursor countries(*tables_);
+        for (int c = 0; c < rules::kCountryCount; ++c) {
+            if (countries.Select(c)) countries.SetComputerFunds(funds_[c]);
+        }
+    }
+    SaveStampsKept(const SaveStampsKept&) = delete;
+    SaveStampsKept& operator=(const SaveStampsKept&) = delete;
+
+  private:
+    rules::TableDirectory* tables_;
+    std::uint16_t saveKind_ = 0;
+    std::int32_t funds_[rules::kCountryCount] = {};
+};
+
+}  // namespace
+
 int OpenSaveGameDialog(ui::Hwnd owner, std::string& error) {
     error.clear();
     EditorWorld* editor = CurrentEditorWorld();
     mapview::MapWorld* world = mapview::CurrentMapWorld();
     if (editor == nullptr || world == nullptr || world->tables == nullptr) return 0;
+    const SaveStampsKept kept(
+        *world->tables, world->simulation != nullptr && world->simulation->IsSinglePlay() == 0);
     rules::KeepFundsForSave(*world->tables);
     // The list of saved games reads this folder only: a folder removed since the start is made
     // again, and a save is never written anywhere else.

@@ -153,7 +153,7 @@ bool IsNetworkPlay() {
 void StopGame(ui::Hwnd) {
     if (IsNetworkPlay()) {
         if (net::SessionManager* session = fw::GetSessionManager(); session != nullptr) session->Leave();
-        CloseNetworkWaitWindow();
+        DestroyNetworkWaitWindow();
     }
     SuspendClock();
 }

@@ -313,7 +313,12 @@ ui::LResult GameFrame::OnQueryEndSession() {
 
 ui::LResult GameFrame::OnTimer(ui::WParam timer) {
     const ui::Hwnd h = Handle();
-    if (!ui::IsWindowVisible(h) || ui::GetActiveWindow() != h) return 0;
+    // The delayed actions wait while a box, dialog or menu of the game is up; the chat of a
+    // network game stays up while playing and holds nothing back (the game's end, a fall, the
+    // return to the title come as they would with the map in front).
+    const ui::Hwnd active = ui::GetActiveWindow();
+    const bool inFront = active == h || (active && active == GetNetworkWaitWindow());
+    if (!ui::IsWindowVisible(h) || !inFront) return 0;
     if (timer == kTimerReturnToTitle) {
         ui::KillTimer(h, kTimerReturnToTitle);
         ui::SendMessage(h, ui::WM_COMMAND, kReturnToTitleCommand, keptTitleLParam_);

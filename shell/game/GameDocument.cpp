@@ -216,26 +216,26 @@ bool DeployPlayerCorps(ui::Hwnd frame) {
         if (!single) CreateNetworkWaitWindow(frame);
         return true;
     }
-    if (RunPlacementDialog(frame, player) != 0) {
-        // A client tells the host it has arranged its troops (the host's ゲーム開始 waits for
-        // every client's); the host, once it starts, asks each client in turn for its troops and
-        // then sends everybody all of them, after which the game begins everywhere.
-        if (!single) {
-            if (net::SessionManager* session = fw::GetSessionManager(); session != nullptr) {
-                if (session->IsHost()) {
-                    session->SendYourTurnToNextPlayer();
-                } else {
-                    session->SendArrangeEnd();
-                }
-            }
-        }
-        return true;
-    }
+    if (RunPlacementDialog(frame, player) != 0) return true;
     ui::SendMessage(frame, ui::WM_COMMAND, kReturnToTitleCommand, 2);
     if (!single) {
         if (net::SessionManager* session = fw::GetSessionManager(); session != nullptr) session->Leave();
     }
     return false;
+}
+
+// A network game begins once everybody holds every troop, deployed or saved alike: the host
+// asks each client in turn for its troops and then sends everybody all of them; a client with a
+// country tells the host it is ready (the host's ゲーム開始 of a new game waits for that); a
+// spectator only waits.
+void HandOverArrangement() {
+    net::SessionManager* session = fw::GetSessionManager();
+    if (session == nullptr) return;
+    if (session->IsHost()) {
+        session->SendYourTurnToNextPlayer();
+    } else if (fw::GetPlayerCountry() < rules::kCountryCount) {
+        session->SendArrangeEnd();
+    }
 }
 
 // A player's country without an anthem of its own plays no music in the game: the title's music
@@ -278,7 +278,11 @@ void StartGame(ui::Hwnd frame, ui::WParam fromSave) {
     RememberDockedWindows(frame);
     DockWindow(frame, WindowKind::MapWnd);
     DockWindow(frame, WindowKind::NowGraspWnd);
-    if (IsSinglePlayFlag(*World()->tables) != 0) BeginPlay(frame);
+    if (IsSinglePlayFlag(*World()->tables) != 0) {
+        BeginPlay(frame);
+    } else {
+        HandOverArrangement();
+    }
 }
 
 void BeginPlay(ui::Hwnd frame) {
@@ -338,11 +342,23 @@ void BeginPlay(ui::Hwnd frame) {
     }
     rules::SnapshotGameBlocks(*World()->tables);
     ReloadRouteTerrain();
+    // In a network game everybody keeps the chat at hand while playing; a spectator's news
+    // window shows its second list, for no country's news reach it.
+    if (IsSinglePlayFlag(*World()->tables) == 0) {
+        CreateNetworkWaitWindow(frame);
+        if (player >= rules::kCountryCount) {
+            ui::SendMessage(GetWindowOfKind(WindowKind::NewsWnd), WM_NEWS_SHOW, 1, 0);
+        }
+    }
     if (World()->simulation) {
         World()->simulation->ResetCommandJournal();
         // Only the journal's host steps the game; a network client executes the host's
         // journals and would otherwise run steps of its own on its own tables.
-        if (World()->simulation->IsJournalHost() != 0) ResumeClock();
+        if (World()->simulation->IsJournalHost() != 0) {
+            ResumeClock();
+        } else {
+            SuspendClock();
+        }
         World()->simulation->SetBusyBit(sim::kBusyNotStarted, 0);
     } else {
         ResumeClock();

@@ -68,7 +68,10 @@ void ShellGameEvents::PanelShowTroop(std::uint16_t troop) {
     Send(WindowKind::PanelManeger, zv::WM_PANEL_SHOW_TROOP, troop);
 }
 void ShellGameEvents::RefreshTroopList() { Send(WindowKind::HelperWindow, WM_REFRESH_TROOP_LIST); }
-void ShellGameEvents::NewsShow() { Send(WindowKind::NewsWnd, WM_NEWS_SHOW); }
+// The local player's country fell: no more news of it, the second list stands in their place.
+void ShellGameEvents::NewsShow() {
+    Send(WindowKind::NewsWnd, WM_NEWS_SHOW, 1);
+}
 void ShellGameEvents::DelayedGameOver(std::uint16_t winners, std::uint16_t losers, std::uint16_t timeLimit) {
     Send(WindowKind::FrameWnd, WM_DELAYED_GAME_OVER, winners | (static_cast<ui::WParam>(losers) << 16), timeLimit);
 }

@@ -262,7 +262,7 @@ TEST_F(Chat, SpectatorWaitWindowBorrowsThePanelAndGivesItBack) {
     EXPECT_FALSE(ui::IsWindowVisible(chat));
 }
 
-TEST_F(Chat, APlayersWaitWindowStaysWhenSpectatorsCloseTheirs) {
+TEST_F(Chat, APlayersWaitWindowStaysWhenSpectatorsCloseTheirsAndGoesWithTheMap) {
     fw::SetPlayerCountry(0);
     const ui::Hwnd wait = CreateNetworkWaitWindow(frame);
     ASSERT_TRUE(wait);
@@ -270,6 +270,14 @@ TEST_F(Chat, APlayersWaitWindowStaysWhenSpectatorsCloseTheirs) {
     EXPECT_TRUE(ui::IsWindowEnabled(Box(2)));
     CloseNetworkWaitWindow();
     EXPECT_TRUE(ui::IsWindow(wait));
+    // Play begins with the wait window that is up: there is one, and the panel stays in it.
+    EXPECT_EQ(CreateNetworkWaitWindow(frame), wait);
+    EXPECT_EQ(ui::GetParent(chat), wait);
+    // The game's map closes: it goes for a player too, and the panel goes back to the frame.
+    DestroyNetworkWaitWindow();
+    EXPECT_FALSE(ui::IsWindow(wait));
+    EXPECT_FALSE(GetNetworkWaitWindow());
+    EXPECT_EQ(ui::GetParent(chat), frame);
     const ui::Hwnd other = ui::CreateWindowEx(0, "STATIC", "", ui::WS_POPUP, 0, 0, 10, 10, {}, 0,
                                               nullptr, nullptr);
     EXPECT_EQ(AttachChatWindow(other), chat);

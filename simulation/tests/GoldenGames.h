@@ -17,10 +17,10 @@ struct GoldenGame {
 };
 
 inline constexpr GoldenGame kGoldenGames[] = {
-    {"MAP00001.ddm", 21, 900, 0x71f83fb1a702f83d},
-    {"MAP00002.ddm", 22, 900, 0x26c86e6796e0db31},
-    {"MAP00003.ddm", 23, 900, 0x883a59fc54f50d02},
-    {"MAP00004.ddm", 24, 900, 0x59252dd360b23083},
+    {"MAP00001.ddm", 21, 900, 0xb350edff37bba62a},
+    {"MAP00002.ddm", 22, 900, 0x5537e77ea13521ce},
+    {"MAP00003.ddm", 23, 900, 0xa10735ce648e89b2},
+    {"MAP00004.ddm", 24, 900, 0x67cfd4776872f28f},
 };
 
 }  // namespace zv::sim::golden

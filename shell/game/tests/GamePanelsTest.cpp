@@ -39,6 +39,7 @@
 #include "platform/ui/controls/CommonControls.h"
 #include "rules/countries/CountryStatistics.h"
 #include "rules/countries/NewsPosting.h"
+#include "rules/files/GameFileHeader.h"
 #include "rules/records/Bytes.h"
 #include "rules/records/CountryTable25Record.h"
 #include "rules/records/GameSettingsCursor.h"
@@ -47,6 +48,7 @@
 #include "rules/records/NewsRecord.h"
 #include "rules/records/TroopCursor.h"
 #include "rules/troops/TroopQueries.h"
+#include "shell/ChatWindow.h"
 #include "shell/Settings.h"
 #include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
@@ -268,6 +270,30 @@ TEST(GamePanels, NewsOfARunningGameReachTheNewsWindowAndTheMessagePanel) {
     });
 }
 
+// The local player's country falls (the journal's fall command tells the events so): no news
+// of it come any more, and the news window shows its second, empty list in place of the news.
+TEST(GamePanels, WhenThePlayersCountryFallsTheNewsWindowShowsItsSecondList) {
+    ProgramRun run;
+    run.Run([&](ui::Hwnd frame) {
+        GameWorld* world = StartDefaultGame(frame);
+        SuspendClock();
+        const ui::Hwnd news = GetWindowOfKind(WindowKind::NewsWnd);
+        ASSERT_TRUE(news);
+        const auto shown = [&](int id) {
+            return (ui::GetWindowLong(ui::GetDlgItem(news, id), ui::GWL_STYLE) & ui::WS_VISIBLE) !=
+                   0;
+        };
+        EXPECT_TRUE(shown(panels::IDC_NEWS_LIST));
+        EXPECT_FALSE(shown(panels::IDC_NEWS_LIST_EMPTY));
+        world->events->NewsShow();
+        EXPECT_FALSE(shown(panels::IDC_NEWS_LIST));
+        EXPECT_TRUE(shown(panels::IDC_NEWS_LIST_EMPTY));
+        ResumeClock();
+        run.MenuKeys('F', 'Q');
+        run.Key(ui::VK_RETURN);
+    });
+}
+
 // The victory or fall dialog is up inside the game over; the timer looks at it and clicks it.
 ProgramRun* gRun = nullptr;
 std::string gDialogShot;
@@ -313,15 +339,19 @@ void MarkOutcomeUnset(GameWorld& world, std::uint8_t player) {
     rules::GetCountryStats(*world.tables, player)->SetOutcome(0xEE);
 }
 
+// A participant of a network game sees the same: its result lists the news its window held,
+// which are its own country's only (another country's fights and fall give it none).
 TEST(GamePanels, AGameOverShowsTheOutcomeAndTheResultWithTheGamesNewsThenTheTitle) {
     const struct {
         const char* name;
         ui::WParam outcome;  // winners | losers << 16
         std::uint8_t stored;
         bool dialog;
+        bool network;
     } cases[] = {
-        {"victory", 0x0001, 0, true},
-        {"defeat", 0x0001u << 16 | 0x02, 1, false},
+        {"victory", 0x0001, 0, true, false},
+        {"defeat", 0x0001u << 16 | 0x02, 1, false, false},
+        {"network_defeat", 0x0002u | 0x0001u << 16, 1, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,10 +364,17 @@ TEST(GamePanels, AGameOverShowsTheOutcomeAndTheResultWithTheGamesNewsThenTheTitl
             GameWorld* world = StartDefaultGame(frame);
             ASSERT_TRUE(IsClockRunning());
             SuspendClock();
+            if (c.network) {
+                rules::WriteS32(world->tables->GetTableBase(rules::TableId::GameSettings),
+                                G::kSinglePlay, 0);
+            }
             PostGoalNews(*world, 0);
             PostGoalNews(*world, 0);
             const std::size_t news = panels::GetNewsWindowRecords().size();
             ASSERT_GE(news, 2u);
+            // Another country's event is no news of the player's.
+            PostGoalNews(*world, 1);
+            EXPECT_EQ(panels::GetNewsWindowRecords().size(), news);
 
             gDialogShot = std::string("zv6_game_over_") + c.name;
             gDialogSeen = false;
@@ -375,6 +412,37 @@ TEST(GamePanels, AGameOverShowsTheOutcomeAndTheResultWithTheGamesNewsThenTheTitl
         });
         gRun = nullptr;
     }
+}
+
+// In a network game the chat stays up while playing, and the player who typed into it last has it
+// in front: the game's end comes all the same (the frame's delayed actions wait for boxes and
+// dialogs only), and the chat goes with the game's map.
+TEST(GamePanels, TheChatOfANetworkGameDoesNotHoldBackTheEndOfTheGame) {
+    ProgramRun run;
+    run.Run([&](ui::Hwnd frame) {
+        GameWorld* world = StartDefaultGame(frame);
+        SuspendClock();
+        rules::WriteS32(world->tables->GetTableBase(rules::TableId::GameSettings), G::kSinglePlay,
+                        0);
+        const ui::Hwnd chat = CreateNetworkWaitWindow(frame);
+        ASSERT_TRUE(chat);
+        ui::SetActiveWindow(chat);
+        ASSERT_EQ(ui::GetActiveWindow(), chat);
+        ui::SendMessage(frame, WM_DELAYED_GAME_OVER, 0x0002u | 0x0001u << 16, 0);
+        // The frame's timers run on the screen's clock.
+        EXPECT_TRUE(run.PumpUntil(
+            [&] {
+                run.screen->AdvanceClock(50);
+                return Shown(WindowKind::ResultWnd);
+            },
+            10))
+            << "the game over never came";
+        EXPECT_FALSE(GetNetworkWaitWindow());
+        EXPECT_FALSE(GetWindowOfKind(WindowKind::MapWnd));
+        ui::SendMessage(frame, ui::WM_COMMAND, 40118, 2);
+        run.Key(ui::VK_RETURN);
+        ui::PostMessage(frame, ui::WM_CLOSE, 0, 0);
+    });
 }
 
 // Any box that comes up over the frame is noted and answered.
@@ -862,6 +930,50 @@ TEST(GamePanels, ASaveLandsOnlyInTheSaveFolderWhichIsMadeWhenMissing) {
         EXPECT_TRUE(IsSaveGamePath((dir / "SAVE" / "INSIDE.DDG").string()));
         EXPECT_FALSE(IsSaveGamePath((dir / "SAVE" / "inside.txt").string()));
         EXPECT_FALSE(IsSaveGamePath((elsewhere / "inside.ddg").string()));
+        run.MenuKeys('F', 'Q');
+        run.Key(ui::VK_RETURN);
+    });
+}
+
+// Only the host of a network game saves it: the save stamps its kind and the funds kept for the
+// computer into the file, and the host's tables stay as every other machine's are, whether the
+// save is written or the dialog is cancelled.
+TEST(GamePanels, ANetworkGamesSaveLeavesTheHostsTablesAsTheyWere) {
+    ProgramRun run;
+    const std::filesystem::path dir(run.options.programDirectory);
+    run.Run([&](ui::Hwnd frame) {
+        GameWorld* world = StartDefaultGame(frame);
+        SuspendClock();
+        rules::TableDirectory& tables = *world->tables;
+        rules::WriteS32(tables.GetTableBase(rules::TableId::GameSettings), G::kSinglePlay, 0);
+        rules::CountryCursor countries(tables);
+        ASSERT_TRUE(countries.Select(0));
+        countries.SetFunds(countries.GetComputerFunds() + 1234);
+        const std::int32_t funds = countries.GetFunds();
+        const std::uint64_t before = tables.HashLiveTables();
+
+        run.Key(ui::VK_ESCAPE);  // the dialog cancelled
+        run.Key(ui::VK_RETURN);  // "セーブに失敗しました"
+        ui::SendMessage(frame, ui::WM_COMMAND, 40119, 0);
+        EXPECT_EQ(tables.HashLiveTables(), before) << "a cancelled save";
+
+        run.screen->Text("network");
+        run.Key(ui::VK_RETURN);
+        run.Key(ui::VK_RETURN);  // "セーブを終了しました"
+        ui::SendMessage(frame, ui::WM_COMMAND, 40119, 0);
+        EXPECT_EQ(tables.HashLiveTables(), before) << "a written save";
+
+        std::ifstream in(dir / "SAVE" / "network.ddg", std::ios::binary);
+        const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)),
+                                             std::istreambuf_iterator<char>());
+        // The header's image, then the country table's: country 0's computer funds are its funds.
+        const std::size_t header = rules::kGameFileHeaderSize;
+        const std::size_t country0 = header + sizeof(rules::ScenarioHeaderRecord);
+        ASSERT_GT(file.size(), country0 + sizeof(rules::CountryRecord));
+        EXPECT_EQ(rules::ReadU16(file.data() + header, rules::ScenarioHeaderRecord::kSaveKind), 2);
+        EXPECT_EQ(rules::ReadS32(file.data() + country0, rules::CountryRecord::kComputerFunds),
+                  funds);
+        ResumeClock();
         run.MenuKeys('F', 'Q');
         run.Key(ui::VK_RETURN);
     });
