@@ -948,7 +948,9 @@ TEST_F(NetPagesGame, ASavedGameIsChosenSentAndStartedWithAPlayerAndASpectator) {
         const std::uint8_t* header = p->tables.GetTableBase(rules::TableId::ScenarioHeader);
         EXPECT_EQ(header[rules::ScenarioHeaderRecord::kHour], 9) << p->index;
         EXPECT_EQ(header[rules::ScenarioHeaderRecord::kMinute], 25) << p->index;
-        if (p.get() != host) EXPECT_EQ(p->manager->GetNetFromSave(), 1) << p->index;
+        if (p.get() != host) {
+            EXPECT_EQ(p->manager->GetNetFromSave(), 1) << p->index;
+        }
     }
     EXPECT_EQ(rules::GameSettingsCursor(host->tables).GetDeployment(), 0);
 
