@@ -56,7 +56,8 @@ struct GoldenCase {
 };
 
 // The expected pictures. A change of the drawing or of the content changes them: look at the
-// PNGs in build/tests/screenshots before taking new values.
+// PNGs in the test output folder ($ZV_TEST_OUTPUT, or zv6-test-output in the temporary folder)
+// before taking new values.
 const GoldenCase kGolden[] = {
     {"map_z2", 2, 0, 0, 0, 0, false, 0x85aef7d9ef7d1384ull},
     {"map_z1", 1, 0, 0, 0, 0, false, 0xaa692e000139bb2dull},
