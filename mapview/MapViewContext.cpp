@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "shell/WindowMessages.h"
 #include "mapview/MapWorld.h"
 #include "platform/ui/Window.h"
 #include "rules/combat/Attack.h"
 #include "rules/combat/TargetChoice.h"
 #include "rules/context/RuleHelpers.h"
 #include "rules/records/ForceCursor.h"
+#include "rules/records/MapRecords.h"
 #include "rules/records/TroopRecord.h"
 #include "rules/search/RouteSearch.h"
 #include "rules/search/Visibility.h"
@@ -18,10 +18,10 @@
 #include "rules/troops/TroopMembers.h"
 #include "rules/troops/TroopOrders.h"
 #include "rules/troops/TroopQueries.h"
+#include "shell/MessageTypes.h"
 #include "shell/WindowRegistry.h"
 #include "simulation/CommandRecords.h"
 #include "simulation/Simulation.h"
-#include "rules/records/MapRecords.h"
 
 namespace zv::mapview {
 
@@ -31,9 +31,11 @@ namespace {
 
 std::uint16_t HexOf(int x, int y) { return rules::MakeHexPosition(x, y); }
 
-void SendPanel(std::uint32_t msg, ui::WParam w, ui::LParam l) {
+// The message M with its values to the panel column, when there is one.
+template <typename M, typename... Values>
+void SendPanel(Values... values) {
     const ui::Hwnd panel = shell::GetWindowOfKind(shell::WindowKind::PanelManeger);
-    if (panel) ui::SendMessage(panel, msg, w, l);
+    if (panel) M::Send(panel, values...);
 }
 
 }  // namespace
@@ -129,8 +131,8 @@ int MapViewContext::PressOnMap(ui::Hwnd window, std::uint32_t point) {
         siteOwner = d.siteKind != 255 ? d.siteOwner : 255;
     }
     const bool selected = selection_.state != kSelectionNone && selection_.count != 0;
-    if (!(t == rules::kNoTroopIndex && selected)) SendPanel(WM_PANEL_SHOW_TROOP, t, 0);
-    SendPanel(WM_PANEL_SHOW_CELL, t, static_cast<ui::LParam>((terrain << 16) | siteOwner));
+    if (!(t == rules::kNoTroopIndex && selected)) SendPanel<msg::PanelShowTroop>(t, 0);
+    SendPanel<msg::PanelShowCell>(t, static_cast<std::uint32_t>((terrain << 16) | siteOwner));
     if (selected || t != rules::kNoTroopIndex) return 1;
     if (p >= rules::kCountryCount) return 1;
 

@@ -286,7 +286,7 @@ class RealViewWindow final : public MapWindow<RealViewWindow> {
         fireTicking_ = false;
         view_->CancelSelection(rules::kNoTroop);
         const ui::Hwnd speed = shell::GetWindowOfKind(WindowKind::SpeedWnd);
-        if (speed) shell::PutGameSpeed(static_cast<int>(ui::SendMessage(speed, WM_GET_GAME_SPEED, 0, 0)));
+        if (speed) shell::PutGameSpeed(static_cast<int>(msg::GetGameSpeed::Send(speed)));
         shell::ForgetWindowOfKind(WindowKind::MapWnd, Handle());
     }
     ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam l) override {
@@ -366,8 +366,10 @@ class RealViewWindow final : public MapWindow<RealViewWindow> {
     void TellHqWindow() {
         const ui::Hwnd hq = shell::GetWindowOfKind(WindowKind::HqWnd);
         if (!hq) return;
-        std::int32_t buffer[4] = {static_cast<std::int32_t>(view_->GetOrigin()), 0, 0, 0};
-        ui::SendMessage(hq, WM_HQ_VIEW_RECT, 1, reinterpret_cast<ui::LParam>(buffer));
+        // The whole miniature: the origin rides along (x, y) though the window reads none of it.
+        const std::uint32_t origin = view_->GetOrigin();
+        const std::int16_t buffer[2] = {Lo16(origin), Hi16(origin)};
+        msg::HqViewRect::Send(hq, 1, buffer);
     }
     void TellOverview(std::int16_t how) {
         const ui::Hwnd overview = shell::GetWindowOfKind(WindowKind::NowGraspWnd);

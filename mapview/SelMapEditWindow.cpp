@@ -334,7 +334,7 @@ void SelMapEditWindow::OnMouseMove(ui::Point at, std::uint32_t keys) {
         doc_->HexToPixel(corner);
         ui::Point screen{corner[0], corner[1]};
         ui::ClientToScreen(h, &screen);
-        ui::SendMessage(contents, WM_SHOW_UNIT_CONTENTS, 0, Pack32(screen.x, screen.y));
+        msg::UnitContentsShow::Send(contents, screen);
     }
     if (keys & ui::MK_RBUTTON) {
         doc_->PickAtPoint(point, 0);

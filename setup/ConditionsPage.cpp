@@ -36,7 +36,7 @@ bool IsConditionsLabel(int id) {
 }
 
 void ShowPage(ui::Hwnd h, fw::Dib* background) {
-    ui::SendMessage(shell::GetWindowOfKind(shell::WindowKind::NewsWnd), zv::WM_NEWS_CLEAR, 0, 0);
+    msg::NewsClear::Send(shell::GetWindowOfKind(shell::WindowKind::NewsWnd));
     const char* chosen = GetChosenSetupFile(false, nullptr);
     if (!LoadChosenGameFile(h, 0, background) && chosen && chosen[0] != 0) {
         // The file went bad since it was chosen: back to the list, with nothing loaded.

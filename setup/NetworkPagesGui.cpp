@@ -73,7 +73,7 @@ class SetupNetworkGui : public net::NetworkGui {
         if (type == net::ZVCMSG_GAMESETTING_NEXT) OnGameSettingNext(page, block);
     }
     void BeginPlay() override {
-        if (frame_) ui::SendMessage(frame_, zv::WM_BEGIN_PLAY, 0, 0);
+        if (frame_) msg::BeginPlay::Send(frame_);
     }
     void AddChatLine(const std::string& text, std::uint16_t recipients) override {
         shell::AddChatLine(text, recipients);
@@ -123,14 +123,14 @@ class SetupNetworkGui : public net::NetworkGui {
                 if (frame_) ui::SendMessage(frame_, ui::WM_COMMAND, shell::kCmdReturnToTitle, 1);
                 return;
             case Return::Delayed:
-                if (frame_) ui::SendMessage(frame_, zv::WM_DELAYED_RETURN_TO_TITLE, 0, 1);
+                if (frame_) msg::DelayedReturnToTitle::Send(frame_, 1);
                 return;
         }
     }
     void SuspendClock() override { shell::SuspendClock(); }
     void ShowGameSpeed(int speed) override {
         if (const ui::Hwnd panel = shell::GetWindowOfKind(shell::WindowKind::SpeedWnd))
-            ui::SendMessage(panel, zv::WM_SHOW_HOST_SPEED, ui::WParam(speed), 0);
+            msg::ShowHostSpeed::Send(panel, speed);
     }
 
   private:

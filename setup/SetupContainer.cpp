@@ -107,7 +107,7 @@ void FinishSetup(ui::Hwnd container) {
     DestroyPages(container, 0);
     ui::DestroyWindow(container);
     if (net::SessionManager* session = fw::GetSessionManager()) session->ClearReadyFlags();
-    ui::PostMessage(frame, zv::WM_START_GAME, static_cast<ui::WParam>(GetStartFromSave()), 0);
+    msg::StartGame::Post(frame, GetStartFromSave() != 0);
 }
 
 // The player quits from the title: the pages, the container and then the frame go.
@@ -372,7 +372,7 @@ void ShowSetupPage(ui::Hwnd container, std::uint8_t newIndex, std::uint8_t oldIn
             session->Close();
             session->OpenTransport();
             const ui::Hwnd frame = ui::GetWindow(container, ui::GW_OWNER);
-            if (frame) ui::SendMessage(frame, zv::WM_SET_NETWORK_TARGET, 0, 0);
+            if (frame) msg::SetNetworkTarget::Send(frame);
         }
     }
     if (!table) return;

@@ -142,6 +142,30 @@ using MapFireAnimation = ui::PrivateMessage<WM_MAP_FIRE_ANIMATION, std::uint32_t
 using GraspResize = ui::PrivateMessage<WM_GRASP_RESIZE, ui::Unused, std::int16_t>;
 using GraspRebuild = ui::PrivateMessage<WM_GRASP_REBUILD>;
 
+// The frame (shell/game). The chosen game starts (true: from a saved game); the play of a
+// network game begins; the game ends (the winners in bits 0-7, the losers in bits 16-23; non-zero:
+// the time ran out), now or once nothing of the game is in front (the same values).
+using StartGame = ui::PrivateMessage<WM_START_GAME, bool>;
+using BeginPlay = ui::PrivateMessage<WM_BEGIN_PLAY>;
+using GameOver = ui::PrivateMessage<WM_GAME_OVER, std::uint32_t, int>;
+using DelayedGameOver = ui::PrivateMessage<WM_DELAYED_GAME_OVER, std::uint32_t, int>;
+// The country whose defeat the player is told of; back to the title (the frame's 40118 with
+// this lParam: non-zero, already confirmed).
+using DelayedDefeatDialog = ui::PrivateMessage<WM_DELAYED_DEFEAT_DIALOG, int>;
+using DelayedReturnToTitle = ui::PrivateMessage<WM_DELAYED_RETURN_TO_TITLE, ui::Unused, ui::LParam>;
+// The program ends (the frame's own quit, without asking).
+using ExitGame = ui::PrivateMessage<WM_EXIT_GAME>;
+// The music: kMusicOpen (with the file's path, valid during the call), kMusicPlay, kMusicPause,
+// kMusicClose.
+using MusicControl = ui::PrivateMessage<WM_MUSIC_CONTROL, std::uintptr_t, const char*>;
+// A session manager's event (its code and record, valid during the call); the session's events
+// go to the frame again.
+using NetworkEvent = ui::PrivateMessage<WM_NETWORK_EVENT, std::uint32_t, const void*>;
+using SetNetworkTarget = ui::PrivateMessage<WM_SET_NETWORK_TARGET>;
+// An alliance proposal waits to be asked; the answer notice to show (its text's index).
+using AllianceProposal = ui::PrivateMessage<WM_ALLIANCE_PROPOSAL>;
+using AllianceAnswer = ui::PrivateMessage<WM_ALLIANCE_ANSWER, int>;
+
 // Skinned controls to their parent.
 using SkinPackClicked = ui::PrivateMessage<WM_SKIN_PACK_CLICKED, int>;      // control id
 using SkinLandChanged = ui::PrivateMessage<WM_SKIN_LAND_CHANGED, int>;      // control id

@@ -39,6 +39,7 @@ namespace zv::shell {
 
 class WindowRegistry;
 struct EditorWorld;
+struct FrameSession;
 
 struct ProgramServices {
     // Null: the framework's built-in state (the executable's folder, no session).
@@ -57,6 +58,8 @@ struct ProgramServices {
     panels::PanelWorld* panels = nullptr;
     organize::OrganizeWorld* organize = nullptr;
     EditorWorld* editor = nullptr;
+    // The game program's frame and clock (shell/game).
+    FrameSession* frameSession = nullptr;
 };
 
 // Makes `services` the program's (null: none). The object must outlive its installation; its

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 
 #include "framework/ProcessState.h"
 #include "platform/core/Paths.h"
@@ -14,10 +13,12 @@
 #include "platform/ui/Window.h"
 #include "rules/files/CsvExport.h"
 #include "rules/records/MapCursors.h"
+#include "shell/MessageTypes.h"
 #include "shell/Settings.h"
 #include "shell/ShellDialogs.h"
 #include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
+#include "shell/game/FrameSession.h"
 #include "shell/game/FrameWindow.h"
 #include "shell/game/GameDocument.h"
 #include "shell/game/GameMessages.h"
@@ -36,14 +37,12 @@ using ui::MenuCommand;
 using ui::MenuPopup;
 using ui::MenuSeparator;
 
-struct InstalledCommand {
-    FrameCommandHandler run;
-    FrameCommandAvailable available;  // empty: available while installed
-};
-
-std::map<int, InstalledCommand>& Handlers() {
-    static std::map<int, InstalledCommand> handlers;
-    return handlers;
+// The installed session's command of `id`; null when none is installed.
+const FrameCommand* InstalledCommand(int id) {
+    const FrameSession* session = CurrentFrameSession();
+    if (session == nullptr) return nullptr;
+    const auto it = session->commands.find(id);
+    return it != session->commands.end() ? &it->second : nullptr;
 }
 
 bool MapVisible() {
@@ -106,12 +105,12 @@ void ExportCsv(ui::Hwnd frame, rules::CsvExportTable table) {
 
 void OpenHelp(ui::Hwnd frame) {
     const std::string page = std::string(fw::GetProgramDirectory()) + "\\help\\index.htm";
-    const std::intptr_t opened =
+    const ShellOpenResult opened =
         ShellExecute(frame, "open", page, nullptr, nullptr, ui::SW_SHOWNORMAL);
-    if (opened > 32) return;
-    std::string text = "説明を開けませんでした。\n" + LastShellExecuteError();
+    if (opened.code > 32) return;
+    std::string text = "説明を開けませんでした。\n" + opened.error;
     // Nothing here opens the page: the player can still open it by hand.
-    if (opened == SE_ERR_NOASSOC)
+    if (opened.code == SE_ERR_NOASSOC)
         text += "\n\nブラウザで次のファイルを開いてください:\n" + core::ResolvePath(page);
     ui::MessageBox(frame, core::Utf8ToSjis(text), core::Utf8ToSjis(kGameTitleUtf8),
                    ui::MB_OK | ui::MB_ICONWARNING);
@@ -120,7 +119,7 @@ void OpenHelp(ui::Hwnd frame) {
 void ToggleMusic(ui::Hwnd frame) {
     if (GetBgm() == 1) {
         PutBgm(0);
-        ui::SendMessage(frame, WM_MUSIC_CONTROL, kMusicClose, 0);
+        msg::MusicControl::Send(frame, kMusicClose, nullptr);
         return;
     }
     PutBgm(1);
@@ -353,19 +352,19 @@ void ToggleKind(ui::Hwnd frame, const CommandRow& row) {
 ui::LResult RunToggle(ui::Hwnd frame, const CommandRow& row, ui::WParam w, ui::LParam l) {
     switch (row.id) {
         case kCmdCampInfo:
-            ui::SendMessage(GetWindowOfKind(WindowKind::CampInfoWnd), WM_REFRESH_CAMP_INFO, 0, 0);
+            msg::CampInfoRefresh::Send(GetWindowOfKind(WindowKind::CampInfoWnd));
             break;
         case kCmdSiteList:
-            ui::SendMessage(GetWindowOfKind(WindowKind::SiteListWnd), WM_REFRESH_SITE_INFO, 0, 0);
+            msg::SiteInfoRefresh::Send(GetWindowOfKind(WindowKind::SiteListWnd));
             break;
         case kCmdTroopNumList:
-            ui::SendMessage(GetWindowOfKind(WindowKind::TroopNumListWnd), WM_REFRESH_TROOP_NUM, 0, 0);
+            msg::TroopNumRefresh::Send(GetWindowOfKind(WindowKind::TroopNumListWnd));
             break;
         case kCmdHqWindow: {
             const ui::Hwnd hq = GetWindowOfKind(WindowKind::HqWnd);
             if (hq && ui::IsWindowVisible(hq)) {
-                std::uint16_t hex[2] = {0, 0};
-                ui::SendMessage(hq, WM_HQ_VIEW_RECT, 1, reinterpret_cast<ui::LParam>(hex));
+                const std::int16_t hex[2] = {0, 0};
+                msg::HqViewRect::Send(hq, 1, hex);
             }
             break;
         }
@@ -395,7 +394,7 @@ ui::LResult RunForward(ui::Hwnd frame, const CommandRow& row, ui::WParam w, ui::
     if (row.id == kCmdRedraw) {
         ForwardToMapWindow(frame, WM_MAP_REBUILD, w, l);
         if (const ui::Hwnd g = GetWindowOfKind(WindowKind::NowGraspWnd); g) {
-            ui::SendMessage(g, WM_GRASP_REBUILD, 0, 0);
+            msg::GraspRebuild::Send(g);
         }
         return 1;
     }
@@ -521,15 +520,17 @@ void RegisterFrameMenus() {
 }
 
 void SetFrameCommandHandler(int command, FrameCommandHandler handler, FrameCommandAvailable available) {
+    FrameSession* session = CurrentFrameSession();
+    if (session == nullptr) return;
     if (handler) {
-        Handlers()[command] = {std::move(handler), std::move(available)};
+        session->commands[command] = {std::move(handler), std::move(available)};
     } else {
-        Handlers().erase(command);
+        session->commands.erase(command);
     }
 }
 
 void ClearFrameCommandHandlers() {
-    Handlers().clear();
+    if (FrameSession* session = CurrentFrameSession()) session->commands.clear();
 }
 
 bool IsFrameCommand(int id) {
@@ -539,8 +540,8 @@ bool IsFrameCommand(int id) {
 bool IsFrameCommandAvailable(int id) {
     const CommandRow* row = FindCommand(id);
     if (row && row->needsDocument && !IsDocumentMode()) return false;
-    if (const auto it = Handlers().find(id); it != Handlers().end()) {
-        return it->second.available ? it->second.available() : true;
+    if (const FrameCommand* installed = InstalledCommand(id)) {
+        return installed->available ? installed->available() : true;
     }
     if (!row) return true;
     switch (row->route) {
@@ -569,7 +570,7 @@ void UpdateFrameMenuItems(ui::Hwnd frame) {
 ui::LResult HandleFrameCommand(ui::Hwnd frame, ui::WParam w, ui::LParam l, bool* handled) {
     const int id = static_cast<int>(ui::LoWord(static_cast<uintptr_t>(w)));
     *handled = true;
-    if (const auto it = Handlers().find(id); it != Handlers().end()) return it->second.run(frame, w, l);
+    if (const FrameCommand* installed = InstalledCommand(id)) return installed->run(frame, w, l);
     const CommandRow* row = FindCommand(id);
     if (!row) {
         *handled = false;
@@ -594,12 +595,12 @@ int PlayMusicFile(const char* name) {
     if (bgm == 0) return bgm;
     const ui::Hwnd frame = GetWindowOfKind(WindowKind::FrameWnd);
     if (name == nullptr) {
-        ui::SendMessage(frame, WM_MUSIC_CONTROL, kMusicClose, 0);
+        msg::MusicControl::Send(frame, kMusicClose, nullptr);
         return bgm;
     }
     const std::string path = std::string(fw::GetProgramDirectory()) + "\\" + name;
-    ui::SendMessage(frame, WM_MUSIC_CONTROL, kMusicOpen, reinterpret_cast<ui::LParam>(path.c_str()));
-    ui::SendMessage(frame, WM_MUSIC_CONTROL, kMusicPlay, 0);
+    msg::MusicControl::Send(frame, kMusicOpen, path.c_str());
+    msg::MusicControl::Send(frame, kMusicPlay, nullptr);
     return bgm;
 }
 

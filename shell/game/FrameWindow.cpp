@@ -1,5 +1,4 @@
 #include "shell/game/FrameWindow.h"
-#include "shell/game/TitleWindow.h"
 
 #include <memory>
 #include <string>
@@ -7,29 +6,31 @@
 #include "framework/ProcessState.h"
 #include "framework/gui/GdiHelpers.h"
 #include "framework/media/MidiPlayer.h"
-#include "shell/WindowMessages.h"
 #include "mapview/MapViewWindows.h"
 #include "netplay/SessionManager.h"
 #include "panels/AllianceDialogs.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/Mdi.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
+#include "platform/ui/controls/ControlConstants.h"
 #include "rules/records/TroopRecord.h"
 #include "shell/ChatWindow.h"
+#include "shell/MessageTypes.h"
 #include "shell/Palettes.h"
 #include "shell/Settings.h"
+#include "shell/WindowMessages.h"
 #include "shell/game/EditorCommands.h"
 #include "shell/game/FrameMenus.h"
-#include "shell/game/GameEnd.h"
-#include "shell/game/GamePanels.h"
+#include "shell/game/FrameSession.h"
 #include "shell/game/GameDocument.h"
+#include "shell/game/GameEnd.h"
 #include "shell/game/GameMessages.h"
+#include "shell/game/GamePanels.h"
 #include "shell/game/GameProgram.h"
 #include "shell/game/SimulationClock.h"
 #include "shell/game/TitleWindow.h"
@@ -63,18 +64,49 @@ sim::Simulation* Sim() {
 }
 
 // The frame window: its MDI client and tip box, the music it plays, the actions it keeps for
-// its timers, the docked windows it shows and the menu mode it is in.
-class GameFrame : public ui::WindowObject {
+// its timers, the docked windows it shows and the menu mode it is in. Its context is the run's
+// session.
+class GameFrame final : public ui::WindowBase<GameFrame, FrameSession> {
   public:
-    using WindowObject::WindowObject;
+    static constexpr ui::WindowDesc kDesc{
+        .className = kFrameClassName,
+        .classStyle = ui::CS_HREDRAW | ui::CS_VREDRAW | ui::CS_OWNDC,
+        .cursor = ui::IDC_ARROW,
+        .hasBackground = true,
+        .background = ui::Rgb(128, 128, 128),
+        .windowExtraBytes = 4,
+        .style = ui::WS_CLIPCHILDREN | ui::WS_MAXIMIZE | ui::WS_SYSMENU | ui::WS_THICKFRAME |
+                 ui::WS_MINIMIZEBOX | ui::WS_MAXIMIZEBOX | ui::WS_CAPTION};
+    using Messages = ui::Handles<msg::StartGame, msg::BeginPlay, msg::MusicControl, msg::GameOver,
+                                 msg::AllianceProposal, msg::AllianceAnswer, msg::NetworkEvent,
+                                 msg::SetNetworkTarget, msg::ExitGame, msg::DelayedReturnToTitle,
+                                 msg::DelayedGameOver, msg::DelayedDefeatDialog>;
+    using WindowBase::WindowBase;
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l);
     void ForgetDelayedActions() {
         keptDefeatCountry_ = kNoDefeatCountry;
-        keptTitleLParam_ = 0;
-        keptGameOverW_ = 0;
-        keptGameOverL_ = 0;
+        keptTitleConfirmed_ = 0;
+        keptOutcome_ = 0;
+        keptTimeLimit_ = 0;
     }
+
+    int On(msg::StartGame, bool fromSave);
+    int On(msg::BeginPlay);
+    int On(msg::MusicControl, std::uintptr_t what, const char* path);
+    ui::LResult On(msg::GameOver, std::uint32_t outcome, int timeLimit) {
+        return HandleGameOver(Handle(), outcome, timeLimit);
+    }
+    ui::LResult On(msg::AllianceProposal) { return AskNextAllianceProposal(Handle()); }
+    ui::LResult On(msg::AllianceAnswer, int index) { return ShowAllianceAnswer(Handle(), index); }
+    void On(msg::NetworkEvent, std::uint32_t code, const void* record);
+    void On(msg::SetNetworkTarget) { ConnectSessionToFrame(Handle()); }
+    int On(msg::ExitGame) {
+        EndProgram();
+        return 1;
+    }
+    int On(msg::DelayedReturnToTitle, ui::LParam confirmed);
+    int On(msg::DelayedGameOver, std::uint32_t outcome, int timeLimit);
+    int On(msg::DelayedDefeatDialog, int country);
 
     std::uint8_t dockedBits = 0;
     bool documentMode = false;
@@ -83,33 +115,33 @@ class GameFrame : public ui::WindowObject {
     std::unique_ptr<fw::MidiPlayer> midi;
 
   private:
-    ui::LResult OnCreate(const ui::CreateStruct* create);
-    void OnDestroy();
-    ui::LResult OnSize(ui::WParam w, ui::LParam l);
+    bool OnCreate() override;
+    void OnDestroy() override;
+    void OnSize(std::uint32_t type, ui::Size client) override;
+    void OnTimer(std::uintptr_t timer) override;
+    void OnCommand(int id, int code, ui::Hwnd control) override;
+    ui::LResult OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) override;
+    ui::LResult DefaultProc(std::uint32_t msg, ui::WParam w, ui::LParam l) override {
+        return client_ ? ui::DefFrameProc(Handle(), client_, msg, w, l)
+                       : ui::DefWindowProc(Handle(), msg, w, l);
+    }
     ui::LResult OnClose();
     ui::LResult OnQueryEndSession();
-    ui::LResult OnTimer(ui::WParam timer);
     ui::LResult OnCtlColorStatic(ui::WParam w, ui::LParam l);
-    ui::LResult OnMusicControl(ui::WParam w, ui::LParam l);
-    ui::LResult OnCommand(ui::WParam w, ui::LParam l);
     void EndProgram();
     bool AskQuit();
-    ui::LResult Default(uint32_t msg, ui::WParam w, ui::LParam l) {
-        return client_ ? ui::DefFrameProc(Handle(), client_, msg, w, l) : ui::DefWindowProc(Handle(), msg, w, l);
-    }
 
     ui::Hwnd client_;
     std::unique_ptr<ui::Font> statusFont_;
-    ui::LParam keptTitleLParam_ = 0;
-    ui::WParam keptGameOverW_ = 0;
-    ui::LParam keptGameOverL_ = 0;
+    ui::LParam keptTitleConfirmed_ = 0;
+    std::uint32_t keptOutcome_ = 0;
+    int keptTimeLimit_ = 0;
     int keptDefeatCountry_ = kNoDefeatCountry;
-
 };
 
 // The frame object of `frame`; null for a window of another class.
 GameFrame* FrameOf(ui::Hwnd frame) {
-    return frame ? ui::WindowObjectOf<GameFrame>(frame, kFrameClassName) : nullptr;
+    return frame ? GameFrame::Of(frame) : nullptr;
 }
 
 // The program's frame; null before it is made and after it is gone.
@@ -117,90 +149,74 @@ GameFrame* CurrentFrame() {
     return FrameOf(GetWindowOfKind(WindowKind::FrameWnd));
 }
 
-ui::LResult GameFrame::Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-    const ui::Hwnd h = Handle();
+ui::LResult GameFrame::OnMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) {
     switch (msg) {
-        case ui::WM_CREATE:
-            return OnCreate(reinterpret_cast<const ui::CreateStruct*>(l));
-        case ui::WM_DESTROY:
-            OnDestroy();
-            return 0;
-        case ui::WM_SIZE:
-            return OnSize(w, l);
         case ui::WM_MOVE:
-            FitTitleWindow(h);
-            return Default(msg, w, l);
+            FitTitleWindow(Handle());
+            return Default();
         case ui::WM_ENABLE:
             // A dialog of the frame (opened from the bar above the title) holds the title too.
             if (const ui::Hwnd title = CurrentTitleWindow()) ui::EnableWindow(title, w != 0);
-            return Default(msg, w, l);
+            return Default();
         case ui::WM_CLOSE:
             return OnClose();
         case ui::WM_QUERYENDSESSION:
             return OnQueryEndSession();
         case ui::WM_SYSCOMMAND:
             if ((w & kSysCommandMask) == ui::SC_SCREENSAVE) return 1;
-            return Default(msg, w, l);
-        case ui::WM_TIMER:
-            return OnTimer(w);
+            return Default();
         case ui::WM_CTLCOLORSTATIC:
             return OnCtlColorStatic(w, l);
         case ui::MM_MCINOTIFY:
             fw::MidiPlayer::OnNotify(w, l, 1);
-            return Default(msg, w, l);
+            return Default();
         case ui::WM_INITMENU:
         case ui::WM_INITMENUPOPUP:
-            UpdateFrameMenuItems(h);
-            return Default(msg, w, l);
-        case WM_START_GAME:
-            StartGame(h, w);
-            if (IsClockRunning()) SetGamePlaying(h, true);
-            return 1;
-        case WM_BEGIN_PLAY:
-            BeginPlay(h);
-            SetGamePlaying(h, true);
-            return 1;
-        case WM_MUSIC_CONTROL:
-            return OnMusicControl(w, l);
-        case WM_GAME_OVER:
-            return HandleGameOver(h, w, l);
-        case WM_ALLIANCE_PROPOSAL:
-        case WM_ALLIANCE_ANSWER:
-            return HandleAllianceMessage(h, msg, w, l);
-        case WM_NETWORK_EVENT:
-            if (net::SessionManager* session = fw::GetSessionManager()) {
-                session->OnNetworkEvent(static_cast<std::uint32_t>(w), reinterpret_cast<const void*>(l));
-            }
-            return 0;
-        case WM_SET_NETWORK_TARGET:
-            ConnectSessionToFrame(h);
-            return 0;
-        case WM_EXIT_GAME:
-            EndProgram();
-            return 1;
-        case WM_DELAYED_RETURN_TO_TITLE:
-            keptTitleLParam_ = l;
-            ui::SetTimer(h, kTimerReturnToTitle, kReturnToTitleDelayMs);
-            return 1;
-        case WM_DELAYED_GAME_OVER:
-            keptGameOverW_ = w;
-            keptGameOverL_ = l;
-            ui::SetTimer(h, kTimerGameOver, kGameOverDelayMs);
-            return 1;
-        case WM_DELAYED_DEFEAT_DIALOG:
-            keptDefeatCountry_ = static_cast<int>(w);
-            ui::SetTimer(h, kTimerDefeatDialog, kDefeatDialogDelayMs);
-            return 1;
-        case ui::WM_COMMAND:
-            return OnCommand(w, l);
+            UpdateFrameMenuItems(Handle());
+            return Default();
         default:
-            return Default(msg, w, l);
+            return Default();
     }
 }
 
-ui::LResult GameFrame::OnCreate(const ui::CreateStruct* create) {
-    const auto* params = create != nullptr ? static_cast<const FrameCreateParams*>(create->createParams) : nullptr;
-    const bool music = params == nullptr || params->music;
+int GameFrame::On(msg::StartGame, bool fromSave) {
+    StartGame(Handle(), fromSave);
+    if (IsClockRunning()) SetGamePlaying(Handle(), true);
+    return 1;
+}
+
+int GameFrame::On(msg::BeginPlay) {
+    BeginPlay(Handle());
+    SetGamePlaying(Handle(), true);
+    return 1;
+}
+
+void GameFrame::On(msg::NetworkEvent, std::uint32_t code, const void* record) {
+    if (net::SessionManager* session = fw::GetSessionManager())
+        session->OnNetworkEvent(code, record);
+}
+
+int GameFrame::On(msg::DelayedReturnToTitle, ui::LParam confirmed) {
+    keptTitleConfirmed_ = confirmed;
+    ui::SetTimer(Handle(), kTimerReturnToTitle, kReturnToTitleDelayMs);
+    return 1;
+}
+
+int GameFrame::On(msg::DelayedGameOver, std::uint32_t outcome, int timeLimit) {
+    keptOutcome_ = outcome;
+    keptTimeLimit_ = timeLimit;
+    ui::SetTimer(Handle(), kTimerGameOver, kGameOverDelayMs);
+    return 1;
+}
+
+int GameFrame::On(msg::DelayedDefeatDialog, int country) {
+    keptDefeatCountry_ = country;
+    ui::SetTimer(Handle(), kTimerDefeatDialog, kDefeatDialogDelayMs);
+    return 1;
+}
+
+bool GameFrame::OnCreate() {
+    const bool music = Context().music;
     const ui::Hwnd h = Handle();
     // A new frame starts with nothing asked of the clock.
     SetPendingNetAction(kNetActionNone);
@@ -224,7 +240,7 @@ ui::LResult GameFrame::OnCreate(const ui::CreateStruct* create) {
     statusFont_ = std::make_unique<ui::Font>(fw::CreateJapaneseFont(12, 1, 1));
     ui::SendMessage(status, ui::WM_SETFONT, reinterpret_cast<ui::WParam>(statusFont_.get()), 0);
     EnableMenusForMode(h, 0);
-    return 0;
+    return true;
 }
 
 void GameFrame::OnDestroy() {
@@ -241,28 +257,29 @@ void GameFrame::OnDestroy() {
     ui::PostQuitMessage(0);
 }
 
-ui::LResult GameFrame::OnSize(ui::WParam w, ui::LParam l) {
+void GameFrame::OnSize(std::uint32_t type, ui::Size client) {
     const ui::Hwnd h = Handle();
-    const bool shown = w == ui::SIZE_RESTORED || w == ui::SIZE_MAXIMIZED;
+    const bool shown = type == ui::SIZE_RESTORED || type == ui::SIZE_MAXIMIZED;
     if (shown) RememberDockedWindows(h);
-    if (shown || w == ui::SIZE_MINIMIZED) {
-        ui::SendMessage(GetWindowOfKind(WindowKind::ResultWnd), WM_RESULT_SHOW, 0, w == ui::SIZE_MINIMIZED ? 0 : 1);
+    if (shown || type == ui::SIZE_MINIMIZED) {
+        msg::ResultShow::Send(GetWindowOfKind(WindowKind::ResultWnd),
+                              type == ui::SIZE_MINIMIZED ? 0 : 1);
     }
-    if (w != ui::SIZE_MINIMIZED) FitTitleWindow(h);
+    if (type != ui::SIZE_MINIMIZED) FitTitleWindow(h);
     if (shown) {
         // The tool bar spans the frame's client area, however wide the screen has become (and
         // no wider: it would cover the frame's border).
         if (const ui::Hwnd bar = GetToolBarWindow()) {
             ui::Rect r{};
             ui::GetWindowRect(bar, &r);
-            const int width = int(ui::LoWord(static_cast<uintptr_t>(l)));
+            const int width = client.cx;
             if (width > 0 && width != r.Width()) {
                 ui::SetWindowPos(bar, {}, 0, 0, width, r.Height(),
                                  ui::SWP_NOZORDER | ui::SWP_NOMOVE | ui::SWP_NOACTIVATE);
             }
         }
     }
-    return Default(ui::WM_SIZE, w, l);
+    Default();
 }
 
 // "ゲームを終了します" with the dialog busy bit set while it is up. True for Yes.
@@ -311,20 +328,20 @@ ui::LResult GameFrame::OnQueryEndSession() {
     return 1;
 }
 
-ui::LResult GameFrame::OnTimer(ui::WParam timer) {
+void GameFrame::OnTimer(std::uintptr_t timer) {
     const ui::Hwnd h = Handle();
     // The delayed actions wait while a box, dialog or menu of the game is up; the chat of a
     // network game stays up while playing and holds nothing back (the game's end, a fall, the
     // return to the title come as they would with the map in front).
     const ui::Hwnd active = ui::GetActiveWindow();
     const bool inFront = active == h || (active && active == GetNetworkWaitWindow());
-    if (!ui::IsWindowVisible(h) || !inFront) return 0;
+    if (!ui::IsWindowVisible(h) || !inFront) return;
     if (timer == kTimerReturnToTitle) {
         ui::KillTimer(h, kTimerReturnToTitle);
-        ui::SendMessage(h, ui::WM_COMMAND, kReturnToTitleCommand, keptTitleLParam_);
+        ui::SendMessage(h, ui::WM_COMMAND, kReturnToTitleCommand, keptTitleConfirmed_);
     } else if (timer == kTimerGameOver && keptDefeatCountry_ == kNoDefeatCountry) {
         ui::KillTimer(h, kTimerGameOver);
-        ui::SendMessage(h, WM_GAME_OVER, keptGameOverW_, keptGameOverL_);
+        msg::GameOver::Send(h, keptOutcome_, keptTimeLimit_);
     } else if (timer == kTimerDefeatDialog) {
         ui::KillTimer(h, kTimerDefeatDialog);
         if (keptDefeatCountry_ >= 0 && keptDefeatCountry_ < kCountryCount) {
@@ -332,7 +349,6 @@ ui::LResult GameFrame::OnTimer(ui::WParam timer) {
         }
         keptDefeatCountry_ = kNoDefeatCountry;
     }
-    return 0;
 }
 
 ui::LResult GameFrame::OnCtlColorStatic(ui::WParam w, ui::LParam l) {
@@ -345,15 +361,15 @@ ui::LResult GameFrame::OnCtlColorStatic(ui::WParam w, ui::LParam l) {
         static const ui::Brush white = ui::StockBrush(ui::WHITE_BRUSH);
         return reinterpret_cast<ui::LResult>(&white);
     }
-    return Default(ui::WM_CTLCOLORSTATIC, w, l);
+    return Default();
 }
 
-ui::LResult GameFrame::OnMusicControl(ui::WParam w, ui::LParam l) {
+int GameFrame::On(msg::MusicControl, std::uintptr_t what, const char* path) {
     if (!midi) return 1;
-    switch (w) {
+    switch (what) {
         case kMusicOpen:
             midi->Close();
-            midi->Open(reinterpret_cast<const char*>(l));
+            midi->Open(path);
             midi->SetLoop(1);
             break;
         case kMusicPlay: midi->Play(); break;
@@ -364,17 +380,31 @@ ui::LResult GameFrame::OnMusicControl(ui::WParam w, ui::LParam l) {
     return 1;
 }
 
-ui::LResult GameFrame::OnCommand(ui::WParam w, ui::LParam l) {
+void GameFrame::OnCommand(int id, int code, ui::Hwnd control) {
     bool handled = false;
-    const ui::LResult r = HandleFrameCommand(Handle(), w, l, &handled);
-    if (handled) return r;
-    return Default(ui::WM_COMMAND, w, l);
+    // The frame's own commands carry a value, not a control, in lParam (40118's confirmation).
+    const ui::LResult r =
+        HandleFrameCommand(Handle(), ui::MakeWParam(id, code), ui::HwndToParam(control), &handled);
+    if (handled) {
+        Answer(r);
+    } else {
+        Default();
+    }
 }
 
 }  // namespace
 
-ui::LResult HEZVGameFrameWindowProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<GameFrame>(h, msg, w, l);
+bool RegisterFrameClass() {
+    return GameFrame::Register();
+}
+
+ui::Hwnd CreateFrameWindow(void* instance, bool music) {
+    (void)instance;
+    FrameSession* session = CurrentFrameSession();
+    if (session == nullptr) return {};
+    session->music = music;
+    return GameFrame::Create(*session, ui::Hwnd{}, 0, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT,
+                             ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, GetFrameTitle());
 }
 
 int RememberDockedWindows(ui::Hwnd frame) {
@@ -464,7 +494,7 @@ void ToggleWindowOfKind(ui::Hwnd frame, WindowKind kind) {
     RevealTableGroupPage(frame, kind);
     if (kind == WindowKind::PanelManeger) {
         ui::ShowWindow(h, ui::SW_HIDE);
-        ui::SendMessage(h, WM_LAYOUT_PANELS, 0, 0);
+        msg::LayoutPanels::Send(h);
         PutDispPanel(1);
     }
     if (kind == WindowKind::TableGroopWnd) PutInfo(1);

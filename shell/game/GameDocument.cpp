@@ -7,7 +7,10 @@
 #include "framework/ProcessState.h"
 #include "mapview/GraspMapView.h"
 #include "mapview/MapEditorContext.h"
-#include "shell/WindowMessages.h"
+#include "netplay/SessionManager.h"
+#include "organize/DeploymentSession.h"
+#include "organize/OrganizeDialog.h"
+#include "panels/GameStartSettings.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/FileDialog.h"
@@ -23,19 +26,17 @@
 #include "rules/records/GameSettingsCursor.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
-#include "rules/records/TroopRecord.h"
+#include "rules/records/RuleRecords.h"
 #include "rules/records/TroopCursor.h"
+#include "rules/records/TroopRecord.h"
 #include "rules/search/RouteSearch.h"
 #include "rules/search/Visibility.h"
 #include "rules/troops/TroopQueries.h"
 #include "rules/troops/TroopRemoval.h"
-#include "rules/records/RuleRecords.h"
-#include "netplay/SessionManager.h"
-#include "organize/DeploymentSession.h"
-#include "organize/OrganizeDialog.h"
-#include "panels/GameStartSettings.h"
 #include "shell/ChatWindow.h"
+#include "shell/MessageTypes.h"
 #include "shell/Settings.h"
+#include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
 #include "shell/game/EditorCommands.h"
 #include "shell/game/FrameWindow.h"
@@ -50,9 +51,9 @@ namespace zv::shell {
 namespace {
 
 // The terrain panel's cell of no hex: no site owner in the low word, no land kind in the high.
-constexpr ui::LParam kNoSiteOwner = 6;
-constexpr ui::LParam kNoLandKind = 0xFF;
-constexpr ui::LParam kEmptyTerrainCell = kNoSiteOwner | (kNoLandKind << 16);
+constexpr std::uint32_t kNoSiteOwner = 6;
+constexpr std::uint32_t kNoLandKind = 0xFF;
+constexpr std::uint32_t kEmptyTerrainCell = kNoSiteOwner | (kNoLandKind << 16);
 
 GameWorld* World() {
     return CurrentGameWorld();
@@ -75,8 +76,8 @@ rules::GameContext MakeLiveContext() {
 void NotifyHq() {
     const ui::Hwnd hq = GetWindowOfKind(WindowKind::HqWnd);
     if (hq && ui::IsWindowVisible(hq)) {
-        std::uint16_t hex[2] = {0, 0};
-        ui::SendMessage(hq, zv::WM_HQ_VIEW_RECT, 1, reinterpret_cast<ui::LParam>(hex));
+        const std::int16_t hex[2] = {0, 0};
+        msg::HqViewRect::Send(hq, 1, hex);
     }
 }
 
@@ -244,7 +245,7 @@ void StopTitleMusicWithoutAnthem(ui::Hwnd frame) {
     const std::uint8_t player = fw::GetPlayerCountry();
     rules::CountryCursor country(*World()->tables);
     if (player > 3 || !country.Select(player) || country.GetFlag64() != 0) return;
-    if (GetBgm() == 1) ui::SendMessage(frame, WM_MUSIC_CONTROL, kMusicClose, 0);
+    if (GetBgm() == 1) msg::MusicControl::Send(frame, kMusicClose, nullptr);
 }
 
 }  // namespace
@@ -289,7 +290,7 @@ void BeginPlay(ui::Hwnd frame) {
     if (!World() || !World()->tables) return;
     ResetFrameTimers();
     ReapplyDisplaySettings();
-    ui::SendMessage(GetWindowOfKind(WindowKind::SpeedWnd), WM_SET_GAME_SPEED, ui::WParam(GetGameSpeed()), 0);
+    msg::SetGameSpeed::Send(GetWindowOfKind(WindowKind::SpeedWnd), GetGameSpeed());
     EnableMenusForMode(frame, 1);
 
     rules::GameContext live = MakeLiveContext();
@@ -327,18 +328,18 @@ void BeginPlay(ui::Hwnd frame) {
     }
     live.RebuildHexOccupancy();
     const ui::Hwnd map = GetWindowOfKind(WindowKind::MapWnd);
-    ui::SendMessage(map, zv::WM_MAP_CENTER, ui::WParam((centre & 0xFF) | ((centre >> 8) << 16)), 0);
-    ui::SendMessage(GetWindowOfKind(WindowKind::NewsWnd), WM_NEWS_SHOW, 0, 0);
+    msg::MapCenter::Send(map, ui::Point{centre & 0xFF, centre >> 8});
+    msg::NewsShow::Send(GetWindowOfKind(WindowKind::NewsWnd), false);
     rules::RecomputeVisibility(live);
-    ui::SendMessage(map, zv::WM_MAP_TICK_REDRAW, 0, 0);
-    ui::SendMessage(GetWindowOfKind(WindowKind::TroopListWnd), WM_REFRESH_TROOP_LIST, 0, 0);
+    msg::MapTickRedraw::Send(map);
+    msg::TroopListRefresh::Send(GetWindowOfKind(WindowKind::TroopListWnd));
     NotifyHq();
     ui::ShowWindow(map, ui::SW_SHOWNORMAL);
     RememberDockedWindows(frame);
     if (const ui::Hwnd panels = GetWindowOfKind(WindowKind::PanelManeger); panels) {
-        ui::SendMessage(panels, zv::WM_PANEL_SHOW_TROOP, rules::kNoTroop, 0);
-        ui::SendMessage(panels, zv::WM_PANEL_SHOW_CELL, rules::kNoTroop, kEmptyTerrainCell);
-        ui::SendMessage(panels, WM_PANEL_LINK_QUALITY, 0, 0);
+        msg::PanelShowTroop::Send(panels, rules::kNoTroop, 0);
+        msg::PanelShowCell::Send(panels, rules::kNoTroop, kEmptyTerrainCell);
+        msg::PanelLinkQuality::Send(panels, 0);
     }
     rules::SnapshotGameBlocks(*World()->tables);
     ReloadRouteTerrain();
@@ -347,7 +348,7 @@ void BeginPlay(ui::Hwnd frame) {
     if (IsSinglePlayFlag(*World()->tables) == 0) {
         CreateNetworkWaitWindow(frame);
         if (player >= rules::kCountryCount) {
-            ui::SendMessage(GetWindowOfKind(WindowKind::NewsWnd), WM_NEWS_SHOW, 1, 0);
+            msg::NewsShow::Send(GetWindowOfKind(WindowKind::NewsWnd), true);
         }
     }
     if (World()->simulation) {

@@ -15,14 +15,15 @@
 #include "rules/context/TableDirectory.h"
 #include "rules/countries/CountryStatistics.h"
 #include "rules/files/MapFiles.h"
-#include "rules/records/GameSettingsCursor.h"
 #include "rules/records/CountryTable25Record.h"
+#include "rules/records/GameSettingsCursor.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
 #include "rules/records/NewsRecord.h"
 #include "shell/ChatWindow.h"
-#include "shell/editor/PreviewFileDialog.h"
+#include "shell/MessageTypes.h"
 #include "shell/WindowRegistry.h"
+#include "shell/editor/PreviewFileDialog.h"
 #include "shell/game/FrameMenus.h"
 #include "shell/game/FrameWindow.h"
 #include "shell/game/GameDocument.h"
@@ -101,7 +102,7 @@ void BackToTitle(ui::Hwnd frame, bool clearChat) {
     ui::ShowWindow(frame, ui::SW_HIDE);
     ui::ShowWindow(frame, ui::SW_SHOWMAXIMIZED);
     ForgetGame(frame, clearChat);
-    OpenTitleWindow(frame, 0, 0);
+    OpenTitleWindow(frame);
     SetPendingNetAction(kNetActionNone);
 }
 
@@ -139,7 +140,7 @@ std::string WinnersText(std::uint8_t winners) {
     return text.empty() ? "勝利国不明です" : text + "が勝利しました";
 }
 
-ui::LResult HandleGameOver(ui::Hwnd frame, ui::WParam w, ui::LParam l) {
+ui::LResult HandleGameOver(ui::Hwnd frame, std::uint32_t outcome, int timeLimit) {
     sim::Simulation* s = Sim();
     rules::TableDirectory* tables = Tables();
     if (s && s->IsJournalHost()) {
@@ -151,12 +152,12 @@ ui::LResult HandleGameOver(ui::Hwnd frame, ui::WParam w, ui::LParam l) {
     if (s) s->ResetCommandJournal();
     const std::uint8_t player = fw::GetPlayerCountry();
     const bool minimised = ui::IsIconic(frame);
-    if (!minimised && l != 0) {
+    if (!minimised && timeLimit != 0) {
         ui::MessageBox(frame, Sjis("終了時間です。ゲームを終了します。"), GetFrameTitle(), ui::MB_OK);
         if (tables) rules::RecordCountryEndState(*tables, player);
     }
-    const std::uint8_t winners = static_cast<std::uint8_t>(w & 0xFF);
-    const std::uint8_t losers = static_cast<std::uint8_t>((w >> 16) & 0xFF);
+    const std::uint8_t winners = static_cast<std::uint8_t>(outcome & 0xFF);
+    const std::uint8_t losers = static_cast<std::uint8_t>((outcome >> 16) & 0xFF);
     const bool single = tables == nullptr || IsSinglePlay(*tables);
 
     if (player < 4 && tables != nullptr) {
@@ -176,7 +177,7 @@ ui::LResult HandleGameOver(ui::Hwnd frame, ui::WParam w, ui::LParam l) {
         panels::ShowGameResult(news, kept);
         CloseMapDocument(frame, single ? 1 : 3);
         if (const ui::Hwnd window = GetWindowOfKind(WindowKind::ResultWnd); window) {
-            ui::SendMessage(window, zv::WM_RESULT_ACTIVATE, 0, 1);
+            msg::ResultActivate::Send(window, 1);
         }
         SetGamePlaying(frame, false);
     } else {

@@ -14,7 +14,7 @@ namespace zv::shell {
 
 // WM_GAME_OVER: wParam bits 0-7 the winners, 16-23 the losers; lParam non-zero when the time
 // limit ended the game. 1.
-ui::LResult HandleGameOver(ui::Hwnd frame, ui::WParam w, ui::LParam l);
+ui::LResult HandleGameOver(ui::Hwnd frame, std::uint32_t outcome, int timeLimit);
 // The spectator's line: " 青国 緑国が勝利しました" style (UTF-8), or "勝利国不明です".
 std::string WinnersText(std::uint8_t winners);
 

@@ -25,10 +25,12 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/CommonControls.h"
+#include "shell/MessageTypes.h"
 #include "shell/Settings.h"
 #include "shell/ShellDialogs.h"
 #include "shell/WindowRegistry.h"
 #include "shell/game/FrameMenus.h"
+#include "shell/game/FrameSession.h"
 #include "shell/game/FrameWindow.h"
 #include "shell/game/GameDocument.h"
 #include "shell/game/GameEnd.h"
@@ -91,19 +93,29 @@ class AllianceProposals {
     std::deque<Proposal> queue_;
 };
 
+}  // namespace
+
 // The panels joined to the frame while the program runs: their world and host, the tool bar
 // (which takes no registry slot) and the proposals waiting for the player.
-struct PanelsState {
+struct JoinedGamePanels {
     GamePanelHost host;
     panels::PanelWorld world;
     ui::Hwnd toolBar;
     AllianceProposals proposals;
 };
 
-// The one joined between InstallGamePanels and UninstallGamePanels.
-std::unique_ptr<PanelsState>& State() {
-    static std::unique_ptr<PanelsState> state;
-    return state;
+void JoinedGamePanelsDeleter::operator()(JoinedGamePanels* joined) const {
+    delete joined;
+}
+
+namespace {
+
+using PanelsState = JoinedGamePanels;
+
+// The ones joined between InstallGamePanels and UninstallGamePanels; null outside.
+PanelsState* State() {
+    FrameSession* session = CurrentFrameSession();
+    return session ? session->panels.get() : nullptr;
 }
 
 sim::Simulation* Sim() {
@@ -128,8 +140,7 @@ void CreateWindows(ui::Hwnd frame, ui::Hwnd client) {
     // The speed panel holds the stored speed from the start: a map window closing before any
     // game began stores the panel's speed back, which would otherwise be its initial 0 (the
     // slowest) and stay so in the settings.
-    ui::SendMessage(GetWindowOfKind(WindowKind::SpeedWnd), zv::WM_SET_GAME_SPEED,
-                    ui::WParam(GetGameSpeed()), 0);
+    msg::SetGameSpeed::Send(GetWindowOfKind(WindowKind::SpeedWnd), GetGameSpeed());
     SetWindowOfKind(WindowKind::RealManager, panels::CreateRealManagerWindow(nullptr, frame, 0));
 
     panels::CreateNewsWindow(client);
@@ -149,11 +160,11 @@ void CreateWindows(ui::Hwnd frame, ui::Hwnd client) {
     // the frame's top child, or the client would take its clicks.
     const ui::Hwnd bar = panels::CreateZvToolWindow(nullptr, frame, 0, 0);
     if (bar) ui::BringWindowToTop(bar);
-    if (PanelsState* s = State().get(); s != nullptr) s->toolBar = bar;
+    if (PanelsState* s = State(); s != nullptr) s->toolBar = bar;
 }
 
 void DestroyWindows() {
-    PanelsState* s = State().get();
+    PanelsState* s = State();
     if (s == nullptr) return;
     if (s->toolBar && ui::IsWindow(s->toolBar)) ui::DestroyWindow(s->toolBar);
     s->toolBar = {};
@@ -166,7 +177,7 @@ void InstallHooks() {
     bar.isMainMenuOpen = [] { return Visible(WindowKind::SelGameWnd) || Visible(WindowKind::BackWnd); };
     bar.isAnimationIdle = [] {
         const ui::Hwnd fights = GetWindowOfKind(WindowKind::RealManager);
-        return !fights || ui::SendMessage(fights, WM_FIGHT_BEGIN, 0, 0) == 0;
+        return !fights || msg::FightBegin::Send(fights) == 0;
     };
     bar.frameStatusControl = [] { return GetFrameStatusControl(); };
     panels::SetToolBarHooks(std::move(bar));
@@ -204,8 +215,9 @@ void AddGamePanelsModule() {
 }
 
 void InstallGamePanels(ProgramServices& services) {
-    State() = std::make_unique<PanelsState>();
-    PanelsState& s = *State();
+    if (services.frameSession == nullptr) return;
+    services.frameSession->panels.reset(new JoinedGamePanels);
+    PanelsState& s = *services.frameSession->panels;
     s.world.tables = services.tables;
     s.world.simulation = services.simulation;
     s.world.host = &s.host;
@@ -219,12 +231,14 @@ void UninstallGamePanels(ProgramServices& services) {
     panels::SetToolBarHooks({});
     panels::SetResultWindowHooks({});
     SetDebugCheckServices({});
-    if (State() && services.panels == &State()->world) services.panels = nullptr;
-    State().reset();
+    if (services.frameSession == nullptr) return;
+    auto& joined = services.frameSession->panels;
+    if (joined && services.panels == &joined->world) services.panels = nullptr;
+    joined.reset();
 }
 
 ui::Hwnd GetToolBarWindow() {
-    PanelsState* s = State().get();
+    PanelsState* s = State();
     return s != nullptr && s->toolBar && ui::IsWindow(s->toolBar) ? s->toolBar : ui::Hwnd{};
 }
 
@@ -275,27 +289,28 @@ std::uint16_t PanelMapHost::SelectSeparableWeapon(ui::Hwnd owner, std::uint16_t 
 void PanelMapHost::NotifyHqWindow(int what, std::uint16_t hex) {
     const ui::Hwnd hq = GetWindowOfKind(WindowKind::HqWnd);
     if (!hq || !ui::IsWindowVisible(hq)) return;
-    std::uint16_t point[2] = {static_cast<std::uint16_t>(hex & 0xFF), static_cast<std::uint16_t>(hex >> 8)};
-    ui::SendMessage(hq, WM_HQ_VIEW_RECT, static_cast<ui::WParam>(what), reinterpret_cast<ui::LParam>(point));
+    const std::int16_t point[2] = {static_cast<std::int16_t>(hex & 0xFF),
+                                   static_cast<std::int16_t>(hex >> 8)};
+    msg::HqViewRect::Send(hq, what, point);
 }
 
 void QueueAllianceProposal(std::uint8_t proposer, std::uint8_t addressee, std::uint16_t kind,
                            const std::string& proposerSjis) {
-    PanelsState* s = State().get();
+    PanelsState* s = State();
     if (s == nullptr) return;
     s->proposals.Queue({proposer, addressee, kind, proposerSjis});
     if (const ui::Hwnd frame = GetWindowOfKind(WindowKind::FrameWnd); frame) {
-        ui::PostMessage(frame, WM_ALLIANCE_PROPOSAL, 0, 0);
+        msg::AllianceProposal::Post(frame);
     }
 }
 
-ui::LResult HandleAllianceMessage(ui::Hwnd frame, std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    (void)l;
-    if (msg == WM_ALLIANCE_ANSWER) {
-        panels::ShowStringMessageBox(frame, static_cast<int>(w));
-        return 1;
-    }
-    PanelsState* s = State().get();
+ui::LResult ShowAllianceAnswer(ui::Hwnd frame, int index) {
+    panels::ShowStringMessageBox(frame, index);
+    return 1;
+}
+
+ui::LResult AskNextAllianceProposal(ui::Hwnd frame) {
+    PanelsState* s = State();
     sim::Simulation* simulation = Sim();
     if (s == nullptr) return 0;
     const std::optional<Proposal> p = s->proposals.TakeNext();

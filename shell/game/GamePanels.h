@@ -47,9 +47,12 @@ class PanelMapHost : public mapview::MapViewHost {
 };
 
 // An alliance proposal heard on the clock thread, kept until the frame asks the player on the
-// GUI thread (WM_ALLIANCE_PROPOSAL); an answer notice (WM_ALLIANCE_ANSWER, wParam its index).
+// GUI thread (WM_ALLIANCE_PROPOSAL: AskNextAllianceProposal); an answer notice
+// (WM_ALLIANCE_ANSWER with its text's index: ShowAllianceAnswer). Both answer 1 when they showed
+// something.
 void QueueAllianceProposal(std::uint8_t proposer, std::uint8_t addressee, std::uint16_t kind,
                            const std::string& proposerSjis);
-ui::LResult HandleAllianceMessage(ui::Hwnd frame, std::uint32_t msg, ui::WParam w, ui::LParam l);
+ui::LResult AskNextAllianceProposal(ui::Hwnd frame);
+ui::LResult ShowAllianceAnswer(ui::Hwnd frame, int index);
 
 }  // namespace zv::shell

@@ -39,6 +39,7 @@
 #include "rules/records/MapRecords.h"
 #include "rules/search/RouteSearch.h"
 #include "shell/ButtonBitmaps.h"
+#include "shell/MessageTypes.h"
 #include "shell/PictureHelpers.h"
 #include "shell/ProgramServices.h"
 #include "shell/Settings.h"
@@ -52,6 +53,7 @@
 #include "shell/game/DevelopmentCommands.h"
 #include "shell/game/EditorCommands.h"
 #include "shell/game/FrameMenus.h"
+#include "shell/game/FrameSession.h"
 #include "shell/game/FrameWindow.h"
 #include "shell/game/GameDocument.h"
 #include "shell/game/GameMessages.h"
@@ -76,7 +78,7 @@ class FrameClockHost : public sim::ClockHost {
     std::optional<int> GetGameSpeed() override {
         const ui::Hwnd speed = GetWindowOfKind(WindowKind::SpeedWnd);
         if (!speed) return std::nullopt;
-        return static_cast<int>(ui::SendMessage(speed, zv::WM_GET_GAME_SPEED, 0, 0));
+        return static_cast<int>(msg::GetGameSpeed::Send(speed));
     }
     int GetPendingNetAction() override { return shell::GetPendingNetAction(); }
     sim::BehaviourSettings GetBehaviourSettings() override {
@@ -98,11 +100,11 @@ class FrameMapHost : public PanelMapHost {
     }
     void NotifyCampInfoWindow() override {
         const ui::Hwnd h = GetWindowOfKind(WindowKind::CampInfoWnd);
-        if (h && ui::IsWindowVisible(h)) ui::SendMessage(h, WM_REFRESH_CAMP_INFO, 0, 0);
+        if (h && ui::IsWindowVisible(h)) msg::CampInfoRefresh::Send(h);
     }
     void NotifySiteListWindow() override {
         const ui::Hwnd h = GetWindowOfKind(WindowKind::SiteListWnd);
-        if (h && ui::IsWindowVisible(h)) ui::SendMessage(h, WM_REFRESH_SITE_INFO, 0, 0);
+        if (h && ui::IsWindowVisible(h)) msg::SiteInfoRefresh::Send(h);
     }
 };
 
@@ -111,25 +113,20 @@ class FrameNetworkTarget : public net::NetworkEventTarget {
   public:
     void SendNetworkEvent(std::uint32_t wParam, const void* lParam) override {
         const ui::Hwnd frame = GetWindowOfKind(WindowKind::FrameWnd);
-        if (frame) ui::SendMessage(frame, WM_NETWORK_EVENT, wParam, reinterpret_cast<ui::LParam>(lParam));
+        if (frame) msg::NetworkEvent::Send(frame, wParam, lParam);
     }
     void SendLinkQuality(int quality) override {
         const ui::Hwnd h = GetWindowOfKind(WindowKind::PanelManeger);
-        if (h) ui::SendMessage(h, WM_PANEL_LINK_QUALITY, static_cast<ui::WParam>(quality), 0);
+        if (h) msg::PanelLinkQuality::Send(h, quality);
     }
     void SendWaitMask(std::uint16_t mask) override {
         const ui::Hwnd h = GetWindowOfKind(WindowKind::PanelManeger);
-        if (h) ui::SendMessage(h, WM_PANEL_WAIT_MASK, mask, 0);
+        if (h) msg::PanelWaitMask::Send(h, mask);
     }
     void ServePendingSends() override {
         if (ui::WindowManager* wm = ui::WindowManager::Current()) wm->ServeSends();
     }
 };
-
-FrameNetworkTarget& NetworkTarget() {
-    static FrameNetworkTarget target;
-    return target;
-}
 
 net::SessionConnection* ConnectionOf(net::SessionManager* manager) {
     return manager ? manager->Connection() : nullptr;
@@ -141,7 +138,9 @@ std::string Sjis(const char* utf8) { return core::Utf8ToSjis(utf8); }
 
 void ConnectSessionToFrame(ui::Hwnd frame) {
     (void)frame;
-    if (net::SessionManager* m = fw::GetSessionManager()) m->SetNotifyTarget(&NetworkTarget());
+    const FrameSession* session = CurrentFrameSession();
+    net::NetworkEventTarget* target = session ? session->networkTarget : nullptr;
+    if (net::SessionManager* m = fw::GetSessionManager(); m && target) m->SetNotifyTarget(target);
 }
 
 std::string DisplayModeWarning(int width, int height, int bitsPerPixel) {
@@ -218,8 +217,11 @@ class GameProgram {
     std::mutex endMutex_;
     ui::WindowManager* endTarget_ = nullptr;
     core::TerminationWatch termination_;
-    // What the modules share, installed from the first step on and filled by the others.
+    // What the modules share, installed from the first step on and filled by the others; the
+    // frame's part of it is this run's own.
     ProgramServices services_;
+    FrameSession frameSession_;
+    FrameNetworkTarget networkTarget_;
     std::optional<fw::ProcessState> process_;
     std::optional<WindowRegistry> registry_;
     std::unique_ptr<ui::WindowManager> wm_;
@@ -319,6 +321,8 @@ void GameProgram::InstallProcess() {
     process_.emplace();
     services_.process = &*process_;
     services_.editor = &editorWorld_;
+    frameSession_.networkTarget = &networkTarget_;
+    services_.frameSession = &frameSession_;
     InstallServices(&services_);
     fw::SaveAppInstance(fw::CurrentAppInstance());
     if (options_.programDirectory.empty()) {
@@ -563,7 +567,7 @@ void GameProgram::RunOpeningAndSound() {
 // (tests of the frame alone) the program goes on to the frame.
 void GameProgram::OpenTitle() {
     if (!HasTitleWindowFactory()) return;
-    title_ = OpenTitleWindow(frame_, session_->IsLobbyLaunched() ? 1 : 0, 0);
+    title_ = OpenTitleWindow(frame_, session_->IsLobbyLaunched());
     Trace("title");
 }
 
@@ -598,7 +602,7 @@ int GameProgram::RunMessageLoop() {
         // clock parked, the game and the map closed, every window's settings written).
         Trace("terminated");
         if (const ui::Hwnd f = GetWindowOfKind(WindowKind::FrameWnd); f && ui::IsWindow(f)) {
-            ui::SendMessage(f, WM_EXIT_GAME, 0, 0);
+            msg::ExitGame::Send(f);
         }
         return 0;
     }

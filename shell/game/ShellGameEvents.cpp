@@ -4,7 +4,6 @@
 #include <cstring>
 #include <thread>
 
-#include "shell/WindowMessages.h"
 #include "panels/NewsText.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/MessageBox.h"
@@ -12,9 +11,11 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
 #include "rules/search/RouteSearch.h"
+#include "shell/MessageTypes.h"
 #include "shell/Settings.h"
 #include "shell/ShellDialogs.h"
 #include "shell/SoundEffects.h"
+#include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
 #include "shell/game/GameDocument.h"
 #include "shell/game/GameMessages.h"
@@ -31,13 +32,21 @@ bool OnGuiThread() {
     return wm != nullptr && wm->IsGuiThread();
 }
 
-ui::LResult Send(WindowKind kind, uint32_t msg, ui::WParam w = 0, ui::LParam l = 0) {
+// The message M with its values to the window of the kind, when there is one.
+template <typename M, typename... Values>
+ui::LResult Send(WindowKind kind, Values&&... values) {
     const ui::Hwnd h = GetWindowOfKind(kind);
-    return h ? ui::SendMessage(h, msg, w, l) : 0;
+    return h ? M::Send(h, std::forward<Values>(values)...) : 0;
 }
-
-void Post(WindowKind kind, uint32_t msg, ui::WParam w = 0, ui::LParam l = 0) {
-    if (const ui::Hwnd h = GetWindowOfKind(kind); h) ui::PostMessage(h, msg, w, l);
+template <typename M, typename... Values>
+void Post(WindowKind kind, Values&&... values) {
+    if (const ui::Hwnd h = GetWindowOfKind(kind); h) M::Post(h, std::forward<Values>(values)...);
+}
+// A menu command to the frame.
+void PostCommand(int command) {
+    if (const ui::Hwnd h = GetWindowOfKind(WindowKind::FrameWnd); h) {
+        ui::PostMessage(h, ui::WM_COMMAND, ui::MakeWParam(command, 0), 0);
+    }
 }
 
 bool Visible(WindowKind kind) {
@@ -48,49 +57,68 @@ bool Visible(WindowKind kind) {
 }  // namespace
 
 void ShellGameEvents::NewsReload(std::uint32_t first, std::uint8_t* records) {
-    Send(WindowKind::NewsWnd, WM_NEWS_RELOAD, first, reinterpret_cast<ui::LParam>(records));
+    Send<msg::NewsStore>(WindowKind::NewsWnd, first, records);
 }
-void ShellGameEvents::NewsClear() { Send(WindowKind::NewsWnd, WM_NEWS_CLEAR); }
+void ShellGameEvents::NewsClear() {
+    Send<msg::NewsClear>(WindowKind::NewsWnd);
+}
 void ShellGameEvents::NewsAdd(const std::uint8_t* record) {
-    Send(WindowKind::NewsWnd, WM_NEWS_ADD, 0, reinterpret_cast<ui::LParam>(record));
+    Send<msg::NewsAdd>(WindowKind::NewsWnd, reinterpret_cast<const rules::NewsRecord*>(record));
 }
 void ShellGameEvents::TerrainReloaded() {
     if (GameWorld* w = CurrentGameWorld(); w && w->guiSearches) w->guiSearches->ReloadAllTerrain();
 }
-void ShellGameEvents::MapRedraw() { Send(WindowKind::MapWnd, zv::WM_MAP_TICK_REDRAW); }
+void ShellGameEvents::MapRedraw() {
+    Send<msg::MapTickRedraw>(WindowKind::MapWnd);
+}
 void ShellGameEvents::RefreshCampInfo() {
-    if (Visible(WindowKind::CampInfoWnd)) Send(WindowKind::CampInfoWnd, WM_REFRESH_CAMP_INFO);
+    if (Visible(WindowKind::CampInfoWnd)) Send<msg::CampInfoRefresh>(WindowKind::CampInfoWnd);
 }
-void ShellGameEvents::PanelWaitMask(std::uint16_t mask) { Send(WindowKind::PanelManeger, WM_PANEL_WAIT_MASK, mask); }
-void ShellGameEvents::PanelClock() { Send(WindowKind::PanelManeger, WM_PANEL_CLOCK); }
-void ShellGameEvents::GraspRebuild() { Send(WindowKind::NowGraspWnd, zv::WM_GRASP_REBUILD); }
+void ShellGameEvents::PanelWaitMask(std::uint16_t mask) {
+    Send<msg::PanelWaitMask>(WindowKind::PanelManeger, mask);
+}
+void ShellGameEvents::PanelClock() {
+    Send<msg::PanelClock>(WindowKind::PanelManeger);
+}
+void ShellGameEvents::GraspRebuild() {
+    Send<msg::GraspRebuild>(WindowKind::NowGraspWnd);
+}
 void ShellGameEvents::PanelShowTroop(std::uint16_t troop) {
-    Send(WindowKind::PanelManeger, zv::WM_PANEL_SHOW_TROOP, troop);
+    Send<msg::PanelShowTroop>(WindowKind::PanelManeger, troop, 0);
 }
-void ShellGameEvents::RefreshTroopList() { Send(WindowKind::HelperWindow, WM_REFRESH_TROOP_LIST); }
+void ShellGameEvents::RefreshTroopList() {
+    Send<msg::TroopListRefresh>(WindowKind::HelperWindow);
+}
 // The local player's country fell: no more news of it, the second list stands in their place.
 void ShellGameEvents::NewsShow() {
-    Send(WindowKind::NewsWnd, WM_NEWS_SHOW, 1);
+    Send<msg::NewsShow>(WindowKind::NewsWnd, true);
 }
 void ShellGameEvents::DelayedGameOver(std::uint16_t winners, std::uint16_t losers, std::uint16_t timeLimit) {
-    Send(WindowKind::FrameWnd, WM_DELAYED_GAME_OVER, winners | (static_cast<ui::WParam>(losers) << 16), timeLimit);
+    Send<msg::DelayedGameOver>(
+        WindowKind::FrameWnd, winners | (static_cast<std::uint32_t>(losers) << 16), int{timeLimit});
 }
 void ShellGameEvents::DelayedDefeatDialog(std::uint8_t country) {
-    Send(WindowKind::FrameWnd, WM_DELAYED_DEFEAT_DIALOG, country);
+    Send<msg::DelayedDefeatDialog>(WindowKind::FrameWnd, int{country});
 }
-void ShellGameEvents::SaveGameCommand() { Post(WindowKind::FrameWnd, ui::WM_COMMAND, kCmdSaveGame); }
+void ShellGameEvents::SaveGameCommand() {
+    PostCommand(kCmdSaveGame);
+}
 // The player already confirmed the return when he asked for it: a non-zero lParam makes the
 // frame's 40118 go to the title without asking again.
 void ShellGameEvents::DelayedReturnToTitle() {
-    Send(WindowKind::FrameWnd, WM_DELAYED_RETURN_TO_TITLE, 0, 1);
+    Send<msg::DelayedReturnToTitle>(WindowKind::FrameWnd, 1);
 }
-void ShellGameEvents::ExitGame() { Post(WindowKind::FrameWnd, WM_EXIT_GAME); }
+void ShellGameEvents::ExitGame() {
+    Post<msg::ExitGame>(WindowKind::FrameWnd);
+}
 void ShellGameEvents::AllianceProposal(std::uint8_t proposer, std::uint8_t addressee, std::uint16_t kind,
                                        const std::string& proposerName) {
     // Asked on the GUI thread: the clock thread goes on meanwhile.
     QueueAllianceProposal(proposer, addressee, kind, proposerName);
 }
-void ShellGameEvents::AllianceAnswerNotice(int index) { Post(WindowKind::FrameWnd, WM_ALLIANCE_ANSWER, ui::WParam(index)); }
+void ShellGameEvents::AllianceAnswerNotice(int index) {
+    Post<msg::AllianceAnswer>(WindowKind::FrameWnd, index);
+}
 void ShellGameEvents::NewsPosted(const std::uint8_t* record) {
     NewsAdd(record);
     GameWorld* w = CurrentGameWorld();
@@ -99,17 +127,17 @@ void ShellGameEvents::NewsPosted(const std::uint8_t* record) {
     std::memcpy(news.data(), record, rules::kNewsRecordSize);
     // Some records give no sentence (a troop already gone): the panel keeps its line then.
     if (const char* text = panels::FormatNewsSentence(*w->tables, news); text != nullptr) {
-        Send(WindowKind::PanelManeger, WM_PANEL_MESSAGE, 0, reinterpret_cast<ui::LParam>(text));
+        Send<msg::PanelMessage>(WindowKind::PanelManeger, text);
     }
 }
 void ShellGameEvents::MapTroopRemoved(std::uint16_t troop) {
-    Send(WindowKind::MapWnd, zv::WM_MAP_TROOP_REMOVED, troop);
+    Send<msg::MapTroopRemoved>(WindowKind::MapWnd, troop);
 }
 void ShellGameEvents::PanelTroopRemoved(std::uint16_t troop) {
-    Send(WindowKind::PanelManeger, zv::WM_PANEL_SHOW_TROOP, troop, 1);
+    Send<msg::PanelShowTroop>(WindowKind::PanelManeger, troop, 1);
 }
 void ShellGameEvents::RefreshTroopListWindow() {
-    if (Visible(WindowKind::TroopListWnd)) Send(WindowKind::TroopListWnd, WM_REFRESH_TROOP_LIST);
+    if (Visible(WindowKind::TroopListWnd)) Send<msg::TroopListRefresh>(WindowKind::TroopListWnd);
 }
 void ShellGameEvents::PlaySoundEffect(int effect) { shell::PlaySoundEffect(effect); }
 
@@ -120,10 +148,10 @@ void ShellGameEvents::FightAnimationFrame(int kind, int frame, std::uint16_t tro
     if (frame != 0 || !GetWindowOfKind(WindowKind::MapWnd)) return;
     // A step run by the GUI thread itself (the title's recorded battle) is not animated.
     if (OnGuiThread()) return;
-    const ui::WParam w =
-        static_cast<ui::WParam>(kind & 0xFF) | (static_cast<ui::WParam>(hex) << 16);
-    Send(WindowKind::MapWnd, WM_MAP_FIRE_ANIMATION, w,
-         troop1 | (static_cast<ui::LParam>(troop2) << 16));
+    const std::uint32_t what =
+        static_cast<std::uint32_t>(kind & 0xFF) | (static_cast<std::uint32_t>(hex) << 16);
+    Send<msg::MapFireAnimation>(WindowKind::MapWnd, what,
+                                troop1 | (static_cast<std::uint32_t>(troop2) << 16));
 }
 
 bool ShellGameEvents::FightDisplayEnabled(bool ownFight) {
@@ -135,10 +163,12 @@ void ShellGameEvents::PlayFight(const std::uint8_t* battleRecord) {
     // A step run by the GUI thread itself (the title's recorded battle) cannot wait for an
     // animation that only this thread's timers would play: the fight is not shown.
     if (OnGuiThread()) return;
-    Send(WindowKind::RealManager, WM_FIGHT_DATA, 0, reinterpret_cast<ui::LParam>(battleRecord));
+    Send<msg::FightData>(WindowKind::RealManager, battleRecord);
     // The animation runs on the GUI thread's timers; a GUI thread that parks the clock (the
     // program or the game ends) serves only this thread's messages, so the wait ends then.
-    for (int i = 0; i < 60000 && !IsClockBeingParked() && Send(WindowKind::RealManager, WM_FIGHT_BEGIN) != 0; ++i) {
+    for (int i = 0;
+         i < 60000 && !IsClockBeingParked() && Send<msg::FightBegin>(WindowKind::RealManager) != 0;
+         ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
@@ -149,6 +179,8 @@ bool ShellGameEvents::PlacementMessage(const char* utf8Text, bool yesNo) {
     return r == ui::IDYES || r == ui::IDOK;
 }
 
-void ShellGameEvents::FrameRedraw() { Post(WindowKind::FrameWnd, ui::WM_COMMAND, kCmdRedraw); }
+void ShellGameEvents::FrameRedraw() {
+    PostCommand(kCmdRedraw);
+}
 
 }  // namespace zv::shell

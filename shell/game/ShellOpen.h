@@ -13,11 +13,14 @@ constexpr std::intptr_t SE_ERR_FNF = 2;            // the file does not exist
 constexpr std::intptr_t SE_ERR_NOASSOC = 31;       // nothing could open it
 constexpr std::intptr_t SE_ERR_UNSUPPORTED = 26;   // an operation other than "open"
 
+struct ShellOpenResult {
+    std::intptr_t code = 0;  // above 32 on success, else one of the codes above
+    std::string error;       // the reason in words when it failed (UTF-8)
+};
+
 // Only the operation "open" (or null) is known; parameters, directory and show command are not
-// used by the desktop's opener. Returns a value above 32 on success, else one of the codes
-// above; the reason in words is then in LastShellExecuteError (UTF-8).
-std::intptr_t ShellExecute(ui::Hwnd owner, const char* operation, const std::string& file,
-                           const char* parameters, const char* directory, int show);
-const std::string& LastShellExecuteError();
+// used by the desktop's opener.
+ShellOpenResult ShellExecute(ui::Hwnd owner, const char* operation, const std::string& file,
+                             const char* parameters, const char* directory, int show);
 
 }  // namespace zv::shell

@@ -6,24 +6,22 @@
 
 #include "platform/core/Threads.h"
 #include "platform/ui/WindowManager.h"
+#include "shell/game/FrameSession.h"
 #include "simulation/ClockStepThread.h"
 
 namespace zv::shell {
 
+SimulationClockState::SimulationClockState() = default;
+SimulationClockState::~SimulationClockState() = default;
+
 namespace {
 
-struct ClockState {
-    std::function<void()> step;
-    std::uint32_t periodMs = 200;
-    std::unique_ptr<sim::ClockStepThread> thread;
-    std::atomic<std::uint8_t> pendingNetAction{0};
-    core::AutoResetEvent pauseEvent;
-    std::atomic<bool> paused{false};
-};
+constexpr std::uint8_t kNoPendingNetAction = 0;
 
-ClockState& State() {
-    static ClockState state;
-    return state;
+// The installed session's clock; null without one.
+SimulationClockState* State() {
+    FrameSession* session = CurrentFrameSession();
+    return session ? &session->clock : nullptr;
 }
 
 // The GUI thread keeps answering the step's synchronous messages while it waits for the
@@ -34,101 +32,123 @@ void ServeSends() {
     }
 }
 
+// The installed session's thread; null without one.
+sim::ClockStepThread* Thread() {
+    SimulationClockState* s = State();
+    return s ? s->thread.get() : nullptr;
+}
+
 }  // namespace
 
 void SetSimulationStep(std::function<void()> step, std::uint32_t periodMs) {
-    State().step = std::move(step);
-    State().periodMs = periodMs;
+    SimulationClockState* s = State();
+    if (s == nullptr) return;
+    s->step = std::move(step);
+    s->periodMs = periodMs;
 }
 
 int StartSimulationThread() {
-    ClockState& s = State();
-    if (s.thread && s.thread->IsStarted()) return 1;
-    std::function<void()> step = s.step ? s.step : [] {};
-    s.thread = std::make_unique<sim::ClockStepThread>(std::move(step), s.periodMs);
-    if (!s.thread->Start()) {
-        s.thread.reset();
+    SimulationClockState* s = State();
+    if (s == nullptr) return 0;
+    if (s->thread && s->thread->IsStarted()) return 1;
+    std::function<void()> step = s->step ? s->step : [] {};
+    s->thread = std::make_unique<sim::ClockStepThread>(std::move(step), s->periodMs);
+    if (!s->thread->Start()) {
+        s->thread.reset();
         return 0;
     }
     return 1;
 }
 
 int StopSimulationThread() {
-    ClockState& s = State();
+    SimulationClockState* s = State();
     // Nobody stays held at a pause of a clock that ends.
     UnpauseClock();
-    if (!s.thread) return 0;
+    if (s == nullptr || !s->thread) return 0;
     ui::WindowManager* wm = ui::WindowManager::Current();
     if (wm != nullptr && wm->IsGuiThread()) {
-        wm->RunBlockingServingSends([&] { s.thread->Stop(); });
+        wm->RunBlockingServingSends([&] { s->thread->Stop(); });
     } else {
-        s.thread->Stop();
+        s->thread->Stop();
     }
-    s.thread.reset();
+    s->thread.reset();
     return 1;
 }
 
 int SuspendSimulation() {
-    if (!State().thread) return 0;
-    State().thread->SuspendClock(ServeSends);
+    sim::ClockStepThread* t = Thread();
+    if (t == nullptr) return 0;
+    t->SuspendClock(ServeSends);
     return 1;
 }
 
 int ResumeSimulation() {
-    if (!State().thread) return 0;
-    State().thread->ResumeClock();
+    sim::ClockStepThread* t = Thread();
+    if (t == nullptr) return 0;
+    t->ResumeClock();
     return 1;
 }
 
 bool WaitForParkedSimulationThread(std::uint32_t timeoutMs) {
-    return State().thread && State().thread->WaitUntilParked(timeoutMs);
+    sim::ClockStepThread* t = Thread();
+    return t != nullptr && t->WaitUntilParked(timeoutMs);
 }
 
 int ResumeClock() {
-    if (!State().thread) return 0;
-    return State().thread->ResumeClock();
+    sim::ClockStepThread* t = Thread();
+    return t != nullptr ? t->ResumeClock() : 0;
 }
 
 void SuspendClock() {
-    if (State().thread) State().thread->SuspendClock(ServeSends);
+    if (sim::ClockStepThread* t = Thread()) t->SuspendClock(ServeSends);
 }
 
 bool IsClockBeingParked() {
-    return State().thread && State().thread->IsBeingParked();
+    sim::ClockStepThread* t = Thread();
+    return t != nullptr && t->IsBeingParked();
 }
 
 int IsClockRunning() {
-    return State().thread && State().thread->IsRunning() ? 1 : 0;
+    sim::ClockStepThread* t = Thread();
+    return t != nullptr && t->IsRunning() ? 1 : 0;
 }
 
 void PauseClock() {
-    State().paused.store(true);
-    State().pauseEvent.Reset();
+    if (SimulationClockState* s = State()) {
+        s->paused.store(true);
+        s->pauseEvent.Reset();
+    }
 }
 
 void UnpauseClock() {
-    State().pauseEvent.Set();
-    State().paused.store(false);
+    if (SimulationClockState* s = State()) {
+        s->pauseEvent.Set();
+        s->paused.store(false);
+    }
 }
 
 void WaitWhilePaused() {
-    if (State().paused.load()) State().pauseEvent.Wait(core::kInfinite);
+    SimulationClockState* s = State();
+    if (s != nullptr && s->paused.load()) s->pauseEvent.Wait(core::kInfinite);
 }
 
 bool IsClockPaused() {
-    return State().paused.load();
+    const SimulationClockState* s = State();
+    return s != nullptr && s->paused.load();
 }
 
 std::uint8_t GetPendingNetAction() {
-    return State().pendingNetAction.load();
+    const SimulationClockState* s = State();
+    return s != nullptr ? s->pendingNetAction.load() : kNoPendingNetAction;
 }
 
 void SetPendingNetAction(std::uint8_t action) {
-    State().pendingNetAction.store(action);
+    if (SimulationClockState* s = State()) s->pendingNetAction.store(action);
 }
 
 bool IsSimulationThreadStarted() {
-    return State().thread && State().thread->IsStarted();
+    sim::ClockStepThread* t = Thread();
+    return t != nullptr && t->IsStarted();
 }
 
 }  // namespace zv::shell

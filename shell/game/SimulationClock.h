@@ -7,10 +7,35 @@
 // Parking never leaves a step half done: the GUI thread waits (serving the step's synchronous
 // messages meanwhile) until the thread is between two steps.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+#include "platform/core/Threads.h"
+
+namespace zv::sim {
+class ClockStepThread;
+}
 
 namespace zv::shell {
+
+// The thread and what goes with it, kept in the program's FrameSession. The functions below
+// work on the installed session's; without one there is no thread (they do nothing and answer
+// 0 or false).
+struct SimulationClockState {
+    SimulationClockState();
+    ~SimulationClockState();
+    SimulationClockState(const SimulationClockState&) = delete;
+    SimulationClockState& operator=(const SimulationClockState&) = delete;
+
+    std::function<void()> step;
+    std::uint32_t periodMs = 200;
+    std::unique_ptr<sim::ClockStepThread> thread;
+    std::atomic<std::uint8_t> pendingNetAction{0};
+    core::AutoResetEvent pauseEvent;
+    std::atomic<bool> paused{false};
+};
 
 // The step the thread runs every period (the program installs RealTimeTick (1) of its world).
 // Takes effect at the next StartSimulationThread.

@@ -3,65 +3,77 @@
 #include <utility>
 
 #include "platform/ui/Window.h"
-#include "shell/game/GameMessages.h"
+#include "shell/MessageTypes.h"
+#include "shell/game/FrameSession.h"
+#include "shell/game/ProgramParts.h"
 
 namespace zv::shell {
 
 namespace {
-struct TitleState {
-    TitleWindowFactory factory;
-    TitleLeaveHooks leaveHooks;
-    ui::Hwnd last;
-};
 
-TitleState& State() {
-    static TitleState state;
-    return state;
+const TitleWindowFactory& Factory() {
+    return RegisteredProgramParts().titleFactory;
 }
+const TitleLeaveHooks& LeaveHooks() {
+    return RegisteredProgramParts().titleLeave;
+}
+
+// Where the title opened last is kept: the run's session; null without one.
+ui::Hwnd* LastTitle() {
+    FrameSession* session = CurrentFrameSession();
+    return session ? &session->lastTitle : nullptr;
+}
+
 }  // namespace
 
-void SetTitleWindowFactory(TitleWindowFactory factory) { State().factory = std::move(factory); }
+void SetTitleWindowFactory(TitleWindowFactory factory) {
+    RegisteredProgramParts().titleFactory = std::move(factory);
+}
 
-bool HasTitleWindowFactory() { return static_cast<bool>(State().factory); }
+bool HasTitleWindowFactory() {
+    return static_cast<bool>(Factory());
+}
 
-void SetTitleLeaveHooks(TitleLeaveHooks hooks) { State().leaveHooks = std::move(hooks); }
+void SetTitleLeaveHooks(TitleLeaveHooks hooks) {
+    RegisteredProgramParts().titleLeave = std::move(hooks);
+}
 
 ui::Hwnd OpenFurtherTitleWindow(ui::Hwnd frame) {
-    TitleState& s = State();
-    if (!s.factory) return {};
-    const ui::Hwnd title = s.factory(frame);
-    if (title) s.last = title;
+    if (!Factory()) return {};
+    const ui::Hwnd title = Factory()(frame);
+    if (ui::Hwnd* last = LastTitle(); title && last) *last = title;
     return title;
 }
 
-ui::Hwnd OpenTitleWindow(ui::Hwnd frame, ui::WParam lobbyLaunched, ui::LParam block) {
+ui::Hwnd OpenTitleWindow(ui::Hwnd frame, bool lobbyLaunched, ui::LParam block) {
     const ui::Hwnd title = OpenFurtherTitleWindow(frame);
-    if (title) ui::SendMessage(title, WM_TITLE_START, lobbyLaunched, block);
+    if (title) msg::TitleStart::Send(title, lobbyLaunched, block);
     return title;
 }
 
 ui::Hwnd CurrentTitleWindow() {
-    TitleState& s = State();
-    if (s.last && !ui::IsWindow(s.last)) s.last = {};
-    return s.last;
+    ui::Hwnd* last = LastTitle();
+    if (last == nullptr) return {};
+    if (*last && !ui::IsWindow(*last)) *last = {};
+    return *last;
 }
 
 bool MayLeaveTitle() {
     const ui::Hwnd title = CurrentTitleWindow();
     if (!title) return true;
-    const auto& mayLeave = State().leaveHooks.mayLeave;
+    const auto& mayLeave = LeaveHooks().mayLeave;
     return !mayLeave || mayLeave(title);
 }
 
 void LeaveTitle() {
     const ui::Hwnd title = CurrentTitleWindow();
     if (!title) return;
-    if (const auto& leave = State().leaveHooks.leave) {
+    if (const auto& leave = LeaveHooks().leave) {
         leave(title);
     } else {
         ui::DestroyWindow(title);
     }
-    State().last = {};
+    if (ui::Hwnd* last = LastTitle()) *last = {};
 }
 
 ui::Rect TitleWindowRect(ui::Hwnd frame) {

@@ -30,9 +30,10 @@ struct TitleLeaveHooks {
 void SetTitleLeaveHooks(TitleLeaveHooks hooks);
 
 // Creates the title window over the frame and sends it WM_TITLE_START (wParam 1 when a lobby
-// started the program, lParam its participant block or 0). Empty when no factory is installed
+// started the program, lParam its participant block or 0). The title opened last is the run's
+// (the installed FrameSession's): without one it is not kept. Empty when no factory is installed
 // or the window could not be made.
-ui::Hwnd OpenTitleWindow(ui::Hwnd frame, ui::WParam lobbyLaunched = 0, ui::LParam block = 0);
+ui::Hwnd OpenTitleWindow(ui::Hwnd frame, bool lobbyLaunched = false, ui::LParam block = 0);
 
 // One more title window over the frame, made without WM_TITLE_START; it becomes the title
 // window opened last. Empty when no factory is installed or it could not be made.

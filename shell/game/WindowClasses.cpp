@@ -15,27 +15,33 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "shell/ChatWindow.h"
+#include "shell/ProgramServices.h"
 #include "shell/ShellDialogs.h"
 #include "shell/WindowRegistry.h"
+#include "shell/game/FrameSession.h"
 #include "shell/game/FrameWindow.h"
 #include "shell/game/GameMessages.h"
+#include "shell/game/ProgramParts.h"
 #include "shell/skin/SkinControls.h"
 
 namespace zv::shell {
 
+ProgramParts& RegisteredProgramParts() {
+    static ProgramParts parts;
+    return parts;
+}
+
+FrameSession* CurrentFrameSession() {
+    ProgramServices* services = CurrentServices();
+    return services ? services->frameSession : nullptr;
+}
+
 namespace {
 
 std::vector<GameWindowModule>& Modules() {
-    static std::vector<GameWindowModule> modules;
-    return modules;
-}
-
-bool RegisterOnce(const ui::WindowClass& wc) {
-    ui::WindowClass existing;
-    if (ui::GetClassInfo(wc.name, &existing)) return true;
-    return ui::RegisterClass(wc);
+    return RegisteredProgramParts().modules;
 }
 
 void DestroyKind(WindowKind kind) {
@@ -45,37 +51,41 @@ void DestroyKind(WindowKind kind) {
 }
 
 // The classes that no window of the game is made of yet: a background and a cursor, and the
-// default handling of every message.
+// default handling of every message (an MDI document's for the palette).
 constexpr ui::ColorRef kLightGray = 0xC0C0C0;
 constexpr ui::ColorRef kBlack = 0x000000;
 
-class PlainWindow : public ui::WindowObject {
-  public:
-    using WindowObject::WindowObject;
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) { return Default(msg, w, l); }
-};
+constexpr ui::WindowDesc PlainDesc(const char* name, ui::ColorRef background, bool arrow) {
+    return {.className = name,
+            .classStyle = ui::CS_HREDRAW | ui::CS_VREDRAW,
+            .cursor = arrow ? ui::IDC_ARROW : 0,
+            .hasBackground = true,
+            .background = background,
+            .windowExtraBytes = 4};
+}
+constexpr ui::WindowDesc kOrganizeWindowDesc = PlainDesc(kOrganizeWindowClass, kLightGray, true);
+constexpr ui::WindowDesc kBackWindowDesc = PlainDesc(kBackWindowClass, kBlack, false);
+constexpr ui::WindowDesc kSelGameWindowDesc = PlainDesc(kSelGameWindowClass, kLightGray, false);
+constexpr ui::WindowDesc kSelPaletteWindowDesc =
+    PlainDesc(kSelPaletteWindowClass, kLightGray, true);
 
-class PlainMdiChild : public ui::WindowObject {
+template <const ui::WindowDesc& Desc, bool MdiChild = false>
+class PlainWindow final : public ui::WindowBase<PlainWindow<Desc, MdiChild>> {
+    using Base = ui::WindowBase<PlainWindow<Desc, MdiChild>>;
+
   public:
-    using WindowObject::WindowObject;
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        return ui::DefMDIChildProc(Handle(), msg, w, l);
+    static constexpr ui::WindowDesc kDesc = Desc;
+    using Base::Base;
+
+  private:
+    ui::LResult DefaultProc(uint32_t msg, ui::WParam w, ui::LParam l) override {
+        if constexpr (MdiChild) {
+            return ui::DefMDIChildProc(this->Handle(), msg, w, l);
+        } else {
+            return Base::DefaultProc(msg, w, l);
+        }
     }
 };
-
-ui::WindowClass PlainClass(const char* name, ui::ColorRef background, bool arrow, void* instance,
-                           bool mdiChild = false) {
-    ui::WindowClass wc;
-    wc.name = name;
-    wc.style = ui::CS_HREDRAW | ui::CS_VREDRAW;
-    wc.proc = mdiChild ? ui::WindowObjectProc<PlainMdiChild> : ui::WindowObjectProc<PlainWindow>;
-    wc.windowExtraBytes = 4;
-    wc.instance = instance;
-    if (arrow) wc.cursor = ui::LoadCursor(nullptr, ui::IDC_ARROW);
-    wc.hasBackground = true;
-    wc.background = background;
-    return wc;
-}
 
 void MdiDestroyKind(ui::Hwnd client, WindowKind kind) {
     const ui::Hwnd h = GetWindowOfKind(kind);
@@ -106,16 +116,7 @@ const std::vector<GameWindowModule>& GameWindowModules() {
 }
 
 int RegisterWindowClasses(void* instance) {
-    ui::WindowClass frame;
-    frame.name = kFrameClassName;
-    frame.style = ui::CS_HREDRAW | ui::CS_VREDRAW | ui::CS_OWNDC;
-    frame.proc = HEZVGameFrameWindowProc;
-    frame.windowExtraBytes = 4;
-    frame.instance = instance;
-    frame.cursor = ui::LoadCursor(nullptr, ui::IDC_ARROW);
-    frame.hasBackground = true;
-    frame.background = ui::Rgb(128, 128, 128);
-    if (!RegisterOnce(frame)) return 0;
+    if (!RegisterFrameClass()) return 0;
 
     // Every class of the game's windows, in one place and order; a class whose window is made
     // later is there from the start all the same.
@@ -127,33 +128,21 @@ int RegisterWindowClasses(void* instance) {
     mapview::RegisterSelMapEditWindow();
     mapview::RegisterGraspWindowClass();
     const bool ok =
-        RegisterOnce(PlainClass(kOrganizeWindowClass, kLightGray, true, instance)) &&
-        registered(mapview::kRealViewWindowClass) && registered(kSelMapEditWindowClass) &&
-        RegisterOnce(PlainClass(kBackWindowClass, kBlack, false, instance)) &&
-        RegisterOnce(PlainClass(kSelGameWindowClass, kLightGray, false, instance)) &&
-        RegisterOnce(PlainClass(kSelPaletteWindowClass, kLightGray, true, instance, true)) &&
-        panels::RegisterHqWindowClass() && organize::RegisterTrashBoxWindow() != 0 &&
-        organize::RegisterTroopDisplayClasses() != 0 && panels::RegisterCommandWindowClass() &&
-        registered(mapview::kRealChileViewWindowClass) && RegisterChatWindowClass() &&
-        registered(mapview::kNowGraspWindowClass) && panels::RegisterToolBarClass() &&
-        panels::RegisterHelperWindowClass() && registered(mapview::kChileOpeningViewWindowClass);
+        PlainWindow<kOrganizeWindowDesc>::Register() && registered(mapview::kRealViewWindowClass) &&
+        registered(kSelMapEditWindowClass) && PlainWindow<kBackWindowDesc>::Register() &&
+        PlainWindow<kSelGameWindowDesc>::Register() &&
+        PlainWindow<kSelPaletteWindowDesc, true>::Register() && panels::RegisterHqWindowClass() &&
+        organize::RegisterTrashBoxWindow() != 0 && organize::RegisterTroopDisplayClasses() != 0 &&
+        panels::RegisterCommandWindowClass() && registered(mapview::kRealChileViewWindowClass) &&
+        RegisterChatWindowClass() && registered(mapview::kNowGraspWindowClass) &&
+        panels::RegisterToolBarClass() && panels::RegisterHelperWindowClass() &&
+        registered(mapview::kChileOpeningViewWindowClass);
     if (!ok) return 0;
     if (!skin::RegisterSkinControls(instance)) return 0;
     for (const GameWindowModule& m : Modules()) {
         if (m.registerClasses && !m.registerClasses()) return 0;
     }
     return 1;
-}
-
-ui::Hwnd CreateFrameWindow(void* instance, bool music) {
-    FrameCreateParams params;
-    params.music = music;
-    constexpr uint32_t style = ui::WS_CLIPCHILDREN | ui::WS_MAXIMIZE | ui::WS_SYSMENU |
-                               ui::WS_THICKFRAME | ui::WS_MINIMIZEBOX | ui::WS_MAXIMIZEBOX |
-                               ui::WS_CAPTION;
-    return ui::CreateWindowEx(0, kFrameClassName, GetFrameTitle(), style, ui::CW_USEDEFAULT,
-                              ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, ui::Hwnd{},
-                              0, instance, &params);
 }
 
 ui::Hwnd CreateRealViewWindow(void*, ui::Hwnd mdiClient) {

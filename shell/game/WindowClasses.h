@@ -40,6 +40,7 @@ struct GameWindowModule {
 };
 
 void AddGameWindowModule(GameWindowModule module);
+// The modules are the process's (ProgramParts.h): registered once, they join every run.
 // Forgets every module (tests).
 void ClearGameWindowModules();
 const std::vector<GameWindowModule>& GameWindowModules();
@@ -52,7 +53,7 @@ const std::vector<GameWindowModule>& GameWindowModules();
 int RegisterWindowClasses(void* instance);
 
 // Creators of the shell's windows. The frame's music may use the system's soundfont unless
-// `music` is false.
+// `music` is false. The frame works on the installed FrameSession: without one it is not made.
 ui::Hwnd CreateFrameWindow(void* instance, bool music = true);
 // The game map: an MDI child of the client, "地図".
 ui::Hwnd CreateRealViewWindow(void* instance, ui::Hwnd mdiClient);

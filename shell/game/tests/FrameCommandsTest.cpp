@@ -204,6 +204,35 @@ TEST(FrameCommands, EnabledStateFollowsTheModeAndTheWindowsThatExist) {
     });
 }
 
+// What a run plugs into the frame is that run's: the next run of the program (a test's, or a
+// lobby's second start in one process) starts with only its own commands and its own clock.
+TEST(FrameCommands, ARunsCommandsAndClockGoWithIt) {
+    // A command of no row, which nothing of the program installs or takes away.
+    constexpr int kPlugged = 49999;
+    int asked = 0;
+    {
+        ProgramRun first;
+        first.Run([&](ui::Hwnd frame) {
+            SetFrameCommandHandler(
+                kPlugged, [](ui::Hwnd, ui::WParam, ui::LParam) { return 1; },
+                [&] { return ++asked > 0; });
+            EXPECT_TRUE(IsFrameCommandAvailable(kPlugged));
+            EXPECT_TRUE(IsSimulationThreadStarted());
+            // Left installed on purpose: the run's end takes it away.
+            ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
+        });
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(IsSimulationThreadStarted()) << "no run, no clock";
+    ProgramRun second;
+    second.Run([&](ui::Hwnd frame) {
+        IsFrameCommandAvailable(kPlugged);
+        EXPECT_EQ(asked, 1) << "the first run's handler is not asked in the second";
+        EXPECT_TRUE(IsSimulationThreadStarted());
+        ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
+    });
+}
+
 // The map styles and the troop captions are each one choice of a group: the chosen item is
 // checked and the others of its group not, whatever the map window answers. A window toggle's
 // item is checked exactly while its window shows.

@@ -11,6 +11,8 @@
 #include "shell/ProgramServices.h"
 #include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
+#include "shell/game/FrameSession.h"
+#include "shell/game/GameMessages.h"
 #include "shell/game/ShellGameEvents.h"
 #include "shell/game/SimulationClock.h"
 
@@ -19,6 +21,7 @@ namespace {
 
 class ClockTest : public ::testing::Test {
   protected:
+    ClockTest() { services->frameSession = &session; }
     void SetUp() override {
         SetSimulationStep([this] {
             inStep.store(true);
@@ -39,6 +42,9 @@ class ClockTest : public ::testing::Test {
     }
     std::atomic<int> steps{0};
     std::atomic<bool> inStep{false};
+    // The thread is the session's: it goes before the session does (TearDown).
+    FrameSession session;
+    ScopedServices services;
 };
 
 TEST_F(ClockTest, ANeverResumedThreadStillStops) {
@@ -75,6 +81,37 @@ TEST_F(ClockTest, WithoutAThreadNothingIsDone) {
     SuspendClock();
     EXPECT_EQ(IsClockRunning(), 0);
     EXPECT_FALSE(WaitForParkedSimulationThread(0));
+}
+
+// The clock is the installed session's: another session (the next run of the program) starts
+// with none, a paused one's pause and a pending action stay behind, and without a session
+// nothing starts at all.
+TEST_F(ClockTest, TheClockIsTheSessions) {
+    ASSERT_EQ(StartSimulationThread(), 1);
+    PauseClock();
+    SetPendingNetAction(kNetActionQuit);
+    {
+        FrameSession next;
+        ScopedServices nextServices;
+        nextServices->frameSession = &next;
+        EXPECT_FALSE(IsSimulationThreadStarted());
+        EXPECT_FALSE(IsClockPaused());
+        EXPECT_EQ(GetPendingNetAction(), kNetActionNone);
+        EXPECT_EQ(StopSimulationThread(), 0) << "nothing of the other session's to stop";
+    }
+    EXPECT_TRUE(IsSimulationThreadStarted());
+    EXPECT_TRUE(IsClockPaused());
+    EXPECT_EQ(GetPendingNetAction(), kNetActionQuit);
+    {
+        ScopedServices none(ProgramServices{});
+        EXPECT_EQ(StartSimulationThread(), 0);
+        EXPECT_FALSE(IsSimulationThreadStarted());
+        SetPendingNetAction(kNetActionSave);
+        EXPECT_EQ(GetPendingNetAction(), kNetActionNone);
+    }
+    EXPECT_EQ(GetPendingNetAction(), kNetActionQuit);
+    UnpauseClock();
+    EXPECT_EQ(StopSimulationThread(), 1);
 }
 
 // A thread held at the pause goes on when the pause ends, or when the clock is stopped; without a
@@ -129,7 +166,8 @@ TEST(ClockWithAFight, ParkingTheClockEndsAStepsWaitForAFightOnScreen) {
     ASSERT_TRUE(ui::RegisterClass(wc));
     const ui::Hwnd manager = ui::CreateWindowEx(0, "EndlessFight", "", ui::WS_POPUP, 0, 0, 10, 10, {}, 0, nullptr, nullptr);
     WindowRegistry registry;
-    ScopedServices services(ProgramServices{.registry = &registry});
+    FrameSession session;
+    ScopedServices services(ProgramServices{.registry = &registry, .frameSession = &session});
     SetWindowOfKind(WindowKind::RealManager, manager);
 
     ShellGameEvents events;
