@@ -142,6 +142,11 @@ using MapFireAnimation = ui::PrivateMessage<WM_MAP_FIRE_ANIMATION, std::uint32_t
 using GraspResize = ui::PrivateMessage<WM_GRASP_RESIZE, ui::Unused, std::int16_t>;
 using GraspRebuild = ui::PrivateMessage<WM_GRASP_REBUILD>;
 
+// To the chat panel: its controls on (non-zero) or off, and its recipient boxes, all checked:
+// 0 those of the people who can read the line, 1 none (a spectator's), 2 and above left as they
+// are.
+using ChatSetMode = ui::PrivateMessage<WM_CHAT_SET_MODE, int, int>;
+
 // Skinned controls to their parent.
 using SkinPackClicked = ui::PrivateMessage<WM_SKIN_PACK_CLICKED, int>;      // control id
 using SkinLandChanged = ui::PrivateMessage<WM_SKIN_LAND_CHANGED, int>;      // control id

@@ -39,6 +39,7 @@ namespace zv::shell {
 
 class WindowRegistry;
 struct EditorWorld;
+struct ShellWorld;
 
 struct ProgramServices {
     // Null: the framework's built-in state (the executable's folder, no session).
@@ -57,6 +58,8 @@ struct ProgramServices {
     panels::PanelWorld* panels = nullptr;
     organize::OrganizeWorld* organize = nullptr;
     EditorWorld* editor = nullptr;
+    // Null: the program-wide shell world answers (CurrentShellWorld).
+    ShellWorld* shell = nullptr;
 };
 
 // Makes `services` the program's (null: none). The object must outlive its installation; its
