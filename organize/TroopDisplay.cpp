@@ -129,7 +129,7 @@ void Create(DisplayState& s) {
     if (s.organize && GetOrganizeState(*s.world).deployFlag == 1) {
         mapview::CreateRealChileViewWindow(s.window, kIdMapView);
         if (ui::Hwnd chat = shell::GetWindowOfKind(shell::WindowKind::ChatWindow)) {
-            ui::SendMessage(chat, WM_CHAT_SET_MODE, s.world->singlePlay ? 0 : 1, 0);
+            msg::ChatSetMode::Send(chat, s.world->singlePlay ? 0 : 1, 0);
             shell::AttachChatWindow(s.window);
         }
     }

@@ -494,7 +494,7 @@ void ParticipantsPage::OnShowPage(bool show) {
     if (const ui::Hwnd chat = shell::AttachChatWindow(h)) {
         ui::MoveWindow(chat, 20, 255, 456, 102, true);
         ui::ShowWindow(chat, ui::SW_SHOW);
-        ui::SendMessage(chat, zv::WM_CHAT_SET_MODE, 1, 1);
+        msg::ChatSetMode::Send(chat, 1, 1);
     }
     EnableSetupNextButton(h, false);
     // The slots known so far (a host alone has had no slot table yet).

@@ -7,15 +7,13 @@
 #include "platform/ui/CanvasConstants.h"
 #include "platform/ui/Window.h"
 #include "shell/Palettes.h"
+#include "shell/ShellWorld.h"
 
 namespace zv::shell {
 
 namespace {
 
-std::unique_ptr<fw::Dib> gSheetG;
-std::unique_ptr<fw::Dib> gSheetP;
-std::unique_ptr<fw::Dib> gFrameSheet;  // never loaded
-int gCurrentIndex = -1;
+ButtonSheets& Sheets() { return CurrentShellWorld().buttons; }
 
 std::array<ButtonFace, kButtonFaceCount> MakeFaceTable() {
     std::array<ButtonFace, kButtonFaceCount> t{};
@@ -38,9 +36,11 @@ std::array<ButtonFace, kButtonFaceCount> MakeFaceTable() {
     return t;
 }
 
-bool UsesSheetG(int index) { return gSheetG && index >= 0 && index < kFirstPanelFace; }
-bool UsesSheetP(int index) {
-    return gSheetP && index >= kFirstPanelFace && index < kButtonFaceCount;
+bool UsesSheetG(const ButtonSheets& sheets, int index) {
+    return sheets.g && index >= 0 && index < kFirstPanelFace;
+}
+bool UsesSheetP(const ButtonSheets& sheets, int index) {
+    return sheets.p && index >= kFirstPanelFace && index < kButtonFaceCount;
 }
 
 }  // namespace
@@ -53,24 +53,23 @@ const std::array<ButtonFace, kButtonFaceCount>& ButtonFaceTable() {
 int InitButtonBitmaps() { return LoadButtonBitmaps() ? 1 : 0; }
 
 int LoadButtonBitmaps() {
-    gFrameSheet.reset();
-    gSheetG.reset(new (std::nothrow) fw::Dib("Btn_gun.bmp"));
-    if (!gSheetG) return 0;
-    gSheetP.reset(new (std::nothrow) fw::Dib("Btn_pnl.bmp"));
-    if (!gSheetP) return 0;
+    ButtonSheets& sheets = Sheets();
+    sheets.g.reset(new (std::nothrow) fw::Dib("Btn_gun.bmp"));
+    if (!sheets.g) return 0;
+    sheets.p.reset(new (std::nothrow) fw::Dib("Btn_pnl.bmp"));
+    if (!sheets.p) return 0;
     return 1;
 }
 
 void FreeButtonBitmaps() {
-    gSheetG.reset();
-    gSheetP.reset();
-    gFrameSheet.reset();
+    ButtonSheets& sheets = Sheets();
+    sheets.g.reset();
+    sheets.p.reset();
 }
 
-fw::Dib* GetButtonSheetG() { return gSheetG.get(); }
-fw::Dib* GetButtonSheetP() { return gSheetP.get(); }
-fw::Dib* GetButtonFrameSheet() { return gFrameSheet.get(); }
-int GetCurrentButtonIndex() { return gCurrentIndex; }
+fw::Dib* GetButtonSheetG() { return Sheets().g.get(); }
+fw::Dib* GetButtonSheetP() { return Sheets().p.get(); }
+int GetCurrentButtonIndex() { return Sheets().currentIndex; }
 
 void DoNothing() {}
 
@@ -79,7 +78,7 @@ int DrawBitmapButton(ui::Hwnd parent, const ui::DrawItemStruct* item, fw::Dib* b
     if (item == nullptr || item->ctlType != ui::ODT_BUTTON) return 0;
     ui::Point at{item->rcItem.left, item->rcItem.top};
     ui::MapWindowPoints(item->hwndItem, parent, &at, 1);
-    gCurrentIndex = index;
+    Sheets().currentIndex = index;
     int state = 0;
     if (item->itemState & ui::ODS_DISABLED) {
         state = 2;
@@ -91,16 +90,19 @@ int DrawBitmapButton(ui::Hwnd parent, const ui::DrawItemStruct* item, fw::Dib* b
 
 int DrawButtonFace(ui::Hwnd button, ui::Canvas* dc, int x, int y, const ui::Rect& item,
                    fw::Dib* background, int state) {
-    const int index = gCurrentIndex;
-    const ui::RgbQuad* table = UsesSheetG(index)   ? GetPaletteTableA()
-                               : UsesSheetP(index) ? GetPaletteTableB()
-                                                   : GetPaletteTableC();
+    const ButtonSheets& sheets = Sheets();
+    const int index = sheets.currentIndex;
+    const bool sheetG = UsesSheetG(sheets, index);
+    const bool sheetP = UsesSheetP(sheets, index);
+    const ui::RgbQuad* table = sheetG   ? GetPaletteTableA()
+                               : sheetP ? GetPaletteTableB()
+                                        : GetPaletteTableC();
     const int width = item.right;
     const int height = item.bottom;
     if (width <= 0 || height <= 0) return 0;
     auto work = fw::Dib::CreateBlank(button, width, height, table);
     fw::HvDIBitBlt(work.get(), 0, 0, width, height, background, x, y, 0xFF);
-    fw::Dib* sheet = UsesSheetG(index) ? gSheetG.get() : UsesSheetP(index) ? gSheetP.get() : nullptr;
+    fw::Dib* sheet = sheetG ? sheets.g.get() : sheetP ? sheets.p.get() : nullptr;
     if (sheet) {
         const int h = item.bottom - item.top;
         const int w = item.right - item.left;

@@ -31,10 +31,10 @@ int InitButtonBitmaps();
 int LoadButtonBitmaps();
 void FreeButtonBitmaps();
 
-// The sheets as loaded (null before loading or after freeing). The frame sheet is never loaded.
+// The sheets as loaded (null before loading or after freeing). Both live in the shell world
+// (shell/ShellWorld.h).
 fw::Dib* GetButtonSheetG();
 fw::Dib* GetButtonSheetP();
-fw::Dib* GetButtonFrameSheet();
 
 // The index the last DrawBitmapButton call painted (-1 at load).
 int GetCurrentButtonIndex();

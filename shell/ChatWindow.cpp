@@ -8,58 +8,46 @@
 #include "framework/gui/WindowUtilities.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/DialogBase.h"
 #include "platform/ui/DialogConstants.h"
-#include "platform/ui/DialogObject.h"
-#include "platform/ui/SysColors.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "rules/records/MapRecords.h"
+#include "shell/MessageTypes.h"
 #include "shell/ShellDialogs.h"
+#include "shell/ShellWorld.h"
 #include "shell/WindowRegistry.h"
 
 namespace zv::shell {
 
 namespace {
 
-constexpr const char* kChatClass = "ChatWindow";
 constexpr int kEscapeChar = 0x1B;
-ChatSession* gSession = nullptr;
-// The wait window that is up (at most one).
-ui::Hwnd gWaitWindow{};
 
 std::string Sjis(const char* utf8) { return core::Utf8ToSjis(utf8); }
 
-bool SlotHoldsValue(uint32_t value) {
-    if (!gSession) return false;
+bool SlotHoldsValue(ChatSession* session, uint32_t value) {
+    if (!session) return false;
     for (int slot = 0; slot < 6; ++slot) {
-        if (gSession->SlotValue(slot) == value) return true;
+        if (session->SlotValue(slot) == value) return true;
     }
     return false;
 }
 
 // The chat panel: its controls, the faces they are drawn in and the edit line's own procedure.
-class ChatWindow : public ui::WindowObject {
+class ChatWindow final : public ui::WindowBase<ChatWindow, ShellWorld> {
   public:
-    using WindowObject::WindowObject;
+    // In the button face's grey (the system colour table's fixed entry).
+    static constexpr ui::WindowDesc kDesc{.className = "ChatWindow",
+                                          .cursor = ui::IDC_ARROW,
+                                          .hasBackground = true,
+                                          .background = ui::Rgb(192, 192, 192),
+                                          .style = ui::WS_CHILD | ui::WS_CLIPCHILDREN};
+    using Messages = ui::Handles<msg::ChatSetMode>;
+    using WindowBase::WindowBase;
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        switch (msg) {
-            case ui::WM_CREATE:
-                MakeControls();
-                return 0;
-            case ui::WM_DESTROY:
-                OnDestroy();
-                return 0;
-            case ui::WM_COMMAND:
-                return OnCommand(ui::LoWord(w));
-            case WM_CHAT_SET_MODE:
-                SetMode(int(w), int(l));
-                return 0;
-            default:
-                return Default(msg, w, l);
-        }
-    }
+    void On(msg::ChatSetMode, int enable, int mode);
 
     // The edit line's messages: Enter sends the line, Escape clears it.
     ui::LResult EditMessage(ui::Hwnd edit, uint32_t msg, ui::WParam w, ui::LParam l) {
@@ -88,31 +76,33 @@ class ChatWindow : public ui::WindowObject {
     }
 
   private:
-    void MakeControls();
-    void OnDestroy() {
+    bool OnCreate() override;
+    void OnDestroy() override {
         for (int id = kIdChatList; id <= kIdChatMessageLabel; ++id) {
             if (ui::Hwnd c = ui::GetDlgItem(Handle(), id)) ui::SendMessage(c, ui::WM_SETFONT, 0, 0);
         }
     }
-    ui::LResult OnCommand(int id) {
+    void OnCommand(int id, int, ui::Hwnd) override {
         const ui::Hwnd edit = ui::GetDlgItem(Handle(), kIdChatEdit);
         switch (id) {
             case ui::IDOK: {
                 std::string text = ui::GetWindowText(edit);
                 text.resize(core::SjisCutLength(text, kChatEditLimit));
                 const uint16_t mask = CheckedRecipients(Handle());
-                if (gSession) gSession->SendChat(mask, text, true);
+                if (ChatSession* session = Context().chatSession)
+                    session->SendChat(mask, text, true);
                 ui::SetWindowText(edit, "");
-                return 1;
+                Answer(1);
+                break;
             }
             case ui::IDCANCEL:
                 ui::SetWindowText(edit, "");
-                return 1;
+                Answer(1);
+                break;
             default:
-                return 0;
+                break;
         }
     }
-    void SetMode(int enable, int mode);
 
     std::optional<ui::Font> font_;
     std::optional<ui::Font> recipientFont_;
@@ -120,13 +110,13 @@ class ChatWindow : public ui::WindowObject {
 };
 
 ui::LResult ChatEditProc(ui::Hwnd edit, uint32_t msg, ui::WParam w, ui::LParam l) {
-    if (ChatWindow* chat = ui::WindowObjectOf<ChatWindow>(ui::GetParent(edit), kChatClass)) {
+    if (ChatWindow* chat = ChatWindow::Of(ui::GetParent(edit))) {
         return chat->EditMessage(edit, msg, w, l);
     }
     return ui::DefWindowProc(edit, msg, w, l);
 }
 
-void ChatWindow::MakeControls() {
+bool ChatWindow::OnCreate() {
     const ui::Hwnd chat = Handle();
     font_ = fw::CreateJapaneseFont(12, 1, 1);
     const auto font = reinterpret_cast<ui::WParam>(&*font_);
@@ -158,9 +148,11 @@ void ChatWindow::MakeControls() {
             edit, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(&ChatEditProc)));
     }
     make("STATIC", Sjis("伝言"), 0, kIdChatMessageLabel, 4, 82, 50, 16);
+    return true;
 }
 
-void ChatWindow::SetMode(int enable, int mode) {
+void ChatWindow::On(msg::ChatSetMode, int enable, int mode) {
+    ChatSession* session = Context().chatSession;
     const ui::Hwnd chat = Handle();
     for (int id : {kIdChatList, kIdChatRecipientsLabel, kIdChatEdit, kIdChatMessageLabel}) {
         ui::EnableWindow(ui::GetDlgItem(chat, id), enable != 0);
@@ -173,10 +165,10 @@ void ChatWindow::SetMode(int enable, int mode) {
         bool on = false;
         if (mode == 0 && enable) {
             if (k >= 4) {
-                on = SlotHoldsValue(uint32_t(k + 1));  // 観戦1: 5, 観戦2: 6
+                on = SlotHoldsValue(session, uint32_t(k + 1));  // 観戦1: 5, 観戦2: 6
             } else {
                 const int participation =
-                    gSession ? gSession->CountryParticipation(k) : ChatSession::kPlayedByNoPerson;
+                    session ? session->CountryParticipation(k) : ChatSession::kPlayedByNoPerson;
                 on = (participation == ChatSession::kPlayedByPerson ||
                       participation == ChatSession::kPlayedBySpectator) &&
                      k != own;
@@ -188,8 +180,8 @@ void ChatWindow::SetMode(int enable, int mode) {
 
 }  // namespace
 
-void SetChatSession(ChatSession* session) { gSession = session; }
-ChatSession* GetChatSession() { return gSession; }
+void SetChatSession(ChatSession* session) { CurrentShellWorld().chatSession = session; }
+ChatSession* GetChatSession() { return CurrentShellWorld().chatSession; }
 
 uint16_t CheckedRecipients(ui::Hwnd window) {
     uint16_t mask = 0;
@@ -201,26 +193,10 @@ uint16_t CheckedRecipients(ui::Hwnd window) {
     return mask;
 }
 
-ui::LResult ChatWindowProc(ui::Hwnd chat, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<ChatWindow>(chat, msg, w, l);
-}
-
-bool RegisterChatWindowClass() {
-    ui::WindowClass existing;
-    if (ui::GetClassInfo(kChatClass, &existing)) return true;
-    ui::WindowClass wc;
-    wc.name = kChatClass;
-    wc.proc = ChatWindowProc;
-    wc.hasBackground = true;
-    wc.background = ui::GetSysColor(ui::COLOR_BTNFACE);
-    wc.cursor = ui::LoadCursor(nullptr, 32512);
-    return ui::RegisterClass(wc);
-}
+bool RegisterChatWindowClass() { return ChatWindow::Register(); }
 
 ui::Hwnd CreateChatWindow(ui::Hwnd parent, int id) {
-    if (!RegisterChatWindowClass()) return {};
-    const ui::Hwnd chat = ui::CreateWindowEx(0, kChatClass, "", ui::WS_CHILD | ui::WS_CLIPCHILDREN,
-                                             0, 0, 456, 102, parent, id, nullptr, nullptr);
+    const ui::Hwnd chat = ChatWindow::Create(CurrentShellWorld(), parent, id, 0, 0, 456, 102);
     SetWindowOfKind(WindowKind::ChatWindow, chat);
     return chat;
 }
@@ -247,7 +223,8 @@ void ClearChatLog() {
 int AddChatLine(const std::string& text, uint16_t recipients) {
     const ui::Hwnd list = ui::GetDlgItem(GetChatWindow(), kIdChatList);
     if (!list) return 0;
-    const int state = gSession ? gSession->SessionState() : 0;
+    ChatSession* session = GetChatSession();
+    const int state = session ? session->SessionState() : 0;
     if (state == ChatSession::kStateSettingsDone || state == ChatSession::kStateStarted) {
         const int own = fw::GetPlayerCountry();
         if (own > 15 || !(recipients & (1u << own))) return 0;
@@ -270,7 +247,8 @@ int AddChatLine(const uint8_t* line) {
 }
 
 int SendChatFromDialog(ui::Hwnd dialog, const char* text) {
-    if (gSession && text) gSession->SendChat(CheckedRecipients(dialog), text, true);
+    ChatSession* session = GetChatSession();
+    if (session && text) session->SendChat(CheckedRecipients(dialog), text, true);
     return 1;
 }
 
@@ -279,51 +257,43 @@ int SendChatFromDialog(ui::Hwnd dialog, const char* text) {
 namespace {
 
 // The chat panel, borrowed for as long as the wait window is up.
-class NetworkWaitWindow : public ui::DialogObject {
+class NetworkWaitWindow final : public ui::DialogBase<NetworkWaitWindow, ShellWorld> {
   public:
-    using DialogObject::DialogObject;
-    intptr_t Dispatch(uint32_t msg, ui::WParam, ui::LParam) {
-        switch (msg) {
-            case ui::WM_INITDIALOG:
-                OnInitDialog();
-                return 1;
-            case ui::WM_DESTROY:
-                DetachChatWindow();
-                if (gWaitWindow == Handle()) gWaitWindow = {};
-                return 0;
-            default:
-                return 0;
-        }
-    }
+    using DialogBase::DialogBase;
 
   private:
-    void OnInitDialog() {
+    bool OnInit() override {
         fw::CenterWindowOnScreen(Handle(), 462, 128, 0);
         const ui::Hwnd chat = AttachChatWindow(Handle());
-        if (!chat) return;
+        if (!chat) return true;
         const bool spectator = fw::GetPlayerCountry() >= rules::kCountryCount;
-        ui::SendMessage(chat, WM_CHAT_SET_MODE, 1, spectator ? 1 : 0);
+        msg::ChatSetMode::Send(chat, 1, spectator ? 1 : 0);
         ui::MoveWindow(chat, 0, 0, 456, 102, true);
         ui::ShowWindow(chat, ui::SW_SHOW);
+        return true;
+    }
+    void OnDestroy() override {
+        DetachChatWindow();
+        if (Context().waitWindow == Handle()) Context().waitWindow = {};
     }
 };
 
 }  // namespace
 
-intptr_t NetworkWaitWindowProc(ui::Hwnd dlg, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::DialogObjectProc<NetworkWaitWindow>(dlg, msg, w, l);
-}
-
 ui::Hwnd CreateNetworkWaitWindow(ui::Hwnd owner) {
     // One at a time: the panel lives in whichever is up.
     if (const ui::Hwnd up = GetNetworkWaitWindow()) return up;
     RegisterShellDialogs();
-    gWaitWindow = ui::CreateDialogParam(nullptr, kNetworkWaitDialog, owner, NetworkWaitWindowProc, 0);
-    if (gWaitWindow) ui::ShowWindow(gWaitWindow, ui::SW_SHOW);
-    return gWaitWindow;
+    ShellWorld& world = CurrentShellWorld();
+    world.waitWindow = NetworkWaitWindow::Open(world, owner, kNetworkWaitDialog);
+    if (world.waitWindow) ui::ShowWindow(world.waitWindow, ui::SW_SHOW);
+    return world.waitWindow;
 }
 
-ui::Hwnd GetNetworkWaitWindow() { return ui::IsWindow(gWaitWindow) ? gWaitWindow : ui::Hwnd{}; }
+ui::Hwnd GetNetworkWaitWindow() {
+    const ui::Hwnd window = CurrentShellWorld().waitWindow;
+    return ui::IsWindow(window) ? window : ui::Hwnd{};
+}
 
 void CloseNetworkWaitWindow() {
     if (fw::GetPlayerCountry() < rules::kCountryCount) return;
@@ -332,7 +302,7 @@ void CloseNetworkWaitWindow() {
 
 void DestroyNetworkWaitWindow() {
     if (const ui::Hwnd w = GetNetworkWaitWindow()) ui::DestroyWindow(w);
-    gWaitWindow = {};
+    CurrentShellWorld().waitWindow = {};
 }
 
 }  // namespace zv::shell

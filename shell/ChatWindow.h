@@ -59,7 +59,6 @@ ChatSession* GetChatSession();
 bool RegisterChatWindowClass();
 // Creates the hidden panel as a child of `parent` and registers it as kind ChatWindow.
 ui::Hwnd CreateChatWindow(ui::Hwnd parent, int id);
-ui::LResult ChatWindowProc(ui::Hwnd, uint32_t, ui::WParam, ui::LParam);
 ui::Hwnd GetChatWindow();
 
 // Re-parents the panel into `newParent` and returns it; DetachChatWindow gives it back to the
@@ -83,7 +82,6 @@ uint16_t CheckedRecipients(ui::Hwnd window);
 // The modeless network wait window (dialog 365 "チャット") with the panel inside; the one that
 // is up already when there is one.
 ui::Hwnd CreateNetworkWaitWindow(ui::Hwnd owner);
-intptr_t NetworkWaitWindowProc(ui::Hwnd, uint32_t, ui::WParam, ui::LParam);
 ui::Hwnd GetNetworkWaitWindow();
 // Destroys the wait window when the local player is a spectator (country 4 and above).
 void CloseNetworkWaitWindow();

@@ -166,6 +166,11 @@ using SetNetworkTarget = ui::PrivateMessage<WM_SET_NETWORK_TARGET>;
 using AllianceProposal = ui::PrivateMessage<WM_ALLIANCE_PROPOSAL>;
 using AllianceAnswer = ui::PrivateMessage<WM_ALLIANCE_ANSWER, int>;
 
+// To the chat panel: its controls on (non-zero) or off, and its recipient boxes, all checked:
+// 0 those of the people who can read the line, 1 none (a spectator's), 2 and above left as they
+// are.
+using ChatSetMode = ui::PrivateMessage<WM_CHAT_SET_MODE, int, int>;
+
 // Skinned controls to their parent.
 using SkinPackClicked = ui::PrivateMessage<WM_SKIN_PACK_CLICKED, int>;      // control id
 using SkinLandChanged = ui::PrivateMessage<WM_SKIN_LAND_CHANGED, int>;      // control id

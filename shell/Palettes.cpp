@@ -5,18 +5,15 @@
 #include <optional>
 
 #include "framework/Dib.h"
+#include "shell/ShellWorld.h"
 
 namespace zv::shell {
 
 namespace {
 
-using Table = std::array<ui::RgbQuad, kPaletteEntries>;
-Table gTableA{};
-Table gTableB{};
-Table gTableC{};
-Table gTableD{};
-Table gSystemTable{};  // behind the game palette
-std::optional<ui::LogicalPalette> gGamePalette;
+using Table = PaletteTables::Table;
+
+PaletteTables& Tables() { return CurrentShellWorld().palettes; }
 
 void LoadTable(const char* file, Table& table) {
     fw::Dib dib(file);
@@ -35,30 +32,24 @@ uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 }  // namespace
 
 void LoadPalettes(ui::Hwnd /*frame*/) {
-    LoadTable("pal3.bmp", gTableB);
-    LoadTable("pal2.bmp", gTableA);
-    LoadTable("palette.bmp", gTableC);
+    PaletteTables& tables = Tables();
+    LoadTable("pal3.bmp", tables.b);
+    LoadTable("pal2.bmp", tables.a);
+    LoadTable("palette.bmp", tables.c);
 }
 
-const ui::RgbQuad* GetPaletteTableA() { return gTableA.data(); }
-const ui::RgbQuad* GetPaletteTableB() { return gTableB.data(); }
-const ui::RgbQuad* GetPaletteTableC() { return gTableC.data(); }
+const ui::RgbQuad* GetPaletteTableA() { return Tables().a.data(); }
+const ui::RgbQuad* GetPaletteTableB() { return Tables().b.data(); }
+const ui::RgbQuad* GetPaletteTableC() { return Tables().c.data(); }
 
 void SetPaletteTableD(const ui::RgbQuad* table) {
-    if (table) std::memcpy(gTableD.data(), table, sizeof gTableD);
+    if (table) std::memcpy(Tables().d.data(), table, sizeof(Table));
 }
 void SetPaletteTableC(const ui::RgbQuad* table) {
-    if (table) std::memcpy(gTableC.data(), table, sizeof gTableC);
+    if (table) std::memcpy(Tables().c.data(), table, sizeof(Table));
 }
 
-void ResetPaletteTables() {
-    gTableA = {};
-    gTableB = {};
-    gTableC = {};
-    gTableD = {};
-    gSystemTable = {};
-    gGamePalette.reset();
-}
+void ResetPaletteTables() { Tables() = {}; }
 
 int RealizeGamePalette(ui::Hwnd /*window*/) {
     // Only palette-based devices of 8 bits or less need a realised palette; every surface of the
@@ -66,15 +57,19 @@ int RealizeGamePalette(ui::Hwnd /*window*/) {
     return 0;
 }
 
-const ui::LogicalPalette* GetGamePalette() { return gGamePalette ? &*gGamePalette : nullptr; }
+const ui::LogicalPalette* GetGamePalette() {
+    const PaletteTables& tables = Tables();
+    return tables.gamePalette ? &*tables.gamePalette : nullptr;
+}
 
 int DeleteGamePalette() {
-    if (!gGamePalette) return 0;
-    gGamePalette.reset();
+    PaletteTables& tables = Tables();
+    if (!tables.gamePalette) return 0;
+    tables.gamePalette.reset();
     return 1;
 }
 
-const ui::RgbQuad* GetSystemColorTable() { return gSystemTable.data(); }
+const ui::RgbQuad* GetSystemColorTable() { return Tables().system.data(); }
 
 void GetStaticSystemColors(ui::Canvas* /*dc*/, ui::PaletteEntry* out) {
     if (out == nullptr) return;

@@ -12,7 +12,7 @@
 #include "platform/core/Sjis.h"
 #include "platform/ui/CanvasConstants.h"
 #include "platform/ui/Dialog.h"
-#include "platform/ui/DialogObject.h"
+#include "platform/ui/DialogBase.h"
 #include "platform/ui/Window.h"
 #include "rules/context/GameContext.h"
 #include "rules/context/TableDirectory.h"
@@ -21,14 +21,12 @@
 #include "rules/records/TroopCursor.h"
 #include "shell/Palettes.h"
 #include "shell/ShellDialogs.h"
+#include "shell/ShellWorld.h"
 #include "shell/WindowRegistry.h"
 
 namespace zv::shell {
 
 namespace {
-
-ui::Hwnd gInfoWindow{};
-uint32_t gCursorHex = kNoCursorHex;
 
 // A picture file: from the window's kept pictures when it gives them, else read into `once`.
 fw::Dib* Picture(const char* file, fw::DibFiles* pictures, std::optional<fw::Dib>& once) {
@@ -58,8 +56,8 @@ std::unique_ptr<rules::GameContext> ContextOnCursor() {
 
 }  // namespace
 
-void SetInfoPictureGlobal(ui::Hwnd window) { gInfoWindow = window; }
-ui::Hwnd GetInfoPictureGlobal() { return gInfoWindow; }
+void SetInfoPictureGlobal(ui::Hwnd window) { CurrentShellWorld().infoWindow = window; }
+ui::Hwnd GetInfoPictureGlobal() { return CurrentShellWorld().infoWindow; }
 
 int LoadUnitPicture(fw::Dib* dst, int picture, int /*unused*/, int x, int y, int sizeFlag,
                     int halfFlag, int slotWidth, fw::DibFiles* pictures) {
@@ -192,11 +190,13 @@ int LoadHexBitmaps(ui::Hwnd window, fw::Dib* dst, int x, int y, int landKind, in
 
 // ---- cursor hex -------------------------------------------------------------------------------
 
-void SetCursorHex(int x, int y) { gCursorHex = uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16; }
+void SetCursorHex(int x, int y) {
+    CurrentShellWorld().cursorHex = uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16;
+}
 
 uint32_t GetCursorHex() {
     if (!GetWindowOfKind(WindowKind::MapWnd)) return kNoCursorHex;
-    return gCursorHex;
+    return CurrentShellWorld().cursorHex;
 }
 
 int DrawCursorHexPicture(int x, int y, fw::Dib* dst) {
@@ -228,10 +228,6 @@ int DrawCursorHexPicture(int x, int y, fw::Dib* dst) {
 }
 
 namespace {
-std::string& StaticText(int which) {
-    static std::string texts[2];
-    return texts[which];
-}
 const std::string& Nashi() {
     static const std::string kText = core::Utf8ToSjis("なし");
     return kText;
@@ -239,7 +235,7 @@ const std::string& Nashi() {
 }  // namespace
 
 const char* GetCursorHexTerrainText() {
-    std::string& out = StaticText(0);
+    std::string& out = CurrentShellWorld().terrainText;
     auto ctx = ContextOnCursor();
     if (!ctx) {
         out = Nashi();
@@ -277,7 +273,7 @@ int DrawCursorTroopPicture(int x, int y, fw::Dib* dst) {
 }
 
 const char* GetTroopNameText() {
-    std::string& out = StaticText(1);
+    std::string& out = CurrentShellWorld().troopNameText;
     out = Nashi();
     auto ctx = ContextOnCursor();
     if (!ctx) return out.c_str();
@@ -310,48 +306,42 @@ void ComposePicturePage(fw::Dib* work, fw::Dib* clear, fw::Dib* const pages[3], 
 namespace {
 
 // Three pages of pictures, a page further at each left click.
-class PictureDialog : public ui::DialogObject {
+class PictureDialog final : public ui::DialogBase<PictureDialog, ShellWorld> {
   public:
-    using DialogObject::DialogObject;
-    intptr_t Dispatch(uint32_t msg, ui::WParam, ui::LParam) {
-        switch (msg) {
-            case ui::WM_INITDIALOG:
-                OnInitDialog();
-                return 1;
-            case ui::WM_PAINT:
-                fw::PaintWindowFromBitmap(Handle(), work_.get());
-                return 1;
-            case ui::WM_ERASEBKGND:
-                return 1;
-            case ui::WM_LBUTTONDOWN:
-                OnLButtonDown();
-                return 1;
-            case ui::WM_RBUTTONDOWN:
-            case ui::WM_CLOSE:
-                End(1);
-                return 1;
-            default:
-                return 0;
-        }
-    }
+    using DialogBase::DialogBase;
 
   private:
-    void OnInitDialog() {
+    bool OnInit() override {
         pages_[0] = std::make_unique<fw::Dib>("tyo\\pro01.bmp");
         pages_[1] = std::make_unique<fw::Dib>("tyo\\pro02.bmp");
         pages_[2] = std::make_unique<fw::Dib>("tyo\\pro03.bmp");
         const int w = pages_[0]->HasBits() ? pages_[0]->GetWidth() : 320;
         const int h = pages_[0]->HasBits() ? pages_[0]->GetHeight() : 240;
-        work_ = fw::Dib::CreateBlank(Handle(), w, h, GetPaletteTableC());
-        clear_ = fw::Dib::CreateBlank(Handle(), w, h, GetPaletteTableC());
+        const ui::RgbQuad* table = Context().palettes.c.data();
+        work_ = fw::Dib::CreateBlank(Handle(), w, h, table);
+        clear_ = fw::Dib::CreateBlank(Handle(), w, h, table);
         fw::CenterWindowOnScreen(Handle(), w, h, 0);
         step_ = 0;
+        return true;
     }
-    void OnLButtonDown() {
+    void OnLButtonDown(ui::Point, uint32_t) override {
         fw::Dib* const pages[3] = {pages_[0].get(), pages_[1].get(), pages_[2].get()};
         ComposePicturePage(work_.get(), clear_.get(), pages, step_);
         ++step_;
         ui::InvalidateRect(Handle(), nullptr, false);
+    }
+    void OnRButtonDown(ui::Point, uint32_t) override { End(1); }
+    void OnClose() override { End(1); }
+    intptr_t OnMessage(uint32_t msg, ui::WParam, ui::LParam) override {
+        switch (msg) {
+            case ui::WM_PAINT:
+                fw::PaintWindowFromBitmap(Handle(), work_.get());
+                return 1;
+            case ui::WM_ERASEBKGND:
+                return 1;
+            default:
+                return 0;
+        }
     }
 
     std::unique_ptr<fw::Dib> pages_[3];
@@ -364,7 +354,7 @@ class PictureDialog : public ui::DialogObject {
 
 int ShowPictureDialog(ui::Hwnd parent) {
     RegisterShellDialogs();
-    ui::DialogBoxParam(nullptr, kPictureDialog, parent, ui::DialogObjectProc<PictureDialog>, 0);
+    PictureDialog::Run(CurrentShellWorld(), parent, kPictureDialog);
     return 1;
 }
 

@@ -40,6 +40,7 @@ namespace zv::shell {
 class WindowRegistry;
 struct EditorWorld;
 struct FrameSession;
+struct ShellWorld;
 
 struct ProgramServices {
     // Null: the framework's built-in state (the executable's folder, no session).
@@ -60,6 +61,8 @@ struct ProgramServices {
     EditorWorld* editor = nullptr;
     // The game program's frame and clock (shell/game).
     FrameSession* frameSession = nullptr;
+    // Null: the program-wide shell world answers (CurrentShellWorld).
+    ShellWorld* shell = nullptr;
 };
 
 // Makes `services` the program's (null: none). The object must outlive its installation; its

@@ -12,6 +12,8 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Window.h"
+#include "shell/MessageTypes.h"
+#include "shell/ShellWorld.h"
 
 namespace zv::shell {
 
@@ -116,11 +118,10 @@ void ReadAhead(const std::string& file, std::string_view section) {
     }
 }
 
-void NoCheckMarks(int, int) {}
-std::atomic<MenuCheckHook> gMenuCheckHook{&NoCheckMarks};
-
 void CheckMark(int command, int value) {
-    gMenuCheckHook.load()(command, value != 0 ? 1 : 0);
+    // The game's marks need nothing: without a hook nothing is called.
+    if (const MenuCheckHook hook = CurrentShellWorld().menuCheckHook.load())
+        hook(command, value != 0 ? 1 : 0);
 }
 
 }  // namespace
@@ -300,7 +301,7 @@ void SaveWindowPlacement(int kind) {
 }
 
 void SetMenuCheckHook(MenuCheckHook hook) {
-    gMenuCheckHook.store(hook ? hook : &NoCheckMarks);
+    CurrentShellWorld().menuCheckHook.store(hook);
 }
 
 int ApplyDisplaySettings() {
@@ -329,14 +330,14 @@ int ApplyDisplaySettings() {
     } options[] = {{1, GetMapSize()}, {2, GetMapFrame()}, {3, GetSupply()},
                    {4, GetMove()},    {6, GetLader()},    {0, GetMapOption()}};
     for (const auto& o : options) {
-        ui::SendMessage(map, WM_MAP_SET_OPTION, ui::WParam(o.option), ui::LParam(o.value));
+        msg::MapDisplaySetting::Send(map, o.option, o.value);
     }
     // The troop captions are set to the stored mode outright. Stepping them on
     // (kCmdCycleTroopDisplay) as many times as the stored number moved a map that already showed
     // a mode somewhere else on every re-application.
     const int troop = GetTroop();
-    ui::SendMessage(map, WM_MAP_SET_OPTION, ui::WParam(kMapOptionTroopCaptions),
-                    ui::LParam(troop >= 0 && troop <= 4 ? troop : 0));
+    const int captions = troop >= 0 && troop <= 4 ? troop : 0;
+    msg::MapDisplaySetting::Send(map, kMapOptionTroopCaptions, captions);
     return 1;
 }
 

@@ -19,16 +19,18 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogConstants.h"
-#include "platform/ui/DialogObject.h"
+#include "platform/ui/DialogBase.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "rules/context/TableDirectory.h"
 #include "shell/FrameCommands.h"
+#include "shell/MessageTypes.h"
 #include "shell/ShellTables.h"
+#include "shell/ShellWorld.h"
 #include "shell/WindowRegistry.h"
 
 namespace zv::shell {
@@ -168,51 +170,27 @@ void FillVersionList(ui::Hwnd dialog) {
 namespace {
 
 // A dialog that only closes: OK or Cancel (and the close box) end it with 1.
-class StaffDialog : public ui::DialogObject {
+class StaffDialog final : public ui::DialogBase<StaffDialog, ShellWorld> {
   public:
-    using DialogObject::DialogObject;
-    intptr_t Dispatch(uint32_t msg, ui::WParam w, ui::LParam) {
-        switch (msg) {
-            case ui::WM_INITDIALOG:
-                CenterAtOwnSize(Handle());
-                return 1;
-            case ui::WM_COMMAND:
-                OnCommand(ui::LoWord(w));
-                return 1;
-            case ui::WM_CLOSE:
-                End(1);
-                return 1;
-            default:
-                return 0;
-        }
-    }
+    using DialogBase::DialogBase;
 
   private:
-    void OnCommand(int id) {
+    bool OnInit() override {
+        CenterAtOwnSize(Handle());
+        return true;
+    }
+    void OnCommand(int id, int, ui::Hwnd) override {
         if (id == ui::IDOK || id == ui::IDCANCEL) End(1);
     }
+    void OnClose() override { End(1); }
 };
 
-class VersionDialog : public ui::DialogObject {
+class VersionDialog final : public ui::DialogBase<VersionDialog, ShellWorld> {
   public:
-    using DialogObject::DialogObject;
-    intptr_t Dispatch(uint32_t msg, ui::WParam w, ui::LParam) {
-        switch (msg) {
-            case ui::WM_INITDIALOG:
-                OnInitDialog();
-                return 1;
-            case ui::WM_COMMAND:
-                return OnCommand(ui::LoWord(w));
-            case ui::WM_CLOSE:
-                End(1);
-                return 1;
-            default:
-                return 0;
-        }
-    }
+    using DialogBase::DialogBase;
 
   private:
-    void OnInitDialog() {
+    bool OnInit() override {
         // The title in the game's heavy type; the dialog outlives its controls, so the title
         // keeps its face to the end.
         titleFont_ = fw::CreateJapaneseFont(20, 0, 1);
@@ -220,66 +198,60 @@ class VersionDialog : public ui::DialogObject {
                         reinterpret_cast<ui::WParam>(&*titleFont_), 0);
         FillVersionList(Handle());
         CenterAtOwnSize(Handle());
+        return true;
     }
-    intptr_t OnCommand(int id) {
+    void OnCommand(int id, int, ui::Hwnd) override {
         switch (id) {
             case ui::IDOK:
             case ui::IDCANCEL:
                 End(1);
-                return 1;
+                break;
             case kIdStaffButton:
-                ShowStaffDialog(Handle());
-                return 1;
+                StaffDialog::Run(Context(), Handle(), kStaffDialog);
+                break;
             default:
-                return 0;
+                Default();
+                break;
         }
     }
+    void OnClose() override { End(1); }
 
     std::optional<ui::Font> titleFont_;
 };
 
 // The hidden progress box of a data transfer: it only centres itself.
-class ProgressDialog : public ui::DialogObject {
+class ProgressDialog final : public ui::DialogBase<ProgressDialog, ShellWorld> {
   public:
-    using DialogObject::DialogObject;
-    intptr_t Dispatch(uint32_t msg, ui::WParam, ui::LParam) {
-        if (msg != ui::WM_INITDIALOG) return 0;
+    using DialogBase::DialogBase;
+
+  private:
+    bool OnInit() override {
         CenterAtOwnSize(Handle());
-        return 1;
+        return true;
     }
 };
 
 // The in-game system menu: the dialog holds the mouse, and a release over a button chooses it.
-class SystemMenuDialog : public ui::DialogObject {
+class SystemMenuDialog final : public ui::DialogBase<SystemMenuDialog, ShellWorld> {
   public:
-    using DialogObject::DialogObject;
-    intptr_t Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        switch (msg) {
-            case ui::WM_INITDIALOG:
-                CenterAtOwnSize(Handle());
-                ui::SetCapture(Handle());
-                return 1;
-            case ui::WM_LBUTTONUP:
-                OnLButtonUp({ui::GetXLParam(l), ui::GetYLParam(l)});
-                return 1;
-            case ui::WM_COMMAND:
-                return OnCommand(ui::LoWord(w));
-            case ui::WM_DESTROY:
-                if (ui::GetCapture() == Handle()) ui::ReleaseCapture();
-                return 0;
-            default:
-                return 0;
-        }
-    }
+    using DialogBase::DialogBase;
 
   private:
-    void OnLButtonUp(ui::Point p) {
-        const ui::Hwnd child = ui::ChildWindowFromPoint(Handle(), p);
+    bool OnInit() override {
+        CenterAtOwnSize(Handle());
+        ui::SetCapture(Handle());
+        return true;
+    }
+    void OnDestroy() override {
+        if (ui::GetCapture() == Handle()) ui::ReleaseCapture();
+    }
+    void OnLButtonUp(ui::Point at, uint32_t) override {
+        const ui::Hwnd child = ui::ChildWindowFromPoint(Handle(), at);
         if (child && child != Handle()) {
             ui::SendMessage(Handle(), ui::WM_COMMAND, ui::WParam(ui::GetDlgCtrlID(child)), 0);
         }
     }
-    intptr_t OnCommand(int id) {
+    void OnCommand(int id, int, ui::Hwnd) override {
         intptr_t result = 0;
         switch (id) {
             case kIdSystemReturnToTitle:
@@ -298,79 +270,72 @@ class SystemMenuDialog : public ui::DialogObject {
                 result = ui::IDCANCEL;
                 break;
             default:
-                return 0;
+                Default();
+                return;
         }
         End(result);
-        return 1;
     }
 };
 
-class EditorAboutDialog : public ui::DialogObject {
+class EditorAboutDialog final : public ui::DialogBase<EditorAboutDialog, ShellWorld> {
   public:
-    using DialogObject::DialogObject;
-    intptr_t Dispatch(uint32_t msg, ui::WParam w, ui::LParam) {
-        switch (msg) {
-            case ui::WM_INITDIALOG:
-                ui::SetDlgItemText(Handle(), kIdAboutText,
-                                   Sjis("ZV6 マップエディタ\r\nVer 0.00\r\n(C) ZV6 開発チーム"));
-                CenterAtOwnSize(Handle());
-                return 1;
-            case ui::WM_COMMAND:
-                if (ui::LoWord(w) != ui::IDCANCEL) return 0;
-                End(1);
-                return 1;
-            case ui::WM_CLOSE:
-            case ui::WM_RBUTTONDOWN:
-                End(1);
-                return 1;
-            default:
-                return 0;
+    using DialogBase::DialogBase;
+
+  private:
+    bool OnInit() override {
+        ui::SetDlgItemText(Handle(), kIdAboutText,
+                           Sjis("ZV6 マップエディタ\r\nVer 0.00\r\n(C) ZV6 開発チーム"));
+        CenterAtOwnSize(Handle());
+        return true;
+    }
+    void OnCommand(int id, int, ui::Hwnd) override {
+        if (id != ui::IDCANCEL) {
+            Default();
+            return;
         }
+        End(1);
     }
+    void OnClose() override { End(1); }
+    void OnRButtonDown(ui::Point, uint32_t) override { End(1); }
 };
 
-class SmallInfoDialog : public ui::DialogObject {
+class SmallInfoDialog final : public ui::DialogBase<SmallInfoDialog, ShellWorld> {
   public:
-    using DialogObject::DialogObject;
-    intptr_t Dispatch(uint32_t msg, ui::WParam w, ui::LParam) {
-        if (msg != ui::WM_COMMAND) return 0;
-        if (ui::LoWord(w) == ui::IDOK) End(1);
-        return 1;
+    using DialogBase::DialogBase;
+
+  private:
+    // The dialog manager puts the focus where it likes.
+    bool OnInit() override { return false; }
+    void OnCommand(int id, int, ui::Hwnd) override {
+        if (id == ui::IDOK) End(1);
     }
 };
 
 }  // namespace
 
-intptr_t StaffDialogProc(ui::Hwnd dlg, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::DialogObjectProc<StaffDialog>(dlg, msg, w, l);
-}
-
 int ShowStaffDialog(ui::Hwnd owner) {
     RegisterShellDialogs();
-    ui::DialogBoxParam(nullptr, kStaffDialog, owner, StaffDialogProc, 0);
+    StaffDialog::Run(CurrentShellWorld(), owner, kStaffDialog);
     return 1;
-}
-
-intptr_t VersionDialogProc(ui::Hwnd dlg, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::DialogObjectProc<VersionDialog>(dlg, msg, w, l);
 }
 
 int ShowVersionDialog(ui::Hwnd owner) {
     RegisterShellDialogs();
-    ui::DialogBoxParam(nullptr, kVersionDialog, owner, VersionDialogProc, 0);
+    VersionDialog::Run(CurrentShellWorld(), owner, kVersionDialog);
     return 1;
+}
+
+ui::Hwnd OpenVersionDialog(ui::Hwnd owner) {
+    RegisterShellDialogs();
+    return VersionDialog::Open(CurrentShellWorld(), owner, kVersionDialog);
 }
 
 // ---- progress, system menu, about, names ------------------------------------------------------
 
-intptr_t ProgressDialogProc(ui::Hwnd dlg, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::DialogObjectProc<ProgressDialog>(dlg, msg, w, l);
-}
-
 namespace {
 ui::Hwnd CreateProgressDialog(ui::Hwnd owner, int number) {
     RegisterShellDialogs();
-    const ui::Hwnd dlg = ui::CreateDialogParam(nullptr, number, owner, ProgressDialogProc, 0);
+    const ui::Hwnd dlg = ProgressDialog::Open(CurrentShellWorld(), owner, number);
     if (dlg) ui::ShowWindow(dlg, ui::SW_HIDE);
     return dlg;
 }
@@ -383,57 +348,50 @@ ui::Hwnd CreateSendProgressDialog(ui::Hwnd owner) {
     return CreateProgressDialog(owner, kSendProgressDialog);
 }
 
-intptr_t SystemMenuDialogProc(ui::Hwnd dlg, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::DialogObjectProc<SystemMenuDialog>(dlg, msg, w, l);
-}
-
 intptr_t ShowSystemMenuDialog(ui::Hwnd owner) {
     RegisterShellDialogs();
-    return ui::DialogBoxParam(nullptr, kSystemMenuDialog, owner, SystemMenuDialogProc, 0);
-}
-
-intptr_t EditorAboutDialogProc(ui::Hwnd dlg, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::DialogObjectProc<EditorAboutDialog>(dlg, msg, w, l);
+    return SystemMenuDialog::Run(CurrentShellWorld(), owner, kSystemMenuDialog);
 }
 
 int ShowEditorAboutDialog(ui::Hwnd owner) {
     RegisterShellDialogs();
-    ui::DialogBoxParam(nullptr, kEditorAboutDialog, owner, EditorAboutDialogProc, 0);
+    EditorAboutDialog::Run(CurrentShellWorld(), owner, kEditorAboutDialog);
     return 1;
 }
 
-intptr_t SmallInfoDialogProc(ui::Hwnd dlg, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::DialogObjectProc<SmallInfoDialog>(dlg, msg, w, l);
+ui::Hwnd OpenEditorAboutDialog(ui::Hwnd owner) {
+    RegisterShellDialogs();
+    return EditorAboutDialog::Open(CurrentShellWorld(), owner, kEditorAboutDialog);
 }
 
 intptr_t ShowSmallInfoDialog(ui::Hwnd owner) {
     RegisterShellDialogs();
-    return ui::DialogBoxParam(nullptr, kSmallInfoDialog, owner, SmallInfoDialogProc, 0);
+    return SmallInfoDialog::Run(CurrentShellWorld(), owner, kSmallInfoDialog);
 }
 
 // ---- notifications ----------------------------------------------------------------------------
 
 namespace {
-intptr_t NotifyIfShown(WindowKind kind, uint32_t msg, ui::WParam w, ui::LParam l) {
+template <typename Message, typename... Values>
+intptr_t NotifyIfShown(WindowKind kind, Values... values) {
     const ui::Hwnd window = GetWindowOfKind(kind);
     if (!window || !ui::IsWindowVisible(window)) return 0;
-    return ui::SendMessage(window, msg, w, l);
+    return Message::Send(window, values...);
 }
 }  // namespace
 
 intptr_t NotifySiteListWindow() {
-    return NotifyIfShown(WindowKind::SiteListWnd, WM_REFRESH_SITE_INFO, 0, 0);
+    return NotifyIfShown<msg::SiteInfoRefresh>(WindowKind::SiteListWnd);
 }
 intptr_t NotifyCampInfoWindow() {
-    return NotifyIfShown(WindowKind::CampInfoWnd, WM_REFRESH_CAMP_INFO, 0, 0);
+    return NotifyIfShown<msg::CampInfoRefresh>(WindowKind::CampInfoWnd);
 }
 intptr_t NotifyTroopNumListWindow() {
-    return NotifyIfShown(WindowKind::TroopNumListWnd, WM_REFRESH_TROOP_NUM, 0, 0);
+    return NotifyIfShown<msg::TroopNumRefresh>(WindowKind::TroopNumListWnd);
 }
 intptr_t NotifyHqWindow(uintptr_t wParam, int16_t a, int16_t b) {
-    int16_t values[2] = {a, b};
-    return NotifyIfShown(WindowKind::HqWnd, WM_HQ_VIEW_RECT, ui::WParam(wParam),
-                         reinterpret_cast<ui::LParam>(values));
+    const int16_t values[2] = {a, b};
+    return NotifyIfShown<msg::HqViewRect>(WindowKind::HqWnd, int(wParam), &values[0]);
 }
 
 int LookupPanelLayout(int kind, int column, int row, ui::Point* position, ui::Size* size) {
@@ -465,41 +423,22 @@ int LookupPanelLayout(int kind, int column, int row, ui::Point* position, ui::Si
 
 namespace {
 
-DebugCheckServices gDebugServices;
-constexpr const char* kCommDebugClass = "COMMDEBUG";
-constexpr const char* kTestClass = "TEST";
 constexpr int kCommDebugList = 100;
-// The debug window the lines go to (the latest made).
-ui::Hwnd gCommDebug{};
 
 // The communication debug window: a list of lines in its own face.
-class CommDebugWindow : public ui::WindowObject {
+class CommDebugWindow final : public ui::WindowBase<CommDebugWindow, ShellWorld> {
   public:
-    using WindowObject::WindowObject;
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        switch (msg) {
-            case ui::WM_CREATE:
-                OnCreate();
-                return 0;
-            case ui::WM_SIZE:
-                if (w != ui::SIZE_MINIMIZED)
-                    OnSize(ui::LoWord(uintptr_t(l)), ui::HiWord(uintptr_t(l)));
-                return 0;
-            case ui::WM_LBUTTONDOWN:
-                ui::MessageBox(Handle(), "TEST", Sjis(kGameTitle), ui::MB_OK);
-                return 0;
-            case ui::WM_DESTROY:
-                OnDestroy();
-                return 0;
-            default:
-                return Default(msg, w, l);
-        }
-    }
+    static constexpr ui::WindowDesc kDesc{.className = "COMMDEBUG",
+                                          .cursor = ui::IDC_ARROW,
+                                          .hasBackground = true,
+                                          .background = ui::Rgb(128, 128, 128),
+                                          .style = ui::WS_OVERLAPPEDWINDOW};
+    using WindowBase::WindowBase;
 
     const ui::Font* Font() const { return font_ ? &*font_ : nullptr; }
 
   private:
-    void OnCreate() {
+    bool OnCreate() override {
         const uint32_t style = ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_VSCROLL | ui::WS_HSCROLL |
                                ui::LBS_HASSTRINGS | ui::LBS_USETABSTOPS | ui::LBS_EXTENDEDSEL |
                                ui::LBS_NOINTEGRALHEIGHT;
@@ -507,75 +446,64 @@ class CommDebugWindow : public ui::WindowObject {
                                                  kCommDebugList, nullptr, nullptr);
         if (!list) {
             ui::PostMessage(Handle(), ui::WM_CLOSE, 0, 0);
-            return;
+            return true;
         }
         ui::SendMessage(list, ui::LB_RESETCONTENT, 0, 0);
         font_ = fw::CreateJapaneseFont(12, 1, 0);
         ui::SendMessage(list, ui::WM_SETFONT, reinterpret_cast<ui::WParam>(&*font_), 0);
+        return true;
     }
-    void OnSize(int width, int height) {
+    void OnSize(uint32_t type, ui::Size client) override {
+        if (type == ui::SIZE_MINIMIZED) return;
         if (ui::Hwnd list = ui::GetDlgItem(Handle(), kCommDebugList)) {
-            ui::MoveWindow(list, 0, 0, width, height, true);
+            ui::MoveWindow(list, 0, 0, client.cx, client.cy, true);
             ui::ShowWindow(list, ui::SW_SHOW);
         }
     }
-    void OnDestroy() {
+    void OnLButtonDown(ui::Point, uint32_t) override {
+        ui::MessageBox(Handle(), "TEST", Sjis(kGameTitle), ui::MB_OK);
+    }
+    void OnDestroy() override {
         if (ui::Hwnd list = ui::GetDlgItem(Handle(), kCommDebugList)) {
             ui::SendMessage(list, ui::WM_SETFONT, 0, 0);
         }
-        if (gCommDebug == Handle()) gCommDebug = {};
+        if (Context().commDebug == Handle()) Context().commDebug = {};
     }
 
     std::optional<ui::Font> font_;
 };
 
 // Shows the program's company name and product version.
-class TestWindow : public ui::WindowObject {
+class TestWindow final : public ui::WindowBase<TestWindow> {
   public:
-    using WindowObject::WindowObject;
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        if (msg != ui::WM_PAINT) return Default(msg, w, l);
-        OnPaint();
-        return 0;
-    }
+    static constexpr ui::WindowDesc kDesc{.className = "TEST",
+                                          .cursor = ui::IDC_ARROW,
+                                          .hasBackground = true,
+                                          .background = ui::Rgb(255, 255, 255),
+                                          .style = ui::WS_OVERLAPPEDWINDOW | ui::WS_VISIBLE};
+    using WindowBase::WindowBase;
 
   private:
-    void OnPaint() {
-        ui::PaintStruct ps;
-        if (ui::Canvas* dc = ui::BeginPaint(Handle(), &ps)) {
-            fw::VersionInfo info(nullptr);
-            const char* company = info.GetString(fw::kVersionCompanyName);
-            dc->TextOut(0, 0, company ? company : "");
-            const char* product = info.GetString(fw::kVersionProductVersion);
-            dc->TextOut(0, 32, product ? product : "");
-        }
-        ui::EndPaint(Handle(), &ps);
+    void OnPaint(ui::Canvas& canvas, const ui::Rect&) override {
+        fw::VersionInfo info(nullptr);
+        const char* company = info.GetString(fw::kVersionCompanyName);
+        canvas.TextOut(0, 0, company ? company : "");
+        const char* product = info.GetString(fw::kVersionProductVersion);
+        canvas.TextOut(0, 32, product ? product : "");
     }
 };
 
-bool RegisterDebugClass(const char* name, ui::WndProc proc, void* instance,
-                        ui::ColorRef background) {
-    ui::WindowClass existing;
-    if (ui::GetClassInfo(name, &existing)) return true;
-    ui::WindowClass wc;
-    wc.name = name;
-    wc.proc = proc;
-    wc.instance = instance;
-    wc.cursor = ui::LoadCursor(nullptr, ui::IDC_ARROW);
-    wc.hasBackground = true;
-    wc.background = background;
-    return ui::RegisterClass(wc);
-}
-
 }  // namespace
 
-void SetDebugCheckServices(const DebugCheckServices& services) { gDebugServices = services; }
+void SetDebugCheckServices(const DebugCheckServices& services) {
+    CurrentShellWorld().debugServices = services;
+}
 
 void RunDebugCheck() {
-    if (gDebugServices.allianceConclude) gDebugServices.allianceConclude(1);
+    const DebugCheckServices services = CurrentShellWorld().debugServices;
+    if (services.allianceConclude) services.allianceConclude(1);
     const ui::Hwnd main = GetWindowOfKind(WindowKind::FrameWnd);
-    const bool approved =
-        gDebugServices.approve ? gDebugServices.approve(main, "TEST") : false;
+    const bool approved = services.approve ? services.approve(main, "TEST") : false;
     if (approved) {
         char text[256] = {};
         fw::LoadLibraryText(5, text, sizeof text);
@@ -583,24 +511,21 @@ void RunDebugCheck() {
     }
 }
 
-ui::LResult CommDebugWindowProc(ui::Hwnd window, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<CommDebugWindow>(window, msg, w, l);
+int CreateCommDebugWindow(void* /*instance*/) {
+    ShellWorld& world = CurrentShellWorld();
+    const ui::Hwnd window =
+        CommDebugWindow::Create(world, {}, 0, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT,
+                                ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, Sjis("通信デバッグ"));
+    world.commDebug = window;
+    if (!window) return 0;
+    ui::ShowWindow(window, ui::SW_SHOW);
+    return ui::IsWindow(window) ? 1 : 0;
 }
 
-int CreateCommDebugWindow(void* instance) {
-    if (!RegisterDebugClass(kCommDebugClass, CommDebugWindowProc, instance,
-                            ui::Rgb(128, 128, 128))) {
-        return 0;
-    }
-    gCommDebug = ui::CreateWindowEx(0, kCommDebugClass, Sjis("通信デバッグ"),
-                                    ui::WS_OVERLAPPEDWINDOW, ui::CW_USEDEFAULT, ui::CW_USEDEFAULT,
-                                    ui::CW_USEDEFAULT, ui::CW_USEDEFAULT, {}, 0, instance, nullptr);
-    if (!gCommDebug) return 0;
-    ui::ShowWindow(gCommDebug, ui::SW_SHOW);
-    return ui::IsWindow(gCommDebug) ? 1 : 0;
+ui::Hwnd GetCommDebugWindow() {
+    const ui::Hwnd window = CurrentShellWorld().commDebug;
+    return ui::IsWindow(window) ? window : ui::Hwnd{};
 }
-
-ui::Hwnd GetCommDebugWindow() { return ui::IsWindow(gCommDebug) ? gCommDebug : ui::Hwnd{}; }
 
 void CommDebugPrintf(const char* format, ...) {
     const ui::Hwnd window = GetCommDebugWindow();
@@ -613,7 +538,7 @@ void CommDebugPrintf(const char* format, ...) {
     va_end(args);
     const auto index = ui::SendMessage(list, ui::LB_ADDSTRING, 0, reinterpret_cast<ui::LParam>(text));
     if (ui::Canvas* dc = ui::GetDC(list)) {
-        const CommDebugWindow* debug = ui::WindowObjectOf<CommDebugWindow>(window, kCommDebugClass);
+        const CommDebugWindow* debug = CommDebugWindow::Of(window);
         if (debug && debug->Font()) dc->SelectFont(*debug->Font());
         const int width = dc->GetTextExtent(text).cx + 32;
         ui::ReleaseDC(list, dc);
@@ -624,16 +549,8 @@ void CommDebugPrintf(const char* format, ...) {
     ui::SendMessage(list, ui::LB_SETCARETINDEX, ui::WParam(index), 0);
 }
 
-ui::LResult TestWindowProc(ui::Hwnd window, uint32_t msg, ui::WParam w, ui::LParam l) {
-    return ui::WindowObjectProc<TestWindow>(window, msg, w, l);
-}
-
-int CreateTestWindow(void* instance, ui::Hwnd owner) {
-    if (!RegisterDebugClass(kTestClass, TestWindowProc, instance, ui::Rgb(255, 255, 255))) return 0;
-    const ui::Hwnd h =
-        ui::CreateWindowEx(0, kTestClass, "TEST", ui::WS_OVERLAPPEDWINDOW | ui::WS_VISIBLE, 0, 0,
-                           640, 480, owner, 0, instance, nullptr);
-    return h ? 1 : 0;
+int CreateTestWindow(void* /*instance*/, ui::Hwnd owner) {
+    return TestWindow::Create(owner, 0, 0, 0, 640, 480, "TEST") ? 1 : 0;
 }
 
 void SetFrameTitleFormatted(const char* format, ...) {

@@ -62,13 +62,9 @@ intptr_t ShowSystemMenuDialog(ui::Hwnd owner);
 int ShowEditorAboutDialog(ui::Hwnd owner);
 intptr_t ShowSmallInfoDialog(ui::Hwnd owner);
 
-// The procedures (for tests that drive the dialogs modeless).
-intptr_t VersionDialogProc(ui::Hwnd, uint32_t, ui::WParam, ui::LParam);
-intptr_t StaffDialogProc(ui::Hwnd, uint32_t, ui::WParam, ui::LParam);
-intptr_t ProgressDialogProc(ui::Hwnd, uint32_t, ui::WParam, ui::LParam);
-intptr_t SystemMenuDialogProc(ui::Hwnd, uint32_t, ui::WParam, ui::LParam);
-intptr_t EditorAboutDialogProc(ui::Hwnd, uint32_t, ui::WParam, ui::LParam);
-intptr_t SmallInfoDialogProc(ui::Hwnd, uint32_t, ui::WParam, ui::LParam);
+// The same two modeless (for tests that look inside them); null when not made.
+ui::Hwnd OpenVersionDialog(ui::Hwnd owner);
+ui::Hwnd OpenEditorAboutDialog(ui::Hwnd owner);
 
 // ---- notifications ----------------------------------------------------------------------------
 
@@ -101,13 +97,11 @@ void RunDebugCheck();
 
 // "COMMDEBUG": a window with a list of lines ("通信デバッグ").
 int CreateCommDebugWindow(void* instance);
-ui::LResult CommDebugWindowProc(ui::Hwnd, uint32_t, ui::WParam, ui::LParam);
 // Appends one formatted line (Shift-JIS) and shows it.
 void CommDebugPrintf(const char* format, ...);
 ui::Hwnd GetCommDebugWindow();
 // "TEST": the program's CompanyName and ProductVersion.
 int CreateTestWindow(void* instance, ui::Hwnd owner);
-ui::LResult TestWindowProc(ui::Hwnd, uint32_t, ui::WParam, ui::LParam);
 // Sets the frame's title (at most 512 bytes).
 void SetFrameTitleFormatted(const char* format, ...);
 // One box "IP address is: '%s'" per address of the host, or "gethostbyname failed: %d".

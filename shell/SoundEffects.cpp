@@ -7,6 +7,7 @@
 #include "framework/ProcessState.h"
 #include "framework/media/SoundManager.h"
 #include "shell/Settings.h"
+#include "shell/ShellWorld.h"
 
 namespace zv::shell {
 
@@ -15,7 +16,7 @@ namespace {
 constexpr const char* kNames[kSoundEffectCount] = {"\\chakudan.wav", "\\alart.wav",
                                                    "\\zenmetsu.wav", "\\message.wav",
                                                    "\\message1.wav"};
-std::array<std::unique_ptr<fw::SoundEffect>, kSoundEffectCount> gEffects;
+auto& Effects() { return CurrentShellWorld().effects; }
 
 }  // namespace
 
@@ -24,32 +25,34 @@ const char* SoundEffectFileName(int effect) {
 }
 
 int LoadSoundEffects() {
+    auto& effects = Effects();
     for (int i = 0; i < kSoundEffectCount; ++i) {
         const std::string path = std::string(fw::GetProgramDirectory()) + kNames[i];
-        gEffects[i] = std::make_unique<fw::SoundEffect>(path.c_str());
+        effects[i] = std::make_unique<fw::SoundEffect>(path.c_str());
     }
     return 1;
 }
 
 int FreeSoundEffects() {
-    for (auto& e : gEffects) e.reset();
+    for (auto& e : Effects()) e.reset();
     return 1;
 }
 
 bool IsSoundEffectLoaded(int effect) {
-    return effect >= 0 && effect < kSoundEffectCount && gEffects[effect] != nullptr;
+    return effect >= 0 && effect < kSoundEffectCount && Effects()[effect] != nullptr;
 }
 
 uint16_t SoundEffectSlot(int effect) {
-    return IsSoundEffectLoaded(effect) ? gEffects[effect]->Slot() : fw::kNoSoundSlot;
+    return IsSoundEffectLoaded(effect) ? Effects()[effect]->Slot() : fw::kNoSoundSlot;
 }
 
 int PlaySoundEffect(int effect) {
     if (GetSound() == 0) return 0;
     if (effect < 0 || effect >= kSoundEffectCount) return 0;
     // Without sound the effects were never loaded: there is nothing to play.
-    if (!fw::IsSoundAvailable() || !gEffects[effect]) return 0;
-    gEffects[effect]->Play(0);
+    const auto& effects = Effects();
+    if (!fw::IsSoundAvailable() || !effects[effect]) return 0;
+    effects[effect]->Play(0);
     return 1;
 }
 

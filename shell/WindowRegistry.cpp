@@ -2,6 +2,7 @@
 
 #include "platform/ui/Window.h"
 #include "shell/ProgramServices.h"
+#include "shell/ShellWorld.h"
 
 namespace zv::shell {
 
@@ -20,11 +21,6 @@ constexpr std::string_view kNames[kWindowKindCount] = {
 
 bool IsKind(int kind) {
     return kind >= 0 && kind < kWindowKindCount;
-}
-
-WindowRegistry& BuiltIn() {
-    static WindowRegistry registry;
-    return registry;
 }
 
 }  // namespace
@@ -69,7 +65,8 @@ void WindowRegistry::Clear() {
 
 WindowRegistry& CurrentWindowRegistry() {
     const ProgramServices* services = CurrentServices();
-    return services != nullptr && services->registry != nullptr ? *services->registry : BuiltIn();
+    return services != nullptr && services->registry != nullptr ? *services->registry
+                                                            : CurrentShellWorld().registry;
 }
 
 ui::Hwnd GetWindowOfKind(WindowKind kind) {

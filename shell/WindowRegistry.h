@@ -86,8 +86,8 @@ class WindowRegistry {
     std::array<std::atomic<uint32_t>, kWindowKindCount> slots_;
 };
 
-// The program's registry: the installed services' (shell/ProgramServices.h); without one (and in
-// tests and tools that install none) a built-in one answers.
+// The program's registry: the installed services' (shell/ProgramServices.h), else the shell
+// world's (shell/ShellWorld.h).
 WindowRegistry& CurrentWindowRegistry();
 
 ui::Hwnd GetWindowOfKind(WindowKind kind);

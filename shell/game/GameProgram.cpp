@@ -42,6 +42,7 @@
 #include "shell/MessageTypes.h"
 #include "shell/PictureHelpers.h"
 #include "shell/ProgramServices.h"
+#include "shell/ShellWorld.h"
 #include "shell/Settings.h"
 #include "shell/ShellDialogs.h"
 #include "shell/ShellTables.h"
@@ -218,7 +219,8 @@ class GameProgram {
     ui::WindowManager* endTarget_ = nullptr;
     core::TerminationWatch termination_;
     // What the modules share, installed from the first step on and filled by the others; the
-    // frame's part of it is this run's own.
+    // frame's part of it and the shell's are this run's own.
+    ShellWorld shellWorld_;
     ProgramServices services_;
     FrameSession frameSession_;
     FrameNetworkTarget networkTarget_;
@@ -323,6 +325,7 @@ void GameProgram::InstallProcess() {
     services_.editor = &editorWorld_;
     frameSession_.networkTarget = &networkTarget_;
     services_.frameSession = &frameSession_;
+    services_.shell = &shellWorld_;
     InstallServices(&services_);
     fw::SaveAppInstance(fw::CurrentAppInstance());
     if (options_.programDirectory.empty()) {

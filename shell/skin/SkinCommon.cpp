@@ -1,24 +1,21 @@
 #include "shell/skin/SkinCommon.h"
 
-#include <atomic>
-
 #include "framework/ProcessState.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/CanvasConstants.h"
 #include "shell/ButtonBitmaps.h"
 #include "shell/Palettes.h"
+#include "shell/ShellWorld.h"
 
 namespace zv::shell::skin {
 
-namespace {
-std::atomic<TroopInfoExtraFlagQuery> gExtraFlag{nullptr};
+void SetTroopInfoExtraFlagQuery(TroopInfoExtraFlagQuery query) {
+    CurrentShellWorld().extraFlagQuery.store(query);
 }
 
-void SetTroopInfoExtraFlagQuery(TroopInfoExtraFlagQuery query) { gExtraFlag.store(query); }
-
 int GetTroopInfoExtraFlag() {
-    const TroopInfoExtraFlagQuery q = gExtraFlag.load();
+    const TroopInfoExtraFlagQuery q = CurrentShellWorld().extraFlagQuery.load();
     return q ? q() : 1;
 }
 

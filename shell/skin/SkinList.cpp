@@ -7,6 +7,7 @@
 #include "framework/gui/ControlCreators.h"
 #include "framework/gui/GdiHelpers.h"
 #include "framework/gui/WindowUtilities.h"
+#include "shell/ShellWorld.h"
 #include "shell/skin/SkinCommon.h"
 
 namespace zv::shell::skin {
@@ -21,7 +22,8 @@ constexpr ui::ColorRef kDarkGreen = 0x008000;
 constexpr int kTextSize = 12;
 constexpr int kGothic = 1;
 
-ui::Hwnd gOpenDropList{};
+// The one open drop-down list of the combo boxes.
+ui::Hwnd& OpenDropList() { return CurrentShellWorld().openDropList; }
 
 // The item's text, or false when there is no such item.
 bool ItemText(ui::Hwnd list, int index, std::string& out) {
@@ -232,7 +234,8 @@ bool InsideClient(ui::Hwnd list, int x, int y, bool edgesIncluded) {
 }  // namespace
 
 ui::Hwnd GetOpenComboDropList() {
-    return ui::IsWindow(gOpenDropList) ? gOpenDropList : ui::Hwnd{};
+    const ui::Hwnd open = OpenDropList();
+    return ui::IsWindow(open) ? open : ui::Hwnd{};
 }
 
 ui::Hwnd CreateComboDropList(ui::Hwnd parent, int id, int x, int y, int width, int height) {
@@ -257,11 +260,11 @@ ui::LResult ComboDropListProc(ui::Hwnd list, uint32_t msg, ui::WParam wp, ui::LP
                 if (other && other != list) ui::ShowWindow(other, ui::SW_HIDE);
                 ui::MoveWindow(combo, origin.x, origin.y, kComboWidth, kComboOpenHeight, true);
                 ui::SetCapture(list);
-                gOpenDropList = list;
+                OpenDropList() = list;
             } else {
                 ui::MoveWindow(combo, origin.x, origin.y, kComboWidth, kComboClosedHeight, true);
                 if (ui::GetCapture() == list) ui::ReleaseCapture();
-                if (gOpenDropList == list) gOpenDropList = {};
+                if (OpenDropList() == list) OpenDropList() = {};
             }
             return CallClass(list, msg, wp, lp);
         }
@@ -307,7 +310,7 @@ ui::LResult ComboDropListProc(ui::Hwnd list, uint32_t msg, ui::WParam wp, ui::LP
             return CallClass(list, msg, wp, lp);
         }
         case ui::WM_DESTROY:
-            if (gOpenDropList == list) gOpenDropList = {};
+            if (OpenDropList() == list) OpenDropList() = {};
             return CallClass(list, msg, wp, lp);
         default:
             return CallClass(list, msg, wp, lp);

@@ -155,6 +155,7 @@ TEST(PaletteHelpers, HeaderColourCounts) {
 class Effects : public ::testing::Test {
   protected:
     void SetUp() override {
+        services->shell = &world;
         for (int i = 0; i < kSoundEffectCount; ++i) {
             const std::string name = std::string(SoundEffectFileName(i)).substr(1);
             std::filesystem::copy_file(std::string(ZV_PROGRAM_DIR) + "/" + name, dir.Path() + name);
@@ -179,6 +180,8 @@ class Effects : public ::testing::Test {
     }
     zv::testing::TempDir dir;
     std::shared_ptr<audio::AudioOutput> output;
+    ShellWorld world;
+    ScopedServices services;
 };
 
 TEST_F(Effects, PlayTable) {

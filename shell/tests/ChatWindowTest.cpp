@@ -14,6 +14,9 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "shell/ChatWindow.h"
+#include "shell/MessageTypes.h"
+#include "shell/ProgramServices.h"
+#include "shell/ShellWorld.h"
 #include "shell/WindowRegistry.h"
 
 namespace zv::shell {
@@ -40,6 +43,7 @@ struct FakeSession : ChatSession {
 class Chat : public ::testing::Test {
   protected:
     void SetUp() override {
+        services->shell = &world;
         auto backend = std::make_unique<ui::HeadlessBackend>(800, 600);
         screen = backend.get();
         wm = std::make_unique<ui::WindowManager>(std::move(backend));
@@ -87,6 +91,9 @@ class Chat : public ::testing::Test {
         wm->PumpPending();
     }
 
+    // The fixture's own shell world: the session, the wait window and the registry start empty.
+    ShellWorld world;
+    ScopedServices services;
     ui::HeadlessBackend* screen = nullptr;
     std::unique_ptr<ui::WindowManager> wm;
     FakeSession session;
@@ -107,7 +114,7 @@ TEST_F(Chat, SetModeTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ui::SendMessage(chat, WM_CHAT_SET_MODE, ui::WParam(c.enable), c.mode);
+        msg::ChatSetMode::Send(chat, c.enable, c.mode);
         for (int k = 0; k < 6; ++k) {
             EXPECT_EQ(ui::IsWindowEnabled(Box(k)), c.boxes[k]) << k;
             EXPECT_EQ(ui::SendMessage(Box(k), ui::BM_GETCHECK, 0, 0), ui::BST_CHECKED) << k;
@@ -116,15 +123,15 @@ TEST_F(Chat, SetModeTable) {
         EXPECT_EQ(ui::IsWindowEnabled(list), c.enable != 0);
     }
     // Mode 2 and above leave the boxes as they are.
-    ui::SendMessage(chat, WM_CHAT_SET_MODE, 1, 0);
-    ui::SendMessage(chat, WM_CHAT_SET_MODE, 1, 2);
+    msg::ChatSetMode::Send(chat, 1, 0);
+    msg::ChatSetMode::Send(chat, 1, 2);
     EXPECT_TRUE(ui::IsWindowEnabled(Box(0)));
     EXPECT_FALSE(ui::IsWindowEnabled(Box(1)));
 }
 
 TEST_F(Chat, EnterSendsToTheCheckedRecipientsEscapeOnlyEmpties) {
     Show();
-    ui::SendMessage(chat, WM_CHAT_SET_MODE, 1, 0);
+    msg::ChatSetMode::Send(chat, 1, 0);
     ui::SendMessage(Box(2), ui::BM_SETCHECK, ui::BST_UNCHECKED, 0);
     ui::SetFocus(edit);
     screen->Text("前進せよ");
@@ -164,7 +171,7 @@ TEST_F(Chat, EachPanelsEditLineSendsWithItsOwnBoxes) {
     const ui::Hwnd secondEdit = ui::GetDlgItem(second, kIdChatEdit);
     for (ui::Hwnd panel : {chat, second}) {
         ui::ShowWindow(panel, ui::SW_SHOW);
-        ui::SendMessage(panel, WM_CHAT_SET_MODE, 1, 0);
+        msg::ChatSetMode::Send(panel, 1, 0);
     }
     ui::SendMessage(Box(0), ui::BM_SETCHECK, ui::BST_UNCHECKED, 0);
     ui::SendMessage(ui::GetDlgItem(second, kIdChatFirstRecipient + 5), ui::BM_SETCHECK,
@@ -287,7 +294,7 @@ TEST_F(Chat, APlayersWaitWindowStaysWhenSpectatorsCloseTheirsAndGoesWithTheMap) 
 }
 
 TEST_F(Chat, SendFromDialogUsesThatWindowsBoxes) {
-    ui::SendMessage(chat, WM_CHAT_SET_MODE, 1, 0);
+    msg::ChatSetMode::Send(chat, 1, 0);
     for (int k : {0, 1, 3, 4, 5}) ui::SendMessage(Box(k), ui::BM_SETCHECK, ui::BST_UNCHECKED, 0);
     EXPECT_EQ(SendChatFromDialog(chat, "hello"), 1);
     ASSERT_EQ(session.sent.size(), 1u);

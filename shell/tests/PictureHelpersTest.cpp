@@ -18,6 +18,7 @@
 #include "shell/ProgramServices.h"
 #include "shell/Palettes.h"
 #include "shell/PictureHelpers.h"
+#include "shell/ShellWorld.h"
 #include "shell/WindowRegistry.h"
 
 namespace zv::shell {
@@ -61,6 +62,7 @@ bool Untouched(fw::Dib& dst) {
 class Pictures : public ::testing::Test {
   protected:
     void SetUp() override {
+        services->shell = &world;
         fw::SetProgramDirectory(ZV_PROGRAM_DIR);
         auto backend = std::make_unique<ui::HeadlessBackend>(640, 480);
         wm = std::make_unique<ui::WindowManager>(std::move(backend));
@@ -103,6 +105,8 @@ class Pictures : public ::testing::Test {
     }
     static std::string Utf8(const char* sjis) { return core::SjisToUtf8(sjis); }
 
+    // The fixture's own palettes, cursor hex and texts.
+    ShellWorld world;
     ScopedServices services;
     std::unique_ptr<ui::WindowManager> wm;
     rules::TableDirectory tables;

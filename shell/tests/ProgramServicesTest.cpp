@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "framework/ProcessState.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
 #include "rules/context/TableDirectory.h"
+#include "shell/ChatWindow.h"
+#include "shell/Palettes.h"
 #include "shell/ProgramServices.h"
+#include "shell/ShellDialogs.h"
 #include "shell/ShellTables.h"
+#include "shell/ShellWorld.h"
 #include "shell/WindowRegistry.h"
+#include "shell/skin/SkinControls.h"
 
 namespace zv::shell {
 namespace {
@@ -62,6 +70,79 @@ TEST(ProgramServices, TheRegistryOfTheServicesAnswersUntilTheyGo) {
     EXPECT_FALSE(GetWindowOfKind(WindowKind::FrameWnd));
     EXPECT_EQ(registry.GetWindowOfKind(WindowKind::FrameWnd), frame);
     ui::DestroyWindow(frame);
+}
+
+}  // namespace
+}  // namespace zv::shell
+
+namespace zv::shell {
+namespace {
+
+struct SilentSession : ChatSession {
+    int SessionState() override { return 0; }
+    uint32_t SlotValue(int) override { return 0; }
+    int CountryParticipation(int) override { return ChatSession::kPlayedByNoPerson; }
+    int SendChat(uint16_t, const std::string&, bool) override { return 0; }
+};
+
+int gConcluded = -1;
+
+// What the shell keeps between calls lives in the installed world: a second world starts empty,
+// the first has its state back when it is installed again, and the program-wide world never saw
+// any of it.
+TEST(ShellWorlds, EachInstalledWorldKeepsItsOwnState) {
+    static SilentSession session;
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        std::function<bool()> isSet;
+    };
+    const Case cases[] = {
+        {"colour table",
+         [] {
+             ui::RgbQuad table[kPaletteEntries] = {};
+             table[7] = {9, 8, 7, 0};
+             SetPaletteTableC(table);
+         },
+         [] { return GetPaletteTableC()[7].blue == 9; }},
+        {"chat session", [] { SetChatSession(&session); },
+         [] { return GetChatSession() == &session; }},
+        {"pack strip lock", [] { skin::SetTroopInfoExtraFlagQuery([] { return 0; }); },
+         [] { return skin::GetTroopInfoExtraFlag() == 0; }},
+        {"window registry",
+         [] { CurrentWindowRegistry().SetWindowOfKind(WindowKind::HqWnd, ui::Hwnd{77}); },
+         [] {
+             return CurrentWindowRegistry().StoredHandle(int(WindowKind::HqWnd)) == ui::Hwnd{77};
+         }},
+        {"debug check",
+         [] {
+             DebugCheckServices services;
+             services.allianceConclude = [](int country) { gConcluded = country; };
+             SetDebugCheckServices(services);
+         },
+         [] {
+             gConcluded = -1;
+             RunDebugCheck();
+             return gConcluded == 1;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellWorld first, second;
+        {
+            ScopedServices outer;
+            outer->shell = &first;
+            c.set();
+            EXPECT_TRUE(c.isSet());
+            {
+                ScopedServices inner;
+                inner->shell = &second;
+                EXPECT_FALSE(c.isSet());
+            }
+            EXPECT_TRUE(c.isSet());
+        }
+        EXPECT_FALSE(c.isSet());
+    }
 }
 
 }  // namespace

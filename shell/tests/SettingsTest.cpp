@@ -13,6 +13,7 @@
 #include "shell/FrameCommands.h"
 #include "shell/ProgramServices.h"
 #include "shell/Settings.h"
+#include "shell/ShellWorld.h"
 
 namespace zv::shell {
 namespace {
@@ -44,6 +45,7 @@ class SettingsFile : public ::testing::Test {
         saved = fw::GetProgramDirectory();
         fw::SetProgramDirectory(dir.Path());
         services->registry = &registry;
+        services->shell = &world;
         wm = std::make_unique<ui::WindowManager>(std::make_unique<ui::HeadlessBackend>(800, 600));
         ui::WindowClass wc;
         wc.name = "SettingsTestWindow";
@@ -78,6 +80,7 @@ class SettingsFile : public ::testing::Test {
     TempDir dir;
     std::string saved;
     WindowRegistry registry;
+    ShellWorld world;
     ScopedServices services;
     std::unique_ptr<ui::WindowManager> wm;
     std::vector<Seen> seen;

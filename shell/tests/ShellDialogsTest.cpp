@@ -24,6 +24,7 @@
 #include "shell/ProgramServices.h"
 #include "shell/ShellDialogs.h"
 #include "shell/ShellTables.h"
+#include "shell/ShellWorld.h"
 #include "shell/WindowRegistry.h"
 
 namespace zv::shell {
@@ -50,6 +51,7 @@ TEST(ShellDialogTemplates, EveryRegisteredTemplateLaysOutAt800x600And1024x768) {
 class Dialogs : public ::testing::Test {
   protected:
     void SetUp() override {
+        services->shell = &world;
         auto backend = std::make_unique<ui::HeadlessBackend>(800, 600);
         screen = backend.get();
         wm = std::make_unique<ui::WindowManager>(std::move(backend));
@@ -105,6 +107,8 @@ class Dialogs : public ::testing::Test {
     static inline std::function<void(ui::Hwnd)> gAct;
     static inline ui::HeadlessBackend* gScreen = nullptr;
     ui::HeadlessBackend* screen = nullptr;
+    // The fixture's own shell world: palettes, debug windows and hooks start empty.
+    ShellWorld world;
     ScopedServices services;
     std::unique_ptr<ui::WindowManager> wm;
     ui::Hwnd frame{};
@@ -114,7 +118,7 @@ TEST_F(Dialogs, VersionListShowsTheProgramAndEveryTableId) {
     rules::TableDirectory tables;
     ASSERT_TRUE(tables.LoadAllTables(ZV_PROGRAM_DIR "/"));
     services->tables = &tables;
-    const ui::Hwnd dlg = ui::CreateDialogParam(nullptr, kVersionDialog, frame, VersionDialogProc, 0);
+    const ui::Hwnd dlg = OpenVersionDialog(frame);
     ASSERT_TRUE(dlg);
     ui::ShowWindow(dlg, ui::SW_SHOW);
     const ui::Hwnd list = ui::GetDlgItem(dlg, kIdVersionList);
@@ -138,7 +142,7 @@ TEST_F(Dialogs, VersionListShowsTheProgramAndEveryTableId) {
     ui::DestroyWindow(dlg);
     // Without tables (or a table file without a header) the default id from its third place.
     services->tables = nullptr;
-    const ui::Hwnd bare = ui::CreateDialogParam(nullptr, kVersionDialog, frame, VersionDialogProc, 0);
+    const ui::Hwnd bare = OpenVersionDialog(frame);
     EXPECT_EQ(Cell(ui::GetDlgItem(bare, kIdVersionList), 2, 1), "00000");
 }
 
@@ -183,8 +187,7 @@ TEST_F(Dialogs, ModalDialogsEndAsTheirButtonsSay) {
 }
 
 TEST_F(Dialogs, AboutTextHasThreeLines) {
-    const ui::Hwnd dlg =
-        ui::CreateDialogParam(nullptr, kEditorAboutDialog, frame, EditorAboutDialogProc, 0);
+    const ui::Hwnd dlg = OpenEditorAboutDialog(frame);
     const std::string text = core::SjisToUtf8(ui::GetWindowText(ui::GetDlgItem(dlg, kIdAboutText)));
     EXPECT_EQ(text, "ZV6 マップエディタ\r\nVer 0.00\r\n(C) ZV6 開発チーム");
 }

@@ -21,6 +21,8 @@
 #include "platform/ui/Window.h"
 #include "shell/ButtonBitmaps.h"
 #include "shell/Palettes.h"
+#include "shell/ProgramServices.h"
+#include "shell/ShellWorld.h"
 #include "shell/skin/SkinControls.h"
 
 namespace zv::shell::testing {
@@ -60,6 +62,7 @@ inline ui::LResult ClosingHostProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::L
 class SkinTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        services->shell = &world;
         fw::SetProgramDirectory(ZV_PROGRAM_DIR);
         auto backend = std::make_unique<ui::HeadlessBackend>(640, 480);
         screen = backend.get();
@@ -168,6 +171,9 @@ class SkinTest : public ::testing::Test {
     }
     static std::string Sjis(const std::string& utf8) { return core::Utf8ToSjis(utf8); }
 
+    // The fixture's own palettes, button sheets, hooks and open drop-down list.
+    ShellWorld world;
+    ScopedServices services;
     ui::HeadlessBackend* screen = nullptr;
     std::unique_ptr<ui::WindowManager> wm;
     std::unique_ptr<fw::Dib> sheet;
