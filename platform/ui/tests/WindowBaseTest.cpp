@@ -251,13 +251,14 @@ std::string Logged(const char* name, Point at, uint32_t keys) {
            std::to_string(keys);
 }
 
-class InputLog final : public WindowBase<InputLog, Board> {
+// The handlers both bases have, logging for either.
+template <typename Base>
+class InputLogger : public Base {
   public:
-    static constexpr WindowDesc kDesc{.className = "TypedInputLog", .style = WS_POPUP};
-    using WindowBase::WindowBase;
+    using Base::Base;
 
-  private:
-    void Log(std::string line) { Context().events.push_back(std::move(line)); }
+  protected:
+    void Log(std::string line) { this->Context().events.push_back(std::move(line)); }
     void OnCommand(int id, int code, Hwnd) override {
         Log("command " + std::to_string(id) + " " + std::to_string(code));
     }
@@ -265,9 +266,17 @@ class InputLog final : public WindowBase<InputLog, Board> {
     void OnMouseMove(Point at, uint32_t keys) override { Log(Logged("move", at, keys)); }
     void OnLButtonDown(Point at, uint32_t keys) override { Log(Logged("ldown", at, keys)); }
     void OnLButtonUp(Point at, uint32_t keys) override { Log(Logged("lup", at, keys)); }
-    void OnLButtonDblClk(Point at, uint32_t keys) override { Log(Logged("ldbl", at, keys)); }
     void OnRButtonDown(Point at, uint32_t keys) override { Log(Logged("rdown", at, keys)); }
     void OnRButtonUp(Point at, uint32_t keys) override { Log(Logged("rup", at, keys)); }
+};
+
+class InputLog final : public InputLogger<WindowBase<InputLog, Board>> {
+  public:
+    static constexpr WindowDesc kDesc{.className = "TypedInputLog", .style = WS_POPUP};
+    using InputLogger::InputLogger;
+
+  private:
+    void OnLButtonDblClk(Point at, uint32_t keys) override { Log(Logged("ldbl", at, keys)); }
     void OnKeyDown(uint32_t key, uint32_t flags) override {
         Log("keydown " + std::to_string(key) + " " + std::to_string(flags));
     }
@@ -451,21 +460,11 @@ TEST_F(DialogBaseTest, ADialogOfTheProcedureWithoutItsContextIsNotMade) {
     EXPECT_TRUE(board.events.empty());
 }
 
-class InputDialog final : public DialogBase<InputDialog, Board> {
+class InputDialog final : public InputLogger<DialogBase<InputDialog, Board>> {
   public:
-    using DialogBase::DialogBase;
+    using InputLogger::InputLogger;
 
   private:
-    void Log(std::string line) { Context().events.push_back(std::move(line)); }
-    void OnCommand(int id, int code, Hwnd) override {
-        Log("command " + std::to_string(id) + " " + std::to_string(code));
-    }
-    void OnTimer(uintptr_t id) override { Log("timer " + std::to_string(id)); }
-    void OnMouseMove(Point at, uint32_t keys) override { Log(Logged("move", at, keys)); }
-    void OnLButtonDown(Point at, uint32_t keys) override { Log(Logged("ldown", at, keys)); }
-    void OnLButtonUp(Point at, uint32_t keys) override { Log(Logged("lup", at, keys)); }
-    void OnRButtonDown(Point at, uint32_t keys) override { Log(Logged("rdown", at, keys)); }
-    void OnRButtonUp(Point at, uint32_t keys) override { Log(Logged("rup", at, keys)); }
     intptr_t OnMessage(uint32_t msg, WParam, LParam) override {
         if (msg == WM_LBUTTONDBLCLK || msg == WM_KEYDOWN || msg == WM_KEYUP || msg == WM_CHAR)
             Log("dialog other");
