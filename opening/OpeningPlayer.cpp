@@ -8,7 +8,7 @@
 #include "platform/ui/Backend.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "platform/ui/WindowManager.h"
 #include "platform/video/MovieWindow.h"
 
@@ -23,7 +23,6 @@ constexpr const char* kBackdropNames[6] = {"open01.bmp", "open02.bmp", "open03.b
                                            "open04.bmp", "open05.bmp", "open06.bmp"};
 
 OpeningState* g_state = nullptr;
-std::unique_ptr<fw::DisplayMode> g_displayMode;
 
 void ConfineCursor(const ui::Rect* area) {
     if (ui::WindowManager* wm = ui::WindowManager::Current()) wm->GetBackend().ConfineCursor(area);
@@ -60,88 +59,58 @@ void CloseMovie(OpeningState& s) {
     ui::UpdateWindow(s.window);
 }
 
-// The opening's window. The opening's state is made before the window, comes with
-// WM_NCCREATE and outlives it (FreeOpening destroys the window first).
-class OpeningWindow : public ui::WindowObject {
+// The opening's window. The opening's state is made before the window and outlives it
+// (FreeOpening destroys the window first).
+class OpeningWindow final : public ui::WindowBase<OpeningWindow, OpeningState> {
   public:
-    using WindowObject::WindowObject;
-
-    ui::LResult Dispatch(uint32_t msg, ui::WParam wp, ui::LParam lp) {
-        switch (msg) {
-            case ui::WM_NCCREATE:
-                if (const auto* cs = reinterpret_cast<const ui::CreateStruct*>(lp)) {
-                    state_ = static_cast<OpeningState*>(cs->createParams);
-                }
-                break;
-            case ui::WM_KEYDOWN:
-            case ui::WM_LBUTTONDOWN:
-            case ui::WM_RBUTTONDOWN:
-                ui::DestroyWindow(Handle());
-                return 0;
-            case ui::WM_DESTROY:
-                OnDestroy();
-                break;
-            case ui::WM_ERASEBKGND:
-                // Once the fade has begun the back surface holds the whole picture.
-                if (Fading()) return 1;
-                break;
-            case ui::WM_PAINT:
-                if (Fading() && state_->screen) {
-                    OnPaint();
-                    return 0;
-                }
-                break;
-            case ui::MM_MCINOTIFY:
-                OnMciNotify(wp, lp);
-                break;
-            default:
-                break;
-        }
-        return Default(msg, wp, lp);
-    }
+    static constexpr ui::WindowDesc kDesc{
+        .className = kClassName,
+        .classStyle = ui::CS_HREDRAW | ui::CS_VREDRAW | ui::CS_DBLCLKS,
+        .hasBackground = true,
+        .background = ui::Rgb(0, 0, 0),
+        .style = ui::WS_POPUP};
+    using WindowBase::WindowBase;
 
   private:
-    bool Fading() const { return state_ && !state_->moviePhase && state_->framesDrawn > 0; }
+    bool Fading() const { return !Context().moviePhase && Context().framesDrawn > 0; }
 
-    void OnDestroy() {
-        if (state_) {
-            if (state_->moviePhase) CloseMovie(*state_);
-            ReleaseMouse(*state_);
-            state_->window = {};
-        }
+    // A key or a mouse button ends the opening.
+    void OnKeyDown(uint32_t /*key*/, uint32_t /*flags*/) override { ui::DestroyWindow(Handle()); }
+    void OnLButtonDown(ui::Point /*at*/, uint32_t /*keys*/) override {
+        ui::DestroyWindow(Handle());
+    }
+    void OnRButtonDown(ui::Point /*at*/, uint32_t /*keys*/) override {
+        ui::DestroyWindow(Handle());
+    }
+    void OnDestroy() override {
+        OpeningState& s = Context();
+        if (s.moviePhase) CloseMovie(s);
+        ReleaseMouse(s);
+        s.window = {};
         ui::PostQuitMessage(0);
     }
-    void OnPaint() {
-        ui::PaintStruct ps;
-        ui::BeginPaint(Handle(), &ps);
-        ui::EndPaint(Handle(), &ps);
-        state_->screen->Present();
+    void OnPaint(ui::Canvas& /*canvas*/, const ui::Rect& /*dirty*/) override {
+        if (Fading() && Context().screen) Context().screen->Present();
+    }
+    ui::LResult OnMessage(uint32_t msg, ui::WParam wp, ui::LParam lp) override {
+        // Once the fade has begun the back surface holds the whole picture.
+        if (msg == ui::WM_ERASEBKGND && Fading()) return 1;
+        if (msg == ui::MM_MCINOTIFY) OnMciNotify(wp, lp);
+        return Default();
     }
     void OnMciNotify(ui::WParam wp, ui::LParam lp) {
-        if (!state_) return;
-        if (state_->moviePhase) {
+        OpeningState& s = Context();
+        if (s.moviePhase) {
             // Any notice of the movie ends its phase: played out, stopped or broken off.
-            if (state_->movieWindow && lp == ui::HwndToParam(state_->movieWindow)) {
-                CloseMovie(*state_);
-                StartTitleMusic(*state_);
+            if (s.movieWindow && lp == ui::HwndToParam(s.movieWindow)) {
+                CloseMovie(s);
+                StartTitleMusic(s);
             }
-        } else if (state_->midi) {
+        } else if (s.midi) {
             fw::MidiPlayer::OnNotify(wp, lp, 1);
         }
     }
-
-    OpeningState* state_ = nullptr;
 };
-
-bool RegisterZV6OPEN() {
-    ui::WindowClass wc;
-    wc.style = ui::CS_HREDRAW | ui::CS_VREDRAW | ui::CS_DBLCLKS;
-    wc.proc = ui::WindowObjectProc<OpeningWindow>;
-    wc.hasBackground = true;
-    wc.background = ui::Rgb(0, 0, 0);
-    wc.name = kClassName;
-    return ui::RegisterClass(wc);
-}
 
 }  // namespace
 
@@ -152,18 +121,17 @@ OpeningState* CurrentOpening() {
 int InitOpening(const OpeningOptions& options) {
     if (g_state) return 0;
     if (!fw::CreateApplication(fw::CurrentAppInstance(), ui::Hwnd{})) return 0;
-    g_displayMode = std::make_unique<fw::DisplayMode>();
     auto state = std::make_unique<OpeningState>();
     OpeningState& s = *state;
+    s.displayMode = std::make_unique<fw::DisplayMode>();
     s.options = options;
-    RegisterZV6OPEN();
 
     const int x = (ui::GetSystemMetrics(ui::SM_CXSCREEN) - kOpeningWidth) / 2;
     const int y = (ui::GetSystemMetrics(ui::SM_CYSCREEN) - kOpeningHeight) / 2;
-    s.window = ui::CreateWindowEx(0, kClassName, kOpeningTitle, ui::WS_POPUP, x, y, kOpeningWidth,
-                                  kOpeningHeight, ui::Hwnd{}, 0, nullptr, &s);
+    s.window =
+        OpeningWindow::Create(s, ui::Hwnd{}, 0, x, y, kOpeningWidth, kOpeningHeight, kOpeningTitle);
     if (!s.window) {
-        g_displayMode.reset();
+        s.displayMode.reset();
         fw::DeleteApplication();
         return 0;
     }
@@ -239,7 +207,7 @@ void FreeOpening() {
     s->logo.reset();
     if (s->screen) s->screen->Release();
     s->screen.reset();
-    g_displayMode.reset();
+    s->displayMode.reset();
     fw::DeleteMidiPlayer(s->midi);
     s->midi = nullptr;
     fw::DeleteApplication();
@@ -248,7 +216,7 @@ void FreeOpening() {
 }
 
 ui::LResult ZV6OPENProc(ui::Hwnd h, uint32_t msg, ui::WParam wp, ui::LParam lp) {
-    return ui::WindowObjectProc<OpeningWindow>(h, msg, wp, lp);
+    return OpeningWindow::Proc(h, msg, wp, lp);
 }
 
 int RunOpening() {

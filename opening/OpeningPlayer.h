@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/media/DisplayMode.h"
 #include "framework/media/MidiPlayer.h"
 #include "opening/ClippedDrawSurface.h"
 #include "opening/OpeningScreen.h"
@@ -55,6 +56,7 @@ struct OpeningState {
     uint32_t lastFrameMs = 0;
     bool confined = false;
     OpeningOptions options;
+    std::unique_ptr<fw::DisplayMode> displayMode;  // the screen's mode, while the opening runs
 };
 
 // The one state while the program runs (null otherwise).

@@ -80,6 +80,14 @@ struct SaverEnvironment {
     std::function<void(int)> wait;
 };
 
+// The movie scene's playback (PlayAviInWindow): started, ending, ticks left before the window
+// closes.
+struct MoviePlayback {
+    bool firstCall = true;
+    bool ending = false;
+    int countdown = 0;
+};
+
 struct SaverState {
     SaverBuild build = SaverBuild::Saver;
     SaverEnvironment env;
@@ -97,6 +105,7 @@ struct SaverState {
     ui::Surface32Buffer frame;  // the screen's changed area in the window's format
     std::unique_ptr<ui::Font> font;
     ui::Hwnd movieWindow{};
+    MoviePlayback movie;
     std::array<std::unique_ptr<Scene>, kSlotCount> scenes;
     std::set<std::string> reportedMissing;  // pictures and blocks already said to be missing
     uint64_t waitedMs = 0;  // every busy wait so far (tests read it)

@@ -6,12 +6,12 @@
 
 #include "platform/core/Sjis.h"
 #include "platform/ui/Dialog.h"
-#include "platform/ui/DialogObject.h"
+#include "platform/ui/DialogBase.h"
 #include "platform/ui/DialogConstants.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 #include "platform/ui/WindowManager.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/ControlConstants.h"
@@ -42,55 +42,20 @@ int StepSlot(SaverState& s, int slot, bool closing) {
 
 // The saver's window: the options it was made with and where the pointer first rested. The
 // running saver's state is the current one (CurrentSaver), which the scenes share.
-class SaverWindow : public ui::WindowObject {
+class SaverWindow final : public ui::WindowBase<SaverWindow, SaverOptions> {
   public:
-    using WindowObject::WindowObject;
-
-    ui::LResult Dispatch(uint32_t msg, ui::WParam wp, ui::LParam lp) {
-        switch (msg) {
-            case ui::WM_NCCREATE:
-                if (const auto* cs = reinterpret_cast<const ui::CreateStruct*>(lp); cs && cs->createParams) {
-                    options_ = *static_cast<const SaverOptions*>(cs->createParams);
-                }
-                return Default(msg, wp, lp);
-            case ui::WM_CREATE:
-                return OnCreate();
-            case ui::WM_TIMER:
-                SaverTick();
-                return 0;
-            case ui::WM_DESTROY:
-                OnDestroy();
-                return 0;
-            case ui::WM_PAINT:
-                OnPaint();
-                return 0;
-            case ui::WM_ERASEBKGND:
-                OnEraseBackground();
-                return 1;
-            case ui::MM_MCINOTIFY:
-                // The title-9 music has played out.
-                if (SaverState* s = CurrentSaver(); s && s->build == SaverBuild::Saver && wp == 1) {
-                    StopAndDeleteMidi(*s);
-                }
-                return 0;
-            case ui::WM_KEYDOWN:
-            case ui::WM_SYSKEYDOWN:
-            case ui::WM_LBUTTONDOWN:
-            case ui::WM_RBUTTONDOWN:
-            case ui::WM_MBUTTONDOWN:
-                EndOnInput(Handle());
-                return 0;
-            case ui::WM_MOUSEMOVE:
-                OnMouseMove({ui::GetXLParam(lp), ui::GetYLParam(lp)});
-                return 0;
-            default:
-                return Default(msg, wp, lp);
-        }
-    }
+    static constexpr ui::WindowDesc kDesc{.className = kClassName,
+                                          .classStyle = ui::CS_HREDRAW | ui::CS_VREDRAW,
+                                          .hasBackground = true,
+                                          .background = ui::Rgb(0, 0, 0),
+                                          .style = ui::WS_POPUP};
+    // Keeps a copy of the options: the caller's go when the window is made.
+    SaverWindow(ui::Hwnd window, SaverOptions& options)
+        : WindowBase(window, options), options_(options) {}
 
   private:
-    ui::LResult OnCreate() {
-        if (CurrentSaver()) return -1;  // one saver window at a time
+    bool OnCreate() override {
+        if (CurrentSaver()) return false;  // one saver window at a time
         const ui::Hwnd h = Handle();
         auto* state = new SaverState;
         state->build = options_.build;
@@ -112,9 +77,9 @@ class SaverWindow : public ui::WindowObject {
         // With no slot enabled (possible only by editing the file) the saver shows black.
         state->slot = NextEnabledScene(state->settings, 0);
         state->random.Seed(options_.seedFromClock ? ui::GetTickCount() : options_.seed);
-        return 0;
+        return true;
     }
-    void OnDestroy() {
+    void OnDestroy() override {
         // Only the window that runs the saver ends it: a second window, refused at WM_CREATE,
         // goes without touching the running one.
         SaverState* s = CurrentSaver();
@@ -129,11 +94,32 @@ class SaverWindow : public ui::WindowObject {
         delete s;
         ui::PostQuitMessage(0);
     }
-    void OnPaint() {
-        ui::PaintStruct ps;
-        ui::Canvas* dc = ui::BeginPaint(Handle(), &ps);
-        if (SaverState* s = CurrentSaver(); dc && s) PaintScreen(*s, *dc, ps.rcPaint);
-        ui::EndPaint(Handle(), &ps);
+    void OnTimer(uintptr_t /*id*/) override { SaverTick(); }
+    void OnPaint(ui::Canvas& dc, const ui::Rect& dirty) override {
+        if (SaverState* s = CurrentSaver()) PaintScreen(*s, dc, dirty);
+    }
+    // Any key or button ends the saver.
+    void OnKeyDown(uint32_t /*key*/, uint32_t /*flags*/) override { EndOnInput(Handle()); }
+    void OnLButtonDown(ui::Point /*at*/, uint32_t /*keys*/) override { EndOnInput(Handle()); }
+    void OnRButtonDown(ui::Point /*at*/, uint32_t /*keys*/) override { EndOnInput(Handle()); }
+    ui::LResult OnMessage(uint32_t msg, ui::WParam wp, ui::LParam /*lp*/) override {
+        switch (msg) {
+            case ui::WM_ERASEBKGND:
+                OnEraseBackground();
+                return 1;
+            case ui::MM_MCINOTIFY:
+                // The title-9 music has played out.
+                if (SaverState* s = CurrentSaver(); s && s->build == SaverBuild::Saver && wp == 1) {
+                    StopAndDeleteMidi(*s);
+                }
+                return 0;
+            case ui::WM_SYSKEYDOWN:
+            case ui::WM_MBUTTONDOWN:
+                EndOnInput(Handle());
+                return 0;
+            default:
+                return Default();
+        }
     }
     void OnEraseBackground() {
         SaverState* s = CurrentSaver();
@@ -148,7 +134,7 @@ class SaverWindow : public ui::WindowObject {
     }
     // The first position is where the pointer rests; a move of more than a few pixels from it
     // ends the saver.
-    void OnMouseMove(ui::Point p) {
+    void OnMouseMove(ui::Point p, uint32_t /*keys*/) override {
         if (firstMouse_.x < 0) {
             firstMouse_ = p;
         } else if (std::abs(p.x - firstMouse_.x) > 4 || std::abs(p.y - firstMouse_.y) > 4) {
@@ -163,17 +149,9 @@ class SaverWindow : public ui::WindowObject {
 }  // namespace
 
 ui::Hwnd CreateSaverWindow(const SaverOptions& options, int x, int y, int w, int h) {
-    ui::WindowClass wc;
-    wc.style = ui::CS_HREDRAW | ui::CS_VREDRAW;
-    wc.proc = ui::WindowObjectProc<SaverWindow>;
-    wc.hasBackground = true;
-    wc.background = ui::Rgb(0, 0, 0);
-    wc.name = kClassName;
-    ui::RegisterClass(wc);
-    // The window takes a copy of the options at WM_NCCREATE.
+    // The window takes a copy of the options when it is made.
     SaverOptions pending = options;
-    return ui::CreateWindowEx(0, kClassName, SaverDescription(options.build), ui::WS_POPUP, x, y,
-                              w, h, ui::Hwnd{}, 0, nullptr, &pending);
+    return SaverWindow::Create(pending, ui::Hwnd{}, 0, x, y, w, h, SaverDescription(options.build));
 }
 
 void SaverTick() {
@@ -193,27 +171,35 @@ void SaverTick() {
 }
 
 ui::LResult ScreenSaverProc(ui::Hwnd h, uint32_t msg, ui::WParam wp, ui::LParam lp) {
-    return ui::WindowObjectProc<SaverWindow>(h, msg, wp, lp);
+    return SaverWindow::Proc(h, msg, wp, lp);
 }
 
 // ---- the settings dialog ----
 
 namespace {
 
-SaverBuild g_dialogBuild = SaverBuild::Saver;
-std::string g_dialogFile;
-bool g_dialogFillsScreen = false;
+// What the settings dialog is run for: the build, its settings file and whether the dialog is
+// all the program shows.
+struct SettingsRequest {
+    SaverBuild build = SaverBuild::Saver;
+    std::string file;
+    bool fillsScreen = false;
+};
+
+// The request PrepareSettingsDialog leaves for the dialog's procedure, which the dialog
+// manager runs with no parameter of ours.
+SettingsRequest g_prepared;
 
 // The settings program shows the dialog alone: the screen window shrinks to the dialog, which
 // stands at its corner, and a window manager's title bar takes the place of the dialog's own.
-void FitScreenToDialog(ui::Hwnd dlg) {
+void FitScreenToDialog(ui::Hwnd dlg, SaverBuild build) {
     ui::WindowManager* wm = ui::WindowManager::Current();
     if (!wm) return;
     wm->SetMainWindow(dlg);
     wm->SetMainWindowFillsScreen(true);
     wm->GetBackend().SetTitle(core::SjisToUtf8(ui::GetWindowText(dlg)));
     // The template's client area, and the frame the dialog has now.
-    const ui::DialogTemplate t = SettingsDialogTemplate(g_dialogBuild);
+    const ui::DialogTemplate t = SettingsDialogTemplate(build);
     ui::Rect client{0, 0, t.cx, t.cy};
     ui::MapDialogRect(dlg, &client);
     ui::Rect outer{}, inner{};
@@ -293,31 +279,19 @@ namespace {
 
 // The settings dialog: the build and file it was prepared for, the settings read from the file
 // and the radio button chosen.
-class SettingsDialog : public ui::DialogObject {
+class SettingsDialog final : public ui::DialogBase<SettingsDialog, SettingsRequest> {
   public:
-    using DialogObject::DialogObject;
-
-    intptr_t Dispatch(uint32_t msg, ui::WParam wp, ui::LParam) {
-        switch (msg) {
-            case ui::WM_INITDIALOG:
-                OnInitDialog();
-                return 1;
-            case ui::WM_COMMAND:
-                return OnCommand(ui::LoWord(wp));
-            default:
-                return 0;
-        }
-    }
+    using DialogBase::DialogBase;
 
   private:
     int CountRadio() const { return build_ == SaverBuild::Saver ? kIdCountRadio : kIdDemoCountRadio; }
 
-    void OnInitDialog() {
+    bool OnInit() override {
         using namespace ui;
         const Hwnd dlg = Handle();
         RegisterStandardControls();
-        build_ = g_dialogBuild;
-        file_ = g_dialogFile;
+        build_ = Context().build;
+        file_ = Context().file;
         SaverSettings& st = settings_;
         std::vector<std::string> problems;
         LoadSaverSettings(build_, file_, st, &problems);
@@ -337,7 +311,7 @@ class SettingsDialog : public ui::DialogObject {
                     if (!(g == 0 && (k == 1 || k == 2))) ShowWindow(GetDlgItem(dlg, id + k), SW_HIDE);
             }
         }
-        if (g_dialogFillsScreen) FitScreenToDialog(dlg);
+        if (Context().fillsScreen) FitScreenToDialog(dlg, build_);
         const Hwnd edit = GetDlgItem(dlg, kIdLoopEdit);
         Rect er{};
         GetWindowRect(edit, &er);
@@ -349,23 +323,20 @@ class SettingsDialog : public ui::DialogObject {
         CheckRadioButton(dlg, std::min(kIdLoopRadio, CountRadio()), std::max(kIdLoopRadio, CountRadio()),
                          chosenRadio_);
         EnableWindow(edit, chosenRadio_ == CountRadio());
+        return true;
     }
 
-    intptr_t OnCommand(int id) {
+    void OnCommand(int id, int /*code*/, ui::Hwnd /*control*/) override {
         if (id == kIdLoopRadio || id == CountRadio()) {
             chosenRadio_ = id;
             ui::EnableWindow(Item(kIdLoopEdit), id == CountRadio());
-            return 1;
-        }
-        if (id == ui::IDOK) {
+        } else if (id == ui::IDOK) {
             OnOk();
-            return 1;
-        }
-        if (id == ui::IDCANCEL) {
+        } else if (id == ui::IDCANCEL) {
             End(0);
-            return 1;
+        } else {
+            Default();
         }
-        return 0;
     }
 
     void OnOk() {
@@ -408,13 +379,13 @@ class SettingsDialog : public ui::DialogObject {
 }  // namespace
 
 intptr_t ScreenSaverConfigureDialog(ui::Hwnd dlg, uint32_t msg, ui::WParam wp, ui::LParam lp) {
-    return ui::DialogObjectProc<SettingsDialog>(dlg, msg, wp, lp);
+    // The dialog is made with the prepared request in place of the parameter it was given.
+    if (msg == ui::WM_INITDIALOG) return SettingsDialog::InitWith(g_prepared, dlg, wp);
+    return SettingsDialog::Proc(dlg, msg, wp, lp);
 }
 
 void PrepareSettingsDialog(SaverBuild build, const std::string& settingsFile, bool fillsScreen) {
-    g_dialogBuild = build;
-    g_dialogFile = settingsFile;
-    g_dialogFillsScreen = fillsScreen;
+    g_prepared = SettingsRequest{build, settingsFile, fillsScreen};
     RegisterSaverDialog(build);
 }
 

@@ -93,14 +93,6 @@ class MovieScene : public Scene {
     int counter_ = 0;
 };
 
-// The movie window's state.
-struct AviState {
-    bool firstCall = true;
-    bool ending = false;
-    int countdown = 0;
-};
-AviState g_avi;
-
 int CloseAvi(SaverState& s) {
     if (s.movieWindow) {
         video::StopMovieWindow(s.movieWindow);
@@ -108,7 +100,7 @@ int CloseAvi(SaverState& s) {
         ui::DestroyWindow(s.movieWindow);
     }
     s.movieWindow = {};
-    g_avi = AviState{};
+    s.movie = MoviePlayback{};
     return 1;
 }
 
@@ -125,13 +117,13 @@ std::unique_ptr<Scene> MakeMovieScene(SaverState& s, int slot, const std::string
 int PlayAviInWindow(SaverState& s, const std::string& file, int sound, int stop) {
     if (stop) {
         if (!s.movieWindow) {
-            g_avi = AviState{};
+            s.movie = MoviePlayback{};
             return 1;
         }
         video::StopMovieWindow(s.movieWindow);
-        g_avi.countdown = 1;
-        g_avi.ending = true;
-    } else if (g_avi.firstCall) {
+        s.movie.countdown = 1;
+        s.movie.ending = true;
+    } else if (s.movie.firstCall) {
         const std::string path = FindSceneFile(s, file);
         if (path.empty()) return 1;
         std::string error;
@@ -145,14 +137,14 @@ int PlayAviInWindow(SaverState& s, const std::string& file, int sound, int stop)
         ui::MoveWindow(w, s.clientWidth / 2 - mw / 2, s.clientHeight / 2 - mh / 2, mw, mh, false);
         ui::ShowWindow(w, ui::SW_SHOW);
         s.movieWindow = w;
-        g_avi.firstCall = false;
+        s.movie.firstCall = false;
     }
-    if (!g_avi.ending && (!s.movieWindow || !video::IsMoviePlaying(s.movieWindow))) {
-        g_avi.countdown = 10;
-        g_avi.ending = true;
+    if (!s.movie.ending && (!s.movieWindow || !video::IsMoviePlaying(s.movieWindow))) {
+        s.movie.countdown = 10;
+        s.movie.ending = true;
     }
-    if (!g_avi.ending) return 0;
-    if (--g_avi.countdown >= 1) return 0;
+    if (!s.movie.ending) return 0;
+    if (--s.movie.countdown >= 1) return 0;
     return CloseAvi(s);
 }
 

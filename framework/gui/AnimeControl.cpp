@@ -5,7 +5,7 @@
 #include "framework/gui/GdiHelpers.h"
 #include "framework/gui/WindowUtilities.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 
 namespace zv::fw {
 
@@ -18,77 +18,48 @@ int FrameWidth(const AnimeControlParams& p) {
     return p.frameCount ? p.stripWidth / p.frameCount : 0;
 }
 
-// A control's window: the block its creator owns arrives with WM_NCCREATE.
-class AnimeControl : public ui::WindowObject {
+// A control's window: it works on the block its creator owns.
+class AnimeControl final : public ui::WindowBase<AnimeControl, AnimeControlBlock> {
   public:
-    using WindowObject::WindowObject;
+    static constexpr ui::WindowDesc kDesc{
+        .className = kAnimeControlClass,
+        .classStyle = ui::CS_HREDRAW | ui::CS_VREDRAW,
+        .windowExtraBytes = 4,
+        .style = ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_CLIPSIBLINGS};
+    using WindowBase::WindowBase;
 
-    AnimeControlBlock* Block() const { return block_; }
-
-    ui::LResult Dispatch(uint32_t msg, ui::WParam wp, ui::LParam lp) {
-        switch (msg) {
-            case ui::WM_NCCREATE:
-                if (const auto* cs = reinterpret_cast<const ui::CreateStruct*>(lp)) {
-                    block_ = static_cast<AnimeControlBlock*>(cs->createParams);
-                }
-                return Default(msg, wp, lp);
-            case ui::WM_CREATE:
-                return 0;
-            case ui::WM_TIMER:
-                OnTimer(wp);
-                return 0;
-            case ui::WM_PAINT:
-                PaintWindowFromBitmap(Handle(), block_ ? block_->work.get() : nullptr);
-                return 0;
-            case ui::WM_LBUTTONDOWN:
-                OnLButtonDown();
-                return 0;
-            case ui::WM_DESTROY:
-                OnDestroy();
-                return 0;
-            default:
-                return Default(msg, wp, lp);
-        }
-    }
+    AnimeControlBlock& Block() const { return Context(); }
 
   private:
-    void OnTimer(ui::WParam id) {
-        if (!block_ || id != ui::WParam(block_->params.controlId)) return;
+    void OnPaint(ui::Canvas& canvas, const ui::Rect& dirty) override {
+        PaintFromBitmap(canvas, dirty, Context().work.get());
+    }
+    void OnTimer(uintptr_t id) override {
+        AnimeControlBlock& block = Context();
+        if (id != uintptr_t(block.params.controlId)) return;
         DrawAnimeFrame(Handle());
-        ++block_->currentFrame;
-        if (block_->currentFrame >= block_->params.frameCount) block_->currentFrame = 0;
+        ++block.currentFrame;
+        if (block.currentFrame >= block.params.frameCount) block.currentFrame = 0;
     }
-    void OnLButtonDown() {
-        if (block_) {
-            ui::SendMessage(block_->params.parent, ui::WM_COMMAND, ui::WParam(block_->params.controlId), 0);
-        }
+    void OnLButtonDown(ui::Point /*at*/, uint32_t /*keys*/) override {
+        const AnimeControlParams& p = Context().params;
+        ui::SendMessage(p.parent, ui::WM_COMMAND, ui::WParam(p.controlId), 0);
     }
-    void OnDestroy() {
-        if (block_ && block_->params.interval != 0) ui::KillTimer(Handle(), uintptr_t(block_->params.controlId));
+    void OnDestroy() override {
+        const AnimeControlParams& p = Context().params;
+        if (p.interval != 0) ui::KillTimer(Handle(), uintptr_t(p.controlId));
     }
-
-    AnimeControlBlock* block_ = nullptr;
 };
 
 AnimeControlBlock* BlockOf(ui::Hwnd window) {
-    const AnimeControl* control = ui::WindowObjectOf<AnimeControl>(window, kAnimeControlClass);
-    return control ? control->Block() : nullptr;
+    const AnimeControl* control = AnimeControl::Of(window);
+    return control ? &control->Block() : nullptr;
 }
 
 }  // namespace
 
-int RegisterAnimeControlClass(AnimeControlOwner* owner) {
-    ui::WindowClass existing;
-    if (ui::GetClassInfo(kAnimeControlClass, &existing)) return 1;
-    ui::WindowClass wc;
-    wc.name = kAnimeControlClass;
-    wc.style = ui::CS_HREDRAW | ui::CS_VREDRAW;
-    wc.proc = ui::WindowObjectProc<AnimeControl>;
-    wc.windowExtraBytes = 4;
-    if (owner && owner->block) {
-        wc.instance = const_cast<AppInstance*>(owner->block->params.instance);
-    }
-    return ui::RegisterClass(wc) ? 1 : 0;
+int RegisterAnimeControlClass(AnimeControlOwner* /*owner*/) {
+    return AnimeControl::Register() ? 1 : 0;
 }
 
 ui::Hwnd CreateAnimeControl(AnimeControlOwner* owner, const AnimeControlParams& params) {
@@ -99,10 +70,8 @@ ui::Hwnd CreateAnimeControl(AnimeControlOwner* owner, const AnimeControlParams& 
     block->params = params;
     block->params.fileName[sizeof block->params.fileName - 1] = '\0';
     block->currentFrame = 0;
-    const ui::Hwnd window = ui::CreateWindowEx(
-        0, kAnimeControlClass, "", ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_CLIPSIBLINGS, params.x,
-        params.y, params.width, params.height, params.parent, params.controlId,
-        const_cast<AppInstance*>(params.instance), block);
+    const ui::Hwnd window = AnimeControl::Create(*block, params.parent, params.controlId, params.x,
+                                                 params.y, params.width, params.height);
     if (!window) return {};
     owner->window = window;
     if (!InitAnimeControl(window)) return {};
@@ -152,7 +121,7 @@ int DrawAnimeFrame(ui::Hwnd window) {
 }
 
 ui::LResult AnimeControlProc(ui::Hwnd window, uint32_t msg, ui::WParam wp, ui::LParam lp) {
-    return ui::WindowObjectProc<AnimeControl>(window, msg, wp, lp);
+    return AnimeControl::Proc(window, msg, wp, lp);
 }
 
 }  // namespace zv::fw

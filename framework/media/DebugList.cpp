@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 
 namespace zv::fw {
 
@@ -35,11 +35,14 @@ int ScrollTo(uint32_t code, int pos, int track, int line, int page, int max) {
 }
 
 // The list's window: its lines, the caret line and what it scrolled to.
-class DebugListBox : public ui::WindowObject {
+class DebugListBox final : public ui::WindowBase<DebugListBox> {
   public:
-    using WindowObject::WindowObject;
+    static constexpr ui::WindowDesc kDesc{.className = kDebugListClass};
+    using WindowBase::WindowBase;
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
+  private:
+    // The list-box messages, which no typed handler takes.
+    ui::LResult OnMessage(uint32_t msg, ui::WParam w, ui::LParam l) override {
         const int count = int(lines_.size());
         switch (msg) {
             case ui::WM_SETFONT:
@@ -82,24 +85,18 @@ class DebugListBox : public ui::WindowObject {
                 extent_ = std::max(0, int(w));
                 UpdateScrollBars();
                 return 0;
-            case ui::WM_SIZE:
-                UpdateScrollBars();
-                return 0;
             case ui::WM_VSCROLL:
                 OnVScroll(ui::LoWord(w));
                 return 0;
             case ui::WM_HSCROLL:
                 OnHScroll(ui::LoWord(w));
                 return 0;
-            case ui::WM_PAINT:
-                OnPaint();
-                return 0;
             default:
-                return Default(msg, w, l);
+                return Default();
         }
     }
+    void OnSize(uint32_t /*type*/, ui::Size /*client*/) override { UpdateScrollBars(); }
 
-  private:
     static const char* TextOf(ui::LParam l) { return l ? reinterpret_cast<const char*>(l) : ""; }
 
     int LineHeight() const {
@@ -172,27 +169,21 @@ class DebugListBox : public ui::WindowObject {
         xOffset_ = ScrollTo(code, xOffset_, si.trackPos, 8, int(si.page), extent_);
         UpdateScrollBars();
     }
-    void OnPaint() {
-        const ui::Hwnd h = Handle();
-        ui::PaintStruct ps;
-        ui::Canvas* dc = ui::BeginPaint(h, &ps);
-        if (dc) {
-            ui::Rect c;
-            ui::GetClientRect(h, &c);
-            dc->FillSolid(c, ui::Rgb(255, 255, 255));
-            const ui::Font& f = font_ ? *font_ : ownFont_;
-            ui::Font old = dc->SelectFont(f);
-            dc->SetBkMode(ui::TRANSPARENT);
-            dc->SetTextColor(ui::Rgb(0, 0, 0));
-            const int lh = LineHeight();
-            const int count = int(lines_.size());
-            for (int i = top_, y = 0; i < count && y < c.Height(); ++i, y += lh) {
-                dc->TextOut(2 - xOffset_, y, lines_[i]);
-                if (i == caret_) dc->DrawFocusRect({0, y, c.right, y + lh});
-            }
-            dc->SelectFont(old);
+    void OnPaint(ui::Canvas& dc, const ui::Rect& /*dirty*/) override {
+        ui::Rect c;
+        ui::GetClientRect(Handle(), &c);
+        dc.FillSolid(c, ui::Rgb(255, 255, 255));
+        const ui::Font& f = font_ ? *font_ : ownFont_;
+        ui::Font old = dc.SelectFont(f);
+        dc.SetBkMode(ui::TRANSPARENT);
+        dc.SetTextColor(ui::Rgb(0, 0, 0));
+        const int lh = LineHeight();
+        const int count = int(lines_.size());
+        for (int i = top_, y = 0; i < count && y < c.Height(); ++i, y += lh) {
+            dc.TextOut(2 - xOffset_, y, lines_[i]);
+            if (i == caret_) dc.DrawFocusRect({0, y, c.right, y + lh});
         }
-        ui::EndPaint(h, &ps);
+        dc.SelectFont(old);
     }
 
     std::vector<std::string> lines_;
@@ -207,12 +198,11 @@ class DebugListBox : public ui::WindowObject {
 }  // namespace
 
 void RegisterDebugListClass() {
-    ui::WindowClass existing;
-    if (ui::GetClassInfo(kDebugListClass, &existing)) return;
-    ui::WindowClass wc;
-    wc.name = kDebugListClass;
-    wc.proc = ui::WindowObjectProc<DebugListBox>;
-    ui::RegisterClass(wc);
+    DebugListBox::Register();
+}
+
+ui::Hwnd CreateDebugList(ui::Hwnd parent, uint32_t style) {
+    return DebugListBox::Create(parent, 0, 0, 0, 0, 0, "", style);
 }
 
 }  // namespace zv::fw

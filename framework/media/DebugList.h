@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/ui/WindowTypes.h"
+
 namespace zv::fw {
 
 constexpr const char* kDebugListClass = "ZvDebugList";
@@ -28,5 +30,7 @@ constexpr intptr_t kLbErr = -1;
 
 // Registers the class once per window layer.
 void RegisterDebugListClass();
+// A list of the class, child of `parent` with `style`; null when it could not be made.
+ui::Hwnd CreateDebugList(ui::Hwnd parent, uint32_t style);
 
 }  // namespace zv::fw

@@ -9,7 +9,7 @@
 #include "platform/core/Sjis.h"
 #include "platform/ui/DialogConstants.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 
 namespace zv::fw {
 
@@ -35,46 +35,20 @@ struct InputBox {
     int result = -1;  // -1 while open
 };
 
-// The input box's window; the box it fills arrives with WM_NCCREATE and outlives the window.
-class InputBoxWindow : public ui::WindowObject {
+// The input box's window; the box it fills outlives the window.
+class InputBoxWindow final : public ui::WindowBase<InputBoxWindow, InputBox> {
   public:
-    using WindowObject::WindowObject;
-
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        switch (msg) {
-            case ui::WM_NCCREATE:
-                if (const auto* cs = reinterpret_cast<const ui::CreateStruct*>(l)) {
-                    box_ = static_cast<InputBox*>(cs->createParams);
-                }
-                return Default(msg, w, l);
-            case ui::WM_CREATE:
-                return 0;
-            case ui::WM_CHAR:
-                OnChar(w);
-                return 0;
-            case ui::WM_KEYDOWN:
-                if (w == ui::VK_RETURN) ui::SendMessage(Handle(), ui::WM_COMMAND, ui::IDOK, 0);
-                if (w == ui::VK_ESCAPE) ui::SendMessage(Handle(), ui::WM_COMMAND, ui::IDCANCEL, 0);
-                return 0;
-            case ui::WM_COMMAND:
-                OnCommand(ui::LoWord(w));
-                return 0;
-            case ui::WM_CLOSE:
-                if (box_) box_->result = 0;
-                return 0;
-            case ui::WM_PAINT:
-                OnPaint();
-                return 0;
-            default:
-                return Default(msg, w, l);
-        }
-    }
+    static constexpr ui::WindowDesc kDesc{
+        .className = kInputClass,
+        .hasBackground = true,
+        .background = ui::Rgb(192, 192, 192),
+        .style = ui::WS_POPUP | ui::WS_CAPTION | ui::WS_DLGFRAME | ui::WS_VISIBLE};
+    using WindowBase::WindowBase;
 
   private:
-    void OnChar(ui::WParam w) {
-        if (!box_) return;
-        std::string& text = box_->text;
-        if (w == ui::VK_BACK) {
+    void OnChar(uint32_t code, uint32_t /*flags*/) override {
+        std::string& text = Context().text;
+        if (code == ui::VK_BACK) {
             // Back over a whole character, never half of a double-byte one.
             std::size_t keep = 0;
             while (keep < text.size()) {
@@ -83,30 +57,32 @@ class InputBoxWindow : public ui::WindowObject {
                 keep += step;
             }
             text.resize(keep);
-        } else if (w >= 0x20 && text.size() < std::size_t(kDebugInputSize - 1)) {
-            text.push_back(char(w));
+        } else if (code >= 0x20 && text.size() < std::size_t(kDebugInputSize - 1)) {
+            text.push_back(char(code));
         }
         ui::InvalidateRect(Handle(), nullptr, true);
     }
-    void OnCommand(int id) {
-        if (box_ && (id == ui::IDOK || id == ui::IDCANCEL)) box_->result = id == ui::IDOK;
+    void OnKeyDown(uint32_t key, uint32_t /*flags*/) override {
+        if (key == ui::VK_RETURN) ui::SendMessage(Handle(), ui::WM_COMMAND, ui::IDOK, 0);
+        if (key == ui::VK_ESCAPE) ui::SendMessage(Handle(), ui::WM_COMMAND, ui::IDCANCEL, 0);
     }
-    void OnPaint() {
-        const ui::Hwnd h = Handle();
-        ui::PaintStruct ps;
-        ui::Canvas* dc = ui::BeginPaint(h, &ps);
-        if (dc && box_) {
-            ui::Rect c;
-            ui::GetClientRect(h, &c);
-            const ui::Rect edit{8, 8, c.right - 8, 8 + 20};
-            dc->FillSolid(edit, ui::Rgb(255, 255, 255));
-            dc->SetBkMode(ui::TRANSPARENT);
-            dc->TextOut(edit.left + 2, edit.top + 3, box_->text);
-        }
-        ui::EndPaint(h, &ps);
+    void OnCommand(int id, int /*code*/, ui::Hwnd /*control*/) override {
+        if (id == ui::IDOK || id == ui::IDCANCEL) Context().result = id == ui::IDOK;
     }
-
-    InputBox* box_ = nullptr;
+    ui::LResult OnMessage(uint32_t msg, ui::WParam /*w*/, ui::LParam /*l*/) override {
+        // The close box cancels; the window stays until the loop that waits on it takes it down.
+        if (msg != ui::WM_CLOSE) return Default();
+        Context().result = 0;
+        return 0;
+    }
+    void OnPaint(ui::Canvas& canvas, const ui::Rect& /*dirty*/) override {
+        ui::Rect c;
+        ui::GetClientRect(Handle(), &c);
+        const ui::Rect edit{8, 8, c.right - 8, 8 + 20};
+        canvas.FillSolid(edit, ui::Rgb(255, 255, 255));
+        canvas.SetBkMode(ui::TRANSPARENT);
+        canvas.TextOut(edit.left + 2, edit.top + 3, Context().text);
+    }
 };
 
 }  // namespace
@@ -200,9 +176,9 @@ ui::LResult DebugWindow::Dispatch(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LP
 
 void DebugWindow::OnCreate(ui::Hwnd h) {
     ui::WindowClass info;
-    const char* listClass = ui::GetClassInfo("LISTBOX", &info) ? "LISTBOX" : kDebugListClass;
-    if (listClass == kDebugListClass) RegisterDebugListClass();
-    list_ = ui::CreateWindowEx(0, listClass, "", kListStyle, 0, 0, 0, 0, h, 0, nullptr, nullptr);
+    list_ = ui::GetClassInfo("LISTBOX", &info) ? ui::CreateWindowEx(0, "LISTBOX", "", kListStyle, 0,
+                                                                    0, 0, 0, h, 0, nullptr, nullptr)
+                                               : CreateDebugList(h, kListStyle);
     if (!list_) {
         ui::PostMessage(h, ui::WM_CLOSE, 0, 0);
         return;
@@ -308,21 +284,11 @@ int DebugWindow::Close() {
 }
 
 const char* DebugWindow::AskDebugInput() {
-    ui::WindowClass info;
-    if (!ui::GetClassInfo(kInputClass, &info)) {
-        ui::WindowClass wc;
-        wc.name = kInputClass;
-        wc.proc = ui::WindowObjectProc<InputBoxWindow>;
-        wc.hasBackground = true;
-        wc.background = ui::Rgb(192, 192, 192);
-        ui::RegisterClass(wc);
-    }
     InputBox box;
     ui::Rect owner{};
     ui::GetWindowRect(window_, &owner);
-    ui::Hwnd dlg = ui::CreateWindowEx(
-        0, kInputClass, "Input", ui::WS_POPUP | ui::WS_CAPTION | ui::WS_DLGFRAME | ui::WS_VISIBLE,
-        owner.left + 20, owner.top + 20, 280, 80, window_, kInputEditId, nullptr, &box);
+    ui::Hwnd dlg = InputBoxWindow::Create(box, window_, kInputEditId, owner.left + 20,
+                                          owner.top + 20, 280, 80, "Input");
     if (!dlg) return nullptr;
     bool ownerEnabled = ui::IsWindow(window_) && ui::IsWindowEnabled(window_);
     if (ownerEnabled) ui::EnableWindow(window_, false);

@@ -1,6 +1,7 @@
 #include "framework/media/LobbyWaitDialog.h"
 
 #include "platform/ui/Dialog.h"
+#include "platform/ui/DialogBase.h"
 #include "platform/ui/DialogConstants.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Messages.h"
@@ -19,43 +20,35 @@ struct Wait {
     std::int32_t result = kLobbyStillConnecting;
 };
 
-Wait* WaitOf(ui::Hwnd dlg) { return reinterpret_cast<Wait*>(ui::GetWindowLongPtr(dlg, ui::DWLP_USER)); }
+// The dialog: polls on its timer until the poll answers, the polls run out or Cancel.
+class LobbyWait final : public ui::DialogBase<LobbyWait, Wait> {
+  public:
+    using DialogBase::DialogBase;
 
-intptr_t LobbyWaitDlgProc(ui::Hwnd dlg, uint32_t msg, ui::WParam w, ui::LParam l) {
-    switch (msg) {
-        case ui::WM_INITDIALOG: {
-            auto* wait = reinterpret_cast<Wait*>(l);
-            ui::SetWindowLongPtr(dlg, ui::DWLP_USER, l);
-            wait->polls = 0;
-            ui::SetTimer(dlg, kTimerId, kLobbyWaitPollMs);
-            return 1;
-        }
-        case ui::WM_TIMER: {
-            Wait* wait = WaitOf(dlg);
-            if (!wait || w != kTimerId) return 0;
-            wait->result = (*wait->poll)();
-            ++wait->polls;
-            if (wait->result != kLobbyStillConnecting || wait->polls >= kLobbyWaitPolls) {
-                ui::KillTimer(dlg, kTimerId);
-                ui::EndDialog(dlg, 0);
-            }
-            return 1;
-        }
-        case ui::WM_COMMAND:
-            if ((w & 0xFFFF) == ui::IDCANCEL) {
-                if (Wait* wait = WaitOf(dlg)) wait->result = kLobbyWaitCancelled;
-                ui::KillTimer(dlg, kTimerId);
-                ui::EndDialog(dlg, 0);
-                return 1;
-            }
-            return 0;
-        case ui::WM_DESTROY:
-            ui::KillTimer(dlg, kTimerId);
-            return 0;
-        default:
-            return 0;
+  private:
+    bool OnInit() override {
+        Context().polls = 0;
+        ui::SetTimer(Handle(), kTimerId, kLobbyWaitPollMs);
+        return true;
     }
-}
+    void OnTimer(uintptr_t id) override {
+        if (id != kTimerId) return Default();
+        Wait& wait = Context();
+        wait.result = (*wait.poll)();
+        ++wait.polls;
+        if (wait.result != kLobbyStillConnecting || wait.polls >= kLobbyWaitPolls) Finish();
+    }
+    void OnCommand(int id, int /*code*/, ui::Hwnd /*control*/) override {
+        if (id != ui::IDCANCEL) return Default();
+        Context().result = kLobbyWaitCancelled;
+        Finish();
+    }
+    void OnDestroy() override { ui::KillTimer(Handle(), kTimerId); }
+    void Finish() {
+        ui::KillTimer(Handle(), kTimerId);
+        End(0);
+    }
+};
 
 }  // namespace
 
@@ -72,8 +65,7 @@ std::int32_t RunLobbyWaitDialog(const std::function<std::int32_t()>& poll) {
     RegisterLobbyWaitDialog();
     Wait wait;
     wait.poll = &poll;
-    const intptr_t made = ui::DialogBoxParam(nullptr, kLobbyWaitDialog, ui::Hwnd{}, LobbyWaitDlgProc,
-                                             reinterpret_cast<ui::LParam>(&wait));
+    const intptr_t made = LobbyWait::Run(wait, ui::Hwnd{}, kLobbyWaitDialog);
     if (made < 0) return -1;
     return wait.result;
 }

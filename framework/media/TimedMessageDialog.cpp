@@ -6,7 +6,7 @@
 #include "framework/media/TextFont.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowObject.h"
+#include "platform/ui/WindowBase.h"
 
 namespace zv::fw {
 
@@ -52,9 +52,17 @@ void PaintButton(ui::Canvas& dc, const ui::Rect& r, bool pressed) {
 
 // A notice window. Each keeps its own text and function, so a second notice cannot change the
 // first.
-class Notice : public ui::WindowObject {
+class Notice final : public ui::WindowBase<Notice, NoticeContent> {
   public:
-    using WindowObject::WindowObject;
+    static constexpr ui::WindowDesc kDesc{.className = kClassName,
+                                          .hasBackground = true,
+                                          .background = ui::Rgb(192, 192, 192),
+                                          .style = ui::WS_POPUP | ui::WS_CAPTION | ui::WS_DLGFRAME};
+    // Takes over what the notice is made with.
+    Notice(ui::Hwnd window, NoticeContent& content)
+        : WindowBase(window, content),
+          text_(std::move(content.text)),
+          function_(std::move(content.function)) {}
 
     const std::string& Text() const { return text_; }
     void StartTimer(uint32_t milliseconds) {
@@ -62,85 +70,56 @@ class Notice : public ui::WindowObject {
         timer_ = true;
     }
 
-    ui::LResult Dispatch(uint32_t msg, ui::WParam w, ui::LParam l) {
-        switch (msg) {
-            case ui::WM_NCCREATE:
-                OnNcCreate(reinterpret_cast<const ui::CreateStruct*>(l));
-                return Default(msg, w, l);
-            case ui::WM_PAINT:
-                OnPaint();
-                return 0;
-            case ui::WM_LBUTTONDOWN:
-                OnLButtonDown(ui::GetXLParam(l), ui::GetYLParam(l));
-                return 0;
-            case ui::WM_LBUTTONUP:
-                OnLButtonUp(ui::GetXLParam(l), ui::GetYLParam(l));
-                return 0;
-            case ui::WM_KEYDOWN:
-                if (w == ui::VK_RETURN) ui::PostMessage(Handle(), ui::WM_COMMAND, kTimedNoticeButtonId, 0);
-                return 0;
-            case ui::WM_COMMAND:
-                if (ui::LoWord(w) == kTimedNoticeButtonId) ui::DestroyWindow(Handle());
-                return 1;
-            case ui::WM_TIMER:
-                if (w == kTimerId) OnTimer();
-                return 0;
-            case ui::WM_DESTROY:
-                if (timer_) ui::KillTimer(Handle(), kTimerId);
-                timer_ = false;
-                return 0;
-            default:
-                return Default(msg, w, l);
-        }
-    }
-
   private:
-    void OnNcCreate(const ui::CreateStruct* cs) {
-        if (!cs || !cs->createParams) return;
-        auto* content = static_cast<NoticeContent*>(cs->createParams);
-        text_ = std::move(content->text);
-        function_ = std::move(content->function);
-    }
-    void OnPaint() {
+    void OnPaint(ui::Canvas& dc, const ui::Rect& /*dirty*/) override {
         const ui::Hwnd h = Handle();
-        ui::PaintStruct ps;
-        ui::Canvas* dc = ui::BeginPaint(h, &ps);
-        if (dc) {
-            ui::Rect c;
-            ui::GetClientRect(h, &c);
-            TextFont font(kFaceMincho, kFontHeight, 0, 1, 0, 0);
-            font.Select(dc);
-            font.SetColors(ui::Rgb(0, 0, 0), ui::Rgb(255, 255, 255), 1);
-            ui::Size size;
-            font.GetTextSize(text_.c_str(), &size);
-            // Centred, eight pixels above the middle, leaving room for the button.
-            font.DrawAt((c.Width() - size.cx) / 2, (c.Height() - size.cy - 16) / 2, text_.c_str());
-            font.Release();
-            PaintButton(*dc, ButtonRect(h), pressed_);
-        }
-        ui::EndPaint(h, &ps);
+        ui::Rect c;
+        ui::GetClientRect(h, &c);
+        TextFont font(kFaceMincho, kFontHeight, 0, 1, 0, 0);
+        font.Select(&dc);
+        font.SetColors(ui::Rgb(0, 0, 0), ui::Rgb(255, 255, 255), 1);
+        ui::Size size;
+        font.GetTextSize(text_.c_str(), &size);
+        // Centred, eight pixels above the middle, leaving room for the button.
+        font.DrawAt((c.Width() - size.cx) / 2, (c.Height() - size.cy - 16) / 2, text_.c_str());
+        font.Release();
+        PaintButton(dc, ButtonRect(h), pressed_);
     }
-    void OnLButtonDown(int x, int y) {
+    void OnLButtonDown(ui::Point at, uint32_t /*keys*/) override {
         const ui::Rect b = ButtonRect(Handle());
-        if (!b.Contains(x, y)) return;
+        if (!b.Contains(at.x, at.y)) return;
         pressed_ = true;
         ui::SetCapture(Handle());
         ui::InvalidateRect(Handle(), &b, false);
     }
-    void OnLButtonUp(int x, int y) {
+    void OnLButtonUp(ui::Point at, uint32_t /*keys*/) override {
         if (!pressed_) return;
         pressed_ = false;
         ui::ReleaseCapture();
         const ui::Rect b = ButtonRect(Handle());
         ui::InvalidateRect(Handle(), &b, false);
-        if (b.Contains(x, y)) ui::PostMessage(Handle(), ui::WM_COMMAND, kTimedNoticeButtonId, 0);
+        if (b.Contains(at.x, at.y))
+            ui::PostMessage(Handle(), ui::WM_COMMAND, kTimedNoticeButtonId, 0);
     }
-    void OnTimer() {
+    void OnKeyDown(uint32_t key, uint32_t /*flags*/) override {
+        if (key == ui::VK_RETURN)
+            ui::PostMessage(Handle(), ui::WM_COMMAND, kTimedNoticeButtonId, 0);
+    }
+    void OnCommand(int id, int /*code*/, ui::Hwnd /*control*/) override {
+        if (id == kTimedNoticeButtonId) ui::DestroyWindow(Handle());
+        Answer(1);
+    }
+    void OnTimer(uintptr_t id) override {
+        if (id != kTimerId) return;
         ui::KillTimer(Handle(), kTimerId);
         timer_ = false;
         const TimedNoticeFunction f = function_;
         if (f) f();
         ui::DestroyWindow(Handle());
+    }
+    void OnDestroy() override {
+        if (timer_) ui::KillTimer(Handle(), kTimerId);
+        timer_ = false;
     }
 
     std::string text_;
@@ -149,29 +128,16 @@ class Notice : public ui::WindowObject {
     bool pressed_ = false;
 };
 
-void EnsureClass() {
-    ui::WindowClass existing;
-    if (ui::GetClassInfo(kClassName, &existing)) return;
-    ui::WindowClass wc;
-    wc.name = kClassName;
-    wc.proc = ui::WindowObjectProc<Notice>;
-    wc.hasBackground = true;
-    wc.background = ui::Rgb(192, 192, 192);
-    ui::RegisterClass(wc);
-}
-
 }  // namespace
 
 int ShowTimedMessageDialog(ui::Hwnd parent, const char* text, const char* caption,
                            TimedNoticeFunction function, uint32_t milliseconds) {
     gLast = {};
     if (!ui::WindowManager::Current()) return 1;
-    EnsureClass();
     NoticeContent content;
     std::string_view t = text ? text : "";
     content.text.assign(t.substr(0, core::SjisCutLength(t, kTimedNoticeTextLimit)));
     content.function = std::move(function);
-    constexpr uint32_t kStyle = ui::WS_POPUP | ui::WS_CAPTION | ui::WS_DLGFRAME;
     // The window is sized for its client area, centred on the parent or the screen; a text
     // wider than the usual width widens it (a participant's long name), never past the screen.
     int frame = ui::kDialogFrameWidth;
@@ -191,8 +157,8 @@ int ShowTimedMessageDialog(ui::Hwnd parent, const char* text, const char* captio
     if (parent) ui::GetWindowRect(parent, &area);
     int x = area.left + (area.Width() - w) / 2;
     int y = area.top + (area.Height() - h) / 2;
-    const ui::Hwnd win = ui::CreateWindowEx(0, kClassName, "", kStyle, x, y, w, h, parent, 0, nullptr, &content);
-    Notice* notice = win ? ui::WindowObjectOf<Notice>(win, kClassName) : nullptr;
+    const ui::Hwnd win = Notice::Create(content, parent, 0, x, y, w, h);
+    Notice* notice = Notice::Of(win);
     if (!notice) return 1;
     if (milliseconds != 0) notice->StartTimer(milliseconds);
     if (caption) ui::SetWindowText(win, caption);
@@ -204,7 +170,7 @@ int ShowTimedMessageDialog(ui::Hwnd parent, const char* text, const char* captio
 }
 
 std::string TimedMessageDialogText(ui::Hwnd notice) {
-    const Notice* n = ui::IsWindow(notice) ? ui::WindowObjectOf<Notice>(notice, kClassName) : nullptr;
+    const Notice* n = Notice::Of(notice);
     return n ? n->Text() : std::string();
 }
 

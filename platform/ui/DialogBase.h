@@ -34,6 +34,8 @@ namespace zv::ui {
 
 template <typename T, typename Ctx>
 class DialogBase : private detail::MessageFrames {
+    friend class detail::MessageFrames;  // RouteInput calls the handlers
+
   public:
     DialogBase(Hwnd dialog, Ctx& context) : dialog_(dialog), context_(&context) {}
     DialogBase(const DialogBase&) = delete;
@@ -138,17 +140,12 @@ class DialogBase : private detail::MessageFrames {
     }
 
     intptr_t Dispatch(uint32_t msg, WParam w, LParam l) {
-        bool finished = false;
-        const intptr_t result = Framed<intptr_t>(
-            msg, w, l, [&] { return Route(msg, w, l); }, &finished);
-        if (finished) delete static_cast<T*>(this);
-        return result;
+        return Framed<intptr_t>(
+            msg, w, l, [&] { return Route(msg, w, l); }, [this] { delete static_cast<T*>(this); });
     }
 
     intptr_t Route(uint32_t msg, WParam w, LParam l) {
         DialogBase& self = *this;
-        const Point at{GetXLParam(l), GetYLParam(l)};
-        const auto keys = static_cast<uint32_t>(w);
         switch (msg) {
             case WM_INITDIALOG:
                 return self.OnInit() ? 1 : 0;
@@ -156,29 +153,8 @@ class DialogBase : private detail::MessageFrames {
                 // The dialog manager still does its part.
                 self.OnDestroy();
                 return 0;
-            case WM_COMMAND:
-                self.OnCommand(LoWord(w), HiWord(w), HwndFromParam(l));
-                break;
             case WM_CLOSE:
                 self.OnClose();
-                break;
-            case WM_TIMER:
-                self.OnTimer(static_cast<uintptr_t>(w));
-                break;
-            case WM_LBUTTONDOWN:
-                self.OnLButtonDown(at, keys);
-                break;
-            case WM_LBUTTONUP:
-                self.OnLButtonUp(at, keys);
-                break;
-            case WM_MOUSEMOVE:
-                self.OnMouseMove(at, keys);
-                break;
-            case WM_RBUTTONDOWN:
-                self.OnRButtonDown(at, keys);
-                break;
-            case WM_RBUTTONUP:
-                self.OnRButtonUp(at, keys);
                 break;
             case WM_NOTIFY: {
                 const auto* hdr = reinterpret_cast<const NmHdr*>(l);
@@ -187,6 +163,7 @@ class DialogBase : private detail::MessageFrames {
                 return current_->defaulted ? 0 : Answer(answer);
             }
             default: {
+                if (RouteInput(self, msg, w, l)) break;
                 LResult answer = 0;
                 if (detail::DeliverPrivate(static_cast<T&>(*this), msg, w, l, &answer))
                     return Answer(answer);

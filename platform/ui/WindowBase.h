@@ -93,8 +93,10 @@ struct Creation {
 // runs (DestroyWindow, a close that destroys) lives until that handler has returned.
 class MessageFrames {
   protected:
-    template <typename R, typename Route>
-    R Framed(uint32_t msg, WParam w, LParam l, Route route, bool* finished) {
+    // Runs `route` as the handling of the message; `finish` (which deletes the object) runs after
+    // it when the window has gone and no handler of the object runs any more.
+    template <typename R, typename Route, typename Finish>
+    R Framed(uint32_t msg, WParam w, LParam l, Route route, Finish finish) {
         CurrentMessage frame{msg, w, l};
         CurrentMessage* const outer = current_;
         current_ = &frame;
@@ -102,8 +104,65 @@ class MessageFrames {
         const R result = route();
         --depth_;
         current_ = outer;
-        *finished = released_ && depth_ == 0;
+        if (released_ && depth_ == 0) finish();
         return result;
+    }
+
+    // The messages both bases hand to the same handlers, unpacked for `base`'s: the command, the
+    // timer and the mouse buttons, and the double click and the keys where the base has handlers
+    // for them (windows do, dialogs leave them to OnMessage). False for any other message.
+    template <typename Base>
+    static bool RouteInput(Base& base, uint32_t msg, WParam w, LParam l) {
+        const Point at{GetXLParam(l), GetYLParam(l)};
+        const auto keys = static_cast<uint32_t>(w);
+        constexpr bool kKeys = requires {
+            base.OnKeyDown(keys, keys);
+        };
+        constexpr bool kDoubleClick = requires {
+            base.OnLButtonDblClk(at, keys);
+        };
+        switch (msg) {
+            case WM_COMMAND:
+                base.OnCommand(LoWord(w), HiWord(w), HwndFromParam(l));
+                return true;
+            case WM_TIMER:
+                base.OnTimer(static_cast<uintptr_t>(w));
+                return true;
+            case WM_MOUSEMOVE:
+                base.OnMouseMove(at, keys);
+                return true;
+            case WM_LBUTTONDOWN:
+                base.OnLButtonDown(at, keys);
+                return true;
+            case WM_LBUTTONUP:
+                base.OnLButtonUp(at, keys);
+                return true;
+            case WM_RBUTTONDOWN:
+                base.OnRButtonDown(at, keys);
+                return true;
+            case WM_RBUTTONUP:
+                base.OnRButtonUp(at, keys);
+                return true;
+            case WM_LBUTTONDBLCLK:
+                if constexpr (kDoubleClick) {
+                    base.OnLButtonDblClk(at, keys);
+                    return true;
+                }
+                return false;
+            case WM_KEYDOWN:
+            case WM_KEYUP:
+            case WM_CHAR:
+                if constexpr (kKeys) {
+                    const auto flags = static_cast<uint32_t>(l);
+                    if (msg == WM_KEYDOWN) base.OnKeyDown(keys, flags);
+                    if (msg == WM_KEYUP) base.OnKeyUp(keys, flags);
+                    if (msg == WM_CHAR) base.OnChar(keys, flags);
+                    return true;
+                }
+                return false;
+            default:
+                return false;
+        }
     }
     // After the window's last message: true when the object may go at once.
     bool Release() {
@@ -159,6 +218,8 @@ using ContextRef = std::conditional_t<std::is_void_v<Ctx>, int, Ctx>&;
 
 template <typename T, typename Ctx = void>
 class WindowBase : private detail::MessageFrames {
+    friend class detail::MessageFrames;  // RouteInput calls the handlers
+
   public:
     WindowBase(const WindowBase&) = delete;
     WindowBase& operator=(const WindowBase&) = delete;
@@ -306,17 +367,12 @@ class WindowBase : private detail::MessageFrames {
     }
 
     LResult Dispatch(uint32_t msg, WParam w, LParam l) {
-        bool finished = false;
-        const LResult result = Framed<LResult>(
-            msg, w, l, [&] { return Route(msg, w, l); }, &finished);
-        if (finished) delete static_cast<T*>(this);
-        return result;
+        return Framed<LResult>(
+            msg, w, l, [&] { return Route(msg, w, l); }, [this] { delete static_cast<T*>(this); });
     }
 
     LResult Route(uint32_t msg, WParam w, LParam l) {
         WindowBase& self = *this;
-        const Point at{GetXLParam(l), GetYLParam(l)};
-        const auto keys = static_cast<uint32_t>(w);
         switch (msg) {
             case WM_CREATE:
                 return self.OnCreate() ? 0 : -1;
@@ -329,48 +385,16 @@ class WindowBase : private detail::MessageFrames {
                 EndPaint(window_, &ps);
                 return 0;
             }
-            case WM_COMMAND:
-                self.OnCommand(LoWord(w), HiWord(w), HwndFromParam(l));
-                break;
-            case WM_TIMER:
-                self.OnTimer(static_cast<uintptr_t>(w));
-                break;
             case WM_SIZE:
                 self.OnSize(static_cast<uint32_t>(w), Size{LoWord(static_cast<uintptr_t>(l)),
                                                            HiWord(static_cast<uintptr_t>(l))});
-                break;
-            case WM_MOUSEMOVE:
-                self.OnMouseMove(at, keys);
-                break;
-            case WM_LBUTTONDOWN:
-                self.OnLButtonDown(at, keys);
-                break;
-            case WM_LBUTTONUP:
-                self.OnLButtonUp(at, keys);
-                break;
-            case WM_LBUTTONDBLCLK:
-                self.OnLButtonDblClk(at, keys);
-                break;
-            case WM_RBUTTONDOWN:
-                self.OnRButtonDown(at, keys);
-                break;
-            case WM_RBUTTONUP:
-                self.OnRButtonUp(at, keys);
-                break;
-            case WM_KEYDOWN:
-                self.OnKeyDown(keys, static_cast<uint32_t>(l));
-                break;
-            case WM_KEYUP:
-                self.OnKeyUp(keys, static_cast<uint32_t>(l));
-                break;
-            case WM_CHAR:
-                self.OnChar(keys, static_cast<uint32_t>(l));
                 break;
             case WM_NOTIFY: {
                 const auto* hdr = reinterpret_cast<const NmHdr*>(l);
                 return hdr != nullptr ? self.OnNotify(*hdr) : Default();
             }
             default: {
+                if (RouteInput(self, msg, w, l)) break;
                 LResult result = 0;
                 if (detail::DeliverPrivate(static_cast<T&>(*this), msg, w, l, &result))
                     return result;

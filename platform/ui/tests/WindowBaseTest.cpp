@@ -245,6 +245,91 @@ TEST_F(WindowBaseTest, AnMdiDocumentGetsItsContextAndAHandlerGivesItsAnswer) {
 
 // Parameters travel both ways through the declaration: signed values, flags, pointers, handles
 // and points keep what they were.
+// Logs every input handler with its values, so that each message is seen to reach its own.
+std::string Logged(const char* name, Point at, uint32_t keys) {
+    return std::string(name) + " " + std::to_string(at.x) + "," + std::to_string(at.y) + " " +
+           std::to_string(keys);
+}
+
+// The handlers both bases have, logging for either.
+template <typename Base>
+class InputLogger : public Base {
+  public:
+    using Base::Base;
+
+  protected:
+    void Log(std::string line) { this->Context().events.push_back(std::move(line)); }
+    void OnCommand(int id, int code, Hwnd) override {
+        Log("command " + std::to_string(id) + " " + std::to_string(code));
+    }
+    void OnTimer(uintptr_t id) override { Log("timer " + std::to_string(id)); }
+    void OnMouseMove(Point at, uint32_t keys) override { Log(Logged("move", at, keys)); }
+    void OnLButtonDown(Point at, uint32_t keys) override { Log(Logged("ldown", at, keys)); }
+    void OnLButtonUp(Point at, uint32_t keys) override { Log(Logged("lup", at, keys)); }
+    void OnRButtonDown(Point at, uint32_t keys) override { Log(Logged("rdown", at, keys)); }
+    void OnRButtonUp(Point at, uint32_t keys) override { Log(Logged("rup", at, keys)); }
+};
+
+class InputLog final : public InputLogger<WindowBase<InputLog, Board>> {
+  public:
+    static constexpr WindowDesc kDesc{.className = "TypedInputLog", .style = WS_POPUP};
+    using InputLogger::InputLogger;
+
+  private:
+    void OnLButtonDblClk(Point at, uint32_t keys) override { Log(Logged("ldbl", at, keys)); }
+    void OnKeyDown(uint32_t key, uint32_t flags) override {
+        Log("keydown " + std::to_string(key) + " " + std::to_string(flags));
+    }
+    void OnKeyUp(uint32_t key, uint32_t flags) override {
+        Log("keyup " + std::to_string(key) + " " + std::to_string(flags));
+    }
+    void OnChar(uint32_t code, uint32_t flags) override {
+        Log("char " + std::to_string(code) + " " + std::to_string(flags));
+    }
+    LResult OnMessage(uint32_t msg, WParam w, LParam l) override {
+        if (msg >= WM_USER) Log("other " + std::to_string(w) + " " + std::to_string(l));
+        return Default();
+    }
+};
+
+struct InputCase {
+    uint32_t msg;
+    WParam w;
+    LParam l;
+    const char* window;  // what the window's handlers log
+    const char* dialog;  // what the dialog's log ("other ..." where OnMessage gets it)
+};
+
+// Each input message with the values its handler must get; a dialog has no key or double-click
+// handlers, so those reach its OnMessage as they are.
+const InputCase kInputCases[] = {
+    {WM_COMMAND, MakeWParam(12, 3), 0, "command 12 3", "command 12 3"},
+    {WM_TIMER, 7, 0, "timer 7", "timer 7"},
+    {WM_MOUSEMOVE, MK_SHIFT, MakeLParam(4, 5), "move 4,5 4", "move 4,5 4"},
+    {WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(6, 7), "ldown 6,7 1", "ldown 6,7 1"},
+    {WM_LBUTTONUP, 0, MakeLParam(8, 9), "lup 8,9 0", "lup 8,9 0"},
+    {WM_RBUTTONDOWN, MK_RBUTTON, MakeLParam(10, 11), "rdown 10,11 2", "rdown 10,11 2"},
+    {WM_RBUTTONUP, 0, MakeLParam(12, 13), "rup 12,13 0", "rup 12,13 0"},
+    {WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(14, 15), "ldbl 14,15 1", "dialog other"},
+    {WM_KEYDOWN, 'A', 30, "keydown 65 30", "dialog other"},
+    {WM_KEYUP, 'B', 31, "keyup 66 31", "dialog other"},
+    {WM_CHAR, 'c', 32, "char 99 32", "dialog other"},
+};
+
+TEST_F(WindowBaseTest, EachInputMessageReachesItsOwnHandlerWithItsValues) {
+    const Hwnd a = InputLog::Create(board, {}, 0, 0, 0, 50, 50);
+    ASSERT_TRUE(IsWindow(a));
+    for (const InputCase& c : kInputCases) {
+        board.events.clear();
+        SendMessage(a, c.msg, c.w, c.l);
+        EXPECT_EQ(board.events, std::vector<std::string>{c.window}) << "message " << c.msg;
+    }
+    // Not an input message: OnMessage gets it.
+    board.events.clear();
+    SendMessage(a, WM_USER + 50, 1, 2);
+    EXPECT_EQ(board.events, std::vector<std::string>{"other 1 2"});
+}
+
 TEST(PrivateMessageTest, ValuesComeBackAsTheyWereSent) {
     using Signed = PrivateMessage<WM_USER, int, short>;
     const detail::Packed p = Signed::Pack(-5, short(-7));
@@ -373,6 +458,28 @@ TEST_F(DialogBaseTest, ADialogOfTheProcedureWithoutItsContextIsNotMade) {
     EXPECT_FALSE(
         IsWindow(CreateDialogIndirectParam(nullptr, TallyTemplate(), {}, &Tally::Proc, 0)));
     EXPECT_TRUE(board.events.empty());
+}
+
+class InputDialog final : public InputLogger<DialogBase<InputDialog, Board>> {
+  public:
+    using InputLogger::InputLogger;
+
+  private:
+    intptr_t OnMessage(uint32_t msg, WParam, LParam) override {
+        if (msg == WM_LBUTTONDBLCLK || msg == WM_KEYDOWN || msg == WM_KEYUP || msg == WM_CHAR)
+            Log("dialog other");
+        return 0;
+    }
+};
+
+TEST_F(DialogBaseTest, EachInputMessageReachesItsOwnHandlerWithItsValues) {
+    const Hwnd d = InputDialog::Open(board, {}, TallyTemplate());
+    ASSERT_TRUE(IsWindow(d));
+    for (const InputCase& c : kInputCases) {
+        board.events.clear();
+        SendMessage(d, c.msg, c.w, c.l);
+        EXPECT_EQ(board.events, std::vector<std::string>{c.dialog}) << "message " << c.msg;
+    }
 }
 
 }  // namespace
