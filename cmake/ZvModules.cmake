@@ -40,6 +40,9 @@ function(zv_add_test target)
     endif()
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
+        # Parameterised tests keep the names GoogleTest lists (the printed values can hold
+        # addresses, which would change the name from run to run and lose its recorded cost).
+        NO_PRETTY_VALUES
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
         # Tests that open sound get SDL's silent dummy device, as on CI.
         PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "SDL_AUDIODRIVER=dummy" ${cpu})
