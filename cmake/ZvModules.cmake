@@ -1,10 +1,15 @@
-# zv_add_test(<target> LABEL <module> SOURCES <files...> LIBS <libs...> [NO_WHOLE]
+# zv_add_test(<target> LABEL <module> SOURCES <files...> LIBS <libs...> [NO_WHOLE] [WAITING]
 #             [WHOLE_EXCLUDE <gtest patterns...>])
 # One GoogleTest binary per module, registered with CTest under the module's label
 # so that `ctest -L <module>` runs one module's tests. NO_WHOLE: no whole-binary run (tests that
 # each start programs of their own, which share nothing in the test process). WHOLE_EXCLUDE:
 # tests the whole-binary run leaves out, long ones that use nothing another test may leave
-# behind (each still runs on its own).
+# behind (each still runs on its own). WAITING: its tests spend their time waiting in real time
+# on programs they start, not computing; see "CI" in docs/architecture.md.
+# Every other test takes one slot of the resource `cpu`. scripts/test.sh gives CTest as many of
+# those as there are cores and runs more tests at once than that, so waiting tests fill the time
+# the computing ones leave while never more computing tests run than there are cores. Without a
+# resource file (a plain `ctest -jN`) the property is ignored.
 # With ZV_UNITY_TESTS (on in the sanitizer build) a binary's test files compile as one combined
 # unit, which parses GoogleTest and the headers they share once instead of once a file. File-local
 # names (in an anonymous namespace, or static) then meet those of the binary's other test files:
@@ -14,7 +19,7 @@ function(zv_add_test target)
     if(NOT ZV_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "NO_WHOLE" "LABEL" "SOURCES;LIBS;WHOLE_EXCLUDE" ${ARGN})
+    cmake_parse_arguments(ARG "NO_WHOLE;WAITING" "LABEL" "SOURCES;LIBS;WHOLE_EXCLUDE" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     if(ZV_SANITIZE)
@@ -29,11 +34,18 @@ function(zv_add_test target)
     endif()
     target_compile_definitions(${target} PRIVATE ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                  ZV_PROGRAM_DIR="${ZV_PROGRAM_DIR}")
+    set(cpu RESOURCE_GROUPS cpu:1)
+    if(ARG_WAITING)
+        set(cpu)
+    endif()
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
+        # Parameterised tests keep the names GoogleTest lists (the printed values can hold
+        # addresses, which would change the name from run to run and lose its recorded cost).
+        NO_PRETTY_VALUES
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
         # Tests that open sound get SDL's silent dummy device, as on CI.
-        PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+        PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "SDL_AUDIODRIVER=dummy" ${cpu})
     if(ZV_TEST_WHOLE_BINARIES AND NOT ARG_NO_WHOLE)
         # Every test of the binary in one process, in their order: what one test leaves behind
         # (a cache, a registered class, a setting) meets the next.
@@ -46,7 +58,7 @@ function(zv_add_test target)
                  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
         # Started before the short per-test runs, which then fill the cores around them.
         set_tests_properties(whole.${target} PROPERTIES LABELS "${ARG_LABEL};whole" COST 100
-                             ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+                             ENVIRONMENT "SDL_AUDIODRIVER=dummy" ${cpu})
     endif()
 endfunction()
 

@@ -39,6 +39,26 @@ void Plot(fw::Surface16& dst, int x, int y, uint16_t value, Rop rop, const ui::R
     dst.Set(x, y, Combine(rop, dst.At(x, y), value));
 }
 
+// d[i] = rop(d[i], word(i)) for the n words of a row, in order (a copy within one surface keeps
+// the result of a word by word copy).
+template <typename Word>
+void CombineRow(uint16_t* d, int n, Rop rop, Word word) {
+    switch (rop) {
+        case Rop::Copy:
+            for (int i = 0; i < n; ++i) d[i] = word(i);
+            return;
+        case Rop::And:
+            for (int i = 0; i < n; ++i) d[i] = uint16_t(d[i] & word(i));
+            return;
+        case Rop::Paint:
+            for (int i = 0; i < n; ++i) d[i] = uint16_t(d[i] | word(i));
+            return;
+        case Rop::Invert:
+            for (int i = 0; i < n; ++i) d[i] = uint16_t(d[i] ^ word(i));
+            return;
+    }
+}
+
 }  // namespace
 
 MonoBitmap MakeMonoFromWhite(const fw::Surface16& src) {
@@ -65,9 +85,13 @@ uint16_t Combine(Rop rop, uint16_t dst, uint16_t src) {
 int BltRop(fw::Surface16& dst, int x, int y, int w, int h, const fw::Surface16& src, int sx,
            int sy, Rop rop, const ui::Rect& clip) {
     if (!ClipCopy(dst, x, y, w, h, sx, sy, src.Width(), src.Height(), clip)) return 0;
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i)
-            dst.Set(x + i, y + j, Combine(rop, dst.At(x + i, y + j), src.At(sx + i, sy + j)));
+    // Row by row through the pixel arrays: the scenes copy whole screens each tick.
+    for (int j = 0; j < h; ++j) {
+        uint16_t* d = dst.Pixels() + std::size_t(y + j) * dst.Width() + x;
+        const uint16_t* p = src.Pixels() + std::size_t(sy + j) * src.Width() + sx;
+        CombineRow(d, w, rop, [p](int i) { return p[i]; });
+    }
+    dst.MarkChanged({x, y, x + w, y + h});
     return w * h;
 }
 
@@ -75,13 +99,19 @@ int BltKeyed(fw::Surface16& dst, int x, int y, int w, int h, const fw::Surface16
              int sy, const ui::Rect& clip) {
     if (!ClipCopy(dst, x, y, w, h, sx, sy, src.Width(), src.Height(), clip)) return 0;
     int n = 0;
-    for (int j = 0; j < h; ++j)
+    ui::Rect drawn{x + w, y + h, x, y};  // grows to the words actually copied
+    for (int j = 0; j < h; ++j) {
+        uint16_t* d = dst.Pixels() + std::size_t(y + j) * dst.Width() + x;
+        const uint16_t* p = src.Pixels() + std::size_t(sy + j) * src.Width() + sx;
         for (int i = 0; i < w; ++i) {
-            const uint16_t v = src.At(sx + i, sy + j);
-            if (v == 0) continue;
-            dst.Set(x + i, y + j, v);
+            if (p[i] == 0) continue;
+            d[i] = p[i];
             ++n;
+            drawn = {std::min(drawn.left, x + i), std::min(drawn.top, y + j),
+                     std::max(drawn.right, x + i + 1), std::max(drawn.bottom, y + j + 1)};
         }
+    }
+    if (n > 0) dst.MarkChanged(drawn);
     return n;
 }
 
@@ -107,10 +137,12 @@ int BltRopMirrored(fw::Surface16& dst, int x, int y, int w, int h, const fw::Sur
 int BltMono(fw::Surface16& dst, int x, int y, int w, int h, const MonoBitmap& src, int sx, int sy,
             uint16_t one, uint16_t zero, Rop rop, const ui::Rect& clip) {
     if (!ClipCopy(dst, x, y, w, h, sx, sy, src.width, src.height, clip)) return 0;
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i)
-            dst.Set(x + i, y + j,
-                    Combine(rop, dst.At(x + i, y + j), src.At(sx + i, sy + j) ? one : zero));
+    for (int j = 0; j < h; ++j) {
+        uint16_t* d = dst.Pixels() + std::size_t(y + j) * dst.Width() + x;
+        const uint8_t* bits = src.bits.data() + std::size_t(sy + j) * src.width + sx;
+        CombineRow(d, w, rop, [bits, one, zero](int i) { return bits[i] != 0 ? one : zero; });
+    }
+    dst.MarkChanged({x, y, x + w, y + h});
     return w * h;
 }
 

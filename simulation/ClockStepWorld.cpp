@@ -1,5 +1,6 @@
 #include "simulation/ClockStepWorld.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/core/Paths.h"
@@ -214,7 +215,17 @@ std::optional<std::string> FindLiveTableDifference(const rules::TableDirectory& 
         const std::uint8_t* pa = a.GetTableBase(t.id);
         const std::uint8_t* pb = b.GetTableBase(t.id);
         const std::uint32_t record = a.GetTableRecordSize(t.id);
+        // Compared a block at a time, byte by byte only where a block differs: the tests
+        // compare every table after every minute of long games.
+        constexpr std::uint32_t kBlock = 256;
         for (std::uint32_t i = 0; i < size; ++i) {
+            if (i % kBlock == 0) {
+                const std::uint32_t n = std::min(kBlock, size - i);
+                if (std::memcmp(pa + i, pb + i, n) == 0) {
+                    i += n - 1;
+                    continue;
+                }
+            }
             if (pa[i] == pb[i]) continue;
             const std::uint32_t at = record ? i % record : i;
             // What the local player has seen differs between participants by design.

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -65,11 +68,21 @@ inline int CountNonBlack(const fw::Surface16& s) {
 
 // Whether at least `wanted` pixels are not black. It stops at the `wanted`th: the scene tests
 // ask this of every frame of a minute's run, where a whole count cost half the time.
+// Black stretches are passed a block at a time by the library's compare (the tests' own code is
+// not optimised).
 inline bool HasNonBlack(const fw::Surface16& s, int wanted) {
+    static const uint16_t kBlack[256] = {};
     const uint16_t* p = s.Pixels();
     const std::size_t size = std::size_t(s.Width()) * std::size_t(s.Height());
     int n = 0;
-    for (std::size_t i = 0; i < size && n < wanted; ++i) n += p[i] != 0;
+    for (std::size_t i = 0; i < size && n < wanted;) {
+        const std::size_t end = std::min(size, i + std::size(kBlack));
+        if (std::memcmp(p + i, kBlack, (end - i) * sizeof *p) == 0) {
+            i = end;
+            continue;
+        }
+        for (; i < end && n < wanted; ++i) n += p[i] != 0;
+    }
     return n >= wanted;
 }
 

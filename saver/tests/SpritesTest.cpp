@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "saver/Sprites.h"
 
@@ -143,6 +144,51 @@ TEST(SaverSprites, MaskThenFigureGivesTheColourInsideAndKeepsTheRest) {
             const uint16_t want = figure.At(x, y) ? colour : mask.At(x, y) ? before.At(x, y) : 0;
             EXPECT_EQ(screen.At(x, y), want) << x << "," << y;
         }
+}
+
+// What the window is sent is the screen's changed rectangle: each copy reports exactly the words
+// it wrote, clipped, and a keyed copy only the part around its words that are not the key.
+TEST(SaverSprites, CopiesReportTheRectangleTheyWrote) {
+    const fw::Surface16 sprite = Pattern(8, 6, 4);
+    fw::Surface16 keyed(8, 6);  // all key but two words
+    keyed.Set(2, 1, 0x1234);
+    keyed.Set(5, 3, 0x4321);
+    MonoBitmap mask;
+    mask.width = 8, mask.height = 6;
+    mask.bits.assign(48, 1);
+    const ui::Rect clip{0, 0, 18, 10};
+    const struct {
+        const char* what;
+        std::function<int(fw::Surface16&)> draw;
+        ui::Rect changed;
+    } cases[] = {
+        {"copy",
+         [&](fw::Surface16& s) { return BltRop(s, 12, -2, 8, 6, sprite, 0, 0, Rop::Invert, clip); },
+         {12, 0, 18, 4}},
+        {"mono",
+         [&](fw::Surface16& s) { return BltMono(s, 3, 5, 8, 6, mask, 0, 0, 1, 0, Rop::And, clip); },
+         {3, 5, 11, 10}},
+        {"keyed",
+         [&](fw::Surface16& s) { return BltKeyed(s, 4, 2, 8, 6, keyed, 0, 0, clip); },
+         {6, 3, 10, 6}},
+        {"keyed, key only",
+         [&](fw::Surface16& s) { return BltKeyed(s, 4, 2, 2, 1, keyed, 0, 0, clip); },
+         {}},
+        {"outside",
+         [&](fw::Surface16& s) { return BltRop(s, 18, 0, 8, 6, sprite, 0, 0, Rop::Copy, clip); },
+         {}},
+    };
+    for (const auto& c : cases) {
+        fw::Surface16 screen(20, 10);
+        screen.TakeChanged();
+        const int drawn = c.draw(screen);
+        const ui::Rect r = screen.TakeChanged();
+        EXPECT_EQ(r.left, c.changed.left) << c.what;
+        EXPECT_EQ(r.top, c.changed.top) << c.what;
+        EXPECT_EQ(r.right, c.changed.right) << c.what;
+        EXPECT_EQ(r.bottom, c.changed.bottom) << c.what;
+        EXPECT_EQ(drawn > 0, !r.IsEmpty()) << c.what;
+    }
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "rules/context/GameContext.h"
 #include "rules/context/ShadowTables.h"
 #include "rules/files/MapFiles.h"
+#include "rules/records/TroopRecord.h"
 #include "rules/testing/TempFolder.h"
 #include "simulation/ClockStepWorld.h"
 
@@ -73,6 +75,45 @@ TEST(SaveContinuity, ALoadedGamePlaysOnAsTheGameItWasSavedFrom) {
         EXPECT_EQ(loaded.Tables().HashLiveTables(), unsaved.Tables().HashLiveTables());
         EXPECT_EQ(loaded.GameMinutes(), unsaved.GameMinutes());
     }
+}
+
+// The comparison names the first byte that differs, wherever it lies in its table, and passes
+// over what differs between participants by design.
+TEST(SaveContinuity, TheTableComparisonFindsEachDifferingByte) {
+    HeadlessGame a, b;
+    std::string error;
+    ASSERT_TRUE(a.Load(ZV_PROGRAM_DIR, "MAP00001.ddm", error)) << error;
+    ASSERT_TRUE(b.Load(ZV_PROGRAM_DIR, "MAP00001.ddm", error)) << error;
+    ASSERT_FALSE(FindLiveTableDifference(a.Tables(), b.Tables()));
+    const std::uint32_t troopBytes = b.Tables().GetTableTotalBytes(rules::TableId::Troop);
+    const std::uint32_t troopRecord = b.Tables().GetTableRecordSize(rules::TableId::Troop);
+    const std::uint32_t hexRecord = b.Tables().GetTableRecordSize(rules::TableId::HexInfo);
+    const struct {
+        rules::TableId table;
+        std::size_t byte;
+        const char* found;  // null: a difference passed over
+    } cases[] = {
+        {rules::TableId::Site, 0, "sites (byte 0,"},
+        {rules::TableId::Troop, 255, "troops (byte 255,"},
+        {rules::TableId::Troop, 256, "troops (byte 256,"},
+        {rules::TableId::Troop, troopBytes - 1, "troops (byte "},
+        {rules::TableId::Troop, troopRecord * 3 + rules::TroopRecord::kVisibility, nullptr},
+        {rules::TableId::Troop, troopRecord * 3 + rules::TroopRecord::kVisibility + 1, nullptr},
+        {rules::TableId::HexInfo, hexRecord * 100 + rules::HexInfoRecord::kFlags, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::uint8_t& byte = b.Tables().GetTableBase(c.table)[c.byte];
+        byte ^= 0x5A;
+        const auto diff = FindLiveTableDifference(a.Tables(), b.Tables());
+        byte ^= 0x5A;
+        if (c.found == nullptr) {
+            EXPECT_FALSE(diff) << *diff;
+        } else {
+            ASSERT_TRUE(diff) << c.found;
+            EXPECT_EQ(diff->rfind(c.found, 0), 0u) << *diff;
+        }
+    }
+    ASSERT_FALSE(FindLiveTableDifference(a.Tables(), b.Tables()));
 }
 
 }  // namespace
