@@ -123,6 +123,12 @@ function(zv_pch_hosts)
     if(NOT ZV_PCH)
         return()
     endif()
+    # Some packages' compile flags (SDL's, FFmpeg's) set feature macros that the C library's
+    # headers read, so a header precompiled without them would not fit the sources that use those
+    # packages. Every source gets them instead: with the _GNU_SOURCE that g++ and clang++ always
+    # define they change nothing in those headers.
+    add_compile_options(-pthread)
+    add_compile_definitions(_DEFAULT_SOURCE _XOPEN_SOURCE=600)
     set(empty ${CMAKE_BINARY_DIR}/zv_pch_host.cpp)
     file(WRITE ${empty} "")
     add_library(zv_pch_code OBJECT ${empty})
