@@ -15,6 +15,14 @@
 # names (in an anonymous namespace, or static) then meet those of the binary's other test files:
 # where two files define the same one, share it in a test header, or compile one of the files
 # apart: set_source_files_properties(FILE PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON).
+function(zv_test_options target)
+    if(ZV_SANITIZE)
+        # The tests' own code is mostly assertion macros that cost much to optimise and run once;
+        # the code they test keeps its level. Half the compile time of a test file.
+        target_compile_options(${target} PRIVATE -O0)
+    endif()
+endfunction()
+
 function(zv_add_test target)
     if(NOT ZV_BUILD_TESTS)
         return()
@@ -22,10 +30,9 @@ function(zv_add_test target)
     cmake_parse_arguments(ARG "NO_WHOLE;WAITING" "LABEL" "SOURCES;LIBS;WHOLE_EXCLUDE" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-    if(ZV_SANITIZE)
-        # The tests' own code is mostly assertion macros that cost much to optimise and run once;
-        # the code they test keeps its level. Half the compile time of a test file.
-        target_compile_options(${target} PRIVATE -O0)
+    zv_test_options(${target})
+    if(ZV_PCH)
+        target_precompile_headers(${target} REUSE_FROM zv_pch_tests)
     endif()
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     if(ZV_UNITY_TESTS)
@@ -101,4 +108,62 @@ function(zv_add_fuzzer target)
                 -DWORK=${CMAKE_BINARY_DIR}/fuzz/${target}.work -DRUNS=${runs}
                 -P ${PROJECT_SOURCE_DIR}/cmake/RunFuzzer.cmake)
     set_tests_properties(fuzz.${target} PROPERTIES LABELS fuzz)
+endfunction()
+
+# With ZV_PCH the headers below are compiled once per set of flags, in two host targets: one for
+# the code (libraries and programs) and one for the test binaries, which compile at other flags.
+# Every target reuses one of them; gcc takes a precompiled header only when the flags that shape
+# it agree (-Winvalid-pch, which CMake adds, says when they do not). A macro a target defines on
+# the command line does not matter as long as these headers do not read it.
+set(ZV_PCH_HEADERS <algorithm> <array> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
+                   <filesystem> <functional> <map> <memory> <optional> <span> <string>
+                   <string_view> <utility> <vector>)
+
+function(zv_pch_hosts)
+    if(NOT ZV_PCH)
+        return()
+    endif()
+    # Some packages' compile flags (SDL's, FFmpeg's) set feature macros that the C library's
+    # headers read, so a header precompiled without them would not fit the sources that use those
+    # packages. Every source gets them instead: with the _GNU_SOURCE that g++ and clang++ always
+    # define they change nothing in those headers.
+    add_compile_options(-pthread)
+    add_compile_definitions(_DEFAULT_SOURCE _XOPEN_SOURCE=600)
+    set(empty ${CMAKE_BINARY_DIR}/zv_pch_host.cpp)
+    file(WRITE ${empty} "")
+    add_library(zv_pch_code OBJECT ${empty})
+    target_precompile_headers(zv_pch_code PRIVATE ${ZV_PCH_HEADERS})
+    if(ZV_BUILD_TESTS)
+        add_library(zv_pch_tests OBJECT ${empty})
+        zv_test_options(zv_pch_tests)
+        target_link_libraries(zv_pch_tests PRIVATE GTest::gtest)
+        target_precompile_headers(zv_pch_tests PRIVATE ${ZV_PCH_HEADERS} <gtest/gtest.h>)
+    endif()
+endfunction()
+
+# Gives every library and program under <dir> that has no precompiled header yet the code's,
+# except those compiled with options of their own (which would not match it).
+function(zv_pch_remaining dir)
+    if(NOT ZV_PCH)
+        return()
+    endif()
+    get_target_property(shared zv_pch_code COMPILE_OPTIONS)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE|OBJECT_LIBRARY)$"
+           OR target MATCHES "^zv_pch_")
+            continue()
+        endif()
+        get_target_property(reuse ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+        get_target_property(options ${target} COMPILE_OPTIONS)
+        if(reuse OR NOT "${options}" STREQUAL "${shared}")
+            continue()
+        endif()
+        target_precompile_headers(${target} REUSE_FROM zv_pch_code)
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(subdir ${subdirs})
+        zv_pch_remaining(${subdir})
+    endforeach()
 endfunction()

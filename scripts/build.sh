@@ -30,6 +30,9 @@ launcher=()
 # A compiler cache, where the machine has one, makes rebuilds in several checkouts cheap.
 if command -v ccache >/dev/null 2>&1; then
     export CCACHE_BASEDIR="$root"
+    # Sources compiled with a precompiled header (ZV_PCH) are cached only with these; the
+    # project uses no __DATE__ or __TIME__.
+    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros"
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 werror="${ZV_WERROR:-$([[ -n ${CI:-} ]] && echo ON || echo OFF)}"
