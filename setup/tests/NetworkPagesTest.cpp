@@ -376,6 +376,15 @@ class NetPagesGame : public NetPagesTest {
         shell::SetWindowOfKind(shell::WindowKind::ChatWindow, ui::Hwnd{});
         NetPagesTest::TearDown();
     }
+    // Waits until `pred` holds for every participant.
+    bool Everybody(const std::function<bool(const Participant&)>& pred) {
+        return Until(
+            [&] {
+                return std::all_of(people.begin(), people.end(),
+                                   [&](const auto& p) { return pred(*p); });
+            },
+            20000);
+    }
     // Clicks row `row` of a list view.
     void ClickRow(ui::Hwnd list, int row) {
         ui::Rect r{};
@@ -794,14 +803,6 @@ TEST_F(NetPagesGame, EveryEntryOfTheRoleListsLeadsSomewhere) {
 TEST_F(NetPagesGame, SpectatorsAnswerWithTheWordsOfTheSpectatorRows) {
     MeetOnParticipantsPage();
     if (HasFatalFailure()) return;
-    auto everybody = [&](const std::function<bool(const Participant&)>& pred) {
-        return Until(
-            [&] {
-                return std::all_of(people.begin(), people.end(),
-                                   [&](const auto& p) { return pred(*p); });
-            },
-            20000);
-    };
     std::vector<Participant*> watchers;
     for (int i = 0; i < 2; ++i) {
         Participant& w = Add();
@@ -826,7 +827,7 @@ TEST_F(NetPagesGame, SpectatorsAnswerWithTheWordsOfTheSpectatorRows) {
     ASSERT_EQ(host->current, kPageNetFile);
     ClickRow(ui::GetDlgItem(host->Page(kPageNetFile), kIdFileList), 0);
     ClickControl(host->Page(kPageNetFile), kIdSetupNext);
-    ASSERT_TRUE(everybody([](const Participant& p) { return p.current == kPageNetRole; }));
+    ASSERT_TRUE(Everybody([](const Participant& p) { return p.current == kPageNetRole; }));
     // The spectators' pages lie off the screen: their buttons are pressed by message.
     for (Participant* w : watchers) {
         const ui::Hwnd role = w->Page(kPageNetRole);
@@ -837,7 +838,7 @@ TEST_F(NetPagesGame, SpectatorsAnswerWithTheWordsOfTheSpectatorRows) {
     ClickControl(host->Page(kPageNetRole), kIdSetupNext);
     ClickRow(CorpsList(client), 1);
     ClickControl(client->Page(kPageNetRole), kIdSetupNext);
-    ASSERT_TRUE(everybody([](const Participant& p) { return p.current == kPageNetCountries; }));
+    ASSERT_TRUE(Everybody([](const Participant& p) { return p.current == kPageNetCountries; }));
 
     const ui::Hwnd hostPage = host->Page(kPageNetCountries);
     const ui::Hwnd clientPage = client->Page(kPageNetCountries);
@@ -854,7 +855,7 @@ TEST_F(NetPagesGame, SpectatorsAnswerWithTheWordsOfTheSpectatorRows) {
     EXPECT_EQ(Sel(hostPage, kIdSpectatorRole0), 3 + 2);
     EXPECT_EQ(Sel(hostPage, kIdSpectatorRole1), 3 + 3);
     ClickControl(hostPage, kIdSetupNext);
-    ASSERT_TRUE(everybody([](const Participant& p) { return p.startGames == 1; }));
+    ASSERT_TRUE(Everybody([](const Participant& p) { return p.startGames == 1; }));
     for (int i = 0; i < 2; ++i) {
         shell::ScopedServices own;
         own->tables = &watchers[i]->tables;
@@ -933,15 +934,7 @@ TEST_F(NetPagesGame, ASavedGameIsChosenSentAndStartedWithAPlayerAndASpectator) {
     EXPECT_EQ(std::string(GetChosenSetupFile(true, &fromSave)), "netsave.ddg");
     EXPECT_EQ(fromSave, 1);
     ClickControl(mapPage, kIdSetupNext);
-    auto everybody = [&](const std::function<bool(const Participant&)>& pred) {
-        return Until(
-            [&] {
-                return std::all_of(people.begin(), people.end(),
-                                   [&](const auto& p) { return pred(*p); });
-            },
-            20000);
-    };
-    ASSERT_TRUE(everybody([](const Participant& p) { return p.current == kPageNetRole; }));
+    ASSERT_TRUE(Everybody([](const Participant& p) { return p.current == kPageNetRole; }));
 
     // Everybody holds the save: its clock, no deployment.
     for (const auto& p : people) {
@@ -970,7 +963,7 @@ TEST_F(NetPagesGame, ASavedGameIsChosenSentAndStartedWithAPlayerAndASpectator) {
     ui::SendDlgItemMessage(watcher.Page(kPageNetRole), kIdSetupNext, ui::BM_CLICK, 0, 0);
     ClickControl(host->Page(kPageNetRole), kIdSetupNext);
     ClickControl(client->Page(kPageNetRole), kIdSetupNext);
-    ASSERT_TRUE(everybody([](const Participant& p) { return p.current == kPageNetCountries; }));
+    ASSERT_TRUE(Everybody([](const Participant& p) { return p.current == kPageNetCountries; }));
 
     const ui::Hwnd hostPage = host->Page(kPageNetCountries);
     const ui::Hwnd clientPage = client->Page(kPageNetCountries);
@@ -990,7 +983,7 @@ TEST_F(NetPagesGame, ASavedGameIsChosenSentAndStartedWithAPlayerAndASpectator) {
     EXPECT_EQ(ItemText(hostPage, kIdCountriesStatus), "全員の設定が終了しました");
     EXPECT_EQ(host->manager->GetSlotValue(2), 5u);
     ClickControl(hostPage, kIdSetupNext);
-    ASSERT_TRUE(everybody([](const Participant& p) { return p.startGames == 1; }));
+    ASSERT_TRUE(Everybody([](const Participant& p) { return p.startGames == 1; }));
     for (const auto& p : people) {
         EXPECT_EQ(rules::GameSettingsCursor(p->tables).GetDeployment(), 0) << p->index;
         EXPECT_EQ(rules::GameSettingsCursor(p->tables).GetSinglePlay(), 0) << p->index;
