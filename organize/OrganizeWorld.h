@@ -25,7 +25,7 @@
 
 namespace zv::rules {
 class ForceWorkspace;
-class TroopCache;
+struct TroopCache;
 }  // namespace zv::rules
 namespace zv::sim {
 class Simulation;

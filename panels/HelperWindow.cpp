@@ -43,7 +43,6 @@ namespace zv::panels {
 namespace {
 
 constexpr const char* kClass = "HelperWindow";
-constexpr int kHeadquartersKind = 101;
 constexpr int kHelperWidth = 194;
 
 // The request the reinforcement dialog is choosing for, in the world it lists troops of.

@@ -14,7 +14,7 @@
 #include <atomic>
 
 namespace zv::fw {
-struct ProcessState;
+class ProcessState;
 }
 namespace zv::rules {
 class TableDirectory;

@@ -126,7 +126,8 @@ TEST_F(Choosers, CancelAndCloseChooseNothing) {
 TEST_F(Choosers, TheCargoBitIsTheRowAndNothingFromTheNinthRowOn) {
     std::vector<std::uint16_t> cargo(onMap.begin() + 1, onMap.begin() + 11);
     Board(cargo);
-    for (const auto& [row, bit] : std::vector<std::pair<int, int>>{{0, 1}, {3, 8}, {7, 128}, {8, 0}, {9, 0}}) {
+    for (const auto& [clicked, bit] : std::vector<std::pair<int, int>>{{0, 1}, {3, 8}, {7, 128}, {8, 0}, {9, 0}}) {
+        const int row = clicked;  // clang 14 lets no lambda capture a structured binding
         std::size_t rows = 0;
         const auto got = Drive([&] { return ChooseCargoTroopBit(0, carrier); }, [&](ui::Hwnd d) {
             rows = Rows(d).size();

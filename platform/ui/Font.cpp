@@ -12,11 +12,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/Sanitizers.h"
 #include "platform/core/Sjis.h"
 
 // fontconfig 2.14 loses a few bytes while it parses the system configuration; that is not ours
 // to fix, and the leak checker of the sanitizer builds would fail every program that draws text.
-#if defined(__SANITIZE_ADDRESS__)
+#if ZV_ADDRESS_SANITIZER
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }

@@ -7,15 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/core/Sanitizers.h"
+#if ZV_ADDRESS_SANITIZER
+#include <sanitizer/lsan_interface.h>
+#endif
 #include "framework/ProcessState.h"
 #include "mapview/MapViewContext.h"
 #include "mapview/MapViewWindows.h"
@@ -616,7 +617,7 @@ ui::Point CentreOf(ui::Hwnd window) {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 TEST_F(GameEndToEnd, OnTheRealBackendTheTitleLeadsToARunningGameAndTheMenuQuits) {
-#if defined(__SANITIZE_ADDRESS__)
+#if ZV_ADDRESS_SANITIZER
     // The video driver's own libraries keep allocations past their unloading.
     __lsan::ScopedDisabler sdlKeepsItsOwn;
 #endif

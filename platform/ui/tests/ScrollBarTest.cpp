@@ -229,7 +229,6 @@ TEST_F(ScrollBarTest, HeldArrowsRepeatOnTheClockForWindowBarsAndControls) {
         screen->MouseDown(c.on.x, c.on.y);
         std::thread driver(RunHeldArrow, screen, std::ref(lines), c.on, c.off, &seen);
         // The press enters the tracking loop, which returns after the release.
-        Msg m;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline && GetCapture() == Hwnd{} &&
                lines.load() == 0) {

@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "platform/core/Sanitizers.h"
+#if ZV_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -48,7 +49,7 @@ std::unique_ptr<SdlBackend> OffscreenBackend(int width, int height, std::string*
 }
 
 TEST(SdlBackend, PushedEventsBecomeMessagesThroughTheOffscreenDriver) {
-#if defined(__SANITIZE_ADDRESS__)
+#if ZV_ADDRESS_SANITIZER
     // The video driver's own libraries keep allocations past their unloading; they are not
     // this program's to free.
     __lsan::ScopedDisabler sdlKeepsItsOwn;
@@ -110,7 +111,7 @@ TEST(SdlBackend, PushedEventsBecomeMessagesThroughTheOffscreenDriver) {
 }
 
 TEST(SdlBackend, ALargeWindowShowsTheDesktopScaledAndMapsTheMouseBack) {
-#if defined(__SANITIZE_ADDRESS__)
+#if ZV_ADDRESS_SANITIZER
     __lsan::ScopedDisabler sdlKeepsItsOwn;
 #endif
     std::string error;
@@ -171,7 +172,7 @@ uint32_t WindowPixel(SDL_Surface* s, int x, int y) {
 // With the software renderer (no GPU here) a present copies the dirty rectangles, scaled, into
 // the window's surface and leaves the rest of it as it was; the first present fills it all.
 TEST(SdlBackend, TheSoftwareRendererGetsOnlyTheDirtyRectangles) {
-#if defined(__SANITIZE_ADDRESS__)
+#if ZV_ADDRESS_SANITIZER
     __lsan::ScopedDisabler sdlKeepsItsOwn;
 #endif
     std::string error;

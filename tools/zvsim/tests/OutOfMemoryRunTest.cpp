@@ -9,20 +9,11 @@
 #include <string>
 
 #include "platform/core/OutOfMemory.h"
+#include "platform/core/Sanitizers.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizedAllocator = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitizedAllocator = true;
-#else
-constexpr bool kSanitizedAllocator = false;
-#endif
-#else
-constexpr bool kSanitizedAllocator = false;
-#endif
+constexpr bool kSanitizedAllocator = ZV_ADDRESS_SANITIZER;
 
 struct Outcome {
     int status = -1;
