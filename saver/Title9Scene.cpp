@@ -266,7 +266,11 @@ bool Title9Scene::SetUpFormation(Formation& f, int otherNation, bool first) {
 bool Title9Scene::SetUpBattle() {
     FillClientBlack(s_);
     PlaceSceneRandomly(s_, 8);
-    DrawSky(s_.random.Mod(kSkyLayouts), s_.random.Mod(2) == 1);
+    // Two draws, one after the other: as arguments of one call their order would be the
+    // compiler's choice, and the same seed would show another sky.
+    const bool night = s_.random.Mod(2) == 1;
+    const int layout = s_.random.Mod(kSkyLayouts);
+    DrawSky(layout, night);
     const bool a = SetUpFormation(forms_[0], 0, true);
     const bool b = SetUpFormation(forms_[1], forms_[0].nation, false);
     if (!a && !b) return false;
