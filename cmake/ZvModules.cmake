@@ -100,14 +100,20 @@ function(zv_add_fuzzer target)
     target_compile_definitions(${target} PRIVATE ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                  ZV_PROGRAM_DIR="${ZV_FUZZ_GAME_DIR}")
     if(NOT TARGET zv_fuzzers)
-        add_custom_target(zv_fuzzers)
+        # In the sanitizer build the fuzzers and their seeds are part of the build itself.
+        if(ZV_SANITIZE)
+            add_custom_target(zv_fuzzers ALL)
+        else()
+            add_custom_target(zv_fuzzers)
+        endif()
     endif()
     add_dependencies(zv_fuzzers ${target} ${ARG_DEPENDS})
     add_test(NAME fuzz.${target}
         COMMAND ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:${target}> "-DSEEDS=${ARG_SEEDS}"
                 -DWORK=${CMAKE_BINARY_DIR}/fuzz/${target}.work -DRUNS=${runs}
                 -P ${PROJECT_SOURCE_DIR}/cmake/RunFuzzer.cmake)
-    set_tests_properties(fuzz.${target} PROPERTIES LABELS fuzz)
+    # A fuzzer computes all the time: one of scripts/test.sh's `cpu` slots.
+    set_tests_properties(fuzz.${target} PROPERTIES LABELS fuzz RESOURCE_GROUPS cpu:1)
 endfunction()
 
 # With ZV_PCH the headers below are compiled once per set of flags, in two host targets: one for

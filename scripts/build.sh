@@ -35,7 +35,17 @@ if command -v ccache >/dev/null 2>&1; then
     export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros"
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+# Every build uses clang where the machine has it (scripts/packages.txt installs it), so that
+# what CI compiles and checks is what a player builds; it also compiles the sanitizer build in
+# about half the time gcc takes. CC and CXX in the environment choose another compiler.
+# With clang the sanitizer build also builds the fuzzers (their CTest label is `fuzz`), so that CI
+# compiles the code once for the tests and the fuzzers.
+compilers=()
+if [[ -z ${CXX:-} ]] && command -v clang++-14 >/dev/null 2>&1; then
+    compilers=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+               -DZV_BUILD_FUZZERS="$sanitize")
+fi
 werror="${ZV_WERROR:-$([[ -n ${CI:-} ]] && echo ON || echo OFF)}"
 cmake -S "$root" -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE="$buildtype" -DZV_SANITIZE="$sanitize" \
-    -DZV_WERROR="$werror" "${launcher[@]}"
+    -DZV_WERROR="$werror" "${compilers[@]}" "${launcher[@]}"
 cmake --build "$builddir" -j "${ZV_BUILD_JOBS:-$(nproc)}"

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang-14 into build-fuzz/ and runs each for a bounded number
 # of inputs (ZV_FUZZ_RUNS, default 500). Without clang-14 it says so and does nothing.
-# ZV_FUZZ_CONTENT_DIR: a program directory of this checkout whose game data is built (.ci/run
-# gives the sanitizer build's), so that this build need not build and run zvdata once more.
+# This build instruments comparisons as well as edges and compiles unoptimised: the one for a
+# fuzzing session (raise ZV_FUZZ_RUNS). CI runs the same fuzzers inside the sanitizer build
+# (scripts/test.sh, CTest label `fuzz`) instead.
+# ZV_FUZZ_CONTENT_DIR: a program directory of this checkout whose game data is built (the
+# sanitizer build's, build-asan/game), so that this build need not build and run zvdata again.
 # Extra arguments go to ctest. ZV_WERROR as in scripts/build.sh.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
