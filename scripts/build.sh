@@ -41,7 +41,7 @@ fi
 # With clang the sanitizer build also builds the fuzzers (their CTest label is `fuzz`), so that CI
 # compiles the code once for the tests and the fuzzers.
 compilers=()
-if [[ -z ${CXX:-} ]] && command -v clang++-14 >/dev/null 2>&1; then
+if [[ -z ${CXX:-} && -z ${CC:-} ]] && command -v clang++-14 >/dev/null 2>&1; then
     compilers=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
                -DZV_BUILD_FUZZERS="$sanitize")
 fi
