@@ -293,7 +293,7 @@ TEST_F(SaverWindowTest, AMinuteOfEitherProgramNeverStaysDark) {
             for (int tick = 0; tick < 300; ++tick) {
                 backend->AdvanceClock(kTimerMs);
                 ASSERT_TRUE(Pump());
-                dark = testing::CountNonBlack(*s->screen) < 200 ? dark + 1 : 0;
+                dark = testing::HasNonBlack(*s->screen, 200) ? 0 : dark + 1;
                 longest = std::max(longest, dark);
             }
             EXPECT_EQ(s->ticks, 300);
