@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/core/Files.h"
 
@@ -44,19 +45,35 @@ const ui::LogicalPalette& PaletteOrDefault(const ui::LogicalPalette* palette,
     return storage;
 }
 
-// Index of the nearest of the first `limit` palette entries.
+// Index of the nearest of the first `limit` palette entries. A picture holds few colours and
+// each costs a search of the whole palette, so the answers are remembered (a colour's slot is
+// chosen by a hash; a colour meeting another's slot replaces it).
 class IndexMapper {
   public:
-    IndexMapper(const ui::LogicalPalette& pal, int limit) {
+    IndexMapper(const ui::LogicalPalette& pal, int limit) : known_(kSlots, Known{}) {
         const int n = std::min<int>({int(pal.entries.size()), 256, limit});
         for (int i = 0; i < n; ++i) shown_.push_back(ShownColor(pal.entries[i]));
     }
     uint8_t Map(ui::ColorRef c) const {
-        return ui::NearestPaletteIndex(shown_.data(), int(shown_.size()), c & 0xFFFFFF);
+        const uint32_t rgb = c & 0xFFFFFF;
+        Known& known = known_[(rgb * 2654435761u) >> (32 - kSlotBits)];
+        if (known.key != (rgb | kFilled)) {
+            known.key = rgb | kFilled;
+            known.index = ui::NearestPaletteIndex(shown_.data(), int(shown_.size()), rgb);
+        }
+        return known.index;
     }
 
   private:
+    static constexpr int kSlotBits = 12;
+    static constexpr std::size_t kSlots = std::size_t(1) << kSlotBits;
+    static constexpr uint32_t kFilled = 0x80000000u;  // no colour has this bit
+    struct Known {
+        uint32_t key = 0;
+        uint8_t index = 0;
+    };
     std::vector<ui::RgbQuad> shown_;
+    mutable std::vector<Known> known_;
 };
 
 PackedDib NewDib(int width, int height, int bits, uint32_t compression, uint32_t colors,

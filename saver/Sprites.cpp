@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace zv::saver {
 
@@ -85,11 +86,16 @@ uint16_t Combine(Rop rop, uint16_t dst, uint16_t src) {
 int BltRop(fw::Surface16& dst, int x, int y, int w, int h, const fw::Surface16& src, int sx,
            int sy, Rop rop, const ui::Rect& clip) {
     if (!ClipCopy(dst, x, y, w, h, sx, sy, src.Width(), src.Height(), clip)) return 0;
-    // Row by row through the pixel arrays: the scenes copy whole screens each tick.
+    // Row by row through the pixel arrays: the scenes copy whole screens each tick. A plain copy
+    // from another picture is a block copy; within one picture it stays word by word.
+    const bool block = rop == Rop::Copy && &dst != &src;
     for (int j = 0; j < h; ++j) {
         uint16_t* d = dst.Pixels() + std::size_t(y + j) * dst.Width() + x;
         const uint16_t* p = src.Pixels() + std::size_t(sy + j) * src.Width() + sx;
-        CombineRow(d, w, rop, [p](int i) { return p[i]; });
+        if (block)
+            std::memcpy(d, p, std::size_t(w) * sizeof(uint16_t));
+        else
+            CombineRow(d, w, rop, [p](int i) { return p[i]; });
     }
     dst.MarkChanged({x, y, x + w, y + h});
     return w * h;

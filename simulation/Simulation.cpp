@@ -10,8 +10,12 @@ namespace zv::sim {
 
 namespace {
 
+// All zero. One memset: the value-initialising make_unique zeroes byte by byte under the
+// sanitizers, and the journals are megabytes.
 std::unique_ptr<std::uint8_t[]> ZeroBuffer(std::uint32_t size) {
-    return std::make_unique<std::uint8_t[]>(size);  // value-initialised: all zero
+    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    std::memset(buffer.get(), 0, size);
+    return buffer;
 }
 
 }  // namespace

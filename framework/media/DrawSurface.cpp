@@ -301,17 +301,21 @@ DdResult CopyBitmapToSurface(Surface16* surface, const BitmapImage* bitmap, int 
     }
     if (width <= 0 || height <= 0) return kEFail;
     int sw = surface->Width(), sh = surface->Height();
+    // Row by row through the pixel array, the changed part marked once: pictures are loaded
+    // whole screens at a time.
     for (int dy = 0; dy < sh; ++dy) {
         int by = y + int(int64_t(dy) * height / sh);
+        uint16_t* row = surface->Pixels() + std::size_t(dy) * std::size_t(sw);
         for (int dx = 0; dx < sw; ++dx) {
             int bx = x + int(int64_t(dx) * width / sw);
             // Outside the picture the copy reads black, as a stretch from a memory DC does.
             uint32_t p = bx >= 0 && by >= 0 && bx < bitmap->width && by < bitmap->height
                              ? bitmap->pixels[std::size_t(by) * bitmap->width + bx]
                              : 0;
-            surface->Set(dx, dy, Pixel32To565(p));
+            row[dx] = Pixel32To565(p);
         }
     }
+    surface->MarkChanged({0, 0, sw, sh});
     return kDdOk;
 }
 

@@ -83,8 +83,11 @@ bool Surface16::Fill(const ui::Rect& r, uint16_t value) {
 
 void Surface16::ToPixels32(ui::Surface32 t) const {
     int w = std::min(width_, t.width), h = std::min(height_, t.height);
+    if (w <= 0) return;
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) t.Row(y)[x] = Pixel565To32(At(x, y));
+        const uint16_t* in = &pixels_[std::size_t(y) * width_];
+        uint32_t* out = t.Row(y);
+        for (int x = 0; x < w; ++x) out[x] = Pixel565To32(in[x]);
     }
 }
 

@@ -70,9 +70,10 @@ class RecordingHost : public MapViewHost {
 // 64-bit FNV-1a over the 8-bit pixels (row by row, top down).
 inline std::uint64_t PixelHash(fw::Dib& dib) {
     std::uint64_t h = 1469598103934665603ull;
-    for (int y = 0; y < dib.GetHeight(); ++y) {
+    const int width = dib.GetWidth(), height = dib.GetHeight();
+    for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = dib.GetPixelAddress(0, y);
-        for (int x = 0; x < dib.GetWidth(); ++x) {
+        for (int x = 0; x < width; ++x) {
             h ^= row[x];
             h *= 1099511628211ull;
         }

@@ -161,9 +161,11 @@ TEST_F(FightWindowsTest, PlayingAgainReadsNoPictureFile) {
     auto displayHash = [](ui::Hwnd pane) {
         fw::Dib* d = GetFightPaneDisplay(pane);
         uint64_t hash = 1469598103934665603ull;
-        for (int y = 0; y < d->GetHeight(); ++y)
-            for (int x = 0; x < d->GetWidth(); ++x)
-                hash = (hash ^ *d->GetPixelAddress(x, y)) * 1099511628211ull;
+        const int width = d->GetWidth(), height = d->GetHeight();
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* row = d->GetPixelAddress(0, y);
+            for (int x = 0; x < width; ++x) hash = (hash ^ row[x]) * 1099511628211ull;
+        }
         return hash;
     };
     auto play = [&] {

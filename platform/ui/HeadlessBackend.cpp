@@ -243,6 +243,11 @@ uint32_t HeadlessBackend::PixelAt(int x, int y) {
     return screen_.At(x, y);
 }
 
+Surface32Buffer HeadlessBackend::CopyScreen() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return screen_;
+}
+
 bool HeadlessBackend::WriteScreenshot(const std::string& path, std::string* error) {
     std::lock_guard<std::mutex> lock(mutex_);
     return WritePng(path, screen_.View(), error);

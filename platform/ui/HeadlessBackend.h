@@ -89,6 +89,7 @@ class HeadlessBackend : public Backend {
     bool WaitForGuiIdle(int timeoutMs);
 
     uint32_t PixelAt(int x, int y);  // 0x00RRGGBB
+    Surface32Buffer CopyScreen() const;  // the whole screen at once, for a check of every pixel
     bool WriteScreenshot(const std::string& path, std::string* error);
     int PresentCount() const;
     std::vector<Rect> LastPresented() const;

@@ -53,7 +53,7 @@ std::uint64_t FnvAdd(std::uint64_t hash, const std::uint8_t* data, std::size_t s
 // records still points at zero bytes it may read.
 std::unique_ptr<std::uint8_t[]> MakeBuffer(std::uint32_t total, std::uint32_t recordSize) {
     const std::size_t size = total > recordSize ? total : recordSize;
-    auto buffer = std::make_unique<std::uint8_t[]>(size == 0 ? 1 : size);
+    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(size == 0 ? 1 : size);
     std::memset(buffer.get(), 0, size == 0 ? 1 : size);
     return buffer;
 }

@@ -293,7 +293,7 @@ TEST_F(SaverWindowTest, AMinuteOfEitherProgramNeverStaysDark) {
             for (int tick = 0; tick < 300; ++tick) {
                 backend->AdvanceClock(kTimerMs);
                 ASSERT_TRUE(Pump());
-                dark = testing::CountNonBlack(*s->screen) < 200 ? dark + 1 : 0;
+                dark = testing::HasNonBlack(*s->screen, 200) ? 0 : dark + 1;
                 longest = std::max(longest, dark);
             }
             EXPECT_EQ(s->ticks, 300);
@@ -338,10 +338,16 @@ TEST_F(SaverWindowTest, EachStepOfABattleIsShownAndOnlyWhatChangedIsSent) {
     int waits = 0, shown = 0, partial = 0;
     o.env.wait = [&](int) {
         ++waits;
-        bool same = true;
-        for (int y = 0; y < 600 && same; ++y)
-            for (int x = 0; x < 800 && same; ++x)
-                same = backend->PixelAt(x, y) == fw::Pixel565To32(s->screen->At(x, y));
+        // The screen and the scene's picture, each taken whole, compared row by row.
+        const ui::Surface32Buffer screen = backend->CopyScreen();
+        ui::Surface32Buffer scene(800, 600);
+        s->screen->ToPixels32(scene.View());
+        bool same = screen.Width() == 800 && screen.Height() == 600;
+        for (int y = 0; y < 600 && same; ++y) {
+            const std::size_t row = std::size_t(y) * 800;
+            same = std::equal(scene.Pixels().begin() + row, scene.Pixels().begin() + row + 800,
+                              screen.Pixels().begin() + row);
+        }
         shown += same;
         const std::vector<ui::Rect> sent = backend->LastPresented();
         partial += !sent.empty() && std::all_of(sent.begin(), sent.end(), [](const ui::Rect& r) {

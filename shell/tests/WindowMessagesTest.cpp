@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -51,6 +52,20 @@ TEST(WindowMessagesTest, SecondNamesKeepTheNumbersTheWindowsAnswer) {
     EXPECT_EQ(WM_SHOW_PAGE, WM_MAP_COMMAND);
 }
 
+// Whether `= 20dd` or `= 21dd` (spaces allowed after the sign) appears anywhere: a file without
+// it holds no declaration the check looks for, and skips the slow regular expression.
+bool HasNumberAfterEquals(const std::string& s) {
+    for (std::size_t at = s.find('='); at != std::string::npos; at = s.find('=', at + 1)) {
+        std::size_t i = at + 1;
+        while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+        if (i + 4 <= s.size() && s[i] == '2' && (s[i + 1] == '0' || s[i + 1] == '1') &&
+            std::isdigit(static_cast<unsigned char>(s[i + 2])) &&
+            std::isdigit(static_cast<unsigned char>(s[i + 3])))
+            return true;
+    }
+    return false;
+}
+
 // A message number declared outside the one list would drift from it unseen: no source of the
 // program declares a window message of its own.
 TEST(WindowMessagesTest, NoSourceDeclaresAMessageNumberOfItsOwn) {
@@ -68,6 +83,7 @@ TEST(WindowMessagesTest, NoSourceDeclaresAMessageNumberOfItsOwn) {
             std::stringstream text;
             text << in.rdbuf();
             const std::string s = text.str();
+            if (!HasNumberAfterEquals(s)) continue;
             for (std::sregex_iterator m(s.begin(), s.end(), declaration), end; m != end; ++m) {
                 const int number = std::stoi((*m)[2].str());
                 if (number >= 2030) found.push_back(entry.path().string() + ": " + m->str());

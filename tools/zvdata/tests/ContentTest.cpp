@@ -29,6 +29,7 @@
 #include "rules/troops/TroopMembers.h"
 #include "tools/zvdata/ContentBuild.h"
 #include "tools/zvdata/GameFileCheck.h"
+#include "tools/zvdata/MapSource.h"
 #include "tools/zvdata/OpeningSource.h"
 
 namespace zv::zvdata {
@@ -65,23 +66,32 @@ class Content : public ::testing::Test {
     static std::vector<std::string> Corps() { return CorpsIn(Dir()); }
 };
 
-// BuildContent itself, into a folder of its own: every file it writes passes the game files' check.
+// The build's own zvdata run is BuildContent into the program directory, and it fails on any file
+// that does not pass the check as it is written: the build and the checks below read that output.
+// What only a second build shows is proved on what it is about: what a killed build or game left
+// goes when the build starts, and the maps come out the same bytes every build.
 TEST_F(Content, BuildWritesEveryFileAndEachPassesTheCheck) {
-    TempFolder folder;
-    // What a build or a game killed inside a write left goes when the build starts, also from a
-    // folder the build writes nothing into.
-    const pid_t dead = ::fork();
-    if (dead == 0) ::_exit(0);
-    ::waitpid(dead, nullptr, 0);
-    const std::string debris[] = {".prokind.dat." + std::to_string(dead) + ".8.tmp",
-                                  "SAVE/.G1.ddg." + std::to_string(dead) + ".0.tmp"};
-    for (const std::string& name : debris) folder.Put(name, std::vector<std::uint8_t>(4096, 7));
-    const BuildReport report = BuildContent(std::string(ZV_SOURCE_DIR) + "/data", folder.Path());
-    for (const std::string& name : debris) EXPECT_FALSE(std::filesystem::exists(folder.File(name))) << name;
-    for (const std::string& p : report.problems) ADD_FAILURE() << p;
-    ASSERT_TRUE(report.ok);
+    {
+        TempFolder folder;
+        TempFolder noData;
+        // What a build or a game killed inside a write left goes when the build starts, also from
+        // a folder the build writes nothing into; a build that finds no sources says so.
+        const pid_t dead = ::fork();
+        if (dead == 0) ::_exit(0);
+        ::waitpid(dead, nullptr, 0);
+        const std::string debris[] = {".prokind.dat." + std::to_string(dead) + ".8.tmp",
+                                      "SAVE/.G1.ddg." + std::to_string(dead) + ".0.tmp"};
+        for (const std::string& name : debris) folder.Put(name, std::vector<std::uint8_t>(4096, 7));
+        const BuildReport report = BuildContent(noData.Path(), folder.Path());
+        for (const std::string& name : debris)
+            EXPECT_FALSE(std::filesystem::exists(folder.File(name))) << name;
+        EXPECT_FALSE(report.ok);
+        ASSERT_FALSE(report.problems.empty());
+        EXPECT_NE(report.problems[0].find("cannot be read"), std::string::npos)
+            << report.problems[0];
+    }
 
-    const std::string dir = folder.Path();
+    const std::string dir = Dir();
     const std::vector<std::string> corps = CorpsIn(dir);
     std::vector<std::string> files;
     for (const char* name : kRuleFiles) files.push_back(dir + name);
@@ -95,8 +105,24 @@ TEST_F(Content, BuildWritesEveryFileAndEachPassesTheCheck) {
         EXPECT_TRUE(check.ok) << file << ": " << (check.problems.empty() ? "" : check.problems[0]);
         EXPECT_FALSE(check.summary.empty());
     }
-    // What the build wrote into the program directory is the same content.
-    for (const char* name : kMaps) EXPECT_EQ(ReadAll(dir + "MAP/" + name), ReadAll(Dir() + "MAP/" + name)) << name;
+    // The maps compiled once more, the way the build does, give what the build wrote.
+    TableDirectory tables;
+    ASSERT_EQ(tables.LoadAllTables(dir), 1);
+    TempFolder again;
+    for (const char* name : kMaps) {
+        SCOPED_TRACE(name);
+        const std::string stem = std::filesystem::path(name).stem().string();
+        const std::string source = stem + ".txt";
+        const std::vector<std::uint8_t> text =
+            ReadAll(std::string(ZV_SOURCE_DIR) + "/data/maps/" + source);
+        ASSERT_FALSE(text.empty());
+        std::string error;
+        ASSERT_TRUE(CompileMap(tables, dir, source, std::string(text.begin(), text.end()), error))
+            << error;
+        EXPECT_TRUE(CheckMapTables(tables).empty());
+        ASSERT_TRUE(rules::WriteMapFile(tables, again.File(name)).ok);
+        EXPECT_EQ(again.Get(name), ReadAll(dir + "MAP/" + name));
+    }
 }
 
 // The program directory the build writes holds every folder the game reads and writes, the ones

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -71,8 +72,9 @@ RunOptions Options(const std::string& programDir, const std::string& map) {
     return options;
 }
 
-// A saved game the game writes: the default map played by the computer for `minutes`.
-Bytes PlayedSave(const std::string& map, int minutes) {
+// Saved games the game writes: the default map played by the computer in one game, saved when
+// it has played each of `minutes` (in rising order), or at its end if that comes first.
+std::vector<Bytes> PlayedSaves(const std::string& map, std::initializer_list<int> minutes) {
     sim::HeadlessGame game;
     std::string error;
     EXPECT_TRUE(game.Load(ZV_PROGRAM_DIR, map, error)) << error;
@@ -80,11 +82,20 @@ Bytes PlayedSave(const std::string& map, int minutes) {
     start.computerAll = true;
     start.seed = 3;
     game.BeginPlay(start);
-    for (int i = 0; i < minutes && !game.Outcome().over; ++i) game.Step();
+    std::vector<Bytes> saves;
     rules::testing::TempFolder dir;
-    rules::GameEvents events;
-    EXPECT_TRUE(rules::WriteSaveGame(game.Tables(), events, dir.File("played.ddg")).ok);
-    return dir.Get("played.ddg");
+    int played = 0;
+    for (int mark : minutes) {
+        for (; played < mark && !game.Outcome().over; ++played) game.Step();
+        rules::GameEvents events;
+        EXPECT_TRUE(rules::WriteSaveGame(game.Tables(), events, dir.File("played.ddg")).ok);
+        saves.push_back(dir.Get("played.ddg"));
+    }
+    return saves;
+}
+
+Bytes PlayedSave(const std::string& map, int minutes) {
+    return PlayedSaves(map, {minutes}).front();
 }
 
 bool Has(const std::string& text, const std::string& part) {
@@ -179,9 +190,11 @@ TEST(ImpossibleFiles, WhatTheGameShipsAndWritesStillLoads) {
         SCOPED_TRACE(map);
         EXPECT_TRUE(
             rules::CheckMapOrSaveFile(rules, std::string(ZV_PROGRAM_DIR) + "/MAP/" + map).ok);
-        for (int minutes : {60, 600, 1800}) {
-            SCOPED_TRACE(minutes);
-            dir.Put("played.ddg", PlayedSave(map, minutes));
+        const int minutes[] = {60, 600, 1800};
+        const std::vector<Bytes> saves = PlayedSaves(map, {minutes[0], minutes[1], minutes[2]});
+        for (std::size_t i = 0; i < saves.size(); ++i) {
+            SCOPED_TRACE(minutes[i]);
+            dir.Put("played.ddg", saves[i]);
             const rules::FileStatus status =
                 rules::CheckMapOrSaveFile(rules, dir.File("played.ddg"));
             EXPECT_TRUE(status.ok) << status.error;

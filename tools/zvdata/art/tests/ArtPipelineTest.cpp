@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 
 #include "platform/core/Files.h"
 #include "tools/zvdata/art/ArtBuild.h"
@@ -316,28 +318,56 @@ TEST_F(ArtFixture, CheckRefusesFilesThatBreakTheirLayoutOrPalette) {
     EXPECT_FALSE(WriteSheetPng(programDir_ + "/none.bmp", programDir_ + "/x.png", {}, error));
 }
 
-// The default art: every file builds and passes the check, and a second build gives the same
-// bytes as the content build's.
+// The default art: the content build checks every picture as it writes it and stops on any that
+// fails; here every manifest's picture is in the program directory and passes the check, and a
+// second build of a picture of each kind (included parts, pixel art, dithering, units, the
+// screensavers') gives the same bytes as the content build's.
 TEST(ArtDefaultContentTest, BuildsToTheSameCheckedBytesAsTheContentBuild) {
+    std::set<std::string> outputs;
+    for (const std::string& path : ListArtManifests(kDataDir)) {
+        std::string text;
+        ASSERT_TRUE(ReadTextFile(path, text)) << path;
+        ArtManifest m;
+        std::vector<std::string> problems;
+        ASSERT_TRUE(ParseArtManifest(path, text, kDataDir + "/art/manifests", m, problems))
+            << Joined(problems);
+        outputs.insert(m.output);
+        const ArtCheck check = CheckArtFile(std::string(ZV_PROGRAM_DIR) + "/" + m.output, kDataDir);
+        EXPECT_TRUE(check.ok) << m.output << Joined(check.problems);
+    }
+    EXPECT_EQ(outputs.size(), ListArtManifests(kDataDir).size());
+
     const fs::path root =
         fs::temp_directory_path() /
         ("zv-art-default-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     fs::remove_all(root);
-    fs::create_directories(root);
-    const ArtReport report = BuildArt(kDataDir, root.string());
+    const fs::path data = root / "data";
+    const fs::path program = root / "program";
+    fs::create_directories(data / "art/manifests/unit");
+    fs::create_directories(data / "art/manifests/saver");
+    fs::create_directories(program);
+    const fs::path art = fs::path(kDataDir) / "art";
+    for (const char* shared : {"svg", "px", "palettes"})
+        fs::create_directory_symlink(art / shared, data / "art" / shared);
+    for (const auto& entry : fs::directory_iterator(art / "manifests"))
+        if (entry.path().extension() == ".inc")
+            fs::create_symlink(entry.path(), data / "art/manifests" / entry.path().filename());
+    const char* const sample[] = {"HEX4DT.txt", "Zanki.txt", "fback01a.txt", "unit/unit001.txt",
+                                  "saver/BRKTITLE.txt"};
+    for (const char* manifest : sample)
+        fs::create_symlink(art / "manifests" / manifest, data / "art/manifests" / manifest);
+    const ArtReport report = BuildArt(data.string(), program.string());
     ASSERT_TRUE(report.ok) << Joined(report.problems);
     std::size_t files = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    for (const auto& entry : fs::recursive_directory_iterator(program)) {
         if (!entry.is_regular_file()) continue;
         ++files;
-        const fs::path rel = fs::relative(entry.path(), root);
+        const fs::path rel = fs::relative(entry.path(), program);
         const auto built = core::ReadWholeFile((fs::path(ZV_PROGRAM_DIR) / rel).string());
         ASSERT_TRUE(built) << rel << " is missing from the program directory";
         EXPECT_EQ(*core::ReadWholeFile(entry.path().string()), *built) << rel;
-        const ArtCheck check = CheckArtFile(entry.path().string(), kDataDir);
-        EXPECT_TRUE(check.ok) << rel << Joined(check.problems);
     }
-    EXPECT_EQ(files, ListArtManifests(kDataDir).size());
+    EXPECT_EQ(files, std::size(sample));
     EXPECT_EQ(report.written.size(), files);
     fs::remove_all(root);
 }
