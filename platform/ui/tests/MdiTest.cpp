@@ -11,7 +11,6 @@ namespace zv::ui::testing {
 namespace {
 
 constexpr uint32_t kFirstChild = 6100;
-constexpr int kWindowMenuPos = 1;
 Hwnd gClient{};
 
 LResult FrameProc(Hwnd h, uint32_t msg, WParam w, LParam l) {
