@@ -42,7 +42,7 @@ namespace zv::panels {
 
 namespace {
 
-constexpr const char* kClass = "HelperWindow";
+constexpr const char* kHelperClass = "HelperWindow";
 constexpr int kHeadquartersKind = 101;
 constexpr int kHelperWidth = 194;
 
@@ -108,7 +108,7 @@ void AddTroopColumns(ui::Hwnd list) {
 class HelperPanel final : public ui::WindowBase<HelperPanel, PanelWorld> {
   public:
     static constexpr ui::WindowDesc kDesc =
-        WithBackground(PanelDesc(kClass, ui::WS_CHILD), kPanelGray);
+        WithBackground(PanelDesc(kHelperClass, ui::WS_CHILD), kPanelGray);
     using Messages = ui::Handles<msg::TroopListRefresh>;
     using WindowBase::WindowBase;
 
