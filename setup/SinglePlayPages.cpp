@@ -49,7 +49,7 @@ namespace fs = std::filesystem;
 constexpr ui::ColorRef kWhite = ui::Rgb(255, 255, 255);
 const ui::Brush kBlackBrush = ui::Brush::SolidColor(ui::Rgb(0, 0, 0));
 
-std::string Sjis(const char* utf8) { return core::Utf8ToSjis(utf8); }
+using zv::core::Sjis;
 
 // The embedded corps list leaves its background alone (it stands on the page's picture): the
 // page gives it the page's black, so nothing of an earlier page shows through it.
