@@ -69,11 +69,26 @@ function(zv_add_test target)
     endif()
 endfunction()
 
+# zv_unity_code(<target>)
+# With ZV_UNITY_CODE (on in the sanitizer and fuzzer builds) a library's or program's files compile
+# as combined units of ZV_UNITY_CODE_BATCH_SIZE files, which parse the headers they share once.
+# File-local names (an anonymous namespace, static) of one target's files then meet: a helper two
+# files carry belongs in a header of their module, two different things need names that tell them
+# apart. A clash fails only those builds, with "redefinition of" ("Cutting the build" in
+# docs/architecture.md).
+function(zv_unity_code target)
+    if(ZV_UNITY_CODE)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                                                   UNITY_BUILD_BATCH_SIZE ${ZV_UNITY_CODE_BATCH_SIZE})
+    endif()
+endfunction()
+
 # zv_add_library(<target> SOURCES <files...> LIBS <public libs...>)
 # Headers are included by their path from the repository root ("framework/FileObject.h").
 function(zv_add_library target)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_library(${target} STATIC ${ARG_SOURCES})
+    zv_unity_code(${target})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
 endfunction()
@@ -94,6 +109,7 @@ function(zv_add_fuzzer target)
         set(runs ${ARG_MOST_RUNS})
     endif()
     add_executable(${target} ${ARG_SOURCES})
+    zv_unity_code(${target})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS})
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)

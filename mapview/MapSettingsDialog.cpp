@@ -62,7 +62,7 @@ struct ComputerBytes {
     std::uint8_t orders[10] = {};
 };
 
-std::string Sjis(const std::string& utf8) { return core::Utf8ToSjis(utf8); }
+using zv::core::Sjis;
 
 // The editor's message box of the world: its sink, else the system's.
 int AskEditor(const MapWorld& world, ui::Hwnd owner, const std::string& utf8Text,

@@ -42,11 +42,6 @@ constexpr std::uint32_t kTroopsPerCountry = 40;
 constexpr std::uint16_t kPacked = 0;
 constexpr std::uint16_t kStored = 2;
 
-std::uint32_t W(int type, int parameter) {
-    return (static_cast<std::uint32_t>(parameter) << 16) |
-           static_cast<std::uint32_t>(type & 0xFFFF);
-}
-
 struct Part {
     TableId table;
     std::uint32_t offset;  // within the table
@@ -428,7 +423,7 @@ void SessionManager::OnMessage(PlayerId, const ReceiveOkMessage& m) {
     }
     if (missing != -1) {
         lastAcks_[slot] = missing;
-        Notify(W(ZVCMSG_RECEIVE_OK, slot), lastAcks_.data());
+        Notify(NotificationWord(ZVCMSG_RECEIVE_OK, slot), lastAcks_.data());
     }
     if (missing != kTransferComplete) return;
     // Each client counts once per transfer.
@@ -441,7 +436,7 @@ void SessionManager::OnMessage(PlayerId, const ReceiveOkMessage& m) {
     for (int s = 1; s < kSlotCount; ++s) {
         if (slotStates_[s] == 1 && ackCounters_[s] == 0) return;
     }
-    Notify(W(ZVCMSG_RECEIVE_OK, 0xFFFF),
+    Notify(NotificationWord(ZVCMSG_RECEIVE_OK, 0xFFFF),
            reinterpret_cast<const void*>(static_cast<std::intptr_t>(kind)));
 }
 

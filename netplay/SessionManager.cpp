@@ -22,11 +22,6 @@ std::intptr_t AsParam(std::int64_t v) {
 const void* AsLParam(std::int64_t v) {
     return reinterpret_cast<const void*>(AsParam(v));
 }
-std::uint32_t W(int type, int parameter) {
-    return (static_cast<std::uint32_t>(parameter) << 16) |
-           static_cast<std::uint32_t>(type & 0xFFFF);
-}
-
 bool ValidPlayerSetting(const std::uint8_t* p) {
     const std::int32_t country = rules::ReadS32(p, PlayerSetting::kCountry);
     const std::int32_t slot = rules::ReadS32(p, PlayerSetting::kSlot);
@@ -332,11 +327,12 @@ void SessionManager::OnSystemMessage(const std::uint8_t* data, std::size_t size)
                 const std::int32_t slot = rules::ReadS32(data, 16);
                 if (slot >= 1 && slot < kSlotCount && playerIds_[slot] == id) {
                     FreeSlot(slot);
-                    if (!slotLeft_[slot]) Notify(W(ZVCMSG_DISCCONECT, slot), nullptr);
+                    if (!slotLeft_[slot])
+                        Notify(NotificationWord(ZVCMSG_DISCCONECT, slot), nullptr);
                 }
             }
         } else if ((flags & transport::kServerPlayerFlag) && !slotLeft_[0]) {
-            Notify(W(ZVCMSG_DISCCONECT, 0), AsLParam(1));
+            Notify(NotificationWord(ZVCMSG_DISCCONECT, 0), AsLParam(1));
         }
     } else if (type == transport::kSysSessionLost) {
         Notify(ZVCMSG_SESSION_LOST, nullptr);
@@ -500,7 +496,7 @@ void SessionManager::OnSettings(std::int32_t type, const std::uint8_t* block) {
         state_ = kStateSettingsDone;
         std::memcpy(settings_.data(), block, GameSettingBlock::kSize);
     }
-    Notify(W(type, type == ZVCMSG_GAMESETTING_GAME ? turn : 0), settings_.data());
+    Notify(NotificationWord(type, type == ZVCMSG_GAMESETTING_GAME ? turn : 0), settings_.data());
 }
 
 void SessionManager::OnMessage(PlayerId, const GameSettingDoneMessage& m) {
@@ -517,15 +513,15 @@ void SessionManager::OnMessage(PlayerId, const GameSettingDoneMessage& m) {
     const int turn = NextTurn(m.slot);
     rules::WriteU16(settings_.data(), GameSettingBlock::kTurn, static_cast<std::uint16_t>(turn));
     SendRow(transport::kAllPlayers, GameSettingGameMessage{.block = settings_.data()});
-    Notify(W(ZVCMSG_GAMESETTING_DONE, turn), settings_.data());
+    Notify(NotificationWord(ZVCMSG_GAMESETTING_DONE, turn), settings_.data());
 }
 
 void SessionManager::OnMessage(PlayerId, const ArrangeEndMessage& m) {
-    Notify(W(ZVCMSG_ARRANGE_END, m.slot), nullptr);
+    Notify(NotificationWord(ZVCMSG_ARRANGE_END, m.slot), nullptr);
 }
 
 void SessionManager::OnMessage(PlayerId, const ExecuteThinkEndMessage& m) {
-    Notify(W(ZVCMSG_EXECUTE_THINK_END, m.slot), nullptr);
+    Notify(NotificationWord(ZVCMSG_EXECUTE_THINK_END, m.slot), nullptr);
 }
 
 void SessionManager::OnMessage(PlayerId from, const ChatMessage& m) {
@@ -548,7 +544,7 @@ void SessionManager::OnMessage(PlayerId from, const DisconnectMessage& m) {
     if (hostFlag_ && acceptingJoins_) return;
     participantLeft_ = 1;
     if (hostFlag_) FreeSlot(slot);
-    Notify(W(ZVCMSG_DISCCONECT, slot), nullptr);
+    Notify(NotificationWord(ZVCMSG_DISCCONECT, slot), nullptr);
 }
 
 void SessionManager::OnMessage(PlayerId, const GameFromServerMessage& m) {
@@ -566,7 +562,7 @@ void SessionManager::OnMessage(PlayerId, const GameFromServerMessage& m) {
 }
 
 void SessionManager::OnMessage(PlayerId, const GameFromClientMessage& m) {
-    Notify(W(ZVCMSG_GAME_FROM_CLIENT, m.slot), Encode(m).data());
+    Notify(NotificationWord(ZVCMSG_GAME_FROM_CLIENT, m.slot), Encode(m).data());
 }
 
 void SessionManager::OnMessage(PlayerId, const YourTurnMessage& m) {
@@ -575,11 +571,11 @@ void SessionManager::OnMessage(PlayerId, const YourTurnMessage& m) {
 }
 
 void SessionManager::OnMessage(PlayerId, const ItsMineMessage& m) {
-    Notify(W(ZVCMSG_ITS_MINE, m.slot), Encode(m).data());
+    Notify(NotificationWord(ZVCMSG_ITS_MINE, m.slot), Encode(m).data());
 }
 
 void SessionManager::OnMessage(PlayerId, const RoleRequestMessage& m) {
-    Notify(W(ZVCMSG_ROLE_REQUEST, m.slot), AsLParam(m.choice != 0 ? 1 : 0));
+    Notify(NotificationWord(ZVCMSG_ROLE_REQUEST, m.slot), AsLParam(m.choice != 0 ? 1 : 0));
 }
 
 void SessionManager::OnMessage(PlayerId, const RoleResultMessage& m) {
@@ -589,7 +585,7 @@ void SessionManager::OnMessage(PlayerId, const RoleResultMessage& m) {
             return;
         }
     }
-    Notify(W(ZVCMSG_ROLE_RESULT, m.result), m.roles.data());
+    Notify(NotificationWord(ZVCMSG_ROLE_RESULT, m.result), m.roles.data());
 }
 
 void SessionManager::OnMessage(PlayerId, const WaitStateMessage& m) {
@@ -597,7 +593,7 @@ void SessionManager::OnMessage(PlayerId, const WaitStateMessage& m) {
         Log("wait state dropped: no bit " + std::to_string(m.a));
         return;
     }
-    Notify(W(ZVCMSG_WAIT_STATE, m.slot), Encode(m).data());
+    Notify(NotificationWord(ZVCMSG_WAIT_STATE, m.slot), Encode(m).data());
 }
 
 void SessionManager::OnMessage(PlayerId, const WaitMaskMessage& m) {
@@ -864,7 +860,7 @@ int SessionManager::SendGameFromClient(std::int32_t code, std::uint32_t n,
 int SessionManager::SendExecuteThinkEnd() {
     if (!connection_ || !connection_->Player()) return transport::kErrFail;
     if (hostFlag_) {
-        Notify(W(ZVCMSG_EXECUTE_THINK_END, ownSlot_), nullptr);
+        Notify(NotificationWord(ZVCMSG_EXECUTE_THINK_END, ownSlot_), nullptr);
         return 0;
     }
     return SendRow(transport::kServerPlayer, ExecuteThinkEndMessage{{.slot = ownSlot_}});
@@ -873,7 +869,7 @@ int SessionManager::SendExecuteThinkEnd() {
 int SessionManager::SendRoleRequest(int choice) {
     if (!connection_ || !connection_->Player()) return transport::kErrFail;
     if (hostFlag_) {
-        Notify(W(ZVCMSG_ROLE_REQUEST, ownSlot_), AsLParam(choice != 0 ? 1 : 0));
+        Notify(NotificationWord(ZVCMSG_ROLE_REQUEST, ownSlot_), AsLParam(choice != 0 ? 1 : 0));
         return 0;
     }
     return SendRow(transport::kServerPlayer,
@@ -1097,7 +1093,7 @@ void SessionManager::OnRoleRequest(int slot, int choice) {
     }
     RoleResultMessage m{.result = result};
     for (int s = 0; s < kSlotCount; ++s) m.roles[s] = result == 1 ? roleChoices_[s] : 0;
-    OnNetworkEvent(W(ZVCMSG_ROLE_RESULT, result), m.roles.data());
+    OnNetworkEvent(NotificationWord(ZVCMSG_ROLE_RESULT, result), m.roles.data());
     SendRow(transport::kAllPlayers, m);
 }
 

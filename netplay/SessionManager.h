@@ -27,6 +27,12 @@ class Simulation;
 
 namespace zv::net {
 
+// The word a notification carries: the message type in the low half, its parameter in the high.
+inline std::uint32_t NotificationWord(int type, int parameter) {
+    return (static_cast<std::uint32_t>(parameter) << 16) |
+           static_cast<std::uint32_t>(type & 0xFFFF);
+}
+
 // A NetConnection with the two status controls of the session-browser page.
 class SessionBrowserControls {
   public:

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "organize/OrganizeWorld.h"
 #include "rules/records/ForceCursor.h"
 #include "rules/records/MapRecords.h"
 #include "rules/records/RuleRecords.h"
@@ -14,8 +15,6 @@ namespace zv::organize {
 namespace {
 
 using rules::kMoveCostClasses;
-
-constexpr std::uint8_t kWorkingForce = 5;  // the force cursor's country for the working copy
 
 // A move-cost entry of 0 or 255: some member cannot stand on that terrain class.
 bool Allowed(const std::uint8_t mask[kMoveCostClasses], std::uint8_t terrain) {

@@ -38,9 +38,11 @@ namespace {
 // Dialog 317 (the choice among the corps files) has a 読込 button; 309 and 325 have none.
 bool IsChoiceDialog(ui::Hwnd dialog) { return ui::GetDlgItem(dialog, kIdCorpsLoad) != ui::Hwnd{}; }
 
-std::string Sjis(const std::string& utf8) { return ToSjis(utf8); }
+using zv::core::Sjis;
 
-ui::Hwnd List(ui::Hwnd dialog) { return ui::GetDlgItem(dialog, kIdCorpsList); }
+ui::Hwnd CorpsList(ui::Hwnd dialog) {
+    return ui::GetDlgItem(dialog, kIdCorpsList);
+}
 
 rules::FileStatus LoadEntry(OrganizeWorld& world, rules::ForceCursor& fc, int entry) {
     return fc.LoadUserForceFile(world.corpsDirectory,
@@ -53,12 +55,13 @@ rules::ForceCursor WorkingForce(OrganizeWorld& world) {
     return fc;
 }
 
-int SelectedRow(ui::Hwnd dialog) {
-    return int(ui::SendMessage(List(dialog), ui::LVM_GETNEXTITEM, ui::WParam(-1), ui::LVNI_SELECTED));
+int SelectedCorpsRow(ui::Hwnd dialog) {
+    return int(
+        ui::SendMessage(CorpsList(dialog), ui::LVM_GETNEXTITEM, ui::WParam(-1), ui::LVNI_SELECTED));
 }
 
 int SelectedEntry(OrganizeWorld& world, ui::Hwnd dialog) {
-    return world.corpsFiles.EntryOfRow(SelectedRow(dialog));
+    return world.corpsFiles.EntryOfRow(SelectedCorpsRow(dialog));
 }
 
 void SelectOnlyRow(ui::Hwnd list, int row) {
@@ -72,10 +75,6 @@ void SelectOnlyRow(ui::Hwnd list, int row) {
     set.state = ui::LVIS_SELECTED | ui::LVIS_FOCUSED;
     ui::SendMessage(list, ui::LVM_SETITEMSTATE, ui::WParam(row), reinterpret_cast<ui::LParam>(&set));
     ui::SendMessage(list, ui::LVM_ENSUREVISIBLE, ui::WParam(row), 0);
-}
-
-void Tell(ui::Hwnd dialog, const std::string& text) {
-    OrganizeMessageBox(dialog, text, kOrganizeCaption, ui::MB_OK);
 }
 
 bool Ask(ui::Hwnd dialog, const std::string& text) {
@@ -133,7 +132,7 @@ void ListCorpsFiles(OrganizeWorld& world, ui::Hwnd dialog) {
 }
 
 void FillCorpsList(OrganizeWorld& world, ui::Hwnd dialog) {
-    ui::Hwnd list = List(dialog);
+    ui::Hwnd list = CorpsList(dialog);
     ui::Hwnd files = ui::GetDlgItem(dialog, kIdCorpsFiles);
     ui::SendMessage(list, ui::WM_SETREDRAW, 0, 0);
     ui::SendMessage(list, ui::LVM_DELETEALLITEMS, 0, 0);
@@ -223,7 +222,7 @@ void ShowCorpsEntry(OrganizeWorld& world, ui::Hwnd dialog, int entry) {
         std::snprintf(text, sizeof text, "%3d%s%3d", templates, Sjis("／").c_str(), troops);
         ui::SetDlgItemText(dialog, kIdCorpsTotal, text);
     }
-    SelectOnlyRow(List(dialog), world.corpsFiles.RowOfEntry(entry));
+    SelectOnlyRow(CorpsList(dialog), world.corpsFiles.RowOfEntry(entry));
 }
 
 void Refresh(OrganizeWorld& world, ui::Hwnd dialog) {
@@ -322,8 +321,8 @@ void SelectNewestCorps(OrganizeWorld& world, ui::Hwnd dialog) {
             row = r;
         }
     }
-    SelectOnlyRow(List(dialog), row);
-    ui::SetFocus(List(dialog));
+    SelectOnlyRow(CorpsList(dialog), row);
+    ui::SetFocus(CorpsList(dialog));
     ShowCorpsEntry(world, dialog, world.corpsFiles.EntryOfRow(row));
 }
 
@@ -396,7 +395,7 @@ void CorpsDialog<D>::InitCommon() {
     OrganizeWorld& world = this->Context();
     const ui::Hwnd dialog = this->Handle();
     pending_ = -1;
-    ui::Hwnd lv = List(dialog);
+    ui::Hwnd lv = CorpsList(dialog);
     std::string name = Sjis("軍団名称");
     std::string type = Sjis("生産ﾀｲﾌﾟ");
     ui::LvColumn c0;
@@ -512,7 +511,8 @@ ui::LResult CorpsDialog<D>::OnNotify(const ui::NmHdr& hdr) {
     const ui::Hwnd dialog = this->Handle();
     if (int(hdr.idFrom) != kIdCorpsList) return 0;
     if (hdr.code == ui::LVN_BEGINLABELEDITA) {
-        if (ui::Hwnd edit = ui::Hwnd{std::uint32_t(ui::SendMessage(List(dialog), ui::LVM_GETEDITCONTROL, 0, 0))}) {
+        if (ui::Hwnd edit = ui::Hwnd{
+                std::uint32_t(ui::SendMessage(CorpsList(dialog), ui::LVM_GETEDITCONTROL, 0, 0))}) {
             ui::SendMessage(edit, ui::EM_LIMITTEXT, 24, 0);
         }
         return 0;
@@ -537,7 +537,7 @@ ui::LResult CorpsDialog<D>::OnNotify(const ui::NmHdr& hdr) {
     ShowCorpsEntry(world, dialog, entry);
     if (TellUnreadable(world, dialog, entry)) {
         // The row stays selected for 削除; nothing is chosen.
-        SelectOnlyRow(List(dialog), row);
+        SelectOnlyRow(CorpsList(dialog), row);
         entry = -1;
     }
     if (ui::Hwnd parent = ui::GetParent(dialog); parent && (ui::GetWindowLong(dialog, ui::GWL_STYLE) & ui::WS_CHILD)) {
@@ -596,7 +596,7 @@ class CorpsListDialog final : public CorpsDialog<CorpsListDialog> {
     using Messages = ui::Handles<msg::CorpsListClear>;
 
     void On(msg::CorpsListClear) {
-        SelectOnlyRow(List(Handle()), -1);
+        SelectOnlyRow(CorpsList(Handle()), -1);
         pending_ = -1;
         ShowCorpsEntry(Context(), Handle(), -1);
     }

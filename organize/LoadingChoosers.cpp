@@ -69,7 +69,7 @@ int CountryImageBase(const OrganizeWorld* world) {
     return 12 * c;
 }
 
-ui::Hwnd List(ui::Hwnd dialog) {
+ui::Hwnd ChooserList(ui::Hwnd dialog) {
     return ui::GetDlgItem(dialog, kIdChooserList);
 }
 
@@ -77,14 +77,15 @@ ui::Hwnd List(ui::Hwnd dialog) {
 ui::ImageList* AttachImages(ui::Hwnd dialog) {
     ui::ImageList* images = AttachListImagesA(dialog, kIdChooserList, nullptr);
     if (images) {
-        ui::SendMessage(List(dialog), ui::LVM_SETIMAGELIST, ui::LVSIL_NORMAL,
+        ui::SendMessage(ChooserList(dialog), ui::LVM_SETIMAGELIST, ui::LVSIL_NORMAL,
                         reinterpret_cast<ui::LParam>(images));
     }
     return images;
 }
 
-int SelectedRow(ui::Hwnd dialog) {
-    return int(ui::SendMessage(List(dialog), ui::LVM_GETNEXTITEM, ui::WParam(-1), ui::LVNI_SELECTED));
+int SelectedChooserRow(ui::Hwnd dialog) {
+    return int(ui::SendMessage(ChooserList(dialog), ui::LVM_GETNEXTITEM, ui::WParam(-1),
+                               ui::LVNI_SELECTED));
 }
 
 void AddColumn(ui::Hwnd list, int index, const char* utf8, int width) {
@@ -123,7 +124,7 @@ void CentreOnScreen(ui::Hwnd dialog) {
 void FillLoadingList(ui::Hwnd dialog, const LoadingRequest& request) {
     const OrganizeWorld* world = request.world;
     rules::TableDirectory* tables = Tables(world);
-    ui::Hwnd list = List(dialog);
+    ui::Hwnd list = ChooserList(dialog);
     if (!tables || !list) return;
     rules::TroopCursor troops(*tables);
     const std::uint8_t player = world ? world->playerCountry : 6;
@@ -201,19 +202,19 @@ class LoadingDialog final : public ChooserDialog<LoadingDialog, LoadingRequest> 
 
     // OK is on for a chosen row; for the cargo that is to leave, only while that troop can.
     bool Allowed() {
-        const int row = SelectedRow(Handle());
+        const int row = SelectedChooserRow(Handle());
         const LoadingRequest& request = Context();
         if (row < 0) return false;
         if (request.use == LoadingUse::CargoToLeave)
             return CargoCanLeave(request.world, request.carrier, LoadingTroop(request, row));
         return true;
     }
-    intptr_t Choice() { return SelectedRow(Handle()); }
+    intptr_t Choice() { return SelectedChooserRow(Handle()); }
 
   private:
     bool OnInit() override {
         const ui::Hwnd dialog = Handle();
-        ui::Hwnd list = List(dialog);
+        ui::Hwnd list = ChooserList(dialog);
         const int width = ListClientWidth(list);
         AddColumn(list, 0, "部隊名", width - 80);
         AddColumn(list, 1, "状　態", 80);
@@ -232,7 +233,7 @@ class WeaponDialog final : public ChooserDialog<WeaponDialog, WeaponRequest> {
     static constexpr intptr_t kNothing = 0;
 
     bool Allowed() {
-        const int row = SelectedRow(Handle());
+        const int row = SelectedChooserRow(Handle());
         selected_ = row >= 0 && row < int(rows_.size()) ? row : -1;
         return selected_ >= 0;
     }
@@ -243,7 +244,7 @@ class WeaponDialog final : public ChooserDialog<WeaponDialog, WeaponRequest> {
         const ui::Hwnd dialog = Handle();
         const WeaponRequest& request = Context();
         ui::SetWindowText(dialog, ToSjis(request.mode == 1 ? "射撃武器選択" : "分離兵器選択"));
-        ui::Hwnd list = List(dialog);
+        ui::Hwnd list = ChooserList(dialog);
         AddColumn(list, 0, request.mode == 1 ? "ミサイル種類" : "分離兵器種類",
                   ListClientWidth(list));
         images_ = AttachImages(dialog);
@@ -282,7 +283,8 @@ std::uint16_t RunLoadingDialog(ui::Hwnd owner, LoadingUse use, std::uint16_t car
                                        : LoadingTroop(request, row);
 }
 
-constexpr std::uint32_t kDialogStyle = ui::WS_POPUP | ui::WS_CAPTION | ui::WS_SYSMENU | ui::DS_MODALFRAME;
+constexpr std::uint32_t kChooserDialogStyle =
+    ui::WS_POPUP | ui::WS_CAPTION | ui::WS_SYSMENU | ui::DS_MODALFRAME;
 constexpr std::uint32_t kListStyle = ui::LVS_REPORT | ui::LVS_SINGLESEL | ui::LVS_SHOWSELALWAYS |
                                      ui::LVS_OWNERDRAWFIXED | ui::LVS_NOSORTHEADER | ui::WS_BORDER |
                                      ui::WS_TABSTOP;
@@ -291,7 +293,7 @@ ui::DialogTemplate ChooserTemplate(int number, const char* title, int width) {
     ui::DialogTemplate t;
     t.number = number;
     t.title = title;
-    t.style = kDialogStyle;
+    t.style = kChooserDialogStyle;
     t.cx = width;
     t.cy = 160;
     t.items = {{kIdChooserList, "SysListView32", "", 6, 6, width - 12, 128, kListStyle},

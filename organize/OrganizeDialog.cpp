@@ -77,10 +77,6 @@ int Ask(ui::Hwnd dialog, const std::string& text, const std::string& caption) {
     return OrganizeMessageBox(dialog, text, caption, ui::MB_YESNO);
 }
 
-void Tell(ui::Hwnd dialog, const std::string& text) {
-    OrganizeMessageBox(dialog, text, kOrganizeCaption, ui::MB_OK);
-}
-
 int ComboCode(ui::Hwnd dialog) {
     const auto sel = ui::SendDlgItemMessage(dialog, kIdAltitudeCombo, ui::CB_GETCURSEL, 0, 0);
     return sel < 0 ? 0 : int(sel) + 1;

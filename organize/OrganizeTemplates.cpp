@@ -20,7 +20,8 @@ namespace {
 using ui::DialogItem;
 using ui::DialogTemplate;
 
-constexpr std::uint32_t kDialogStyle = ui::WS_POPUP | ui::WS_CAPTION | ui::WS_SYSMENU | ui::DS_MODALFRAME;
+constexpr std::uint32_t kTemplateDialogStyle =
+    ui::WS_POPUP | ui::WS_CAPTION | ui::WS_SYSMENU | ui::DS_MODALFRAME;
 constexpr std::uint32_t kButton = ui::WS_TABSTOP;
 constexpr std::uint32_t kCorpsListStyle = ui::LVS_REPORT | ui::LVS_SINGLESEL | ui::LVS_SHOWSELALWAYS |
                                           ui::LVS_OWNERDRAWFIXED | ui::LVS_NOSORTHEADER | ui::WS_BORDER |
@@ -65,16 +66,15 @@ void RegisterOrganizeTemplates() {
     DialogItem hiddenFiles{kIdCorpsFiles, "LISTBOX", "", 0, 0, 1, 1, 0};
     hiddenFiles.mayOverlap = true;
 
-    reg.Add(Template(
-        kCorpsManagerDialog, "軍団ファイル管理", kDialogStyle, 356, 182,
-        Join({{kIdCorpsList, "SysListView32", "", 6, 6, 160, 170, kCorpsListStyle}},
-             Join(CorpsDetails(172, true),
-                  {{kIdCorpsNew, "BUTTON", "新規", 292, 8, 58, 14, kButton},
-                   {kIdCorpsEdit, "BUTTON", "編集", 292, 26, 58, 14, kButton},
-                   {kIdCorpsCopy, "BUTTON", "複製", 292, 44, 58, 14, kButton},
-                   {kIdCorpsDelete, "BUTTON", "削除", 292, 62, 58, 14, kButton},
-                   {kIdCorpsClose, "BUTTON", "終了", 292, 162, 58, 14, kButton},
-                   hiddenFiles}))));
+    reg.Add(Template(kCorpsManagerDialog, "軍団ファイル管理", kTemplateDialogStyle, 356, 182,
+                     Join({{kIdCorpsList, "SysListView32", "", 6, 6, 160, 170, kCorpsListStyle}},
+                          Join(CorpsDetails(172, true),
+                               {{kIdCorpsNew, "BUTTON", "新規", 292, 8, 58, 14, kButton},
+                                {kIdCorpsEdit, "BUTTON", "編集", 292, 26, 58, 14, kButton},
+                                {kIdCorpsCopy, "BUTTON", "複製", 292, 44, 58, 14, kButton},
+                                {kIdCorpsDelete, "BUTTON", "削除", 292, 62, 58, 14, kButton},
+                                {kIdCorpsClose, "BUTTON", "終了", 292, 162, 58, 14, kButton},
+                                hiddenFiles}))));
     // The list of the corps pages: placed again in pixels at its start. It is made a child of
     // its page when created (CreateCorpsListDialog); the registry holds it as a plain popup so
     // it can be built on its own.
@@ -101,19 +101,20 @@ void RegisterOrganizeTemplates() {
     choice.push_back({kIdCorpsLoad, "BUTTON", "軍団読み込み", 176, 142, 64, 14, kButton | ui::BS_DEFPUSHBUTTON});
     choice.push_back({kIdCorpsCancel, "BUTTON", "キャンセル", 246, 142, 58, 14, kButton});
     choice.push_back(hiddenFiles);
-    reg.Add(Template(kCorpsChoiceDialog, "軍団選択", kDialogStyle, 312, 162, choice));
-    reg.Add(Template(kCorpsConfirmDialog, "確認", kDialogStyle, 150, 74,
+    reg.Add(Template(kCorpsChoiceDialog, "軍団選択", kTemplateDialogStyle, 312, 162, choice));
+    reg.Add(Template(kCorpsConfirmDialog, "確認", kTemplateDialogStyle, 150, 74,
                      {{kIdCorpsLoad, "BUTTON", "新規軍団読み込み", 10, 8, 130, 14, kButton},
                       {kIdCorpsEditSelected, "BUTTON", "選択軍団の編集", 10, 28, 130, 14, kButton},
                       {kIdCorpsCancel, "BUTTON", "キャンセル", 10, 52, 130, 14, kButton}}));
-    reg.Add(Template(kAltitudeMixDialog, "軍団ファイル管理", kDialogStyle, 220, 150,
-                     {{1237, "STATIC",
-                       "以下の部隊は航空(高)と航空(中)が混在しています。同一高度になるよう修正してください。",
-                       8, 6, 204, 20, 0},
-                      {kIdMixText, "EDIT", "", 8, 30, 204, 94,
-                       ui::WS_BORDER | ui::ES_MULTILINE | ui::ES_READONLY | ui::WS_VSCROLL},
-                      {ui::IDCANCEL, "BUTTON", "閉じる", 82, 130, 56, 14, kButton}}));
-    reg.Add(Template(kOrganizeDialog, "", kDialogStyle, 420, 280, {}));
+    reg.Add(Template(
+        kAltitudeMixDialog, "軍団ファイル管理", kTemplateDialogStyle, 220, 150,
+        {{1237, "STATIC",
+          "以下の部隊は航空(高)と航空(中)が混在しています。同一高度になるよう修正してください。", 8,
+          6, 204, 20, 0},
+         {kIdMixText, "EDIT", "", 8, 30, 204, 94,
+          ui::WS_BORDER | ui::ES_MULTILINE | ui::ES_READONLY | ui::WS_VSCROLL},
+         {ui::IDCANCEL, "BUTTON", "閉じる", 82, 130, 56, 14, kButton}}));
+    reg.Add(Template(kOrganizeDialog, "", kTemplateDialogStyle, 420, 280, {}));
     RegisterChooserTemplates();
 }
 

@@ -23,6 +23,10 @@ int OrganizeMessageBox(ui::Hwnd owner, const std::string& text, const std::strin
     return ui::MessageBox(owner, ToSjis(text), ToSjis(caption), type);
 }
 
+void Tell(ui::Hwnd dialog, const std::string& text) {
+    OrganizeMessageBox(dialog, text, kOrganizeCaption, ui::MB_OK);
+}
+
 std::string ToSjis(const std::string& utf8) { return core::Utf8ToSjis(utf8); }
 std::string ToUtf8(const std::string& sjis) { return core::SjisToUtf8(sjis); }
 

@@ -97,6 +97,8 @@ inline constexpr const char* kOrganizeCaption = "ZV6";
 void SetOrganizeMessageBoxHook(OrganizeMessageBoxHook hook);
 int OrganizeMessageBox(ui::Hwnd owner, const std::string& text, const std::string& caption,
                        std::uint32_t type);
+// A refusal or a notice with the one OK button.
+void Tell(ui::Hwnd dialog, const std::string& text);
 
 // Shift-JIS <-> UTF-8 at the windows' edges.
 std::string ToSjis(const std::string& utf8);

@@ -12,6 +12,7 @@
 #include "organize/OrganizeDialog.h"
 #include "organize/OrganizeWorld.h"
 #include "organize/TroopDisplayInternal.h"
+#include "platform/core/Sjis.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogConstants.h"
 #include "platform/ui/Messages.h"
@@ -45,13 +46,12 @@ ui::Hwnd Child(DisplayState& s, int id) { return ui::GetDlgItem(s.window, id); }
 
 ui::Hwnd Dialog(DisplayState& s) { return ui::GetParent(ui::GetParent(s.window)); }
 
-std::string Sjis(const char* utf8) { return ToSjis(utf8); }
+using zv::core::Sjis;
 
 // The combo items: " 攻  撃 ", " 要  撃 ", " 回  避 " and " 迎  撃 ", " 回  避 " without spaces.
 const char* const kFirstOrders[3] = {" 攻  撃 ", " 要  撃 ", " 回  避 "};
 const char* const kSecondOrders[2] = {" 迎  撃 ", " 回  避 "};
 const char* const kFormations[4] = {"Type-A", "Type-B", "Type-C", "Type-D"};
-const char* const kModes[6] = {"攻撃型", "占領型", "索敵型", "輸送型", "補給型", "支援型"};
 
 void SetSkin(ui::Hwnd control, fw::Dib* dib) {
     if (control) msg::SkinSetBackground::Send(control, dib);
@@ -123,7 +123,7 @@ void Create(DisplayState& s) {
         msg::SkinSetCurSel::Send(formations, 0);
         ui::Hwnd modes = skin::CreateSkinListBox(s.window, kIdModeList, kPageX + 355, kPageY, 93, 104);
         SetSkin(modes, &behaviour);
-        for (const char* t : kModes) AddItem(modes, Sjis(t));
+        for (const char* t : kTroopModeNames) AddItem(modes, Sjis(t));
         msg::SkinSetCurSel::Send(modes, 0);
     }
     if (s.organize && GetOrganizeState(*s.world).deployFlag == 1) {

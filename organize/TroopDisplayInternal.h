@@ -19,6 +19,10 @@ struct OrganizeWorld;
 
 namespace zv::organize::detail {
 
+// The troop modes as the mode list and the information panel name them.
+inline constexpr const char* kTroopModeNames[6] = {"攻撃型", "占領型", "索敵型",
+                                                   "輸送型", "補給型", "支援型"};
+
 // The state of one troop display window, owned by its window object, and the world it was made
 // for.
 struct DisplayState {

@@ -8,6 +8,7 @@
 #include "organize/OrganizeState.h"
 #include "organize/OrganizeWorld.h"
 #include "organize/TroopDisplayInternal.h"
+#include "platform/core/Sjis.h"
 #include "platform/ui/Window.h"
 #include "rules/records/RuleCursors.h"
 #include "rules/records/TroopCursor.h"
@@ -36,8 +37,7 @@ constexpr std::uint16_t kNoFuelLimit = 0xFFFF;
 int PX(int x) { return kPageX + x; }
 int PY(int y) { return kPageY + y; }
 
-std::string Sjis(const char* utf8) { return ToSjis(utf8); }
-
+using zv::core::Sjis;
 
 void MemberPicture(DisplayState& s, rules::TroopCursor& t, int slot) {
     const PanelOrigin o = kPanelOrigins[slot];
@@ -145,10 +145,10 @@ void PaintInformationPage(DisplayState& s, rules::TroopCursor& t) {
     static constexpr const char* kAltitudes[5] = {"航空", "ヘリ", "陸上", "海上", "海中"};
     const int c = t.RefreshAltitudeClass();
     if (c >= 1 && c <= 5) Text(s, PX(60), PY(8), Sjis(kAltitudes[c - 1]));
-    else Text(s, PX(60), PY(8), "--", kRed);
-    static constexpr const char* kModes[6] = {"攻撃型", "占領型", "索敵型", "輸送型", "補給型", "支援型"};
+    else
+        Text(s, PX(60), PY(8), "--", kRed);
     const auto mode = msg::SkinGetCurSel::Send(ui::GetDlgItem(s.window, kIdModeList));
-    if (mode >= 0 && mode <= 5) Text(s, PX(124), PY(8), Sjis(kModes[mode]));
+    if (mode >= 0 && mode <= 5) Text(s, PX(124), PY(8), Sjis(kTroopModeNames[mode]));
     const int v = rules::GetBaseTerrainMoveCost(t, 1);
     if (v == 255) Text(s, PX(232), PY(8), "--", kRed);
     else TextF(s, PX(232), PY(8), kWhite, "%2d", v);

@@ -29,7 +29,7 @@ namespace zv::panels {
 
 namespace {
 
-constexpr const char* kClass = "CommandWindow";
+constexpr const char* kCommandClass = "CommandWindow";
 constexpr int kButtonWidth = 36, kButtonHeight = 20;
 
 enum Code : uint8_t {
@@ -72,7 +72,7 @@ void MarkReach(rules::GameContext& g, uint16_t troop, uint16_t hex) {
 // The command pad: its picture, the pressed command and what the press asked of the player.
 class CommandPad final : public PicturePanel<CommandPad> {
   public:
-    static constexpr ui::WindowDesc kDesc = PanelDesc(kClass, ui::WS_CHILD);
+    static constexpr ui::WindowDesc kDesc = PanelDesc(kCommandClass, ui::WS_CHILD);
     static constexpr int kCloseCommand = 0;  // closed as any window
     using PicturePanel::PicturePanel;
 

@@ -38,7 +38,7 @@ namespace {
 
 using namespace fight;
 
-constexpr const char* kManagerClass = "RealManagerWindow";
+constexpr const char* kFightManagerClass = "RealManagerWindow";
 constexpr const char* kOwnPaneClass = "RealFightWindow";
 constexpr const char* kEnemyPaneClass = "RealFight2Window";
 constexpr int kLayers = 6;
@@ -456,7 +456,7 @@ bool WindowShown(shell::WindowKind kind) {
 class FightManager final : public ui::WindowBase<FightManager, PanelWorld> {
   public:
     static constexpr ui::WindowDesc kDesc =
-        PanelDesc(kManagerClass, ui::WS_CHILD | ui::WS_DISABLED | ui::WS_CLIPCHILDREN);
+        PanelDesc(kFightManagerClass, ui::WS_CHILD | ui::WS_DISABLED | ui::WS_CLIPCHILDREN);
     using Messages = ui::Handles<msg::FightData, msg::FightBegin, msg::FightPaneState,
                                  msg::FightRaise, msg::FightLower>;
     using WindowBase::WindowBase;

@@ -42,7 +42,7 @@ namespace zv::panels {
 
 namespace {
 
-constexpr const char* kClass = "HelperWindow";
+constexpr const char* kHelperClass = "HelperWindow";
 constexpr int kHelperWidth = 194;
 
 // The request the reinforcement dialog is choosing for, in the world it lists troops of.
@@ -107,7 +107,7 @@ void AddTroopColumns(ui::Hwnd list) {
 class HelperPanel final : public ui::WindowBase<HelperPanel, PanelWorld> {
   public:
     static constexpr ui::WindowDesc kDesc =
-        WithBackground(PanelDesc(kClass, ui::WS_CHILD), kPanelGray);
+        WithBackground(PanelDesc(kHelperClass, ui::WS_CHILD), kPanelGray);
     using Messages = ui::Handles<msg::TroopListRefresh>;
     using WindowBase::WindowBase;
 

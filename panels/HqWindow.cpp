@@ -22,7 +22,7 @@ namespace {
 
 using mapview::HqMapView;
 
-constexpr const char* kClass = "HQWindow";
+constexpr const char* kHqClass = "HQWindow";
 constexpr int kMiniatureSize = 2 * rules::kMapSize;  // two pixels a hex
 
 rules::TableDirectory* MapTables() {
@@ -44,7 +44,7 @@ void RepaintNow(ui::Hwnd h) {
 // dropped at WM_DESTROY, and the background it paints on.
 class HqWindow final : public ui::WindowBase<HqWindow, rules::TableDirectory> {
   public:
-    static constexpr ui::WindowDesc kDesc = PanelDesc(kClass, ui::WS_CHILD);
+    static constexpr ui::WindowDesc kDesc = PanelDesc(kHqClass, ui::WS_CHILD);
     using Messages = ui::Handles<msg::HqRebuild, msg::HqViewRect, msg::HqSetViewRect>;
     using WindowBase::WindowBase;
 

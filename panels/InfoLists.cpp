@@ -30,7 +30,7 @@ namespace {
 
 using K = shell::WindowKind;
 
-constexpr uint32_t kListStyle = 0x5081840D;
+constexpr uint32_t kInfoListStyle = 0x5081840D;
 
 struct ListWindowKind {
     const char* className;
@@ -181,8 +181,8 @@ class ListWindow final : public ui::WindowBase<ListWindow<N>, PanelWorld> {
 
     bool OnCreate() override {
         const ui::Hwnd h = this->Handle();
-        const ui::Hwnd made = ui::CreateWindowEx(0, ui::kListViewClass, "", kListStyle, 0, 0, 640,
-                                                 480, h, k.listId, nullptr, nullptr);
+        const ui::Hwnd made = ui::CreateWindowEx(0, ui::kListViewClass, "", kInfoListStyle, 0, 0,
+                                                 640, 480, h, k.listId, nullptr, nullptr);
         if (N == 0) {
             AddColumn(made, 0, "ﾏｰｸ", 0, ui::LVCFMT_CENTER);
             AddColumn(made, 1, "名  称", 0, ui::LVCFMT_CENTER);

@@ -63,9 +63,7 @@ void RestoreDisplay(TablePictures& p) {
                        p.templ.get(), 0, 0, 0);
 }
 
-std::string Sjis(const char* utf8) {
-    return core::Utf8ToSjis(utf8);
-}
+using zv::core::Sjis;
 
 ui::ColorRef RowColor(std::uint8_t state) {
     return state == 1 ? 0xFFFFFF : kGrey;

@@ -34,10 +34,10 @@ constexpr const char* kWeaponListClass = "UnitListWindow";
 constexpr int kDisplayColumn = 4;
 constexpr int kUnitInfoLimit = 2000;
 constexpr int kReservedUnitKind = 127;
-constexpr uint32_t kListStyle = ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_CLIPSIBLINGS | ui::WS_BORDER |
-                                ui::WS_TABSTOP | ui::LVS_REPORT | ui::LVS_SINGLESEL |
-                                ui::LVS_SHOWSELALWAYS | ui::LVS_OWNERDRAWFIXED |
-                                ui::LVS_NOSORTHEADER;
+constexpr uint32_t kTableListStyle = ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_CLIPSIBLINGS |
+                                     ui::WS_BORDER | ui::WS_TABSTOP | ui::LVS_REPORT |
+                                     ui::LVS_SINGLESEL | ui::LVS_SHOWSELALWAYS |
+                                     ui::LVS_OWNERDRAWFIXED | ui::LVS_NOSORTHEADER;
 
 // The category icons in their neutral colours, one 16 x 16 image per picture index.
 ui::ImageList* MakeWeaponIcons() {
@@ -121,7 +121,8 @@ class TroopList final : public ui::WindowBase<TroopList, PanelWorld> {
 
     bool OnCreate() override {
         const ui::Hwnd h = Handle();
-        const ui::Hwnd list = fw::CreateListViewCtl(h, IDC_TROOP_LIST, 0, 20, 640, 450, kListStyle);
+        const ui::Hwnd list =
+            fw::CreateListViewCtl(h, IDC_TROOP_LIST, 0, 20, 640, 450, kTableListStyle);
         troops_.country = 0;
         AddListColumn(list, 0, "NO.", 40);
         AddListColumn(list, 1, "部隊名", 120);
@@ -220,7 +221,8 @@ class WeaponList final : public ui::WindowBase<WeaponList, PanelWorld> {
 
     bool OnCreate() override {
         const ui::Hwnd h = Handle();
-        const ui::Hwnd list = fw::CreateListViewCtl(h, IDC_WEAPON_LIST, 0, 0, 640, 480, kListStyle);
+        const ui::Hwnd list =
+            fw::CreateListViewCtl(h, IDC_WEAPON_LIST, 0, 0, 640, 480, kTableListStyle);
         AddListColumn(list, 0, "兵器名", 100, ui::LVCFMT_LEFT);
         if (icons_ == nullptr) icons_ = MakeWeaponIcons();
         ui::SendMessage(list, ui::LVM_SETIMAGELIST, ui::LVSIL_NORMAL,

@@ -19,8 +19,8 @@ namespace zv::panels {
 
 namespace {
 
-constexpr const char* kClass = "MessageWindow";
-constexpr const char* kPicture = "message.bmp";
+constexpr const char* kMessageClass = "MessageWindow";
+constexpr const char* kMessagePicture = "message.bmp";
 constexpr int kLineBytes = 30;
 constexpr size_t kTextBuffer = 256;
 
@@ -28,7 +28,7 @@ constexpr size_t kTextBuffer = 256;
 // the last text it was sent.
 class MessagePanel final : public PicturePanel<MessagePanel> {
   public:
-    static constexpr ui::WindowDesc kDesc = PanelDesc(kClass, ui::WS_CHILD);
+    static constexpr ui::WindowDesc kDesc = PanelDesc(kMessageClass, ui::WS_CHILD);
     static constexpr int kCloseCommand = IDM_MESSAGE_PANEL;
     using Messages = ui::Handles<msg::LayoutPanels, msg::MessagePanelText>;
     using PicturePanel::PicturePanel;
@@ -51,7 +51,7 @@ class MessagePanel final : public PicturePanel<MessagePanel> {
 
   private:
     bool OnCreate() override {
-        picture_ = pictures_.Get(kPicture)->Duplicate();
+        picture_ = pictures_.Get(kMessagePicture)->Duplicate();
         text_[0] = 0;
         SizePanelToClient(Handle(), picture_->GetWidth(), picture_->GetHeight());
         Draw();
@@ -59,7 +59,7 @@ class MessagePanel final : public PicturePanel<MessagePanel> {
     }
     void Draw() {
         fw::Dib* dib = picture_.get();
-        RestorePicture(dib, pictures_.Get(kPicture));
+        RestorePicture(dib, pictures_.Get(kMessagePicture));
         const auto lines = BreakMessageLines(text_);
         for (int i = 0; i < 3; ++i)
             PanelTextSjis(Handle(), dib, 8, 6 + 18 * i, lines[size_t(i)].c_str(), 12, kWhite);

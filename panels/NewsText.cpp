@@ -25,7 +25,7 @@ constexpr std::array<const char*, 4> kCountryNames = {"BLUE", "RED", "GREEN", "Y
 constexpr std::size_t kCellBytes = 255;
 
 // A Shift-JIS copy of a UTF-8 literal, made once.
-const char* Sjis(const char* utf8) {
+const char* CachedSjis(const char* utf8) {
     thread_local std::vector<std::pair<const char*, std::string>> cache;
     for (const auto& [key, value] : cache)
         if (key == utf8) return value.c_str();
@@ -118,16 +118,17 @@ bool CachedName(rules::TableDirectory& tables, NewsRecord* record, int which,
 
 const char* NewsCountryName(int country) {
     if (country >= 0 && country < int(kCountryNames.size())) return kCountryNames[size_t(country)];
-    return Sjis("中立");
+    return CachedSjis("中立");
 }
 
 const char* NewsOrderName(int order) {
-    if (order >= 0 && order < int(kOrderNames.size())) return Sjis(kOrderNames[size_t(order)]);
+    if (order >= 0 && order < int(kOrderNames.size()))
+        return CachedSjis(kOrderNames[size_t(order)]);
     return "";
 }
 
 const char* NewsSiteKindName(int siteIcon) {
-    return Sjis(kSiteKindNames[size_t(siteIcon % 6)]);
+    return CachedSjis(kSiteKindNames[size_t(siteIcon % 6)]);
 }
 
 const char* FormatNewsSentence(rules::TableDirectory& tables, NewsRecord record) {
@@ -156,49 +157,50 @@ const char* FormatNewsSentence(rules::TableDirectory& tables, NewsRecord record)
     std::string text;
     switch (kind) {
         case rules::kNewsGoalReached:
-            text = Fill(Sjis("%s国の%sは、%s目標に到着。"),
+            text = Fill(CachedSjis("%s国の%sは、%s目標に到着。"),
                         {CountryOf(first), first.name, NewsOrderName(record.SubIndex())});
             break;
         case rules::kNewsOccupied:
-            text = Fill(Sjis("%s国の%sは、%sを占領した。"),
+            text = Fill(CachedSjis("%s国の%sは、%sを占領した。"),
                         {CountryOf(first), first.name, NewsSiteKindName(record.SubIndex())});
             break;
         case rules::kNewsSiteTaken:
-            text = Fill(Sjis("%sを、%s国の%sに、占領された。"),
+            text = Fill(CachedSjis("%sを、%s国の%sに、占領された。"),
                         {NewsSiteKindName(record.SubIndex()), CountryOf(first), first.name});
             break;
         case rules::kNewsAttacked:
-            text = Fill(Sjis("%s国の%sは、"), {CountryOf(first), first.name});
+            text = Fill(CachedSjis("%s国の%sは、"), {CountryOf(first), first.name});
             text += record.SecondIcon() == rules::kNewsUnidentified
-                        ? std::string(Sjis("未確認部隊を攻撃。"))
-                        : Fill(Sjis("%s国の%sを攻撃。"), {CountryOf(second), second.name});
+                        ? std::string(CachedSjis("未確認部隊を攻撃。"))
+                        : Fill(CachedSjis("%s国の%sを攻撃。"), {CountryOf(second), second.name});
             break;
         case rules::kNewsWasAttacked:
             // The player's troop (the target) leads the sentence.
-            text = Fill(Sjis("%s国の%sは、"), {CountryOf(second), second.name});
-            text += record.FirstIcon() == rules::kNewsUnidentified
-                        ? std::string(Sjis("未確認部隊から攻撃された。"))
-                        : Fill(Sjis("%s国の%sから攻撃された。"), {CountryOf(first), first.name});
+            text = Fill(CachedSjis("%s国の%sは、"), {CountryOf(second), second.name});
+            text +=
+                record.FirstIcon() == rules::kNewsUnidentified
+                    ? std::string(CachedSjis("未確認部隊から攻撃された。"))
+                    : Fill(CachedSjis("%s国の%sから攻撃された。"), {CountryOf(first), first.name});
             break;
         case rules::kNewsCrashed:
-            text = Fill(Sjis("%s国の%sは、墜落。"), {CountryOf(first), first.name});
+            text = Fill(CachedSjis("%s国の%sは、墜落。"), {CountryOf(first), first.name});
             break;
         case rules::kNewsBoarded:
-            text = Fill(Sjis("%sを%sに格納した。"), {first.name, second.name});
+            text = Fill(CachedSjis("%sを%sに格納した。"), {first.name, second.name});
             break;
         case rules::kNewsLaunched:
-            text = Fill(Sjis("%sは、%sから発進した。"), {first.name, second.name});
+            text = Fill(CachedSjis("%sは、%sから発進した。"), {first.name, second.name});
             break;
         case rules::kNewsBombing:
-            text = Fill(Sjis(record.Value() != 0 ? "%s国の%sは、爆撃に成功。"
-                                                 : "%s国の%sは、爆撃に失敗。"),
+            text = Fill(CachedSjis(record.Value() != 0 ? "%s国の%sは、爆撃に成功。"
+                                                       : "%s国の%sは、爆撃に失敗。"),
                         {CountryOf(first), first.name});
             break;
         case rules::kNewsTransformed:
-            text = Fill(Sjis("%s国の%sは、変形。"), {CountryOf(first), first.name});
+            text = Fill(CachedSjis("%s国の%sは、変形。"), {CountryOf(first), first.name});
             break;
         case rules::kNewsDisbanded:
-            text = Fill(Sjis("%s国の%sは、解散。"), {CountryOf(first), first.name});
+            text = Fill(CachedSjis("%s国の%sは、解散。"), {CountryOf(first), first.name});
             break;
         default:
             break;
@@ -219,41 +221,52 @@ const char* FormatNewsListText(rules::TableDirectory& tables, NewsRecord* record
     std::string kindZero;
     switch (kind) {
         case rules::kNewsGoalReached:
-            kindZero = std::string(Sjis(" 　 %sは、")) + NewsOrderName(record->SubIndex()) +
-                       Sjis("目標に到着");
+            kindZero = std::string(CachedSjis(" 　 %sは、")) + NewsOrderName(record->SubIndex()) +
+                       CachedSjis("目標に到着");
             format = kindZero.c_str();
             break;
-        case rules::kNewsOccupied: format = Sjis(" 　 %sは、 　 を占領しました"); break;
-        case rules::kNewsSiteTaken: format = Sjis(" 　 を 　 %sに、占領された"); break;
+        case rules::kNewsOccupied:
+            format = CachedSjis(" 　 %sは、 　 を占領しました");
+            break;
+        case rules::kNewsSiteTaken:
+            format = CachedSjis(" 　 を 　 %sに、占領された");
+            break;
         case rules::kNewsAttacked:
             two = record->SecondIcon() != rules::kNewsUnidentified;
             secondTroop = record->SecondTroop();
-            format = two ? Sjis(" 　 %sは、 　 %sを攻撃") : Sjis(" 　 %sは、未確認部隊を攻撃");
+            format = two ? CachedSjis(" 　 %sは、 　 %sを攻撃")
+                         : CachedSjis(" 　 %sは、未確認部隊を攻撃");
             break;
         case rules::kNewsWasAttacked:
             firstTroop = record->SecondTroop();
             secondTroop = record->FirstTroop();
             two = record->FirstIcon() != rules::kNewsUnidentified;
-            format = two ? Sjis(" 　 %sは、 　 %sから攻撃された")
-                         : Sjis(" 　 %sは、未確認部隊から攻撃された");
+            format = two ? CachedSjis(" 　 %sは、 　 %sから攻撃された")
+                         : CachedSjis(" 　 %sは、未確認部隊から攻撃された");
             break;
-        case rules::kNewsCrashed: format = Sjis(" 　 %sは、墜落"); break;
+        case rules::kNewsCrashed:
+            format = CachedSjis(" 　 %sは、墜落");
+            break;
         case rules::kNewsBoarded:
             two = true;
             secondTroop = record->SecondTroop();
-            format = Sjis(" 　 %sを 　 %sに格納した");
+            format = CachedSjis(" 　 %sを 　 %sに格納した");
             break;
         case rules::kNewsLaunched:
             two = true;
             secondTroop = record->SecondTroop();
-            format = Sjis(" 　 %sは、 　 %sから発進した");
+            format = CachedSjis(" 　 %sは、 　 %sから発進した");
             break;
         case rules::kNewsBombing:
-            format = record->Value() != 0 ? Sjis(" 　 %sは、 　 の爆撃に成功")
-                                          : Sjis(" 　 %sは、 　 の爆撃に失敗");
+            format = record->Value() != 0 ? CachedSjis(" 　 %sは、 　 の爆撃に成功")
+                                          : CachedSjis(" 　 %sは、 　 の爆撃に失敗");
             break;
-        case rules::kNewsTransformed: format = Sjis(" 　 %sは、 　 に変形"); break;
-        case rules::kNewsDisbanded: format = Sjis(" 　 %sは、解散"); break;
+        case rules::kNewsTransformed:
+            format = CachedSjis(" 　 %sは、 　 に変形");
+            break;
+        case rules::kNewsDisbanded:
+            format = CachedSjis(" 　 %sは、解散");
+            break;
         default: return Keep(1, "");
     }
     std::string firstName, secondName;
@@ -264,8 +277,8 @@ const char* FormatNewsListText(rules::TableDirectory& tables, NewsRecord* record
 
 const char* FormatNewsResultText(const NewsRecord* record) {
     if (record == nullptr) return Keep(2, "");
-    const char* pair = Sjis("結果 　 %d→%d");
-    const char* twoPairs = Sjis("結果 　 %d→%d、 　 %d→%d");
+    const char* pair = CachedSjis("結果 　 %d→%d");
+    const char* twoPairs = CachedSjis("結果 　 %d→%d、 　 %d→%d");
     const int a0 = record->FirstUnitsBefore(), a1 = record->FirstUnitsAfter();
     const int b0 = record->SecondUnitsBefore(), b1 = record->SecondUnitsAfter();
     switch (record->Kind()) {
@@ -280,7 +293,7 @@ const char* FormatNewsResultText(const NewsRecord* record) {
             return Keep(2, Fill(pair, {Num(b0), Num(b1)}));
         case rules::kNewsOccupied:
             if (record->Value() != 0)
-                return Keep(2, Fill(Sjis("結果    収益 %5d"), {Num(record->Value())}));
+                return Keep(2, Fill(CachedSjis("結果    収益 %5d"), {Num(record->Value())}));
             return Keep(2, "");
         default:
             return Keep(2, "");

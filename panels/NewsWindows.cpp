@@ -35,9 +35,9 @@ namespace {
 using rules::NewsRecord;
 using K = shell::WindowKind;
 
-constexpr uint32_t kListStyle = ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_BORDER | ui::WS_TABSTOP |
-                                ui::LVS_REPORT | ui::LVS_SINGLESEL | ui::LVS_SHOWSELALWAYS |
-                                ui::LVS_OWNERDRAWFIXED | ui::LVS_NOSORTHEADER;
+constexpr uint32_t kNewsListStyle = ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_BORDER | ui::WS_TABSTOP |
+                                    ui::LVS_REPORT | ui::LVS_SINGLESEL | ui::LVS_SHOWSELALWAYS |
+                                    ui::LVS_OWNERDRAWFIXED | ui::LVS_NOSORTHEADER;
 constexpr int kCharWidth = 10;
 constexpr int kIcon = 16;
 constexpr int kNewsColumn = 2;
@@ -523,7 +523,7 @@ void Text(ui::Hwnd h, fw::Dib* dib, int x, int y, const std::string& utf8, int s
 // ---- the report list --------------------------------------------------------------------------
 
 ui::Hwnd CreateReportListView(ui::Hwnd parent, int id) {
-    return ui::CreateWindowEx(0, ui::kListViewClass, "", kListStyle, 0, 0, 100, 100, parent,
+    return ui::CreateWindowEx(0, ui::kListViewClass, "", kNewsListStyle, 0, 0, 100, 100, parent,
                               intptr_t(id), nullptr, nullptr);
 }
 

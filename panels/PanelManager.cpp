@@ -36,7 +36,7 @@ namespace zv::panels {
 
 namespace {
 
-constexpr const char* kManagerClass = "PanelManagerWindow";
+constexpr const char* kPanelManagerClass = "PanelManagerWindow";
 constexpr int kSpeedKind = int(shell::WindowKind::SpeedWnd);
 constexpr int kHqKind = int(shell::WindowKind::HqWnd);
 constexpr int kDialogWidth = 150;
@@ -83,7 +83,7 @@ void Relay(shell::WindowKind kind, Values... values) {
 // The manager's window: the column the panels are docked in.
 class PanelColumn final : public ui::WindowBase<PanelColumn> {
   public:
-    static constexpr ui::WindowDesc kDesc = PanelDesc(kManagerClass, ui::WS_CHILD);
+    static constexpr ui::WindowDesc kDesc = PanelDesc(kPanelManagerClass, ui::WS_CHILD);
     using Messages =
         ui::Handles<msg::LayoutPanels, msg::PanelShowTroop, msg::PanelShowCell, msg::PanelWaitMask,
                     msg::PanelMessage, msg::PanelClock, msg::PanelLinkQuality>;

@@ -19,9 +19,9 @@ namespace zv::panels {
 
 namespace {
 
-constexpr const char* kClass = "PauseWindow";
-constexpr const char* kPicture = "pause.bmp";
-constexpr const char* kSheet = "btn_pnl.bmp";
+constexpr const char* kPauseClass = "PauseWindow";
+constexpr const char* kPausePicture = "pause.bmp";
+constexpr const char* kPauseButtonSheet = "btn_pnl.bmp";
 constexpr int kTileWidth = 44, kTileHeight = 16;
 constexpr int kWarTileY = 60, kWaitTileY = 76;
 
@@ -47,7 +47,7 @@ int WarMask(rules::TableDirectory* tables) {
 // the players it was last told the game waits for.
 class PausePanel final : public PicturePanel<PausePanel> {
   public:
-    static constexpr ui::WindowDesc kDesc = PanelDesc(kClass, ui::WS_CHILD);
+    static constexpr ui::WindowDesc kDesc = PanelDesc(kPauseClass, ui::WS_CHILD);
     static constexpr int kCloseCommand = IDM_PAUSE_PANEL;
     using Messages = ui::Handles<msg::LayoutPanels, msg::PausePanelWaitMask>;
     using PicturePanel::PicturePanel;
@@ -62,7 +62,7 @@ class PausePanel final : public PicturePanel<PausePanel> {
 
   private:
     bool OnCreate() override {
-        picture_ = pictures_.Get(kPicture)->Duplicate();
+        picture_ = pictures_.Get(kPausePicture)->Duplicate();
         waitMask_ = 0xFF;
         SizePanelToClient(Handle(), picture_->GetWidth(), picture_->GetHeight());
         Draw();
@@ -70,8 +70,8 @@ class PausePanel final : public PicturePanel<PausePanel> {
     }
     void Draw() {
         fw::Dib* dib = picture_.get();
-        RestorePicture(dib, pictures_.Get(kPicture));
-        fw::Dib* sheet = pictures_.Get(kSheet);
+        RestorePicture(dib, pictures_.Get(kPausePicture));
+        fw::Dib* sheet = pictures_.Get(kPauseButtonSheet);
         const int war = WarMask(Context().tables);
         for (int i = 0; i < 4; ++i) {
             if (war >= 0 && (war & (1 << i))) {

@@ -27,9 +27,9 @@ namespace zv::panels {
 
 namespace {
 
-constexpr const char* kClass = "SpeedWindow";
-constexpr const char* kPicture = "speed.bmp";
-constexpr const char* kSheet = "btn_pnl.bmp";
+constexpr const char* kSpeedClass = "SpeedWindow";
+constexpr const char* kSpeedPicture = "speed.bmp";
+constexpr const char* kSpeedButtonSheet = "btn_pnl.bmp";
 constexpr int kSegments = 5;
 
 int HoldSpeed(int speed) {
@@ -53,7 +53,8 @@ int PlayerFunds(rules::TableDirectory* tables) {
 // every game minute, from the pictures it keeps.
 class SpeedPanel final : public PicturePanel<SpeedPanel> {
   public:
-    static constexpr ui::WindowDesc kDesc = PanelDesc(kClass, ui::WS_CHILD | ui::WS_CLIPCHILDREN);
+    static constexpr ui::WindowDesc kDesc =
+        PanelDesc(kSpeedClass, ui::WS_CHILD | ui::WS_CLIPCHILDREN);
     static constexpr int kCloseCommand = IDM_SPEED_PANEL;
     using Messages = ui::Handles<msg::LayoutPanels, msg::GetGameSpeed, msg::SetGameSpeed,
                                  msg::ShowHostSpeed, msg::SpeedPanelLinkQuality>;
@@ -90,7 +91,7 @@ class SpeedPanel final : public PicturePanel<SpeedPanel> {
   private:
     bool OnCreate() override {
         const ui::Hwnd h = Handle();
-        picture_ = pictures_.Get(kPicture)->Duplicate();
+        picture_ = pictures_.Get(kSpeedPicture)->Duplicate();
         fw::CreateButtonCtl2(h, IDC_PANEL_DIALOG, 92, 4, 48, 24);
         fw::CreateButtonCtl2(h, IDC_SPEED_DOWN, 92, 40, 20, 20);
         fw::CreateButtonCtl2(h, IDC_SPEED_UP, 172, 40, 20, 20);
@@ -137,7 +138,7 @@ class SpeedPanel final : public PicturePanel<SpeedPanel> {
     }
 
     void DrawGauge() {
-        fw::Dib* sheet = pictures_.Get(kSheet);
+        fw::Dib* sheet = pictures_.Get(kSpeedButtonSheet);
         const int shown = ShownSpeed();
         for (int i = 0; i < kSegments; ++i) {
             const int x = 112 + 12 * i;
@@ -155,7 +156,7 @@ class SpeedPanel final : public PicturePanel<SpeedPanel> {
     void Draw() {
         const ui::Hwnd h = Handle();
         fw::Dib* dib = picture_.get();
-        RestorePicture(dib, pictures_.Get(kPicture));
+        RestorePicture(dib, pictures_.Get(kSpeedPicture));
         if (rules::TableDirectory* tables = Context().tables) {
             rules::ScenarioHeaderCursor header(*tables);
             PanelText(h, dib, 8, 10, Format("%03d", header.GetDay()), 14, kGreen);
@@ -168,7 +169,8 @@ class SpeedPanel final : public PicturePanel<SpeedPanel> {
         PanelText(h, dib, 16, 45, Format("%09d", PlayerFunds(Context().tables)), 14, kGreen);
         DrawGauge();
         const int q = std::clamp(linkQuality_, 0, 3);
-        fw::HvDIBitBlt(dib, 144, 4, 48, 24, pictures_.Get(kSheet), (3 * q + 3) * 16, 148, 0);
+        fw::HvDIBitBlt(dib, 144, 4, 48, 24, pictures_.Get(kSpeedButtonSheet), (3 * q + 3) * 16, 148,
+                       0);
         InvalidateAndUpdate(h);
     }
     void DrawSpeedGauge() {

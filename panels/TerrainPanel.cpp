@@ -22,8 +22,8 @@ namespace zv::panels {
 
 namespace {
 
-constexpr const char* kClass = "LandSimpleInfoWindow";
-constexpr const char* kPicture = "terrain.bmp";
+constexpr const char* kTerrainClass = "LandSimpleInfoWindow";
+constexpr const char* kTerrainPicture = "terrain.bmp";
 // Land kind 29 and above name no terrain the panel can show.
 constexpr int kNoLandKind = 29;
 
@@ -31,7 +31,7 @@ constexpr int kNoLandKind = 29;
 // the cursor goes from hex to hex) and the cell it was last told.
 class TerrainPanel final : public PicturePanel<TerrainPanel> {
   public:
-    static constexpr ui::WindowDesc kDesc = PanelDesc(kClass, ui::WS_CHILD);
+    static constexpr ui::WindowDesc kDesc = PanelDesc(kTerrainClass, ui::WS_CHILD);
     static constexpr int kCloseCommand = IDM_TERRAIN_PANEL;
     using Messages = ui::Handles<msg::TerrainPanelCell>;
     using PicturePanel::PicturePanel;
@@ -52,7 +52,7 @@ class TerrainPanel final : public PicturePanel<TerrainPanel> {
 
   private:
     bool OnCreate() override {
-        picture_ = pictures_.Get(kPicture)->Duplicate();
+        picture_ = pictures_.Get(kTerrainPicture)->Duplicate();
         SizePanelToClient(Handle(), picture_->GetWidth(), picture_->GetHeight());
         msg::TerrainPanelCell::Send(Handle(), 0, 0xFFFF001Du);
         return true;
@@ -60,7 +60,7 @@ class TerrainPanel final : public PicturePanel<TerrainPanel> {
     void Draw() {
         const ui::Hwnd h = Handle();
         fw::Dib* dib = picture_.get();
-        RestorePicture(dib, pictures_.Get(kPicture));
+        RestorePicture(dib, pictures_.Get(kTerrainPicture));
         rules::TableDirectory* tables = Context().tables;
         if (tables != nullptr && landKind_ != kNoLandKind) {
             rules::LandKindCursor land(*tables);

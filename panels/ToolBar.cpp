@@ -28,7 +28,7 @@ namespace zv::panels {
 
 namespace {
 
-constexpr const char* kClass = "zvToolWindow";
+constexpr const char* kToolBarClass = "zvToolWindow";
 constexpr ui::ColorRef kBarColor = 0xBFBFBF;
 
 constexpr int kMenuPosAlliance = 0;
@@ -80,7 +80,7 @@ uint32_t Checked(bool checked) {
 
 class ToolBar final : public ui::WindowBase<ToolBar, PanelWorld> {
   public:
-    static constexpr ui::WindowDesc kDesc = PanelDesc(kClass, ui::WS_CHILD | ui::WS_VISIBLE);
+    static constexpr ui::WindowDesc kDesc = PanelDesc(kToolBarClass, ui::WS_CHILD | ui::WS_VISIBLE);
     using WindowBase::WindowBase;
 
     const std::array<ToolButton, kToolButtonCount>& Buttons() const { return buttons_; }

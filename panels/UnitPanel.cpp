@@ -32,8 +32,8 @@ namespace zv::panels {
 
 namespace {
 
-constexpr const char* kClass = "UnitSimpleInfoWindow";
-constexpr const char* kPicture = "force.bmp";
+constexpr const char* kUnitClass = "UnitSimpleInfoWindow";
+constexpr const char* kUnitPicture = "force.bmp";
 constexpr const char* kMenuPicture = "selform.bmp";
 constexpr int kSlots = 6;
 // A troop whose state flags hold this bit does not open the information dialog.
@@ -48,7 +48,7 @@ constexpr HitRect kHitRects[12] = {
 // The panel's window: its picture and what it shows of the troop last picked.
 class UnitPanel final : public PicturePanel<UnitPanel> {
   public:
-    static constexpr ui::WindowDesc kDesc = PanelDesc(kClass, ui::WS_CHILD);
+    static constexpr ui::WindowDesc kDesc = PanelDesc(kUnitClass, ui::WS_CHILD);
     static constexpr int kCloseCommand = IDM_UNIT_PANEL;
     using Messages = ui::Handles<msg::LayoutPanels, msg::UnitPanelTroop>;
     using PicturePanel::PicturePanel;
@@ -141,7 +141,7 @@ class UnitPanel final : public PicturePanel<UnitPanel> {
     }
 
     void DrawUnitPanel(ui::Hwnd h) {
-        RestorePicture(picture_.get(), pictures_.Get(kPicture));
+        RestorePicture(picture_.get(), pictures_.Get(kUnitPicture));
         rules::TableDirectory* tables = Context().tables;
         if (tables == nullptr) return InvalidateAndUpdate(h);
         rules::TroopCursor t(*tables);
@@ -319,7 +319,7 @@ class UnitPanel final : public PicturePanel<UnitPanel> {
 
     bool OnCreate() override {
         const ui::Hwnd h = Handle();
-        picture_ = pictures_.Get(kPicture)->Duplicate();
+        picture_ = pictures_.Get(kUnitPicture)->Duplicate();
         SizePanelToClient(h, picture_->GetWidth(), picture_->GetHeight());
         state_ = UnitPanelState{};
         msg::UnitPanelTroop::Send(h, rules::kNoTroop, 0);

@@ -27,7 +27,7 @@ constexpr ui::ColorRef kRed = 0x0000FF;  // COLORREF 255
 constexpr int kTextSize = 12;
 constexpr int kPackCount = 4;
 constexpr int kWeaponSlots = 6;
-constexpr const char* kPicture = "uinfo_a.bmp";
+constexpr const char* kWeaponDetailPicture = "uinfo_a.bmp";
 
 struct PackButton {
     int pressed = 0;
@@ -77,7 +77,7 @@ class WeaponDetailDialog final : public ui::DialogBase<WeaponDetailDialog, Weapo
     bool OnInit() override {
         const ui::Hwnd h = Handle();
         const std::uint16_t unit = Context().unit;
-        canvas_ = pictures_.Get(kPicture)->Duplicate();
+        canvas_ = pictures_.Get(kWeaponDetailPicture)->Duplicate();
         for (int k = 0; k < kPackCount; ++k)
             buttons_[k].rect = {428 + 40 * k, 244, 467 + 40 * k, 259};
         ShowUnit(unit);
@@ -231,7 +231,7 @@ class WeaponDetailDialog final : public ui::DialogBase<WeaponDetailDialog, Weapo
     }
 
     void PaintSheet() {
-        RestorePicture(canvas_.get(), pictures_.Get(kPicture));
+        RestorePicture(canvas_.get(), pictures_.Get(kWeaponDetailPicture));
         PaintLabels();
         rules::TableDirectory* tables = Context().tables;
         if (tables == nullptr) return;

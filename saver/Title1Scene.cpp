@@ -19,14 +19,13 @@ const char* const kUnitNames[14] = {
     "Gepard AA-SPG  ", "S.A.M Roland II",  "Supplies  Truck",     "Transport Truck",
     "Infantry ( I ) ", "Infantry ( M ) "};
 
-struct Pairing {
+struct Title1Pairing {
     int aUnit, aEffect, aColumn, bUnit, bEffect, bColumn, oneSided;
 };
-constexpr Pairing kPairings[14] = {
-    {7, 4, 0, 7, 4, 0, 0},  {8, 4, 0, 9, 5, 0, 0},  {9, 5, 0, 7, 4, 0, 1},
-    {1, 1, 0, 1, 1, 0, 0},  {1, 1, 0, 3, 5, 1, 0},  {1, 1, 0, 5, 5, 1, 0},
-    {3, 3, 0, 7, 5, 1, 0},  {10, 1, 0, 1, 5, 1, 0}, {10, 1, 0, 3, 3, 0, 0},
-    {9, 5, 0, 3, 3, 0, 0},  {9, 5, 0, 5, 2, 0, 0},  {5, 2, 0, 7, 5, 1, 0},
+constexpr Title1Pairing kTitle1Pairings[14] = {
+    {7, 4, 0, 7, 4, 0, 0},  {8, 4, 0, 9, 5, 0, 0}, {9, 5, 0, 7, 4, 0, 1}, {1, 1, 0, 1, 1, 0, 0},
+    {1, 1, 0, 3, 5, 1, 0},  {1, 1, 0, 5, 5, 1, 0}, {3, 3, 0, 7, 5, 1, 0}, {10, 1, 0, 1, 5, 1, 0},
+    {10, 1, 0, 3, 3, 0, 0}, {9, 5, 0, 3, 3, 0, 0}, {9, 5, 0, 5, 2, 0, 0}, {5, 2, 0, 7, 5, 1, 0},
     {3, 3, 0, 10, 1, 0, 1}, {5, 2, 0, 9, 5, 0, 1},
 };
 
@@ -129,7 +128,7 @@ class Title1Scene : public Scene {
     bool fightFirst_ = true, battleFirst_ = true, inPause_ = false;
     int pause_ = 0;
     int colourA_ = 0, colourB_ = 0;
-    Pairing row_{};
+    Title1Pairing row_{};
     int rowIndex_ = -1;
     std::array<std::array<bool, 10>, 2> present_{};
     std::array<std::array<ui::Point, 10>, 2> centre_{};
@@ -453,7 +452,7 @@ int Title1Scene::StepFight() {
         for (int tries = 0; tries < 64 && colourB_ == colourA_; ++tries) colourB_ = s_.random.Mod(4);
         if (colourB_ == colourA_) colourB_ = (colourA_ + 1) % 4;
         rowIndex_ = s_.random.Mod(14);
-        row_ = kPairings[rowIndex_];
+        row_ = kTitle1Pairings[rowIndex_];
         for (auto& side : present_) side.fill(true);
         fightFirst_ = false;
         battleFirst_ = true;

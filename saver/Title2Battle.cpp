@@ -7,7 +7,7 @@ namespace zv::saver {
 
 namespace {
 
-struct Pairing {
+struct Title2Pairing {
     char aKey;
     int aWeapon;
     char bKey;
@@ -17,7 +17,7 @@ struct Pairing {
     int killOnA;
 };
 
-constexpr Pairing kPairings[18] = {
+constexpr Title2Pairing kTitle2Pairings[18] = {
     {'F', 1, 'F', 1, 0, 25, 25},  {'A', 10, 'F', 1, 0, 25, 25}, {'P', 11, 'A', 5, 0, 25, 29},
     {'R', 10, 'A', 5, 0, 25, 29}, {'R', 9, 'A', 5, 0, 25, 29},  {'R', 4, 'A', 5, 0, 25, 29},
     {'P', 11, 'H', 3, 0, 25, 29}, {'U', 0, 'H', 3, 1, 25, 29},  {'R', 9, 'H', 3, 0, 25, 29},
@@ -93,7 +93,7 @@ int Title2Battle::FindWeaponSlot(int row, int weapon) const {
 }
 
 int Title2Battle::SetUpTitle2Fight() {
-    const Pairing& p = kPairings[s_.random.Mod(18)];
+    const Title2Pairing& p = kTitle2Pairings[s_.random.Mod(18)];
     int bUnit = -1, aUnit = -1, bSlot = -1, aSlot = -1;
     bool found = false;
     for (int tries = 0; tries < kSetUpTries && !found; ++tries) {

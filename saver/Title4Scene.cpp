@@ -10,11 +10,9 @@
 #include "saver/Sprites.h"
 #include "saver/Title4Battle.h"
 
-namespace zv::saver {
+namespace zv::saver::t4 {
 
 namespace {
-
-using namespace t4;
 
 // The sheets and their masks, in the order of the scene's picture table; the weapon sheet
 // follows them. Sheet pair p is entries 2p (figures) and 2p + 1 (mask).
@@ -357,8 +355,12 @@ int Title4Scene::Step(bool closing) {
 
 }  // namespace
 
+}  // namespace zv::saver::t4
+
+namespace zv::saver {
+
 std::unique_ptr<Scene> MakeTitle4Scene(SaverState& s) {
-    return std::make_unique<Title4Scene>(s);
+    return std::make_unique<t4::Title4Scene>(s);
 }
 
 }  // namespace zv::saver

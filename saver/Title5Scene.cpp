@@ -14,11 +14,9 @@
 #include "saver/Sprites.h"
 #include "saver/Title5Battle.h"
 
-namespace zv::saver {
+namespace zv::saver::t5 {
 
 namespace {
-
-using namespace t5;
 
 constexpr int kHex = 32, kRowPitch = 24;
 constexpr int kSectionCols = 21, kSectionRows = 18;
@@ -537,8 +535,12 @@ int Title5Scene::Step(bool closing) {
 
 }  // namespace
 
+}  // namespace zv::saver::t5
+
+namespace zv::saver {
+
 std::unique_ptr<Scene> MakeTitle5Scene(SaverState& s) {
-    return std::make_unique<Title5Scene>(s);
+    return std::make_unique<t5::Title5Scene>(s);
 }
 
 }  // namespace zv::saver

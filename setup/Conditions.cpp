@@ -32,9 +32,9 @@ namespace zv::setup {
 namespace {
 
 constexpr int kCountries = 4;
-constexpr ui::ColorRef kWhite = ui::Rgb(255, 255, 255);
+constexpr ui::ColorRef kConditionsWhite = ui::Rgb(255, 255, 255);
 
-std::string Sjis(const char* utf8) { return core::Utf8ToSjis(utf8); }
+using zv::core::Sjis;
 
 ui::Hwnd Item(ui::Hwnd page, int id) { return ui::GetDlgItem(page, id); }
 
@@ -250,7 +250,7 @@ void CreateConditionsControls(ui::Hwnd page, const ui::Font* font) {
 void DrawConditionsLabels(ui::Hwnd page, fw::Dib* background) {
     if (!background) return;
     const auto text = [&](int x, int y, const char* utf8) {
-        fw::DrawTextOnDib(page, background, x, y, Sjis(utf8).c_str(), 12, 1, kWhite);
+        fw::DrawTextOnDib(page, background, x, y, Sjis(utf8).c_str(), 12, 1, kConditionsWhite);
     };
     text(9, 9, "マップ名称：");
     fw::Dib marks(kCountryMarksPicture);
@@ -263,7 +263,7 @@ void DrawConditionsLabels(ui::Hwnd page, fw::Dib* background) {
             fw::HvDIBitBlt(background, 158, y - 2, markWidth, marks.GetHeight(), &marks, markWidth * c, 0, 0);
         }
     }
-    fw::FrameRectColorOnDib(page, background, 9, 184, 591, 250, kWhite);
+    fw::FrameRectColorOnDib(page, background, 9, 184, 591, 250, kConditionsWhite);
     text(26, 195, "作戦日数");
     text(26, 226, "展開部隊数");
     text(160, 226, "総部隊数");

@@ -49,7 +49,7 @@ namespace fs = std::filesystem;
 constexpr ui::ColorRef kWhite = ui::Rgb(255, 255, 255);
 const ui::Brush kBlackBrush = ui::Brush::SolidColor(ui::Rgb(0, 0, 0));
 
-std::string Sjis(const char* utf8) { return core::Utf8ToSjis(utf8); }
+using zv::core::Sjis;
 
 // The embedded corps list leaves its background alone (it stands on the page's picture): the
 // page gives it the page's black, so nothing of an earlier page shows through it.
@@ -92,7 +92,7 @@ std::vector<std::string> ListFolder(const std::string& folder, const char* patte
     return names;
 }
 
-std::string ListBoxText(ui::Hwnd page, int row) {
+std::string FileNameText(ui::Hwnd page, int row) {
     const ui::Hwnd box = ui::GetDlgItem(page, kIdFileNames);
     const auto n = ui::SendMessage(box, ui::LB_GETTEXTLEN, static_cast<ui::WParam>(row), 0);
     if (n <= 0) return {};
@@ -214,7 +214,7 @@ class FilePage final : public SetupPageWindow<FilePage> {
             ForgetFileChoice();
             return;
         }
-        const std::string name = ListBoxText(page, row);
+        const std::string name = FileNameText(page, row);
         if (!ConfirmLoadableFile(page, folder_, name)) {
             ForgetFileChoice();
             ui::SetWindowText(ui::GetDlgItem(page, kIdStatusLine), Sjis("ファイルを読み込めません。"));
@@ -241,7 +241,7 @@ class FilePage final : public SetupPageWindow<FilePage> {
             SetupMessageBox(page, "ファイルが指定されていません。", ui::MB_OK);
             return;
         }
-        const std::string name = ListBoxText(page, chosenRow_);
+        const std::string name = FileNameText(page, chosenRow_);
         const std::string question = core::SjisToUtf8(name) + "を削除しますか？";
         if (SetupMessageBox(page, question.c_str(), ui::MB_YESNO) != ui::IDYES) return;
         std::error_code ec;
@@ -426,7 +426,7 @@ int ListSetupFiles(ui::Hwnd page, const char* pattern, bool network) {
     const std::uint8_t playKind = network ? 2 : 1;
     int listed = 0;
     for (int row = 0; row < rows; ++row) {
-        const std::string name = ListBoxText(page, row);
+        const std::string name = FileNameText(page, row);
         // A file that cannot be read, or a saved game of the other kind of play, gets no row;
         // its list box row goes too, so that both lists stay row for row.
         if (!mapview::RenderMapFilePreview(page, (folder + name).c_str(), 1) ||

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kEscapeChar = 0x1B;
 
-std::string Sjis(const char* utf8) { return core::Utf8ToSjis(utf8); }
+using zv::core::Sjis;
 
 bool SlotHoldsValue(ChatSession* session, uint32_t value) {
     if (!session) return false;

@@ -43,7 +43,7 @@ using ui::DialogTemplate;
 constexpr uint32_t kDialogStyle = ui::WS_POPUP | ui::WS_CAPTION | ui::WS_SYSMENU | ui::DS_MODALFRAME;
 constexpr uint32_t kButton = ui::WS_TABSTOP;
 
-std::string Sjis(const char* utf8) { return core::Utf8ToSjis(utf8); }
+using zv::core::Sjis;
 
 constexpr auto* Template = &ui::MakeDialogTemplate;
 

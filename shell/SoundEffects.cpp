@@ -13,21 +13,20 @@ namespace zv::shell {
 
 namespace {
 
-constexpr const char* kNames[kSoundEffectCount] = {"\\chakudan.wav", "\\alart.wav",
-                                                   "\\zenmetsu.wav", "\\message.wav",
-                                                   "\\message1.wav"};
+constexpr const char* kSoundFileNames[kSoundEffectCount] = {
+    "\\chakudan.wav", "\\alart.wav", "\\zenmetsu.wav", "\\message.wav", "\\message1.wav"};
 auto& Effects() { return CurrentShellWorld().effects; }
 
 }  // namespace
 
 const char* SoundEffectFileName(int effect) {
-    return effect >= 0 && effect < kSoundEffectCount ? kNames[effect] : nullptr;
+    return effect >= 0 && effect < kSoundEffectCount ? kSoundFileNames[effect] : nullptr;
 }
 
 int LoadSoundEffects() {
     auto& effects = Effects();
     for (int i = 0; i < kSoundEffectCount; ++i) {
-        const std::string path = std::string(fw::GetProgramDirectory()) + kNames[i];
+        const std::string path = std::string(fw::GetProgramDirectory()) + kSoundFileNames[i];
         effects[i] = std::make_unique<fw::SoundEffect>(path.c_str());
     }
     return 1;

@@ -8,7 +8,7 @@ namespace zv::shell {
 
 namespace {
 
-constexpr std::string_view kNames[kWindowKindCount] = {
+constexpr std::string_view kWindowKindNames[kWindowKindCount] = {
     "FrameWnd",        "MdiWnd",        "BackWnd",         "SelGameWnd",   "SelPaletteWnd",
     "UnitListWnd",     "SiteListWnd",   "CampInfoWnd",     "HqWnd",        "TroopNumListWnd",
     "UnitKindListWnd", "LandListWnd",   "LandBaseInfoWnd", "TroopListWnd", "SelToolWnd",
@@ -26,7 +26,7 @@ bool IsKind(int kind) {
 }  // namespace
 
 std::string_view WindowKindName(int kind) {
-    return IsKind(kind) ? kNames[kind] : std::string_view();
+    return IsKind(kind) ? kWindowKindNames[kind] : std::string_view();
 }
 
 std::optional<WindowKind> WindowKindFromNumber(int kind) {
@@ -71,6 +71,10 @@ WindowRegistry& CurrentWindowRegistry() {
 
 ui::Hwnd GetWindowOfKind(WindowKind kind) {
     return CurrentWindowRegistry().GetWindowOfKind(kind);
+}
+bool IsWindowOfKindVisible(WindowKind kind) {
+    const ui::Hwnd h = GetWindowOfKind(kind);
+    return h && ui::IsWindowVisible(h);
 }
 ui::Hwnd GetWindowOfKind(int kind) {
     return CurrentWindowRegistry().GetWindowOfKind(kind);

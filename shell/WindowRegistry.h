@@ -92,6 +92,8 @@ WindowRegistry& CurrentWindowRegistry();
 
 ui::Hwnd GetWindowOfKind(WindowKind kind);
 ui::Hwnd GetWindowOfKind(int kind);
+// A window of the kind is there and shown.
+bool IsWindowOfKindVisible(WindowKind kind);
 void SetWindowOfKind(WindowKind kind, ui::Hwnd window);
 void SetWindowOfKind(int kind, ui::Hwnd window);
 // A window that goes empties its kind's slot, unless another window of the kind took it since.

@@ -1,6 +1,7 @@
 #include "simulation/ActionSteps.h"
 
 #include "rules/combat/Attack.h"
+#include "rules/context/ContextHelpers.h"
 #include "rules/context/RuleHelpers.h"
 #include "rules/records/TroopCursor.h"
 #include "rules/records/TroopRecord.h"
@@ -17,26 +18,14 @@ namespace zv::sim {
 
 namespace {
 
+using rules::Allied;
+using rules::IsCostPassable;
+using rules::SelectHex;
+
 constexpr std::uint16_t kSupportKinds = rules::kLaunchSupplies;  // 0x4000
 constexpr int kLaunchPreparationTicks = 2;
 constexpr int kLaunchQueue = 8;
 constexpr std::uint16_t kNoDistance = 4096;
-
-bool SelectHex(rules::GameContext& ctx, std::uint16_t hex) {
-    return ctx.SelectHexInfoXY(hex & 0xFF, hex >> 8) != 0;
-}
-
-bool IsCostPassable(std::uint8_t cost) {
-    return cost != 0 && cost != 255;
-}
-
-bool Allied(rules::GameContext& ctx, std::uint8_t a, std::uint8_t b) {
-    return rules::AreCountriesAllied(ctx.Tables(), a, b, ctx.GetTableSet().country) != 0;
-}
-
-int Distance(std::uint16_t a, std::uint16_t b) {
-    return rules::HexDistance(a & 0xFF, a >> 8, b & 0xFF, b >> 8);
-}
 
 // A troop that has members and stands on the map.
 bool IsPresentOnMap(rules::TroopCursor& troops, std::uint16_t t) {
@@ -201,7 +190,7 @@ bool ChooseAdjacentFreeHex(StepContext& step, rules::GameContext& shadow, std::u
         const std::uint8_t terrain =
             step.Route().GetCellTerrain(candidate & 0xFF, candidate >> 8, layer);
         if (terrain >= rules::kMoveCostClasses || !IsCostPassable(allowed[terrain])) return true;
-        const int d = Distance(candidate, destination);
+        const int d = rules::PackedHexDistance(candidate, destination);
         if (d < best) {
             best = d;
             hex = candidate;
@@ -226,7 +215,7 @@ void ExecuteFireStep(StepContext& step, rules::GameContext& shadow, std::uint16_
         FinishAction(step, shadow, troop);
         return;
     }
-    const int distance = Distance(at, destination);
+    const int distance = rules::PackedHexDistance(at, destination);
     if (!rules::EvaluateMemberWeapons(shadow, troop, weapons, 1, distance)) return;
     if (rules::FindUsableWeapon(shadow, troop, weapons, distance, target) == 0xFFFF) return;
     std::uint16_t hex = rules::kNoHex;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "rules/combat/TargetChoice.h"
+#include "rules/context/ContextHelpers.h"
 #include "rules/context/RuleHelpers.h"
 #include "rules/records/TroopCursor.h"
 #include "rules/records/TroopRecord.h"
@@ -17,23 +18,14 @@ namespace zv::sim {
 
 namespace {
 
+using rules::Allied;
+using rules::IsCostPassable;
+
 using List = CorpsTargetTable::List;
 
 constexpr int kListEntries = 64;  // the pickers look at entries 0-63
 constexpr int kAllyCount = 999;
 constexpr std::uint8_t kNoTroopMode = 0xFF;
-
-bool Allied(rules::GameContext& ctx, std::uint8_t a, std::uint8_t b) {
-    return rules::AreCountriesAllied(ctx.Tables(), a, b, ctx.GetTableSet().country) != 0;
-}
-
-int Distance(std::uint16_t a, std::uint16_t b) {
-    return rules::HexDistance(a & 0xFF, a >> 8, b & 0xFF, b >> 8);
-}
-
-bool IsCostPassable(std::uint8_t cost) {
-    return cost != 0 && cost != 255;
-}
 
 bool IsValidSiteHex(std::uint16_t hex) {
     return (hex & 0xFF) < rules::kMapSize && hex < 0x4000;
@@ -76,7 +68,7 @@ void AddUnlessNear(CorpsTargetTable& table, int country, List list, std::uint16_
     int i = 0;
     for (; i < CorpsTargetTable::kFilledEntries; ++i) {
         if (table.IsEmpty(country, list, i)) break;
-        if (Distance(table.Entry(country, list, i), hex) <= near) return;
+        if (rules::PackedHexDistance(table.Entry(country, list, i), hex) <= near) return;
     }
     if (i < CorpsTargetTable::kFilledEntries) table.SetEntry(country, list, i, hex);
 }
@@ -260,7 +252,8 @@ void PlanCorpsTargets(StepContext& step, rules::GameContext& shadow) {
             if (!troops.Select(t) || !troops.HasMembers() || !troops.IsOnMap()) continue;
             if (Allied(shadow, static_cast<std::uint8_t>(c), troops.GetCountry())) continue;
             const std::uint16_t hex = troops.GetHexValue();
-            if (Distance(hex, hq) <= 9) AddUnlessNear(table, c, List::kThreat, hex, 4);
+            if (rules::PackedHexDistance(hex, hq) <= 9)
+                AddUnlessNear(table, c, List::kThreat, hex, 4);
         }
     }
 
@@ -276,7 +269,7 @@ void PlanCorpsTargets(StepContext& step, rules::GameContext& shadow) {
     auto ownSiteWithin = [&](int c, std::uint16_t hex, int limit, bool inclusive) {
         for (int k = 0; k < siteCount; ++k) {
             if (sites[k].owner != c) continue;
-            const int d = Distance(sites[k].hex, hex);
+            const int d = rules::PackedHexDistance(sites[k].hex, hex);
             if (inclusive ? d <= limit : d < limit) return true;
         }
         return false;
@@ -287,7 +280,7 @@ void PlanCorpsTargets(StepContext& step, rules::GameContext& shadow) {
         const std::uint16_t hq = table.Entry(c, List::kHq, 0);
         for (int k = 0; k < siteCount; ++k) {
             if (Allied(shadow, static_cast<std::uint8_t>(c), sites[k].owner)) continue;
-            if (Distance(sites[k].hex, hq) <= 7) continue;
+            if (rules::PackedHexDistance(sites[k].hex, hq) <= 7) continue;
             if (ownSiteWithin(c, sites[k].hex, 22, false)) {
                 AddUnlessNear(table, c, List::kExpansion, sites[k].hex, 9);
             }

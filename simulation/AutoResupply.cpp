@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "rules/context/ContextHelpers.h"
 #include "rules/context/RuleHelpers.h"
 #include "rules/records/TroopCursor.h"
 #include "rules/records/TroopRecord.h"
@@ -15,15 +16,10 @@ namespace zv::sim {
 
 namespace {
 
+using rules::Allied;
+using rules::IsCostPassable;
+
 constexpr std::uint8_t kCarrierFetchLimit = 10;
-
-bool IsCostPassable(std::uint8_t cost) {
-    return cost != 0 && cost != 255;
-}
-
-bool Allied(rules::GameContext& ctx, std::uint8_t a, std::uint8_t b) {
-    return rules::AreCountriesAllied(ctx.Tables(), a, b, ctx.GetTableSet().country) != 0;
-}
 
 // Byte 22 + setting of the current formation; 0 for a formation number outside 0-3.
 std::uint8_t FormationSetting(rules::TroopCursor& troops, int setting) {

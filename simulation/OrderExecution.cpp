@@ -2,6 +2,7 @@
 
 #include "rules/combat/Attack.h"
 #include "rules/combat/TargetChoice.h"
+#include "rules/context/ContextHelpers.h"
 #include "rules/context/RuleHelpers.h"
 #include "rules/context/ShadowGameContext.h"
 #include "rules/records/TroopCursor.h"
@@ -18,6 +19,10 @@ namespace zv::sim {
 
 namespace {
 
+using rules::Allied;
+using rules::IsCostPassable;
+using rules::SelectHex;
+
 constexpr std::uint8_t kDetourWaypoint = 3;  // where a blocked troop waits nearer its goal
 constexpr std::uint16_t kActionsStoppingAtTarget =
     rules::kActionAttack | rules::kActionBoard | rules::kActionReturn | rules::kActionSupply;
@@ -26,18 +31,6 @@ std::uint16_t AddStep(std::uint16_t hex, const rules::RouteStep& s) {
     const auto x = static_cast<std::uint8_t>((hex & 0xFF) + s.dx);
     const auto y = static_cast<std::uint8_t>((hex >> 8) + s.dy);
     return static_cast<std::uint16_t>(x | (y << 8));
-}
-
-bool SelectHex(rules::GameContext& ctx, std::uint16_t hex) {
-    return ctx.SelectHexInfoXY(hex & 0xFF, hex >> 8) != 0;
-}
-
-bool IsCostPassable(std::uint8_t cost) {
-    return cost != 0 && cost != 255;
-}
-
-bool Allied(rules::GameContext& ctx, std::uint8_t a, std::uint8_t b) {
-    return rules::AreCountriesAllied(ctx.Tables(), a, b, ctx.GetTableSet().country) != 0;
 }
 
 // The layer of the route search's terrain for the troop: the road terrain for ground troops.

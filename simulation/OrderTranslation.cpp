@@ -81,18 +81,18 @@ class Translator {
     rules::ShadowForceCursor force_;
 };
 
-using Handler = void (*)(Translator&, const std::uint8_t*, std::uint32_t);
+using OrderHandler = void (*)(Translator&, const std::uint8_t*, std::uint32_t);
 
 template <typename... Orders>
-constexpr std::array<Handler, kOpcodeLimit> HandlersOf(RowList<Orders...>) {
-    std::array<Handler, kOpcodeLimit> handlers{};
+constexpr std::array<OrderHandler, kOpcodeLimit> OrderHandlersOf(RowList<Orders...>) {
+    std::array<OrderHandler, kOpcodeLimit> handlers{};
     ((handlers[Orders::kOpcode] = [](Translator& t, const std::uint8_t* r,
                                      std::uint32_t offset) { t.Translate<Orders>(r, offset); }),
      ...);
     return handlers;
 }
 
-constexpr auto kHandlers = HandlersOf(OrderRows{});
+constexpr auto kOrderHandlers = OrderHandlersOf(OrderRows{});
 
 // An order applied at once: the same refusal and the same change as the translation above and
 // the journal's interpreter make of it in a game.
@@ -152,7 +152,7 @@ int TranslateOrders(Simulation& sim, std::span<const std::uint8_t> buffer) {
         [&](const std::string& line) { sim.Log(line); },
         [&](std::uint16_t opcode, const std::uint8_t* r, std::uint32_t pos) {
             if (!translator) translator.emplace(sim);
-            kHandlers[opcode](*translator, r, pos);
+            kOrderHandlers[opcode](*translator, r, pos);
         });
     return 1;
 }

@@ -44,9 +44,7 @@ enum Id {
 constexpr uint32_t kTab = WS_TABSTOP;
 constexpr uint32_t kGrp = WS_GROUP | WS_TABSTOP;
 
-std::string Sjis(const char* utf8) {
-    return zv::core::Utf8ToSjis(utf8);
-}
+using zv::core::Sjis;
 
 }  // namespace
 

@@ -12,7 +12,7 @@ namespace zv::fw {
 
 namespace {
 
-constexpr uintptr_t kTimerId = 0;
+constexpr uintptr_t kPollTimerId = 0;
 
 struct Wait {
     const std::function<std::int32_t()>* poll = nullptr;
@@ -28,11 +28,11 @@ class LobbyWait final : public ui::DialogBase<LobbyWait, Wait> {
   private:
     bool OnInit() override {
         Context().polls = 0;
-        ui::SetTimer(Handle(), kTimerId, kLobbyWaitPollMs);
+        ui::SetTimer(Handle(), kPollTimerId, kLobbyWaitPollMs);
         return true;
     }
     void OnTimer(uintptr_t id) override {
-        if (id != kTimerId) return Default();
+        if (id != kPollTimerId) return Default();
         Wait& wait = Context();
         wait.result = (*wait.poll)();
         ++wait.polls;
@@ -43,9 +43,9 @@ class LobbyWait final : public ui::DialogBase<LobbyWait, Wait> {
         Context().result = kLobbyWaitCancelled;
         Finish();
     }
-    void OnDestroy() override { ui::KillTimer(Handle(), kTimerId); }
+    void OnDestroy() override { ui::KillTimer(Handle(), kPollTimerId); }
     void Finish() {
-        ui::KillTimer(Handle(), kTimerId);
+        ui::KillTimer(Handle(), kPollTimerId);
         End(0);
     }
 };

@@ -13,7 +13,7 @@ namespace zv::fw {
 namespace {
 
 constexpr const char* kClassName = "ZvTimedNotice";
-constexpr uintptr_t kTimerId = 1;
+constexpr uintptr_t kCloseTimerId = 1;
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 24;
 constexpr int kFontHeight = 18;
@@ -66,7 +66,7 @@ class Notice final : public ui::WindowBase<Notice, NoticeContent> {
 
     const std::string& Text() const { return text_; }
     void StartTimer(uint32_t milliseconds) {
-        ui::SetTimer(Handle(), kTimerId, milliseconds);
+        ui::SetTimer(Handle(), kCloseTimerId, milliseconds);
         timer_ = true;
     }
 
@@ -110,15 +110,15 @@ class Notice final : public ui::WindowBase<Notice, NoticeContent> {
         Answer(1);
     }
     void OnTimer(uintptr_t id) override {
-        if (id != kTimerId) return;
-        ui::KillTimer(Handle(), kTimerId);
+        if (id != kCloseTimerId) return;
+        ui::KillTimer(Handle(), kCloseTimerId);
         timer_ = false;
         const TimedNoticeFunction f = function_;
         if (f) f();
         ui::DestroyWindow(Handle());
     }
     void OnDestroy() override {
-        if (timer_) ui::KillTimer(Handle(), kTimerId);
+        if (timer_) ui::KillTimer(Handle(), kCloseTimerId);
         timer_ = false;
     }
 

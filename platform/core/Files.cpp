@@ -10,15 +10,12 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/core/Ascii.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SharedFile.h"
 
 namespace zv::core {
 namespace {
-
-char FoldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 std::string StripTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();

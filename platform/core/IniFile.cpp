@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/Ascii.h"
 #include "platform/core/Files.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SharedFile.h"
@@ -36,10 +37,6 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-char Fold(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // A name in the one spelling that every spelling equal to it shares: single-byte characters
 // folded to one case, the bytes of double-byte Shift-JIS characters as they are (a trail byte
 // may look like a letter and must not be folded).
@@ -49,7 +46,7 @@ std::string FoldName(std::string_view name) {
         if (IsSjisLeadByte(static_cast<unsigned char>(folded[i])) && i + 1 < folded.size()) {
             ++i;
         } else {
-            folded[i] = Fold(folded[i]);
+            folded[i] = FoldAscii(folded[i]);
         }
     }
     return folded;
@@ -111,7 +108,7 @@ bool FoldedEquals(std::string_view name, std::string_view folded) {
         if (IsSjisLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < name.size()) {
             if (name[i] != folded[i] || name[i + 1] != folded[i + 1]) return false;
             ++i;
-        } else if (Fold(name[i]) != folded[i]) {
+        } else if (FoldAscii(name[i]) != folded[i]) {
             return false;
         }
     }
@@ -127,7 +124,7 @@ std::uint64_t FoldedHash(std::string_view name) {
             h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
             c = name[++i];
         } else {
-            c = Fold(c);
+            c = FoldAscii(c);
         }
         h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
     }
@@ -381,13 +378,13 @@ int IniParseInt(std::string_view s) {
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
     unsigned base = 10;
     if (i + 1 < s.size() && s[i] == '0') {
-        const char p = Fold(s[i + 1]);
+        const char p = FoldAscii(s[i + 1]);
         base = p == 'x' ? 16 : p == 'o' ? 8 : p == 'b' ? 2 : 10;
         if (base != 10) i += 2;
     }
     std::uint32_t value = 0;
     for (; i < s.size(); ++i) {
-        const char c = Fold(s[i]);
+        const char c = FoldAscii(s[i]);
         unsigned digit = c >= '0' && c <= '9'   ? static_cast<unsigned>(c - '0')
                          : c >= 'a' && c <= 'f' ? static_cast<unsigned>(c - 'a' + 10)
                                                 : 99u;

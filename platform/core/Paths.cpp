@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Ascii.h"
+
 namespace zv::core {
 namespace {
-
-char FoldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // The length of the character at s[i] in a name that may be UTF-8 (the desktop's names) or
 // Shift-JIS (the game's): a whole well-formed UTF-8 sequence, else a Shift-JIS lead byte with

@@ -18,6 +18,11 @@ std::string SjisToUtf8(std::string_view sjis);
 // malformed UTF-8 becomes one '?'; the conversion never fails.
 std::string Utf8ToSjis(std::string_view utf8);
 
+// The shorthand the windows' code uses for its UTF-8 literals: Sjis("開く").
+inline std::string Sjis(std::string_view utf8) {
+    return Utf8ToSjis(utf8);
+}
+
 // True for the first byte of a double-byte character (0x81-0x9F, 0xE0-0xFC).
 bool IsSjisLeadByte(unsigned char c);
 

@@ -124,7 +124,7 @@ char LowerAscii(unsigned char c) {
 }
 
 // The mnemonic of a text: the character after a single '&' ("&&" is a plain ampersand).
-int MnemonicOf(const std::string& sjis) {
+int DialogMnemonicOf(const std::string& sjis) {
     for (std::size_t i = 0; i < sjis.size(); ++i) {
         const auto c = static_cast<unsigned char>(sjis[i]);
         if (zv::core::IsSjisLeadByte(c)) {
@@ -148,7 +148,7 @@ bool HandleMnemonic(Hwnd dlg, WParam ch) {
         if (!Usable(c)) continue;
         const LResult code = DialogCode(c);
         if ((code & DLGC_STATIC) && (GetWindowLong(c, GWL_STYLE) & SS_NOPREFIX)) continue;
-        if (MnemonicOf(GetWindowText(c)) != want) continue;
+        if (DialogMnemonicOf(GetWindowText(c)) != want) continue;
         if (code & DLGC_STATIC) {
             // A label hands the focus on to the control after it.
             const std::vector<Hwnd> kids = Children(dlg);

@@ -24,9 +24,7 @@ namespace {
 
 thread_local uint32_t gLastError = 0;
 
-std::string Sjis(const char* utf8) {
-    return zv::core::Utf8ToSjis(utf8);
-}
+using zv::core::Sjis;
 
 bool IsFolder(const std::string& path) {
     struct stat st;
@@ -130,7 +128,7 @@ struct State {
     bool settingName = false;  // the dialog itself is writing the name edit
 };
 
-State* StateOf(Hwnd dlg) {
+State* FileDialogStateOf(Hwnd dlg) {
     return reinterpret_cast<State*>(GetWindowLongPtr(dlg, DWLP_USER));
 }
 
@@ -612,7 +610,7 @@ void InitDialog(Hwnd dlg, State& st) {
 }
 
 intptr_t FileDlgProc(Hwnd dlg, uint32_t msg, WParam wp, LParam lp) {
-    State* st = msg == WM_INITDIALOG ? nullptr : StateOf(dlg);
+    State* st = msg == WM_INITDIALOG ? nullptr : FileDialogStateOf(dlg);
     switch (msg) {
         case WM_INITDIALOG:
             InitDialog(dlg, *reinterpret_cast<State*>(lp));
@@ -712,7 +710,7 @@ bool Wants(Hwnd h, LResult code) {
     return IsWindow(h) && (SendMessage(h, WM_GETDLGCODE, 0, 0) & code) != 0;
 }
 
-bool Usable(Hwnd c) {
+bool VisibleAndEnabled(Hwnd c) {
     const auto style = static_cast<uint32_t>(GetWindowLong(c, GWL_STYLE));
     return IsWindowVisible(c) && !(style & WS_DISABLED);
 }
@@ -724,9 +722,10 @@ bool TabAcross(State& st, bool back) {
     for (Hwnd c : GetDialogControls(st.dlg)) {
         if (c == st.child) {
             for (Hwnd k : GetDialogControls(st.child)) {
-                if (Usable(k) && (GetWindowLong(k, GWL_STYLE) & WS_TABSTOP)) ring.push_back(k);
+                if (VisibleAndEnabled(k) && (GetWindowLong(k, GWL_STYLE) & WS_TABSTOP))
+                    ring.push_back(k);
             }
-        } else if (Usable(c) && (GetWindowLong(c, GWL_STYLE) & WS_TABSTOP)) {
+        } else if (VisibleAndEnabled(c) && (GetWindowLong(c, GWL_STYLE) & WS_TABSTOP)) {
             ring.push_back(c);
         }
     }

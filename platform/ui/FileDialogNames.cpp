@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/Ascii.h"
 #include "platform/core/Sjis.h"
 
 namespace zv::ui::filedlg {
@@ -27,13 +28,9 @@ std::vector<std::string_view> Characters(std::string_view s) {
     return out;
 }
 
-char Fold(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool SameChar(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    if (a.size() == 1) return Fold(a[0]) == Fold(b[0]);
+    if (a.size() == 1) return zv::core::FoldAscii(a[0]) == zv::core::FoldAscii(b[0]);
     return a == b;
 }
 
@@ -158,7 +155,7 @@ std::string ShownKey(const std::string& s) {
     std::string k;
     for (std::string_view c : Characters(s)) {
         if (c.size() == 1) {
-            k += Fold(c[0]);
+            k += zv::core::FoldAscii(c[0]);
         } else {
             k += c;
         }

@@ -18,7 +18,7 @@ namespace zv::ui {
 
 namespace {
 
-constexpr int kStateSlot = 0;
+constexpr int kClientStateSlot = 0;
 constexpr int kIconWidth = 160;
 constexpr int kMaxListed = 9;  // "&1" .. "&9" in the window menu
 
@@ -41,9 +41,9 @@ bool IsClient(Hwnd h) {
     return IsWindow(h) && GetClassName(h) == std::string(kMdiClientClass);
 }
 
-ClientState* StateOf(Hwnd client) {
+ClientState* ClientStateOf(Hwnd client) {
     if (!IsClient(client)) return nullptr;
-    return reinterpret_cast<ClientState*>(GetWindowLongPtr(client, kStateSlot));
+    return reinterpret_cast<ClientState*>(GetWindowLongPtr(client, kClientStateSlot));
 }
 
 bool Listed(const ClientState* s, Hwnd c) {
@@ -311,7 +311,7 @@ Hwnd CreateChild(ClientState* s, const MdiCreateStruct* mcs) {
     const Hwnd c = CreateWindowEx(WS_EX_MDICHILD, mcs->className, mcs->title ? mcs->title : "",
                                   style, x, y, cx, cy, self, id, mcs->instance,
                                   const_cast<MdiCreateStruct*>(mcs));
-    s = StateOf(self);
+    s = ClientStateOf(self);
     if (!c || !s || !IsWindow(c)) return {};
     s->children.push_back(c);
     Renumber(s);
@@ -461,12 +461,12 @@ LResult SetMenus(ClientState* s, Hmenu frameMenu, Hmenu windowMenu) {
 }
 
 LResult ClientProc(Hwnd h, uint32_t msg, WParam wp, LParam lp) {
-    ClientState* s = StateOf(h);
+    ClientState* s = ClientStateOf(h);
     switch (msg) {
         case WM_NCCREATE: {
             auto* st = new ClientState();
             st->self = h;
-            SetWindowLongPtr(h, kStateSlot, reinterpret_cast<intptr_t>(st));
+            SetWindowLongPtr(h, kClientStateSlot, reinterpret_cast<intptr_t>(st));
             return DefWindowProc(h, msg, wp, lp);
         }
         case WM_CREATE: {
@@ -485,7 +485,7 @@ LResult ClientProc(Hwnd h, uint32_t msg, WParam wp, LParam lp) {
             return DefWindowProc(h, msg, wp, lp);
         case WM_NCDESTROY:
             delete s;
-            SetWindowLongPtr(h, kStateSlot, 0);
+            SetWindowLongPtr(h, kClientStateSlot, 0);
             return DefWindowProc(h, msg, wp, lp);
         default:
             break;
@@ -567,7 +567,7 @@ Hwnd MdiMaximizedChildOfFrame(Hwnd frame) {
     WindowManager* wm = WindowManager::Current();
     if (!wm || !IsWindow(frame)) return {};
     for (Hwnd c : wm->GetChildren(frame)) {
-        if (const ClientState* s = StateOf(c)) {
+        if (const ClientState* s = ClientStateOf(c)) {
             if (IsWindow(s->maximized) && IsZoomed(s->maximized) &&
                 (StyleOf(s->maximized) & WS_VISIBLE))
                 return s->maximized;
@@ -590,7 +590,7 @@ void RegisterMdiClientClass() {
 }
 
 LResult DefFrameProc(Hwnd frame, Hwnd client, uint32_t msg, WParam wp, LParam lp) {
-    ClientState* s = StateOf(client);
+    ClientState* s = ClientStateOf(client);
     if (!s) return DefWindowProc(frame, msg, wp, lp);
     switch (msg) {
         case WM_COMMAND: {
@@ -642,7 +642,7 @@ LResult DefFrameProc(Hwnd frame, Hwnd client, uint32_t msg, WParam wp, LParam lp
 
 LResult DefMDIChildProc(Hwnd h, uint32_t msg, WParam wp, LParam lp) {
     const Hwnd client = GetParent(h);
-    ClientState* s = StateOf(client);
+    ClientState* s = ClientStateOf(client);
     if (!Listed(s, h)) {
         if (msg == WM_CLOSE && s) {
             DestroyWindow(h);
@@ -653,7 +653,7 @@ LResult DefMDIChildProc(Hwnd h, uint32_t msg, WParam wp, LParam lp) {
     switch (msg) {
         case WM_SETTEXT: {
             const LResult r = DefWindowProc(h, msg, wp, lp);
-            if ((s = StateOf(client))) {
+            if ((s = ClientStateOf(client))) {
                 if (h == s->maximized) UpdateFrameTitle(s);
                 RefreshList(s);
             }
@@ -708,7 +708,7 @@ LResult DefMDIChildProc(Hwnd h, uint32_t msg, WParam wp, LParam lp) {
         case WM_WINDOWPOSCHANGED: {
             const LResult r = DefWindowProc(h, msg, wp, lp);
             const auto* pos = reinterpret_cast<const WindowPos*>(lp);
-            if (!pos || !(s = StateOf(client)) || !Listed(s, h)) return r;
+            if (!pos || !(s = ClientStateOf(client)) || !Listed(s, h)) return r;
             if (pos->flags & SWP_SHOWWINDOW) {
                 // Shown: it joins the list and becomes the active child.
                 Activate(s, h);
@@ -752,7 +752,7 @@ Hwnd CreateMDIWindow(const char* className, const char* title, uint32_t style, i
 
 bool TranslateMDISysAccel(Hwnd client, const Msg* m) {
     if (!m || (m->message != WM_KEYDOWN && m->message != WM_SYSKEYDOWN)) return false;
-    ClientState* s = StateOf(client);
+    ClientState* s = ClientStateOf(client);
     if (!s) return false;
     if (GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0) return false;
     const Hwnd active = s->active;

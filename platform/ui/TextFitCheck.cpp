@@ -7,6 +7,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
+#include "platform/ui/WindowManagerInternal.h"
 #include "platform/ui/controls/ControlConstants.h"
 
 namespace zv::ui {
@@ -38,11 +39,6 @@ std::string Utf8Impl(std::u32string_view s) {
 constexpr const char* kShortened = "shortened with an ellipsis";
 constexpr const char* kCutVertically = "cut at the top or bottom";
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::string Describe(Hwnd h) {
     if (!h) return "the screen";
     return GetClassName(h) + " " + std::to_string(GetDlgCtrlID(h)) + " \"" +
@@ -50,7 +46,7 @@ std::string Describe(Hwnd h) {
 }
 
 bool IsCombo(Hwnd h) {
-    return Lower(GetClassName(h)) == "combobox";
+    return wmdetail::Lower(GetClassName(h)) == "combobox";
 }
 
 // The open drop-down list of a combo box; null when it is closed.
@@ -72,15 +68,17 @@ void Collect(Hwnd h, std::vector<Hwnd>* out) {
     }
 }
 
-bool IsStatic(Hwnd h) { return Lower(GetClassName(h)) == "static"; }
+bool IsStatic(Hwnd h) {
+    return wmdetail::Lower(GetClassName(h)) == "static";
+}
 bool IsDropList(Hwnd h) {
-    return Lower(GetClassName(h)) == Lower(kComboListClass);
+    return wmdetail::Lower(GetClassName(h)) == wmdetail::Lower(kComboListClass);
 }
 
 // Controls that must not share pixels with a sibling. Group boxes and pictures lie over or
 // under others by design.
 bool IsSolidControl(Hwnd h) {
-    const std::string cls = Lower(GetClassName(h));
+    const std::string cls = wmdetail::Lower(GetClassName(h));
     const uint32_t style = uint32_t(GetWindowLong(h, GWL_STYLE));
     if (cls == "button") return (style & BS_TYPEMASK) != BS_GROUPBOX;
     if (cls == "static") {
@@ -158,7 +156,7 @@ std::vector<std::string> CheckWindowTexts(Hwnd root, bool siblings) {
         // A list's rows scroll through it, and its cells end in "..." where a column is
         // narrower than their text until the user widens the column; its header's titles,
         // which the user reads to do so, must fit.
-        const std::string cls = Lower(GetClassName(h));
+        const std::string cls = wmdetail::Lower(GetClassName(h));
         const bool scrolls = cls == "syslistview32" || cls == "listbox";
         // An open drop-down list is sized to its rows: each row it shows stands whole.
         const bool dropList = IsDropList(h);

@@ -33,10 +33,6 @@ struct Best {
     const Candidate* candidate = nullptr;
 };
 
-std::uint16_t Distance(std::uint16_t from, std::uint16_t to) {
-    return HexDistance(from & 0xFF, from >> 8, to & 0xFF, to >> 8);
-}
-
 // Only a strictly greater worth replaces the best, so the lowest index and class keep ties.
 void Consider(TroopCursor& troops, const Candidate& c, int distance, int special, Best& best) {
     for (int k = 0; k < kTargetClassCount; ++k) {
@@ -142,7 +138,7 @@ int ChooseTarget(GameContext& ctx, std::uint16_t a, std::uint8_t approachRange,
             return;
         }
         const std::uint16_t at = troops.GetHexValue();
-        candidates.push_back({i, at, Distance(hex, at), GetMemberClassMask(troops)});
+        candidates.push_back({i, at, PackedHexDistance(hex, at), GetMemberClassMask(troops)});
     };
     if (memo) {
         for (const std::uint16_t i : memo->Sighted(ctx, country)) consider(i);
@@ -266,7 +262,7 @@ std::uint16_t RateAttackFromHex(GameContext& ctx, std::uint16_t a, std::uint16_t
         return kAttackImpossible;
     }
     if (!ComputeAttackRound(ctx, record, 0, 0, 2)) return kAttackImpossible;
-    const int distance = Distance(hexA, hexB);
+    const int distance = PackedHexDistance(hexA, hexB);
     if (!ComputeAttackRound(ctx, record, distance, 0, 2)) return kAttackOutOfRange;
     return ComputeAttackRound(ctx, record, distance, 1, 2) ? kAttackReady : kAttackNotReady;
 }

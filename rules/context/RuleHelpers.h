@@ -16,6 +16,16 @@ int AreCountriesAllied(TableDirectory& tables, std::uint8_t a, std::uint8_t b,
 // half a hex.
 std::uint16_t HexDistance(std::uint16_t x1, std::uint16_t y1, std::uint16_t x2, std::uint16_t y2);
 
+// The same between two hexes as the records hold them (x in the low byte, y in the high byte).
+inline std::uint16_t PackedHexDistance(std::uint16_t a, std::uint16_t b) {
+    return HexDistance(a & 0xFF, a >> 8, b & 0xFF, b >> 8);
+}
+
+// A hex as the records hold it names a cell: neither byte is 0xFF.
+inline bool IsHexSet(std::uint16_t hex) {
+    return (hex & 0xFF) != 0xFF && (hex >> 8) != 0xFF;
+}
+
 // 0 to n - 1 for choices that only the simulating program makes (automatic behaviour,
 // production, the map editor); they reach the others as commands. Draws from the world's host
 // stream (stream 2), which holds 15-bit values on every machine. 0 for n <= 0.

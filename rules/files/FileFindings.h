@@ -18,6 +18,9 @@ enum class FindingLevel : unsigned char {
     // tool's check reports it.
     Unsound,
 };
+// The short names the checks' long lists of findings use.
+inline constexpr FindingLevel kImpossible = FindingLevel::Impossible;
+inline constexpr FindingLevel kUnsound = FindingLevel::Unsound;
 
 struct FileFinding {
     FindingLevel level = FindingLevel::Impossible;

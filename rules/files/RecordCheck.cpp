@@ -13,9 +13,6 @@ namespace zv::rules {
 
 namespace {
 
-constexpr FindingLevel kImpossible = FindingLevel::Impossible;
-constexpr FindingLevel kUnsound = FindingLevel::Unsound;
-
 using H = ScenarioHeaderRecord;
 using C = CountryRecord;
 using S = SiteRecord;

@@ -13,9 +13,6 @@ namespace zv::rules {
 
 namespace {
 
-constexpr FindingLevel kImpossible = FindingLevel::Impossible;
-constexpr FindingLevel kUnsound = FindingLevel::Unsound;
-
 class Report {
   public:
     explicit Report(FileFindings& out) : out_(out) {}

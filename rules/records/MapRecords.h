@@ -13,6 +13,11 @@ inline constexpr int kCountryCount = 4;
 inline constexpr int kSiteCount = 200;
 inline constexpr int kMapSize = 64;
 inline constexpr int kHexCount = kMapSize * kMapSize;
+
+// Whether a cell lies within the map.
+inline constexpr bool IsCellOnMap(int x, int y) {
+    return x >= 0 && y >= 0 && x < kMapSize && y < kMapSize;
+}
 inline constexpr std::uint8_t kNeutralCountry = 4;
 inline constexpr std::uint8_t kNoCountry = 6;
 inline constexpr std::uint8_t kFreeSite = 0xFF;

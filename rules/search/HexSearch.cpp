@@ -4,6 +4,7 @@
 #include <array>
 
 #include "rules/context/RuleHelpers.h"
+#include "rules/records/MapRecords.h"
 #include "rules/records/TroopCursor.h"
 #include "rules/search/RouteSearch.h"
 #include "rules/troops/TroopMembers.h"
@@ -15,16 +16,12 @@ namespace {
 
 constexpr std::uint16_t kMarkBit0 = 0x0001;
 
-constexpr bool OnMap(int x, int y) {
-    return x >= 0 && y >= 0 && x < kMapSize && y < kMapSize;
-}
-
 bool IsWaterLandKind(std::uint8_t landKind) {
     return landKind >= 3 && landKind <= 5;
 }
 
 // Whether a troop of altitude class `other` can take up one of class `own`.
-bool AltitudeFits(std::uint8_t own, std::uint16_t capability, std::uint8_t other) {
+bool CarrierAltitudeFits(std::uint8_t own, std::uint16_t capability, std::uint8_t other) {
     if (own == 2 || own == 3 || (capability & kLowFlyingCapability)) {
         return other == 2 || other == 3;
     }
@@ -81,7 +78,7 @@ void FloodDistances(GameContext& ctx) {
     HexWorkGrid& grid = ctx.WorkGrid();
     const int startX = ctx.reachStartX;
     const int startY = ctx.reachStartY;
-    if (!OnMap(startX, startY)) return;
+    if (!IsCellOnMap(startX, startY)) return;
 
     // Every cell waits at most once at a time (queued word), so one place per hex suffices.
     std::array<std::uint16_t, kHexCount> queue;
@@ -164,7 +161,7 @@ std::uint8_t MarkNeighbourTargets(GameContext& ctx, std::uint16_t troop) {
         if (!troops.Select(n.troopIndex)) continue;
         if (!troops.HasMembers() || !troops.IsOnMap()) continue;
         if (!(GetSupplyCapabilityBits(troops) & kSuppliesOthers)) continue;
-        if (!AltitudeFits(altitude, capability, troops.RefreshAltitudeClass())) continue;
+        if (!CarrierAltitudeFits(altitude, capability, troops.RefreshAltitudeClass())) continue;
         std::uint8_t stock = 0;
         SumSupplyStock(troops, &stock);
         if (stock == 0) continue;

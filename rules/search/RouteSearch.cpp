@@ -8,6 +8,7 @@
 #include "rules/context/GameContext.h"
 #include "rules/context/RuleHelpers.h"
 #include "rules/context/ShadowGameContext.h"
+#include "rules/records/MapRecords.h"
 #include "rules/records/TroopCursor.h"
 #include "rules/search/HexQueries.h"
 #include "rules/troops/TroopMembers.h"
@@ -24,10 +25,6 @@ namespace {
 constexpr int CellIndex(int x, int y) {
     return x + kMapSize * y;
 }
-constexpr bool OnMap(int x, int y) {
-    return x >= 0 && y >= 0 && x < kMapSize && y < kMapSize;
-}
-
 // Every cell waits in the queue at most once at a time (it is queued only while its mark is 0,
 // and queueing sets the mark), so a ring of one place per cell can never overflow.
 constexpr int kQueueSize = kHexCount;
@@ -51,7 +48,7 @@ constexpr std::array<NeighbourList, kHexCount> BuildNeighbours() {
                 const int nx = x + kNeighbourDx[y & 1][d];
                 const int ny = y + kNeighbourDy[d];
                 table[CellIndex(x, y)][d] =
-                    OnMap(nx, ny) ? static_cast<std::int16_t>(CellIndex(nx, ny)) : -1;
+                    IsCellOnMap(nx, ny) ? static_cast<std::int16_t>(CellIndex(nx, ny)) : -1;
             }
         }
     }
@@ -576,7 +573,7 @@ int RouteSearch::StartTroopSearch(GameContext& ctx, std::uint16_t troop, int x, 
                                   const std::uint8_t* table, int skipTroops) {
     EnsureTerrain();
     TroopCursor& troops = ctx.Troops();
-    if (!OnMap(x, y) || !troops.Select(troop)) {
+    if (!IsCellOnMap(x, y) || !troops.Select(troop)) {
         ResetGrid();
         return 0;
     }
@@ -968,7 +965,7 @@ void RouteSearch::SetStops(std::span<const std::uint16_t> targets) {
     for (const std::uint16_t hex : targets) {
         const int tx = hex & 0xFF;
         const int ty = hex >> 8;
-        allOnMap = allOnMap && OnMap(tx, ty);
+        allOnMap = allOnMap && IsCellOnMap(tx, ty);
         if (allOnMap) stops_.push_back(CellIndex(tx, ty));
     }
     // A target off the map is never reached: the search runs to its end anyway.
@@ -1097,7 +1094,7 @@ int RouteSearch::ComputeAreaFromHex(GameContext& ctx, std::uint16_t troop, int x
 
 void RouteSearch::RunSearch(GameContext& ctx) {
     EnsureTerrain();
-    if (!OnMap(request_.startX, request_.startY)) {
+    if (!IsCellOnMap(request_.startX, request_.startY)) {
         ResetGrid();
         return;
     }
@@ -1112,7 +1109,7 @@ void RouteSearch::RunSearch(GameContext& ctx) {
 
 int RouteSearch::TraceRoute(std::span<RouteStep> out, int x, int y) {
     if (out.empty()) return 0;
-    if (!OnMap(x, y)) {
+    if (!IsCellOnMap(x, y)) {
         out[0] = RouteStep{};
         return 0;
     }
@@ -1128,7 +1125,7 @@ int RouteSearch::TraceRoute(std::span<RouteStep> out, int x, int y) {
         for (int k = 0; k < kHexDirectionCount; ++k) {
             const int nx = x + kTraceDx[parity][k];
             const int ny = y + kTraceDy[parity][k];
-            if (!OnMap(nx, ny)) continue;
+            if (!IsCellOnMap(nx, ny)) continue;
             const std::uint32_t s = StateOf(CellIndex(nx, ny));
             const auto reached = static_cast<std::uint16_t>(s & 0xFFFF);
             if (reached == kUnreachedCost) continue;
@@ -1177,11 +1174,11 @@ int RouteSearch::FindNearestReachedCell(std::uint16_t target, std::uint8_t out[2
 // ---- cell queries
 
 std::uint16_t RouteSearch::GetCellCost(int x, int y) const {
-    return OnMap(x, y) ? ReachedOf(CellIndex(x, y)) : kUnreachedCost;
+    return IsCellOnMap(x, y) ? ReachedOf(CellIndex(x, y)) : kUnreachedCost;
 }
 
 std::uint8_t RouteSearch::GetCellTerrain(int x, int y, int mode) {
-    if (!OnMap(x, y)) return kNoTerrainClass;
+    if (!IsCellOnMap(x, y)) return kNoTerrainClass;
     EnsureTerrain();
     const int index = CellIndex(x, y);
     const bool road = mode == 0 ? request_.roadTerrain != 0 : mode != 1;
@@ -1189,7 +1186,7 @@ std::uint8_t RouteSearch::GetCellTerrain(int x, int y, int mode) {
 }
 
 int RouteSearch::IsCellEnterable(int x, int y) {
-    if (!OnMap(x, y)) return 0;
+    if (!IsCellOnMap(x, y)) return 0;
     EnsureTerrain();
     const int index = CellIndex(x, y);
     const std::uint8_t terrain =
@@ -1198,12 +1195,12 @@ int RouteSearch::IsCellEnterable(int x, int y) {
 }
 
 std::uint8_t RouteSearch::GetCellMark(int x, int y) const {
-    return OnMap(x, y) ? MarkOf(CellIndex(x, y)) : static_cast<std::uint8_t>(kCellMarkNone);
+    return IsCellOnMap(x, y) ? MarkOf(CellIndex(x, y)) : static_cast<std::uint8_t>(kCellMarkNone);
 }
 
 RouteCell RouteSearch::GetCell(int x, int y) const {
     RouteCell cell;
-    if (!OnMap(x, y)) {
+    if (!IsCellOnMap(x, y)) {
         cell.terrain = kNoTerrainClass;
         cell.roadTerrain = kNoTerrainClass;
         return cell;
@@ -1225,7 +1222,7 @@ void RouteSearch::GetGrid(std::span<RouteCell, kHexCount> out) const {
 }
 
 void RouteSearch::MarkNeighbourZone(int x, int y) {
-    if (!OnMap(x, y)) return;
+    if (!IsCellOnMap(x, y)) return;
     for (const std::int16_t n : kNeighbours[CellIndex(x, y)]) {
         if (n >= 0) Put(n, ReachedOf(n), kCellMarkNeighbourZone);
     }
@@ -1253,7 +1250,7 @@ void RouteSearch::ComputeSupplyNetwork(GameContext& ctx, int x, int y, std::uint
     request_.costLimit = kSupplySearchCostLimit;
     request_.country = country;
     request_.skipTroops = 0;
-    if (!OnMap(x, y) || country >= kCountryCount) {
+    if (!IsCellOnMap(x, y) || country >= kCountryCount) {
         ResetGrid();
         return;
     }
@@ -1310,7 +1307,7 @@ void RouteSearch::ComputeSupplyNetwork(GameContext& ctx, int x, int y, std::uint
 }
 
 int RouteSearch::IsPassableForClass(int x, int y, int movementClass) {
-    if (!OnMap(x, y)) return 0;
+    if (!IsCellOnMap(x, y)) return 0;
     EnsureTerrain();
     const int index = CellIndex(x, y);
     int roadTerrain = request_.roadTerrain;
@@ -1341,7 +1338,7 @@ int StepHex(int& x, int& y, int direction, int orderFlag) {
     const int d = kStepDirections[orderFlag ? 1 : 0][direction];
     const int nx = x + kNeighbourDx[y & 1][d];
     const int ny = y + kNeighbourDy[d];
-    if (!OnMap(nx, ny)) return 0;
+    if (!IsCellOnMap(nx, ny)) return 0;
     x = nx;
     y = ny;
     return 1;

@@ -5,14 +5,15 @@
 #include <utility>
 
 #include "platform/core/Sjis.h"
+#include "rules/context/ContextHelpers.h"
 #include "rules/context/RuleHelpers.h"
 #include "rules/countries/NewsPosting.h"
 #include "rules/records/RuleCursors.h"
+#include "rules/records/TroopCursor.h"
 #include "rules/troops/TroopMembers.h"
 #include "rules/troops/TroopOrders.h"
 #include "rules/troops/TroopQueries.h"
 #include "rules/troops/TroopRemoval.h"
-#include "rules/records/TroopCursor.h"
 
 namespace zv::rules {
 
@@ -23,18 +24,6 @@ constexpr std::uint16_t kSentPartFlags = kTroopLaunchedPart | kTroopOnMap;
 constexpr std::uint8_t kDisbandActionBit = 12;
 constexpr int kCruiseSoundEffect = 1;
 constexpr int kFarthestLaunch = 64;
-
-bool IsHexSet(std::uint16_t hex) {
-    return (hex & 0xFF) != 0xFF && (hex >> 8) != 0xFF;
-}
-
-bool SelectHex(GameContext& ctx, std::uint16_t hex) {
-    return ctx.SelectHexInfoXY(hex & 0xFF, hex >> 8) != 0;
-}
-
-int Distance(std::uint16_t from, std::uint16_t to) {
-    return HexDistance(from & 0xFF, from >> 8, to & 0xFF, to >> 8);
-}
 
 // Direction 0-5 from one hex to its neighbour, as the picture's facing; 0 when the second hex is
 // not a neighbour on the map.
@@ -358,7 +347,7 @@ int ExecFire(GameContext& ctx, std::uint16_t launcher, std::uint16_t launchHex,
     const std::uint8_t country = troops.GetCountry();
     // Without a free record nothing leaves, and the launcher keeps its order untouched.
     const std::uint16_t part =
-        CreateLaunchedPart(ctx, launcher, kinds, Distance(hex, destination), target);
+        CreateLaunchedPart(ctx, launcher, kinds, PackedHexDistance(hex, destination), target);
     if (part == kNoTroop) return 0;
     troops.Select(launcher);
     troops.SetOrder(static_cast<std::uint16_t>(actionFlags & ~kActionFire));
@@ -391,7 +380,7 @@ int ExecDisperse(GameContext& ctx, std::uint16_t launcher, std::uint16_t launchH
     const std::uint16_t hex = troops.GetHexValue();
     const std::uint8_t country = troops.GetCountry();
     const std::uint16_t part =
-        CreateLaunchedPart(ctx, launcher, kinds, Distance(hex, destination), target);
+        CreateLaunchedPart(ctx, launcher, kinds, PackedHexDistance(hex, destination), target);
     if (part == kNoTroop) return 0;
     troops.Select(launcher);
     SetOrderParameter(troops, 0);
@@ -427,7 +416,7 @@ int ExecSupport(GameContext& ctx, std::uint16_t launcher, std::uint16_t launchHe
     const std::uint8_t country = troops.GetCountry();
     SetWeaponSelection(troops, weaponSelection);
     const std::uint16_t part =
-        CreateLaunchedPart(ctx, launcher, kinds, Distance(hex, destination), target);
+        CreateLaunchedPart(ctx, launcher, kinds, PackedHexDistance(hex, destination), target);
     if (part == kNoTroop) return 0;
 
     troops.Select(part);
@@ -480,7 +469,7 @@ std::uint16_t GetAvailableLaunchKinds(GameContext& ctx, std::uint16_t launcher,
     if (!troops.Select(launcher)) return 0;
     const std::uint16_t kinds = GetWeaponClassMask(troops);
     const std::uint8_t country = troops.GetCountry();
-    const int distance = Distance(troops.GetHexValue(), targetHex);
+    const int distance = PackedHexDistance(troops.GetHexValue(), targetHex);
     if (distance == 0 || distance >= kFarthestLaunch) return 0;
 
     std::uint16_t cruise = 0;

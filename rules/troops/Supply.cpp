@@ -21,7 +21,7 @@ bool IsLaunchWeapon(std::uint8_t type) {
 
 // A receiver of altitude class 2 or 3 (or moving low) takes supplies only from class 2 or 3;
 // any other only from its own class.
-bool AltitudeFits(std::uint8_t receiver, std::uint16_t capability, std::uint8_t supplier) {
+bool SupplierAltitudeFits(std::uint8_t receiver, std::uint16_t capability, std::uint8_t supplier) {
     if (receiver == 2 || receiver == 3 || (capability & kLowFlyingCapability)) {
         return supplier == 2 || supplier == 3;
     }
@@ -248,7 +248,7 @@ int CanSupplyFromTroop(GameContext& ctx, std::uint16_t troop, std::uint16_t,
     int result = 0;
     if (receives && troops.Select(supplier)) {
         result = (GetSupplyCapabilityBits(troops) & kSuppliesOthers) &&
-                 AltitudeFits(altitude, capability, troops.RefreshAltitudeClass()) &&
+                 SupplierAltitudeFits(altitude, capability, troops.RefreshAltitudeClass()) &&
                  troops.GetCountry() == country && SupplyStock(troops) != 0;
     }
     troops.Select(troop);
@@ -278,7 +278,7 @@ int FindSupplySource(GameContext& ctx, std::uint16_t troop, std::uint16_t hex,
         for (const HexDescription& d : around) {
             if (!d.IsOnMap() || d.troopIndex == kNoTroop || !troops.Select(d.troopIndex)) continue;
             if ((GetSupplyCapabilityBits(troops) & kSuppliesOthers) &&
-                AltitudeFits(altitude, capability, troops.RefreshAltitudeClass()) &&
+                SupplierAltitudeFits(altitude, capability, troops.RefreshAltitudeClass()) &&
                 troops.GetCountry() == country && SupplyStock(troops) > 0) {
                 *supplier = d.troopIndex;
             }

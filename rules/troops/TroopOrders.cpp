@@ -1,5 +1,6 @@
 #include "rules/troops/TroopOrders.h"
 
+#include "rules/context/RuleHelpers.h"
 #include "rules/records/TroopCursor.h"
 #include "rules/search/HexSearch.h"
 #include "rules/troops/Carriers.h"
@@ -11,10 +12,6 @@ namespace zv::rules {
 namespace {
 
 using Block = MemberSettingsBlock;
-
-bool IsHexSet(std::uint16_t hex) {
-    return (hex & 0xFF) != 0xFF && (hex >> 8) != 0xFF;
-}
 
 void ClearRoute(TroopCursor& troops) {
     for (int i = 0; i < kTroopWaypointCount; ++i) troops.SetWaypoint(i, kNoHex);

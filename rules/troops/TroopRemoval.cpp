@@ -1,5 +1,6 @@
 #include "rules/troops/TroopRemoval.h"
 
+#include "rules/context/RuleHelpers.h"
 #include "rules/countries/CountryStatistics.h"
 #include "rules/records/TroopCursor.h"
 #include "rules/search/RouteSearch.h"
@@ -9,10 +10,6 @@
 namespace zv::rules {
 
 namespace {
-
-bool IsHexSet(std::uint16_t hex) {
-    return (hex & 0xFF) != 0xFF && (hex >> 8) != 0xFF;
-}
 
 }  // namespace
 

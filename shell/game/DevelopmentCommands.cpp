@@ -54,7 +54,7 @@ struct DevelopmentCommand {
     bool (*available)();
 };
 
-constexpr DevelopmentCommand kCommands[] = {
+constexpr DevelopmentCommand kDevelopmentCommands[] = {
     {kCmdMapChooser, FurtherMapWindow, HaveMdiClient},
     {kCmdTitleScreen, FurtherTitleWindow, HasTitleWindowFactory},
     {kCmdPlacement, Placement, HavePlayerCountry},
@@ -64,7 +64,7 @@ constexpr DevelopmentCommand kCommands[] = {
 }  // namespace
 
 void InstallDevelopmentCommands() {
-    for (const DevelopmentCommand& c : kCommands) {
+    for (const DevelopmentCommand& c : kDevelopmentCommands) {
         SetFrameCommandHandler(
             c.id, c.run,
             c.available ? FrameCommandAvailable(c.available) : FrameCommandAvailable());
@@ -72,7 +72,7 @@ void InstallDevelopmentCommands() {
 }
 
 void UninstallDevelopmentCommands() {
-    for (const DevelopmentCommand& c : kCommands) SetFrameCommandHandler(c.id, nullptr);
+    for (const DevelopmentCommand& c : kDevelopmentCommands) SetFrameCommandHandler(c.id, nullptr);
 }
 
 }  // namespace zv::shell

@@ -30,7 +30,7 @@ namespace zv::shell {
 
 namespace {
 
-constexpr const char* kModuleName = "map editor";
+constexpr const char* kEditorModuleName = "map editor";
 
 // The commands this file installs: a command id, what it does and when it can run.
 struct EditorCommand {
@@ -48,7 +48,7 @@ bool HaveMap() { return static_cast<bool>(GetWindowOfKind(WindowKind::MapWnd)); 
 
 // Busy bit 0 keeps the clock from stepping while the player answers a box or a dialog.
 template <typename Fn>
-auto Busy(Fn&& fn) {
+auto WhileEditorBusy(Fn&& fn) {
     GameWorld* w = CurrentGameWorld();
     sim::Simulation* s = w != nullptr ? w->simulation : nullptr;
     if (s != nullptr) s->SetBusyBit(sim::kBusyDialog, 1);
@@ -64,18 +64,18 @@ auto Busy(Fn&& fn) {
 // A command the editor's document carries out as it stands.
 template <int Id>
 ui::LResult DocumentCommand(ui::Hwnd frame, ui::WParam w, ui::LParam l) {
-    Busy([&] { return HandleMapEditorCommand(frame, Id, w, l); });
+    WhileEditorBusy([&] { return HandleMapEditorCommand(frame, Id, w, l); });
     return 1;
 }
 
 ui::LResult NewMap(ui::Hwnd frame, ui::WParam, ui::LParam) {
-    Busy([&] { return NewMapDocument(frame); });
+    WhileEditorBusy([&] { return NewMapDocument(frame); });
     return 1;
 }
 
 ui::LResult OpenMap(ui::Hwnd frame, ui::WParam, ui::LParam) {
     // A cancelled or refused file leaves the open document (and its display) as it was.
-    if (!Busy([&] { return OpenMapDocumentFromFile(frame); })) ReapplyDisplaySettings();
+    if (!WhileEditorBusy([&] { return OpenMapDocumentFromFile(frame); })) ReapplyDisplaySettings();
     return 1;
 }
 
@@ -110,7 +110,7 @@ bool MayOpenEditorMap() { return HaveTables() && MayLeaveTitle(); }
 ui::LResult CloseMap(ui::Hwnd frame, ui::WParam, ui::LParam) {
     // The game's map closes only with the game: that is the return to the title, asked first.
     if (IsGamePlaying()) return ReturnToTitle(frame, 0, 0);
-    if (!Busy([&] { return ConfirmCloseMapDocument(frame); })) return 1;
+    if (!WhileEditorBusy([&] { return ConfirmCloseMapDocument(frame); })) return 1;
     CloseMapDocument(frame, 0);
     ResetGameState();
     // The frame never stands empty: with no map left the title comes back over it.
@@ -119,14 +119,14 @@ ui::LResult CloseMap(ui::Hwnd frame, ui::WParam, ui::LParam) {
 }
 
 ui::LResult SaveMapAs(ui::Hwnd frame, ui::WParam w, ui::LParam l) {
-    Busy([&] { return HandleMapEditorCommand(frame, kCmdSaveMapAs, w, l); });
+    WhileEditorBusy([&] { return HandleMapEditorCommand(frame, kCmdSaveMapAs, w, l); });
     return 1;
 }
 
 bool UndoAvailable() { return IsEditorMapOpen() && IsUndoEnabled(); }
 bool RedoAvailable() { return IsEditorMapOpen() && IsRedoEnabled(); }
 
-constexpr EditorCommand kCommands[] = {
+constexpr EditorCommand kEditorCommands[] = {
     {kCmdNewMap, IntoEditor<NewMap>, MayOpenEditorMap},
     {kCmdOpenMap, IntoEditor<OpenMap>, MayOpenEditorMap},
     {kCmdLoadMap, IntoEditor<OpenMap>, MayOpenEditorMap},
@@ -258,15 +258,18 @@ void InstallEditorCommands() {
         HideGameWindows();
     };
     SetEditorFrameHooks(std::move(hooks));
-    for (const EditorCommand& c : kCommands) SetFrameCommandHandler(c.id, c.run, c.available);
+    for (const EditorCommand& c : kEditorCommands) SetFrameCommandHandler(c.id, c.run, c.available);
 
     bool added = false;
-    for (const GameWindowModule& m : GameWindowModules()) added = added || m.name == kModuleName;
-    if (!added) AddGameWindowModule({kModuleName, nullptr, CreateEditorWindows, DestroyEditorWindows});
+    for (const GameWindowModule& m : GameWindowModules())
+        added = added || m.name == kEditorModuleName;
+    if (!added)
+        AddGameWindowModule(
+            {kEditorModuleName, nullptr, CreateEditorWindows, DestroyEditorWindows});
 }
 
 void UninstallEditorCommands() {
-    for (const EditorCommand& c : kCommands) SetFrameCommandHandler(c.id, nullptr);
+    for (const EditorCommand& c : kEditorCommands) SetFrameCommandHandler(c.id, nullptr);
     SetEditorFrameHooks({});
 }
 

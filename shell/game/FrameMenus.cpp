@@ -50,18 +50,13 @@ bool MapVisible() {
     return map && ui::IsWindowVisible(map);
 }
 
-sim::Simulation* Sim() {
-    GameWorld* w = CurrentGameWorld();
-    return w ? w->simulation : nullptr;
-}
-
 // Busy bit 0 keeps the clock from stepping while the player answers a box or a dialog.
 template <typename Fn>
 auto Busy(Fn&& fn) {
-    if (sim::Simulation* s = Sim()) s->SetBusyBit(sim::kBusyDialog, 1);
+    if (sim::Simulation* s = CurrentSimulation()) s->SetBusyBit(sim::kBusyDialog, 1);
     struct Clear {
         ~Clear() {
-            if (sim::Simulation* s = Sim()) s->SetBusyBit(sim::kBusyDialog, 0);
+            if (sim::Simulation* s = CurrentSimulation()) s->SetBusyBit(sim::kBusyDialog, 0);
         }
     } clear;
     return fn();
@@ -187,7 +182,9 @@ bool HasTables() {
     GameWorld* w = CurrentGameWorld();
     return w != nullptr && w->tables != nullptr;
 }
-bool HasSimulation() { return Sim() != nullptr; }
+bool HasSimulation() {
+    return CurrentSimulation() != nullptr;
+}
 
 template <rules::CsvExportTable table>
 int Export(ui::Hwnd frame) {
@@ -215,7 +212,7 @@ int Nothing(ui::Hwnd) { return 0; }
 constexpr Check kRoutes = Check::MapAnswer;
 constexpr Check kStyle = Check::OneOf;
 
-const CommandRow kCommands[] = {
+const CommandRow kFrameCommands[] = {
     // File.
     HandedOver(kCmdCorpsEditor, "部隊編成作成(&T)..."),
     HandedOver(kCmdNewMap, "新規作成(&N)"),
@@ -226,7 +223,10 @@ const CommandRow kCommands[] = {
     HandedOver(kCmdSaveMapAs, "名前を付けて保存(&A)...", true),
     HandedOver(kCmdReturnToTitle, "タイトルに戻る"),
     HandedOver(kCmdSaveGame, "セーブ"),
-    Own(kCmdQuit, "ゲーム終了(&Q)", [](ui::Hwnd frame) { return static_cast<int>(ui::SendMessage(frame, ui::WM_CLOSE, 0, 0)); }),
+    Own(kCmdQuit, "ゲーム終了(&Q)",
+        [](ui::Hwnd frame) {
+            return static_cast<int>(ui::SendMessage(frame, ui::WM_CLOSE, 0, 0));
+        }),
     // Edit.
     HandedOver(kCmdUndo, "やり直し(&U)"),
     HandedOver(kCmdRedo, "元に戻す(&R)"),
@@ -281,11 +281,15 @@ const CommandRow kCommands[] = {
     Forward(kCmdGraspSize, "把握地図サイズ切り替え"),
     Forward(kCmdRedraw, "再描画\tCtrl+F5"),
     // Development.
-    Own(kCmdCascade, "重ねて表示", [](ui::Hwnd) { return MdiCommand(ui::WM_MDICASCADE, ui::MDITILE_SKIPDISABLED); },
+    Own(
+        kCmdCascade, "重ねて表示",
+        [](ui::Hwnd) { return MdiCommand(ui::WM_MDICASCADE, ui::MDITILE_SKIPDISABLED); },
         HasMdiClient),
-    Own(kCmdTileVertical, "並べて表示(縦)", [](ui::Hwnd) { return MdiCommand(ui::WM_MDITILE, ui::MDITILE_VERTICAL); },
-        HasMdiClient),
-    Own(kCmdTileHorizontal, "並べて表示(横)",
+    Own(
+        kCmdTileVertical, "並べて表示(縦)",
+        [](ui::Hwnd) { return MdiCommand(ui::WM_MDITILE, ui::MDITILE_VERTICAL); }, HasMdiClient),
+    Own(
+        kCmdTileHorizontal, "並べて表示(横)",
         [](ui::Hwnd) { return MdiCommand(ui::WM_MDITILE, ui::MDITILE_HORIZONTAL); }, HasMdiClient),
     HandedOver(kCmdMapChooser, "マップ選択ウインドウ"),
     HandedOver(kCmdLoadMap, "マップを読み込む..."),
@@ -304,9 +308,10 @@ const CommandRow kCommands[] = {
     HandedOver(kCmdAlliance, "同盟"),
     HandedOver(kCmdNetReturnToTitle, "タイトルに戻る(ネットワーク)"),
     HandedOver(kCmdNetSaveGame, "セーブ(ネットワーク)"),
-    Own(kCmdThinkEnd, "思考終了通知",
+    Own(
+        kCmdThinkEnd, "思考終了通知",
         [](ui::Hwnd) {
-            if (sim::Simulation* s = Sim()) s->NotifyExecuteThinkEnd();
+            if (sim::Simulation* s = CurrentSimulation()) s->NotifyExecuteThinkEnd();
             return 0;
         },
         HasSimulation),
@@ -318,21 +323,26 @@ const CommandRow kCommands[] = {
     OwnOption(kCmdFightMine, "自国", FlipOption<GetFightMine, PutFightMine>),
     OwnOption(kCmdFightOther, "他国", FlipOption<GetFightOther, PutFightOther>),
     OwnOption(kCmdFightSimple, "簡易表示", FlipOption<GetFightSimple, PutFightSimple>),
-    OwnOption(kCmdBgm, "BGM", [](ui::Hwnd frame) {
-        ToggleMusic(frame);
-        return GetBgm() == 1 ? 1 : 0;
-    }),
+    OwnOption(kCmdBgm, "BGM",
+              [](ui::Hwnd frame) {
+                  ToggleMusic(frame);
+                  return GetBgm() == 1 ? 1 : 0;
+              }),
     OwnOption(kCmdSound, "効果音", FlipOption<GetSound, PutSound>),
     // Help.
-    Own(kCmdAbout, "この製品について", [](ui::Hwnd frame) { return static_cast<int>(Busy([&] { return ShowVersionDialog(frame); })); }),
-    Own(kCmdHelp, "説明", [](ui::Hwnd frame) {
-        OpenHelp(frame);
-        return 0;
-    }),
+    Own(kCmdAbout, "この製品について",
+        [](ui::Hwnd frame) {
+            return static_cast<int>(Busy([&] { return ShowVersionDialog(frame); }));
+        }),
+    Own(kCmdHelp, "説明",
+        [](ui::Hwnd frame) {
+            OpenHelp(frame);
+            return 0;
+        }),
 };
 
 const CommandRow* FindCommand(int id) {
-    for (const CommandRow& row : kCommands) {
+    for (const CommandRow& row : kFrameCommands) {
         if (row.id == id) return &row;
     }
     return nullptr;

@@ -56,12 +56,7 @@ constexpr int kCountryCount = 4;
 // The low four bits of a system command are the system's own.
 constexpr ui::WParam kSysCommandMask = 0xFFF0;
 
-std::string Sjis(const char* utf8) { return core::Utf8ToSjis(utf8); }
-
-sim::Simulation* Sim() {
-    GameWorld* w = CurrentGameWorld();
-    return w ? w->simulation : nullptr;
-}
+using zv::core::Sjis;
 
 // The frame window: its MDI client and tip box, the music it plays, the actions it keeps for
 // its timers, the docked windows it shows and the menu mode it is in. Its context is the run's
@@ -284,9 +279,9 @@ void GameFrame::OnSize(std::uint32_t type, ui::Size client) {
 
 // "ゲームを終了します" with the dialog busy bit set while it is up. True for Yes.
 bool GameFrame::AskQuit() {
-    if (sim::Simulation* s = Sim()) s->SetBusyBit(sim::kBusyDialog, 1);
+    if (sim::Simulation* s = CurrentSimulation()) s->SetBusyBit(sim::kBusyDialog, 1);
     const int answer = ui::MessageBox(Handle(), Sjis("ゲームを終了します"), GetFrameTitle(), ui::MB_YESNO);
-    if (sim::Simulation* s = Sim()) s->SetBusyBit(sim::kBusyDialog, 0);
+    if (sim::Simulation* s = CurrentSimulation()) s->SetBusyBit(sim::kBusyDialog, 0);
     return answer == ui::IDYES;
 }
 
@@ -303,7 +298,7 @@ ui::LResult GameFrame::OnClose() {
     if (!AskQuit()) return 0;
     // A changed map of the editor is saved, dropped or kept open first.
     if (IsEditorMapOpen() && !ConfirmCloseMapDocument(Handle())) return 0;
-    sim::Simulation* sim = Sim();
+    sim::Simulation* sim = CurrentSimulation();
     // A host's network game ends at a clock step, so every participant quits at the same step.
     // A single game has nobody to wait for (the step may be ten seconds away at speed 0, or
     // held by a fight on screen), and without a running clock no step would ever come: the

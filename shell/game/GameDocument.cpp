@@ -104,6 +104,11 @@ GameWorld* CurrentGameWorld() {
     return CurrentServices();
 }
 
+sim::Simulation* CurrentSimulation() {
+    GameWorld* w = CurrentGameWorld();
+    return w ? w->simulation : nullptr;
+}
+
 void ResetGameState() {
     if (!World() || !World()->tables) return;
     mapview::MapEditorContext editor(*World()->tables);

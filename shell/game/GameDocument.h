@@ -17,6 +17,8 @@ namespace zv::shell {
 // simulation, clock, events, the GUI thread's route searches); null when none are installed.
 using GameWorld = ProgramServices;
 GameWorld* CurrentGameWorld();
+// The world's simulation; null when no world is installed.
+sim::Simulation* CurrentSimulation();
 
 // The map document (open, close, save, undo, the map window's caption): shell/MapEditorDocument.h.
 

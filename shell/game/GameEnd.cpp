@@ -43,26 +43,21 @@ constexpr int kAlliance = kCmdAlliance;
 constexpr int kNetReturnToTitle = kCmdNetReturnToTitle;
 constexpr int kNetSaveGame = kCmdNetSaveGame;
 
-sim::Simulation* Sim() {
-    GameWorld* w = CurrentGameWorld();
-    return w ? w->simulation : nullptr;
-}
-
 rules::TableDirectory* Tables() {
     GameWorld* w = CurrentGameWorld();
     return w ? w->tables : nullptr;
 }
 
-std::string Sjis(const char* utf8) { return core::Utf8ToSjis(utf8); }
+using zv::core::Sjis;
 
 // Busy bit 0 keeps the clock from stepping while the player answers.
 class BusyDialog {
   public:
     BusyDialog() {
-        if (sim::Simulation* s = Sim()) s->SetBusyBit(sim::kBusyDialog, 1);
+        if (sim::Simulation* s = CurrentSimulation()) s->SetBusyBit(sim::kBusyDialog, 1);
     }
     ~BusyDialog() {
-        if (sim::Simulation* s = Sim()) s->SetBusyBit(sim::kBusyDialog, 0);
+        if (sim::Simulation* s = CurrentSimulation()) s->SetBusyBit(sim::kBusyDialog, 0);
     }
     BusyDialog(const BusyDialog&) = delete;
     BusyDialog& operator=(const BusyDialog&) = delete;
@@ -107,7 +102,7 @@ void BackToTitle(ui::Hwnd frame, bool clearChat) {
 }
 
 ui::LResult NetworkRequest(ui::Hwnd frame, ui::WParam w, ui::LParam l, bool save) {
-    sim::Simulation* s = Sim();
+    sim::Simulation* s = CurrentSimulation();
     if (s == nullptr || s->IsJournalHost() == 0) {
         return save ? SaveRunningGame(frame, w, l) : ReturnToTitle(frame, w, l);
     }
@@ -141,7 +136,7 @@ std::string WinnersText(std::uint8_t winners) {
 }
 
 ui::LResult HandleGameOver(ui::Hwnd frame, std::uint32_t outcome, int timeLimit) {
-    sim::Simulation* s = Sim();
+    sim::Simulation* s = CurrentSimulation();
     rules::TableDirectory* tables = Tables();
     if (s && s->IsJournalHost()) {
         SuspendClock();
@@ -194,7 +189,7 @@ ui::LResult ReturnToTitle(ui::Hwnd frame, ui::WParam w, ui::LParam l) {
     SetPendingNetAction(kNetActionNone);
     if (l != 0) {
         SuspendClock();
-        if (sim::Simulation* s = Sim()) s->ResetCommandJournal();
+        if (sim::Simulation* s = CurrentSimulation()) s->ResetCommandJournal();
         CloseMapDocument(frame, 1);
     } else {
         if (!AskYesNo(frame, "タイトル画面に戻ります")) return 1;
@@ -210,7 +205,7 @@ bool LeaveGameForEditor(ui::Hwnd frame) {
     SetPendingNetAction(kNetActionNone);
     if (!AskYesNo(frame, kLeaveGameForEditorText)) return false;
     SuspendClock();
-    if (sim::Simulation* s = Sim()) s->ResetCommandJournal();
+    if (sim::Simulation* s = CurrentSimulation()) s->ResetCommandJournal();
     {
         BusyDialog busy;
         CloseMapDocument(frame, 0);
@@ -242,7 +237,7 @@ ui::LResult SaveRunningGame(ui::Hwnd frame, ui::WParam w, ui::LParam l) {
 
 ui::LResult ChangeAlliances(ui::Hwnd frame) {
     rules::TableDirectory* tables = Tables();
-    sim::Simulation* s = Sim();
+    sim::Simulation* s = CurrentSimulation();
     if (tables == nullptr || s == nullptr) return 1;
     const std::uint8_t player = fw::GetPlayerCountry();
     rules::CountryCursor country(*tables);

@@ -42,7 +42,7 @@ namespace zv::shell {
 
 namespace {
 
-constexpr const char* kModuleName = "panels";
+constexpr const char* kPanelsModuleName = "panels";
 
 // The dialogs of the organisation windows that the panels open.
 class GamePanelHost : public panels::PanelHost {
@@ -113,19 +113,9 @@ namespace {
 using PanelsState = JoinedGamePanels;
 
 // The ones joined between InstallGamePanels and UninstallGamePanels; null outside.
-PanelsState* State() {
+PanelsState* JoinedPanels() {
     FrameSession* session = CurrentFrameSession();
     return session ? session->panels.get() : nullptr;
-}
-
-sim::Simulation* Sim() {
-    GameWorld* w = CurrentGameWorld();
-    return w ? w->simulation : nullptr;
-}
-
-bool Visible(WindowKind kind) {
-    const ui::Hwnd h = GetWindowOfKind(kind);
-    return h && ui::IsWindowVisible(h);
 }
 
 bool RegisterClasses() {
@@ -160,11 +150,11 @@ void CreateWindows(ui::Hwnd frame, ui::Hwnd client) {
     // the frame's top child, or the client would take its clicks.
     const ui::Hwnd bar = panels::CreateZvToolWindow(nullptr, frame, 0, 0);
     if (bar) ui::BringWindowToTop(bar);
-    if (PanelsState* s = State(); s != nullptr) s->toolBar = bar;
+    if (PanelsState* s = JoinedPanels(); s != nullptr) s->toolBar = bar;
 }
 
 void DestroyWindows() {
-    PanelsState* s = State();
+    PanelsState* s = JoinedPanels();
     if (s == nullptr) return;
     if (s->toolBar && ui::IsWindow(s->toolBar)) ui::DestroyWindow(s->toolBar);
     s->toolBar = {};
@@ -174,7 +164,10 @@ void DestroyWindows() {
 
 void InstallHooks() {
     panels::ToolBarHooks bar;
-    bar.isMainMenuOpen = [] { return Visible(WindowKind::SelGameWnd) || Visible(WindowKind::BackWnd); };
+    bar.isMainMenuOpen = [] {
+        return IsWindowOfKindVisible(WindowKind::SelGameWnd) ||
+               IsWindowOfKindVisible(WindowKind::BackWnd);
+    };
     bar.isAnimationIdle = [] {
         const ui::Hwnd fights = GetWindowOfKind(WindowKind::RealManager);
         return !fights || msg::FightBegin::Send(fights) == 0;
@@ -185,7 +178,7 @@ void InstallHooks() {
     panels::ResultWindowHooks result;
     result.playMusic = [](const char* file) { PlayMusicFile(file); };
     result.isJournalHost = [] {
-        sim::Simulation* s = Sim();
+        sim::Simulation* s = CurrentSimulation();
         return s != nullptr && s->IsSinglePlay() == 0 && s->IsJournalHost() != 0;
     };
     result.leaveSession = [] {
@@ -209,9 +202,9 @@ void InstallHooks() {
 
 void AddGamePanelsModule() {
     for (const GameWindowModule& m : GameWindowModules()) {
-        if (m.name == kModuleName) return;
+        if (m.name == kPanelsModuleName) return;
     }
-    AddGameWindowModule({kModuleName, RegisterClasses, CreateWindows, DestroyWindows});
+    AddGameWindowModule({kPanelsModuleName, RegisterClasses, CreateWindows, DestroyWindows});
 }
 
 void InstallGamePanels(ProgramServices& services) {
@@ -238,7 +231,7 @@ void UninstallGamePanels(ProgramServices& services) {
 }
 
 ui::Hwnd GetToolBarWindow() {
-    PanelsState* s = State();
+    PanelsState* s = JoinedPanels();
     return s != nullptr && s->toolBar && ui::IsWindow(s->toolBar) ? s->toolBar : ui::Hwnd{};
 }
 
@@ -296,7 +289,7 @@ void PanelMapHost::NotifyHqWindow(int what, std::uint16_t hex) {
 
 void QueueAllianceProposal(std::uint8_t proposer, std::uint8_t addressee, std::uint16_t kind,
                            const std::string& proposerSjis) {
-    PanelsState* s = State();
+    PanelsState* s = JoinedPanels();
     if (s == nullptr) return;
     s->proposals.Queue({proposer, addressee, kind, proposerSjis});
     if (const ui::Hwnd frame = GetWindowOfKind(WindowKind::FrameWnd); frame) {
@@ -310,8 +303,8 @@ ui::LResult ShowAllianceAnswer(ui::Hwnd frame, int index) {
 }
 
 ui::LResult AskNextAllianceProposal(ui::Hwnd frame) {
-    PanelsState* s = State();
-    sim::Simulation* simulation = Sim();
+    PanelsState* s = JoinedPanels();
+    sim::Simulation* simulation = CurrentSimulation();
     if (s == nullptr) return 0;
     const std::optional<Proposal> p = s->proposals.TakeNext();
     if (!p) return 0;

@@ -133,7 +133,7 @@ net::SessionConnection* ConnectionOf(net::SessionManager* manager) {
     return manager ? manager->Connection() : nullptr;
 }
 
-std::string Sjis(const char* utf8) { return core::Utf8ToSjis(utf8); }
+using zv::core::Sjis;
 
 }  // namespace
 

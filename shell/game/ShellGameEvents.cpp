@@ -49,11 +49,6 @@ void PostCommand(int command) {
     }
 }
 
-bool Visible(WindowKind kind) {
-    const ui::Hwnd h = GetWindowOfKind(kind);
-    return h && ui::IsWindowVisible(h);
-}
-
 }  // namespace
 
 void ShellGameEvents::NewsReload(std::uint32_t first, std::uint8_t* records) {
@@ -72,7 +67,8 @@ void ShellGameEvents::MapRedraw() {
     Send<msg::MapTickRedraw>(WindowKind::MapWnd);
 }
 void ShellGameEvents::RefreshCampInfo() {
-    if (Visible(WindowKind::CampInfoWnd)) Send<msg::CampInfoRefresh>(WindowKind::CampInfoWnd);
+    if (IsWindowOfKindVisible(WindowKind::CampInfoWnd))
+        Send<msg::CampInfoRefresh>(WindowKind::CampInfoWnd);
 }
 void ShellGameEvents::PanelWaitMask(std::uint16_t mask) {
     Send<msg::PanelWaitMask>(WindowKind::PanelManeger, mask);
@@ -137,7 +133,8 @@ void ShellGameEvents::PanelTroopRemoved(std::uint16_t troop) {
     Send<msg::PanelShowTroop>(WindowKind::PanelManeger, troop, 1);
 }
 void ShellGameEvents::RefreshTroopListWindow() {
-    if (Visible(WindowKind::TroopListWnd)) Send<msg::TroopListRefresh>(WindowKind::TroopListWnd);
+    if (IsWindowOfKindVisible(WindowKind::TroopListWnd))
+        Send<msg::TroopListRefresh>(WindowKind::TroopListWnd);
 }
 void ShellGameEvents::PlaySoundEffect(int effect) { shell::PlaySoundEffect(effect); }
 

@@ -19,7 +19,7 @@ namespace {
 constexpr std::uint8_t kNoPendingNetAction = 0;
 
 // The installed session's clock; null without one.
-SimulationClockState* State() {
+SimulationClockState* ClockState() {
     FrameSession* session = CurrentFrameSession();
     return session ? &session->clock : nullptr;
 }
@@ -34,21 +34,21 @@ void ServeSends() {
 
 // The installed session's thread; null without one.
 sim::ClockStepThread* Thread() {
-    SimulationClockState* s = State();
+    SimulationClockState* s = ClockState();
     return s ? s->thread.get() : nullptr;
 }
 
 }  // namespace
 
 void SetSimulationStep(std::function<void()> step, std::uint32_t periodMs) {
-    SimulationClockState* s = State();
+    SimulationClockState* s = ClockState();
     if (s == nullptr) return;
     s->step = std::move(step);
     s->periodMs = periodMs;
 }
 
 int StartSimulationThread() {
-    SimulationClockState* s = State();
+    SimulationClockState* s = ClockState();
     if (s == nullptr) return 0;
     if (s->thread && s->thread->IsStarted()) return 1;
     std::function<void()> step = s->step ? s->step : [] {};
@@ -61,7 +61,7 @@ int StartSimulationThread() {
 }
 
 int StopSimulationThread() {
-    SimulationClockState* s = State();
+    SimulationClockState* s = ClockState();
     // Nobody stays held at a pause of a clock that ends.
     UnpauseClock();
     if (s == nullptr || !s->thread) return 0;
@@ -114,36 +114,36 @@ int IsClockRunning() {
 }
 
 void PauseClock() {
-    if (SimulationClockState* s = State()) {
+    if (SimulationClockState* s = ClockState()) {
         s->paused.store(true);
         s->pauseEvent.Reset();
     }
 }
 
 void UnpauseClock() {
-    if (SimulationClockState* s = State()) {
+    if (SimulationClockState* s = ClockState()) {
         s->pauseEvent.Set();
         s->paused.store(false);
     }
 }
 
 void WaitWhilePaused() {
-    SimulationClockState* s = State();
+    SimulationClockState* s = ClockState();
     if (s != nullptr && s->paused.load()) s->pauseEvent.Wait(core::kInfinite);
 }
 
 bool IsClockPaused() {
-    const SimulationClockState* s = State();
+    const SimulationClockState* s = ClockState();
     return s != nullptr && s->paused.load();
 }
 
 std::uint8_t GetPendingNetAction() {
-    const SimulationClockState* s = State();
+    const SimulationClockState* s = ClockState();
     return s != nullptr ? s->pendingNetAction.load() : kNoPendingNetAction;
 }
 
 void SetPendingNetAction(std::uint8_t action) {
-    if (SimulationClockState* s = State()) s->pendingNetAction.store(action);
+    if (SimulationClockState* s = ClockState()) s->pendingNetAction.store(action);
 }
 
 bool IsSimulationThreadStarted() {

@@ -12,11 +12,6 @@ namespace {
 
 constexpr int kOrganisationLimit = 80;
 
-bool FitsSjis(const std::string& utf8, std::size_t maxBytes) {
-    const std::string sjis = core::Utf8ToSjis(utf8);
-    return sjis.size() <= maxBytes && core::SjisToUtf8(sjis) == utf8;
-}
-
 int FindProductionType(const rules::TableDirectory& tables, const std::string& utf8) {
     for (int k = 0; k < rules::kProductionTypeCount; ++k)
         if (rules::IsProductionTypePresent(tables, k) &&

@@ -72,11 +72,6 @@ struct MapState {
     std::vector<Troop> troops;
 };
 
-bool FitsSjis(const std::string& utf8, std::size_t maxBytes) {
-    const std::string sjis = core::Utf8ToSjis(utf8);
-    return sjis.size() <= maxBytes && core::SjisToUtf8(sjis) == utf8;
-}
-
 // Letters of a grid row: one byte each.
 bool ReadGridRow(const std::string& row, bool terrain, std::string& error) {
     if (row.size() != kMapSize) {

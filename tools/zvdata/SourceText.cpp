@@ -55,6 +55,11 @@ std::vector<SourceLine> ReadSourceLines(std::string_view utf8) {
     return lines;
 }
 
+bool FitsSjis(const std::string& utf8, std::size_t maxBytes) {
+    const std::string sjis = core::Utf8ToSjis(utf8);
+    return sjis.size() <= maxBytes && core::SjisToUtf8(sjis) == utf8;
+}
+
 bool SplitSetting(const std::string& text, std::string& key, std::string& value) {
     const std::size_t eq = text.find('=');
     if (eq == std::string::npos) return false;

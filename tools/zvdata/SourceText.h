@@ -31,6 +31,8 @@ bool SplitSetting(const std::string& text, std::string& key, std::string& value)
 
 // Whole-number parsing of source values; false for anything else or a value outside the range.
 bool ParseInt(std::string_view text, long min, long max, long& value);
+// Whether a UTF-8 text has a Shift-JIS form of at most maxBytes bytes that reads back the same.
+bool FitsSjis(const std::string& utf8, std::size_t maxBytes);
 // "x,y" with both 0-63.
 bool ParseHexPosition(std::string_view text, int& x, int& y);
 // Blank-separated numbers.

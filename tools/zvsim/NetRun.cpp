@@ -22,6 +22,7 @@
 #include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
 #include "simulation/ClockStepWorld.h"
+#include "tools/zvsim/SimRun.h"
 
 extern char** environ;
 
@@ -36,12 +37,6 @@ transport::Guid RunnerApplication() {
     const char tag[] = "ZV6-zvsim-netrun";
     for (std::size_t i = 0; i < g.bytes.size(); ++i) g.bytes[i] = static_cast<std::uint8_t>(tag[i]);
     return g;
-}
-
-std::string Hex64(std::uint64_t value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%016" PRIx64, value);
-    return text;
 }
 
 // The GUI thread of a participant: the main loop serves the receive thread's hand-overs.
@@ -325,7 +320,8 @@ int Participant::Join() {
     return 0;
 }
 
-bool ParseNumber(const std::string& text, std::int64_t low, std::int64_t high, std::int64_t& out) {
+bool ParseShortNumber(const std::string& text, std::int64_t low, std::int64_t high,
+                      std::int64_t& out) {
     if (text.empty() || text.size() > 12) return false;
     std::int64_t value = 0;
     for (char ch : text) {
@@ -515,15 +511,15 @@ bool ParseNetArguments(const std::vector<std::string>& args, NetOptions& options
             options.name = v;
         } else if (a == "--program-dir") {
             options.programDir = v;
-        } else if (a == "--minutes" && ParseNumber(v, 1, 1000000, n)) {
+        } else if (a == "--minutes" && ParseShortNumber(v, 1, 1000000, n)) {
             options.minutes = n;
-        } else if (a == "--clients" && ParseNumber(v, 1, 5, n)) {
+        } else if (a == "--clients" && ParseShortNumber(v, 1, 5, n)) {
             options.clients = static_cast<int>(n);
-        } else if (a == "--seed" && ParseNumber(v, 0, 0xFFFFFFFFll, n)) {
+        } else if (a == "--seed" && ParseShortNumber(v, 0, 0xFFFFFFFFll, n)) {
             options.seed = static_cast<std::uint32_t>(n);
-        } else if (a == "--discovery-base" && ParseNumber(v, 0, 65000, n)) {
+        } else if (a == "--discovery-base" && ParseShortNumber(v, 0, 65000, n)) {
             options.discoveryBase = static_cast<std::uint16_t>(n);
-        } else if (a == "--timeout" && ParseNumber(v, 1000, 3600000, n)) {
+        } else if (a == "--timeout" && ParseShortNumber(v, 1000, 3600000, n)) {
             options.timeoutMs = static_cast<std::uint32_t>(n);
         } else if (a == "--faults") {
             std::string why;
@@ -534,9 +530,9 @@ bool ParseNetArguments(const std::vector<std::string>& args, NetOptions& options
             options.faultsText = v;
         } else if (a == "--kill" && (v == "host" || v == "client")) {
             options.kill = v;
-        } else if (a == "--kill-minute" && ParseNumber(v, 1, 1000000, n)) {
+        } else if (a == "--kill-minute" && ParseShortNumber(v, 1, 1000000, n)) {
             options.killMinute = n;
-        } else if (a == "--die-at-minute" && ParseNumber(v, 1, 1000000, n)) {
+        } else if (a == "--die-at-minute" && ParseShortNumber(v, 1, 1000000, n)) {
             options.dieAtMinute = n;
         } else {
             error = "unknown or bad argument: " + a + " " + v;

@@ -33,12 +33,6 @@ bool ParseNumber(const std::string& text, std::int64_t low, std::int64_t high, s
     return true;
 }
 
-std::string Hex64(std::uint64_t value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%016" PRIx64, value);
-    return text;
-}
-
 // One line about the state of the game at the start of a day.
 std::string DayLine(sim::HeadlessGame& game) {
     rules::TableDirectory& tables = game.Tables();
@@ -250,6 +244,12 @@ void KeepLeast(std::vector<std::uint32_t>& least, const std::vector<std::uint32_
 }
 
 }  // namespace
+
+std::string Hex64(std::uint64_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%016" PRIx64, value);
+    return text;
+}
 
 RunResult Run(const RunOptions& options) {
     RunResult result;

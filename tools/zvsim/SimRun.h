@@ -45,4 +45,7 @@ bool ParseRunArguments(const std::vector<std::string>& args, RunOptions& options
 
 RunResult Run(const RunOptions& options);
 
+// Sixteen hexadecimal digits, as the runs print hashes.
+std::string Hex64(std::uint64_t value);
+
 }  // namespace zv::zvsim

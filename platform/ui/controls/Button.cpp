@@ -20,7 +20,7 @@ struct ButtonState {
     ControlFont font;
 };
 
-uint32_t TypeOf(Hwnd h) {
+uint32_t ButtonTypeOf(Hwnd h) {
     return StyleOf(h) & BS_TYPEMASK;
 }
 bool IsCheckType(uint32_t t) {
@@ -38,7 +38,7 @@ void Redraw(Hwnd h) {
 }
 
 void SetCheck(Hwnd h, ButtonState* s, uint32_t check) {
-    const uint32_t t = TypeOf(h);
+    const uint32_t t = ButtonTypeOf(h);
     if (!IsCheckType(t) && !IsRadioType(t)) return;
     if (t != BS_3STATE && t != BS_AUTO3STATE && check > BST_CHECKED) check = BST_CHECKED;
     if (s->check == check) return;
@@ -67,13 +67,13 @@ void UncheckGroupSiblings(Hwnd h) {
         if (i > first && (StyleOf(kids[i]) & WS_GROUP)) break;
         if (kids[i] == h) continue;
         if (!EqualsNoCase(GetClassName(kids[i]), kButtonClass)) continue;
-        if (TypeOf(kids[i]) == BS_AUTORADIOBUTTON)
+        if (ButtonTypeOf(kids[i]) == BS_AUTORADIOBUTTON)
             SendMessage(kids[i], BM_SETCHECK, BST_UNCHECKED, 0);
     }
 }
 
 void Click(Hwnd h, ButtonState* s) {
-    switch (TypeOf(h)) {
+    switch (ButtonTypeOf(h)) {
         case BS_AUTOCHECKBOX:
             SetCheck(h, s, s->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
             break;
@@ -254,13 +254,13 @@ LResult DialogCode(uint32_t type) {
 }
 
 LResult OnNcHitTest(Hwnd h, ButtonState*, uint32_t msg, WParam wp, LParam lp) {
-    const uint32_t type = TypeOf(h);
+    const uint32_t type = ButtonTypeOf(h);
     if (type == BS_GROUPBOX) return HTTRANSPARENT;
     return DefWindowProc(h, msg, wp, lp);
 }
 
 LResult OnGetDlgCode(Hwnd h, ButtonState*, uint32_t, WParam, LParam) {
-    const uint32_t type = TypeOf(h);
+    const uint32_t type = ButtonTypeOf(h);
     return DialogCode(type);
 }
 
@@ -301,7 +301,7 @@ LResult OnKillFocus(Hwnd h, ButtonState* s, uint32_t, WParam, LParam) {
 }
 
 LResult OnButtonDown(Hwnd h, ButtonState* s, uint32_t, WParam, LParam) {
-    const uint32_t type = TypeOf(h);
+    const uint32_t type = ButtonTypeOf(h);
     if (type == BS_GROUPBOX) return 0;
     if (GetFocus() != h) SetFocus(h);
     SetCapture(h);
@@ -340,7 +340,7 @@ LResult OnCaptureChanged(Hwnd h, ButtonState* s, uint32_t, WParam, LParam lp) {
 }
 
 LResult OnKeyDown(Hwnd h, ButtonState* s, uint32_t msg, WParam wp, LParam lp) {
-    const uint32_t type = TypeOf(h);
+    const uint32_t type = ButtonTypeOf(h);
     if (wp == VK_SPACE && type != BS_GROUPBOX && !s->spaceDown) {
         s->spaceDown = true;
         SetPushed(h, s, true);
@@ -360,14 +360,14 @@ LResult OnKeyUp(Hwnd h, ButtonState* s, uint32_t msg, WParam wp, LParam lp) {
 }
 
 LResult OnClick(Hwnd h, ButtonState* s, uint32_t, WParam, LParam) {
-    const uint32_t type = TypeOf(h);
+    const uint32_t type = ButtonTypeOf(h);
     if (type == BS_GROUPBOX || !IsWindowEnabled(h)) return 0;
     Click(h, s);
     return 0;
 }
 
 LResult OnGetCheck(Hwnd h, ButtonState* s, uint32_t, WParam, LParam) {
-    const uint32_t type = TypeOf(h);
+    const uint32_t type = ButtonTypeOf(h);
     return (IsCheckType(type) || IsRadioType(type)) ? LResult(s->check) : 0;
 }
 

@@ -14,7 +14,7 @@ namespace zv::ui::controls {
 namespace {
 
 constexpr int kButtonWidth = 16;
-constexpr int kEditId = 1001;
+constexpr int kComboEditId = 1001;
 
 struct ComboState {
     ControlFont font;
@@ -29,14 +29,11 @@ struct ComboState {
     bool buttonDown = false;
 };
 
-uint32_t Style(Hwnd h) {
-    return StyleOf(h);
-}
 bool HasEdit(Hwnd h) {
-    return (Style(h) & 3) == CBS_DROPDOWN || (Style(h) & 3) == CBS_SIMPLE;
+    return (StyleOf(h) & 3) == CBS_DROPDOWN || (StyleOf(h) & 3) == CBS_SIMPLE;
 }
-bool IsOwnerDraw(Hwnd h) {
-    return (Style(h) & CBS_OWNERDRAWFIXED) != 0;
+bool IsOwnerDrawCombo(Hwnd h) {
+    return (StyleOf(h) & CBS_OWNERDRAWFIXED) != 0;
 }
 
 int ItemHeight(const ComboState* s) {
@@ -149,7 +146,7 @@ void PaintFace(Hwnd h, ComboState* s) {
     if (!HasEdit(h)) {
         const Rect item{inner.left + 1, inner.top + 1, b.left - 1, inner.bottom - 1};
         const bool highlight = s->focused && !s->dropped;
-        if (IsOwnerDraw(h)) {
+        if (IsOwnerDrawCombo(h)) {
             DrawItemStruct di;
             di.ctlType = ODT_COMBOBOX;
             di.ctlId = static_cast<uint32_t>(ControlId(h));
@@ -247,7 +244,7 @@ void KeyDown(Hwnd h, ComboState* s, uint32_t vk) {
     UserSelect(h, s, to);
 }
 
-WndProc gEditProc = nullptr;
+WndProc gComboEditProc = nullptr;
 
 // The edit of a drop-down combo hands the list keys to its combo: arrows step the selection,
 // F4 and Alt+arrows open the list, and Enter and Esc close an open one.
@@ -265,12 +262,12 @@ LResult ComboEditProc(Hwnd h, uint32_t msg, WParam wp, LParam lp) {
     }
     if (msg == WM_KILLFOCUS) {
         // Focus leaving the edit leaves the combo unless it goes to the combo itself.
-        const LResult r = CallWindowProc(gEditProc, h, msg, wp, lp);
+        const LResult r = CallWindowProc(gComboEditProc, h, msg, wp, lp);
         const Hwnd to = HwndFromParam(static_cast<LParam>(wp));
         if (to != combo && IsWindow(combo)) SendMessage(combo, WM_KILLFOCUS, wp, 0);
         return r;
     }
-    return CallWindowProc(gEditProc, h, msg, wp, lp);
+    return CallWindowProc(gComboEditProc, h, msg, wp, lp);
 }
 
 uint32_t ListMessageOf(uint32_t comboMsg) {
@@ -330,9 +327,9 @@ LResult OnCreate(Hwnd h, ComboState* s, uint32_t, WParam, LParam lp) {
     SendMessage(s->list, kLbAttachCombo, 0, HwndToParam(h));
     if (HasEdit(h)) {
         s->edit = CreateWindowEx(0, kEditClass, "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0,
-                                 10, 10, h, kEditId, nullptr, nullptr);
+                                 10, 10, h, kComboEditId, nullptr, nullptr);
         if (s->edit) {
-            gEditProc = reinterpret_cast<WndProc>(GetWindowLongPtr(s->edit, GWL_WNDPROC));
+            gComboEditProc = reinterpret_cast<WndProc>(GetWindowLongPtr(s->edit, GWL_WNDPROC));
             SetWindowLongPtr(s->edit, GWL_WNDPROC, reinterpret_cast<intptr_t>(&ComboEditProc));
         }
     }

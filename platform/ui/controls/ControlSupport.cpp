@@ -25,6 +25,10 @@ uint32_t StyleOf(Hwnd h) {
     return static_cast<uint32_t>(GetWindowLong(h, GWL_STYLE));
 }
 
+void RedrawErased(Hwnd h) {
+    InvalidateRect(h, nullptr, true);
+}
+
 int ControlId(Hwnd h) {
     return GetDlgCtrlID(h);
 }

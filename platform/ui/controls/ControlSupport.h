@@ -142,6 +142,8 @@ void FocusChanged(Hwnd h, bool* focused, bool gained, bool erase);
 bool RegisterControlClass(const char* name, WndProc proc, uint32_t classStyle, uint32_t cursor);
 
 uint32_t StyleOf(Hwnd h);
+// The whole control repainted, its background erased first.
+void RedrawErased(Hwnd h);
 int ControlId(Hwnd h);
 // The window that receives the control's notifications: its parent (or owner).
 Hwnd NotifyTarget(Hwnd h);

@@ -40,21 +40,18 @@ struct EditState {
     Hwnd balloon{};  // the notice under a number edit that refused a character
 };
 
-uint32_t Style(Hwnd h) {
-    return StyleOf(h);
-}
 bool IsMulti(Hwnd h) {
-    return (Style(h) & ES_MULTILINE) != 0;
+    return (StyleOf(h) & ES_MULTILINE) != 0;
 }
 bool IsReadOnly(Hwnd h) {
-    return (Style(h) & ES_READONLY) != 0;
+    return (StyleOf(h) & ES_READONLY) != 0;
 }
 bool IsPassword(Hwnd h) {
-    return (Style(h) & ES_PASSWORD) != 0 && !IsMulti(h);
+    return (StyleOf(h) & ES_PASSWORD) != 0 && !IsMulti(h);
 }
 
 EditRules RulesOf(Hwnd h) {
-    const uint32_t s = Style(h);
+    const uint32_t s = StyleOf(h);
     EditRules r;
     r.multiLine = (s & ES_MULTILINE) != 0;
     r.numbersOnly = (s & ES_NUMBER) != 0;
@@ -93,7 +90,7 @@ void Layout(Hwnd h, EditState* s) {
         s->lines.push_back({0, t.size(), t.size()});
         return;
     }
-    const bool wrap = !(Style(h) & ES_AUTOHSCROLL);
+    const bool wrap = !(StyleOf(h) & ES_AUTOHSCROLL);
     const int width = std::max(1, FormatRect(h).Width());
     std::size_t pos = 0;
     while (true) {
@@ -165,8 +162,8 @@ Point LineOrigin(Hwnd h, const EditState* s, int line) {
         const int y = fr.top + std::max(0, (fr.Height() - LineHeight(s)) / 2);
         int x = fr.left - s->scrollX;
         const int w = Width(h, s, s->text.Text());
-        if ((Style(h) & ES_CENTER) == ES_CENTER) x = fr.left + (fr.Width() - w) / 2;
-        if ((Style(h) & 3) == ES_RIGHT) x = fr.right - w;
+        if ((StyleOf(h) & ES_CENTER) == ES_CENTER) x = fr.left + (fr.Width() - w) / 2;
+        if ((StyleOf(h) & 3) == ES_RIGHT) x = fr.right - w;
         return {x, y};
     }
     return {fr.left, fr.top + (line - s->firstLine) * LineHeight(s)};
@@ -214,7 +211,7 @@ void UpdateInputRect(Hwnd h, const EditState* s) {
 void ScrollToCaret(Hwnd h, EditState* s) {
     const Rect fr = FormatRect(h);
     if (!IsMulti(h)) {
-        if (!(Style(h) & (ES_CENTER | ES_RIGHT))) {
+        if (!(StyleOf(h) & (ES_CENTER | ES_RIGHT))) {
             const int caretX =
                 Width(h, s, std::string_view(s->text.Text()).substr(0, s->text.Caret())) +
                 Width(h, s, s->composition);
@@ -285,11 +282,11 @@ bool Insert(Hwnd h, EditState* s, std::string_view in, bool typing) {
     EditText trial = s->text;
     const EditText::Result r = trial.Replace(in, RulesOf(h), true, typing);
     if (r == EditText::Result::Refused) {
-        if (Style(h) & ES_NUMBER) ShowNumbersOnlyBalloon(h, s);
+        if (StyleOf(h) & ES_NUMBER) ShowNumbersOnlyBalloon(h, s);
         return false;
     }
     HideBalloon(h, s);
-    if (!IsMulti(h) && !(Style(h) & ES_AUTOHSCROLL) &&
+    if (!IsMulti(h) && !(StyleOf(h) & ES_AUTOHSCROLL) &&
         Width(h, s, trial.Text()) > FormatRect(h).Width() && trial.Text() != s->text.Text()) {
         NotifyCommand(h, EN_MAXTEXT);
         return false;
@@ -496,7 +493,7 @@ void Paint(Hwnd h, EditState* s) {
     dc->IntersectClipRect({fr.left - 1, client.top, fr.right + 1, client.bottom});
 
     const std::string& t = s->text.Text();
-    const bool showSel = s->text.HasSelection() && (s->focused || (Style(h) & ES_NOHIDESEL));
+    const bool showSel = s->text.HasSelection() && (s->focused || (StyleOf(h) & ES_NOHIDESEL));
     const std::size_t selA = s->text.SelStart();
     const std::size_t selB = s->text.SelEnd();
     const std::size_t caret = s->text.Caret();
@@ -813,7 +810,7 @@ LResult OnSetModify(Hwnd, EditState* s, uint32_t, WParam wp, LParam) {
 }
 
 LResult OnSetReadOnly(Hwnd h, EditState*, uint32_t, WParam wp, LParam) {
-    const uint32_t style = Style(h);
+    const uint32_t style = StyleOf(h);
     SetWindowLong(h, GWL_STYLE, int32_t(wp ? (style | ES_READONLY) : (style & ~ES_READONLY)));
     InvalidateRect(h, nullptr, false);
     return 1;
@@ -821,7 +818,7 @@ LResult OnSetReadOnly(Hwnd h, EditState*, uint32_t, WParam wp, LParam) {
 
 LResult OnSetPasswordChar(Hwnd h, EditState* s, uint32_t, WParam wp, LParam) {
     s->passwordChar = static_cast<char>(wp);
-    const uint32_t style = Style(h);
+    const uint32_t style = StyleOf(h);
     SetWindowLong(h, GWL_STYLE, int32_t(wp ? (style | ES_PASSWORD) : (style & ~ES_PASSWORD)));
     Refresh(h, s);
     return 0;

@@ -30,17 +30,14 @@ struct ListBoxState {
     bool comboArmed = false;       // the drop-down saw a press inside it
 };
 
-uint32_t Style(Hwnd h) {
-    return StyleOf(h);
-}
 bool IsOwnerDraw(Hwnd h) {
-    return (Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+    return (StyleOf(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
 }
 bool HasStrings(Hwnd h) {
-    return !IsOwnerDraw(h) || (Style(h) & LBS_HASSTRINGS);
+    return !IsOwnerDraw(h) || (StyleOf(h) & LBS_HASSTRINGS);
 }
 bool Notifies(Hwnd h, const ListBoxState* s) {
-    return (Style(h) & LBS_NOTIFY) || s->combo;
+    return (StyleOf(h) & LBS_NOTIFY) || s->combo;
 }
 
 int ClientHeight(Hwnd h) {
@@ -58,7 +55,7 @@ int MaxTop(Hwnd h, const ListBoxState* s) {
 void UpdateScrollBar(Hwnd h, ListBoxState* s) {
     if (!s->wantsScrollBar) return;
     SetControlScrollBar(h, SB_VERT, s->model.Count() - 1, PageRows(h, s), s->top,
-                        (Style(h) & LBS_DISABLENOSCROLL) != 0);
+                        (StyleOf(h) & LBS_DISABLENOSCROLL) != 0);
 }
 
 int ClientWidth(Hwnd h) {
@@ -73,7 +70,7 @@ int MaxLeft(Hwnd h, const ListBoxState* s) {
 void UpdateHScrollBar(Hwnd h, ListBoxState* s) {
     if (!s->wantsHScrollBar) return;
     SetControlScrollBar(h, SB_HORZ, s->horizontalExtent - 1, ClientWidth(h), s->left,
-                        (Style(h) & LBS_DISABLENOSCROLL) != 0);
+                        (StyleOf(h) & LBS_DISABLENOSCROLL) != 0);
 }
 
 void SetLeft(Hwnd h, ListBoxState* s, int left) {
@@ -121,10 +118,6 @@ int ItemAt(Hwnd h, const ListBoxState* s, Point p, bool* outside) {
     int i = s->top + (p.y < 0 ? -1 : p.y / std::max(1, s->itemHeight));
     if (outside) *outside = !in || i >= s->model.Count() || i < 0;
     return std::clamp(i, 0, std::max(0, s->model.Count() - 1));
-}
-
-void Redraw(Hwnd h) {
-    InvalidateRect(h, nullptr, true);
 }
 
 // The window that draws owner-drawn rows and hears about them.
@@ -193,7 +186,7 @@ void Paint(Hwnd h, ListBoxState* s) {
         Rect tr{r.left + 2 - s->left, r.top, r.right - 2, r.bottom};
         dc->DrawText(s->model.At(i).text, tr,
                      DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX |
-                         ((Style(h) & LBS_USETABSTOPS) ? DT_EXPANDTABS : 0));
+                         ((StyleOf(h) & LBS_USETABSTOPS) ? DT_EXPANDTABS : 0));
         if (focusItem || (s->focused && selected && s->model.mode == SelectionMode::Single)) {
             theme::FocusRect(*dc, r);
         }
@@ -234,7 +227,7 @@ void Choose(Hwnd h, ListBoxState* s, int i, bool shift, bool ctrl, bool toggle) 
             break;
     }
     EnsureVisible(h, s, i);
-    Redraw(h);
+    RedrawErased(h);
     if (m.SelectedItems() != before) {
         if (s->combo) {
             SendMessage(s->combo, kCbListHover, static_cast<WParam>(i), 0);
@@ -263,7 +256,7 @@ void KeyDown(Hwnd h, ListBoxState* s, uint32_t vk) {
     if (m.mode == SelectionMode::Multiple) {
         m.caret = to;
         EnsureVisible(h, s, to);
-        Redraw(h);
+        RedrawErased(h);
         return;
     }
     Choose(h, s, to, ShiftDown(), false, false);
@@ -286,7 +279,7 @@ void Scroll(Hwnd h, ListBoxState* s, uint32_t code, int thumb) {
 void AfterItemsChanged(Hwnd h, ListBoxState* s) {
     s->top = std::clamp(s->top, 0, MaxTop(h, s));
     UpdateScrollBar(h, s);
-    if (!(Style(h) & LBS_NOREDRAW)) Redraw(h);
+    if (!(StyleOf(h) & LBS_NOREDRAW)) RedrawErased(h);
 }
 
 LResult AddOrInsert(Hwnd h, ListBoxState* s, uint32_t msg, WParam wp, LParam lp) {
@@ -385,20 +378,20 @@ LResult OnPaint(Hwnd h, ListBoxState* s, uint32_t, WParam, LParam) {
 }
 
 LResult OnEnable(Hwnd h, ListBoxState*, uint32_t, WParam, LParam) {
-    Redraw(h);
+    RedrawErased(h);
     return 0;
 }
 
 LResult OnSetFocus(Hwnd h, ListBoxState* s, uint32_t, WParam, LParam) {
     s->focused = true;
-    Redraw(h);
+    RedrawErased(h);
     Notify(h, s, LBN_SETFOCUS);
     return 0;
 }
 
 LResult OnKillFocus(Hwnd h, ListBoxState* s, uint32_t, WParam, LParam) {
     s->focused = false;
-    Redraw(h);
+    RedrawErased(h);
     Notify(h, s, LBN_KILLFOCUS);
     return 0;
 }
@@ -455,7 +448,7 @@ LResult OnCaptureChanged(Hwnd, ListBoxState* s, uint32_t, WParam, LParam) {
 
 LResult OnKeyDown(Hwnd h, ListBoxState* s, uint32_t, WParam wp, LParam) {
     ListBoxModel& m = s->model;
-    if (Style(h) & LBS_WANTKEYBOARDINPUT) {
+    if (StyleOf(h) & LBS_WANTKEYBOARDINPUT) {
         const LResult r = SendMessage(NotifyTarget(h), WM_VKEYTOITEM, MakeWParam(int(wp), m.caret),
                                       HwndToParam(h));
         if (r == -2) return 0;
@@ -571,7 +564,7 @@ LResult OnSetCurSel(Hwnd h, ListBoxState* s, uint32_t, WParam wp, LParam) {
     const int i = static_cast<int>(static_cast<int32_t>(wp));
     m.SetCurrent(i);
     if (m.Valid(i)) EnsureVisible(h, s, i);
-    Redraw(h);
+    RedrawErased(h);
     return m.Valid(i) ? i : LB_ERR;
 }
 
@@ -597,7 +590,7 @@ LResult OnSetSel(Hwnd h, ListBoxState* s, uint32_t, WParam wp, LParam lp) {
     if (i != -1 && !m.Valid(i)) return LB_ERR;
     m.SetSelected(i, wp != 0);
     if (i >= 0) m.caret = i;
-    Redraw(h);
+    RedrawErased(h);
     return 0;
 }
 
@@ -605,7 +598,7 @@ LResult OnSelItemRange(Hwnd h, ListBoxState* s, uint32_t, WParam wp, LParam lp) 
     ListBoxModel& m = s->model;
     if (m.mode == SelectionMode::Single || m.mode == SelectionMode::None) return LB_ERR;
     m.SelectRange(LoWord(static_cast<uintptr_t>(lp)), HiWord(static_cast<uintptr_t>(lp)), wp != 0);
-    Redraw(h);
+    RedrawErased(h);
     return 0;
 }
 
@@ -640,7 +633,7 @@ LResult OnSelectString(Hwnd h, ListBoxState* s, uint32_t, WParam wp, LParam lp) 
     if (i < 0) return LB_ERR;
     m.SetCurrent(i);
     EnsureVisible(h, s, i);
-    Redraw(h);
+    RedrawErased(h);
     return i;
 }
 
@@ -689,7 +682,7 @@ LResult OnSetCaretIndex(Hwnd h, ListBoxState* s, uint32_t, WParam wp, LParam) {
     if (!m.Valid(static_cast<int>(wp))) return LB_ERR;
     m.caret = static_cast<int>(wp);
     EnsureVisible(h, s, m.caret);
-    Redraw(h);
+    RedrawErased(h);
     return 0;
 }
 
@@ -714,7 +707,7 @@ LResult OnSetHorizontalExtent(Hwnd h, ListBoxState* s, uint32_t, WParam wp, LPar
     s->horizontalExtent = std::max(0, static_cast<int>(wp));
     s->left = std::clamp(s->left, 0, MaxLeft(h, s));
     UpdateHScrollBar(h, s);
-    Redraw(h);
+    RedrawErased(h);
     return 0;
 }
 

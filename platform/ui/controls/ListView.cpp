@@ -15,7 +15,7 @@ namespace zv::ui::controls {
 namespace {
 
 constexpr int kHeaderId = 0;
-constexpr int kEditId = 1;
+constexpr int kLabelEditId = 1;
 constexpr int kIconSpace = 16;  // the first column keeps room for a small image
 constexpr int kTextIndent = 6;
 constexpr int kScrollLines = 3;
@@ -60,11 +60,8 @@ struct ListViewState {
     bool pressWasSelected = false;
 };
 
-uint32_t Style(Hwnd h) {
-    return StyleOf(h);
-}
 bool SingleSel(Hwnd h) {
-    return (Style(h) & LVS_SINGLESEL) != 0;
+    return (StyleOf(h) & LVS_SINGLESEL) != 0;
 }
 int Count(const ListViewState* s) {
     return int(s->rows.size());
@@ -74,7 +71,7 @@ bool Valid(const ListViewState* s, int i) {
 }
 
 int HeaderHeight(Hwnd h, const ListViewState* s) {
-    if ((Style(h) & LVS_NOCOLUMNHEADER) || !s->header) return 0;
+    if ((StyleOf(h) & LVS_NOCOLUMNHEADER) || !s->header) return 0;
     return s->font.font.Metrics().height + 8;
 }
 
@@ -153,10 +150,6 @@ void LayoutHeader(Hwnd h, ListViewState* s) {
     MoveWindow(s->header, -s->scrollX, 0, c.Width() + s->scrollX, height, true);
 }
 
-void Redraw(Hwnd h) {
-    InvalidateRect(h, nullptr, true);
-}
-
 void RedrawItem(Hwnd h, ListViewState* s, int i) {
     Rect r = RowRect(h, s, i);
     Rect c;
@@ -170,7 +163,7 @@ void SetTop(Hwnd h, ListViewState* s, int top) {
     const int old = s->top;
     s->top = top;
     UpdateScrollBars(h, s);
-    if (s->top != old) Redraw(h);
+    if (s->top != old) RedrawErased(h);
 }
 
 void SetScrollX(Hwnd h, ListViewState* s, int x) {
@@ -179,7 +172,7 @@ void SetScrollX(Hwnd h, ListViewState* s, int x) {
     UpdateScrollBars(h, s);
     if (s->scrollX != old) {
         LayoutHeader(h, s);
-        Redraw(h);
+        RedrawErased(h);
     }
 }
 
@@ -322,7 +315,7 @@ void PaintRow(Hwnd h, ListViewState* s, Canvas& dc, int i) {
     const Row& row = s->rows[std::size_t(i)];
     const Rect r = RowRect(h, s, i);
     const bool selected = (row.state & LVIS_SELECTED) != 0;
-    const bool showSel = selected && (s->focused || (Style(h) & LVS_SHOWSELALWAYS));
+    const bool showSel = selected && (s->focused || (StyleOf(h) & LVS_SHOWSELALWAYS));
     const bool full = (s->exStyle & LVS_EX_FULLROWSELECT) != 0;
     for (int c = 0; c < int(s->columns.size()); ++c) {
         const Column& col = s->columns[std::size_t(c)];
@@ -386,7 +379,7 @@ void Paint(Hwnd h, ListViewState* s) {
     dc->SelectFont(s->font.font);
     dc->SetBkMode(TRANSPARENT);
     dc->IntersectClipRect(a);
-    const bool ownerDraw = (Style(h) & LVS_OWNERDRAWFIXED) != 0;
+    const bool ownerDraw = (StyleOf(h) & LVS_OWNERDRAWFIXED) != 0;
     const int last = std::min(Count(s), s->top + PageRows(h, s) + 1);
     for (int i = s->top; i < last; ++i) {
         if (!ownerDraw) {
@@ -417,7 +410,7 @@ void MeasureRows(Hwnd h, ListViewState* s) {
     for (ImageList* list : {s->images[LVSIL_SMALL]}) {
         if (list) height = std::max(height, list->ImageSize().cy + 1);
     }
-    if (Style(h) & LVS_OWNERDRAWFIXED) {
+    if (StyleOf(h) & LVS_OWNERDRAWFIXED) {
         MeasureItemStruct mi;
         mi.ctlType = ODT_LISTVIEW;
         mi.ctlId = uint32_t(ControlId(h));
@@ -443,7 +436,7 @@ void SyncHeaderItem(ListViewState* s, int col, bool insert) {
 void ColumnsChanged(Hwnd h, ListViewState* s) {
     LayoutHeader(h, s);
     UpdateScrollBars(h, s);
-    Redraw(h);
+    RedrawErased(h);
 }
 
 void ApplyColumn(Column& c, const LvColumn& in) {
@@ -495,7 +488,7 @@ int InsertItem(Hwnd h, ListViewState* s, const LvItem& in) {
     if (in.mask & LVIF_IMAGE) r.image = in.iImage;
     if (in.mask & LVIF_PARAM) r.lParam = in.lParam;
     int at = std::clamp(in.iItem, 0, Count(s));
-    const uint32_t style = Style(h);
+    const uint32_t style = StyleOf(h);
     if (style & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) {
         const bool down = (style & LVS_SORTDESCENDING) != 0;
         at = 0;
@@ -513,7 +506,7 @@ int InsertItem(Hwnd h, ListViewState* s, const LvItem& in) {
     NotifyParent(h, &nm.hdr, LVN_INSERTITEM);
     if (IsWindow(h)) {
         UpdateScrollBars(h, s);
-        Redraw(h);
+        RedrawErased(h);
     }
     return at;
 }
@@ -532,7 +525,7 @@ bool DeleteItem(Hwnd h, ListViewState* s, int i) {
         --s->selectionMark;
     }
     UpdateScrollBars(h, s);
-    Redraw(h);
+    RedrawErased(h);
     return true;
 }
 
@@ -558,7 +551,7 @@ void EndEdit(Hwnd h, ListViewState* s, bool accept) {
 }
 
 LResult EditLabelProc(Hwnd h, uint32_t msg, WParam wp, LParam lp);
-WndProc gEditProc = nullptr;
+WndProc gLabelEditProc = nullptr;
 
 Hwnd BeginEdit(Hwnd h, ListViewState* s, int i) {
     if (!Valid(s, i)) return {};
@@ -573,7 +566,7 @@ Hwnd BeginEdit(Hwnd h, ListViewState* s, int i) {
     s->editItem = i;
     s->edit = CreateWindowEx(
         0, kEditClass, TextOf(s, i, 0).c_str(), WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, label.left,
-        label.top, std::max(label.Width(), 40), label.Height(), h, kEditId, nullptr, nullptr);
+        label.top, std::max(label.Width(), 40), label.Height(), h, kLabelEditId, nullptr, nullptr);
     if (!s->edit) return {};
     // The parent may refuse, or limit the text through LVM_GETEDITCONTROL.
     if (NotifyParent(h, &nm.hdr, LVN_BEGINLABELEDITA) || !IsWindow(h)) {
@@ -582,7 +575,7 @@ Hwnd BeginEdit(Hwnd h, ListViewState* s, int i) {
         s->editItem = -1;
         return {};
     }
-    gEditProc = reinterpret_cast<WndProc>(GetWindowLongPtr(s->edit, GWL_WNDPROC));
+    gLabelEditProc = reinterpret_cast<WndProc>(GetWindowLongPtr(s->edit, GWL_WNDPROC));
     SetWindowLongPtr(s->edit, GWL_WNDPROC, reinterpret_cast<intptr_t>(&EditLabelProc));
     SendMessage(s->edit, WM_SETFONT, reinterpret_cast<WParam>(&s->font.font), 0);
     ShowWindow(s->edit, SW_SHOW);
@@ -597,19 +590,19 @@ LResult EditLabelProc(Hwnd h, uint32_t msg, WParam wp, LParam lp) {
     ListViewState* s = StateOf<ListViewState>(list);
     if (s && s->edit == h) {
         if (msg == WM_GETDLGCODE)
-            return DLGC_WANTALLKEYS | CallWindowProc(gEditProc, h, msg, wp, lp);
+            return DLGC_WANTALLKEYS | CallWindowProc(gLabelEditProc, h, msg, wp, lp);
         if (msg == WM_KEYDOWN && (wp == VK_RETURN || wp == VK_ESCAPE)) {
             EndEdit(list, s, wp == VK_RETURN);
             return 0;
         }
         if (msg == WM_CHAR && (wp == '\r' || wp == 0x1B)) return 0;
         if (msg == WM_KILLFOCUS) {
-            const LResult r = CallWindowProc(gEditProc, h, msg, wp, lp);
+            const LResult r = CallWindowProc(gLabelEditProc, h, msg, wp, lp);
             PostMessage(list, WM_USER + 0x7F0, 0, 0);
             return r;
         }
     }
-    return CallWindowProc(gEditProc, h, msg, wp, lp);
+    return CallWindowProc(gLabelEditProc, h, msg, wp, lp);
 }
 
 void KeyDown(Hwnd h, ListViewState* s, uint32_t vk) {
@@ -687,7 +680,7 @@ void MouseUp(Hwnd h, ListViewState* s, LParam lp, bool right) {
     const int i = HitTest(h, s, p, &flags, &sub);
     NotifyItem(h, s, right ? NM_RCLICK : NM_CLICK, i, sub, p);
     // A second click on the focused, selected item's label edits it.
-    if (!right && IsWindow(h) && (Style(h) & LVS_EDITLABELS) && i >= 0 && i == s->pressItem &&
+    if (!right && IsWindow(h) && (StyleOf(h) & LVS_EDITLABELS) && i >= 0 && i == s->pressItem &&
         s->pressWasSelected && (flags & LVHT_ONITEMLABEL) && sub == 0) {
         BeginEdit(h, s, i);
     }
@@ -721,8 +714,8 @@ LResult OnSetFont(Hwnd h, ListViewState* s, uint32_t msg, WParam wp, LParam lp) 
 LResult OnCreate(Hwnd h, ListViewState* s, uint32_t, WParam, LParam) {
     s->header =
         CreateWindowEx(0, kHeaderClass, "",
-                       WS_CHILD | WS_VISIBLE | ((Style(h) & LVS_NOSORTHEADER) ? 0 : HDS_BUTTONS), 0,
-                       0, 10, 10, h, kHeaderId, nullptr, nullptr);
+                       WS_CHILD | WS_VISIBLE | ((StyleOf(h) & LVS_NOSORTHEADER) ? 0 : HDS_BUTTONS),
+                       0, 0, 10, 10, h, kHeaderId, nullptr, nullptr);
     MeasureRows(h, s);
     LayoutHeader(h, s);
     UpdateScrollBars(h, s);
@@ -741,7 +734,7 @@ LResult OnDestroy(Hwnd h, ListViewState* s, uint32_t, WParam, LParam) {
 LResult OnSize(Hwnd h, ListViewState* s, uint32_t, WParam, LParam) {
     LayoutHeader(h, s);
     UpdateScrollBars(h, s);
-    Redraw(h);
+    RedrawErased(h);
     return 0;
 }
 
@@ -809,7 +802,7 @@ LResult OnHeaderNotify(Hwnd h, ListViewState* s, uint32_t, WParam, LParam lp) {
         if (nm->pitem && nm->iItem >= 0 && nm->iItem < int(s->columns.size())) {
             s->columns[std::size_t(nm->iItem)].width = nm->pitem->cxy;
             UpdateScrollBars(h, s);
-            Redraw(h);
+            RedrawErased(h);
         }
     } else if (hdr->code == HDN_ITEMCLICKA) {
         NmListView lv;
@@ -840,7 +833,7 @@ LResult OnGetColor(Hwnd, ListViewState* s, uint32_t msg, WParam, LParam) {
 
 LResult OnSetColor(Hwnd h, ListViewState* s, uint32_t msg, WParam, LParam lp) {
     ColorOf(s, msg) = ColorRef(lp);
-    Redraw(h);
+    RedrawErased(h);
     return 1;
 }
 
@@ -854,7 +847,7 @@ LResult OnSetImageList(Hwnd h, ListViewState* s, uint32_t, WParam wp, LParam lp)
     s->images[wp] = reinterpret_cast<ImageList*>(lp);
     MeasureRows(h, s);
     UpdateScrollBars(h, s);
-    Redraw(h);
+    RedrawErased(h);
     return reinterpret_cast<LResult>(old);
 }
 
@@ -910,7 +903,7 @@ LResult OnDeleteAllItems(Hwnd h, ListViewState* s, uint32_t, WParam, LParam) {
     s->top = 0;
     s->selectionMark = -1;
     UpdateScrollBars(h, s);
-    Redraw(h);
+    RedrawErased(h);
     return 1;
 }
 
@@ -986,7 +979,7 @@ LResult OnScrollBy(Hwnd h, ListViewState* s, uint32_t, WParam wp, LParam lp) {
 }
 
 LResult OnRedrawItems(Hwnd h, ListViewState*, uint32_t, WParam, LParam) {
-    Redraw(h);
+    RedrawErased(h);
     return 1;
 }
 
@@ -1116,7 +1109,7 @@ LResult OnSortItems(Hwnd h, ListViewState* s, uint32_t, WParam wp, LParam lp) {
     std::stable_sort(s->rows.begin(), s->rows.end(), [&](const Row& a, const Row& b) {
         return compare(a.lParam, b.lParam, param) < 0;
     });
-    Redraw(h);
+    RedrawErased(h);
     return 1;
 }
 
@@ -1130,7 +1123,7 @@ LResult OnSetExtendedStyle(Hwnd h, ListViewState* s, uint32_t, WParam wp, LParam
     const uint32_t old = s->exStyle;
     const uint32_t mask = wp ? uint32_t(wp) : 0xFFFFFFFFu;
     s->exStyle = (old & ~mask) | (uint32_t(lp) & mask);
-    Redraw(h);
+    RedrawErased(h);
     return LResult(old);
 }
 

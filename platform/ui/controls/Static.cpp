@@ -14,7 +14,7 @@ struct StaticState {
     IndexedSurface image{};                       // the view drawn; pixels stay the caller's
 };
 
-uint32_t TypeOf(Hwnd h) {
+uint32_t StaticTypeOf(Hwnd h) {
     return StyleOf(h) & SS_TYPEMASK;
 }
 
@@ -181,7 +181,7 @@ LResult OnSetImage(Hwnd h, StaticState* s, uint32_t, WParam wp, LParam lp) {
     const IndexedSurface* old = s->imageHandle;
     s->imageHandle = reinterpret_cast<const IndexedSurface*>(lp);
     s->image = s->imageHandle ? *s->imageHandle : IndexedSurface{};
-    if (TypeOf(h) == SS_BITMAP && s->image.IsValid() && !(StyleOf(h) & SS_CENTERIMAGE)) {
+    if (StaticTypeOf(h) == SS_BITMAP && s->image.IsValid() && !(StyleOf(h) & SS_CENTERIMAGE)) {
         // A bitmap static takes the size of its picture.
         SetWindowPos(h, {}, 0, 0, s->image.width, s->image.height,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

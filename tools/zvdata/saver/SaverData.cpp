@@ -14,17 +14,17 @@
 
 namespace zv::zvdata::saver {
 
-namespace {
-
-constexpr std::size_t kUnits2Size = 8189;
-constexpr int kUnitOffset = 640, kUnitSize = 96, kUnitRows = 63;
-
 std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> w;
     std::istringstream in(line.substr(0, line.find('#')));
     for (std::string s; in >> s;) w.push_back(s);
     return w;
 }
+
+namespace {
+
+constexpr std::size_t kUnits2Size = 8189;
+constexpr int kUnitOffset = 640, kUnitSize = 96, kUnitRows = 63;
 
 std::optional<int> Int(const std::string& s, int lo, int hi) {
     try {

@@ -54,6 +54,8 @@ bool CompileRecordBlock(const std::string& name, const std::string& text, std::s
 bool CompileHexMap(const std::string& name, const std::string& text, std::string* output,
                    std::vector<uint8_t>* bytes, std::vector<std::string>& problems);
 std::vector<uint8_t> PackRuns(const std::vector<uint8_t>& plane);
+// The blank-separated words of a source line, up to a '#'.
+std::vector<std::string> Words(const std::string& line);
 // The copies a records or hexmap source asks for with `also FILE` (the same bytes) or
 // `also FILE record BYTES` (each record at the start of a longer one).
 std::vector<std::pair<std::string, std::vector<uint8_t>>> AlsoOutputs(

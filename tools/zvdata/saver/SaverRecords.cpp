@@ -13,13 +13,6 @@ namespace zv::zvdata::saver {
 
 namespace {
 
-std::vector<std::string> Words(const std::string& line) {
-    std::vector<std::string> w;
-    std::istringstream in(line.substr(0, line.find('#')));
-    for (std::string s; in >> s;) w.push_back(s);
-    return w;
-}
-
 std::optional<long long> Number(const std::string& s, long long lo, long long hi) {
     try {
         std::size_t used = 0;
