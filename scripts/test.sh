@@ -20,5 +20,5 @@ fi
 cores="$(nproc)"
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpu": [{"id": "0", "slots": %d}]}]}\n' \
     "$cores" > Testing/cpu-slots.json
-ctest --output-on-failure -j "$((cores + ${ZV_TEST_WAITING_JOBS:-2}))" \
+ctest --output-on-failure -j "$((cores + ${ZV_TEST_WAITING_JOBS:-4}))" \
     --resource-spec-file Testing/cpu-slots.json "$@"
