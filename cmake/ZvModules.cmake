@@ -124,12 +124,45 @@ function(zv_add_fuzzer target)
         endif()
     endif()
     add_dependencies(zv_fuzzers ${target} ${ARG_DEPENDS})
+    set_property(GLOBAL APPEND PROPERTY ZV_FUZZER_TARGETS ${target})
     add_test(NAME fuzz.${target}
         COMMAND ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:${target}> "-DSEEDS=${ARG_SEEDS}"
                 -DWORK=${CMAKE_BINARY_DIR}/fuzz/${target}.work -DRUNS=${runs}
                 -P ${PROJECT_SOURCE_DIR}/cmake/RunFuzzer.cmake)
     # A fuzzer computes all the time: one of scripts/test.sh's `cpu` slots.
     set_tests_properties(fuzz.${target} PROPERTIES LABELS fuzz RESOURCE_GROUPS cpu:1)
+endfunction()
+
+# In the sanitizer build with the fuzzers (ZV_SANITIZE and ZV_BUILD_FUZZERS), the fuzzers and
+# the libraries they link, directly or through others, count the edges they pass; nothing else
+# does, so the tests of the window modules do not pay for counters no fuzzer reads. Called once
+# every target is defined. (The fuzzer build of its own instruments every source.)
+function(zv_fuzz_coverage)
+    get_property(pending GLOBAL PROPERTY ZV_FUZZER_TARGETS)
+    if(NOT (ZV_SANITIZE AND ZV_BUILD_FUZZERS) OR NOT pending)
+        return()
+    endif()
+    set(reached)
+    while(pending)
+        list(POP_FRONT pending target)
+        if(NOT TARGET ${target} OR target IN_LIST reached)
+            continue()
+        endif()
+        get_target_property(imported ${target} IMPORTED)
+        get_target_property(type ${target} TYPE)
+        if(imported OR NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE|OBJECT_LIBRARY)$")
+            continue()
+        endif()
+        list(APPEND reached ${target})
+        get_target_property(libs ${target} LINK_LIBRARIES)
+        if(libs)
+            list(APPEND pending ${libs})
+        endif()
+    endwhile()
+    foreach(target ${reached})
+        target_compile_options(${target} PRIVATE -fsanitize-coverage=inline-8bit-counters,pc-table)
+    endforeach()
+    message(STATUS "Edge counters for the fuzzers in: ${reached}")
 endfunction()
 
 # With ZV_PCH the headers below are compiled once per set of flags, in two host targets: one for

@@ -46,6 +46,25 @@ if [[ -z ${CXX:-} && -z ${CC:-} ]] && command -v clang++-14 >/dev/null 2>&1; the
                -DZV_BUILD_FUZZERS="$sanitize")
 fi
 werror="${ZV_WERROR:-$([[ -n ${CI:-} ]] && echo ON || echo OFF)}"
-cmake -S "$root" -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE="$buildtype" -DZV_SANITIZE="$sanitize" \
-    -DZV_WERROR="$werror" "${compilers[@]}" "${launcher[@]}"
+configure=(cmake -S "$root" -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE="$buildtype"
+           -DZV_SANITIZE="$sanitize" -DZV_WERROR="$werror" "${compilers[@]}" "${launcher[@]}")
+"${configure[@]}"
+# A build directory configured with another compiler (an older checkout's gcc build, say) has its
+# cache thrown away by CMake when the compiler changes, and with it every other setting of the
+# command line: the build would come out unoptimised, or without the sanitizers. The second
+# configure, with the compiler now the same, sets them again.
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$builddir/CMakeCache.txt"; }
+settled() {
+    [[ $(cached CMAKE_BUILD_TYPE) == "$buildtype" && $(cached ZV_SANITIZE) == "$sanitize" &&
+       $(cached ZV_WERROR) == "$werror" ]] &&
+        { ((${#compilers[@]} == 0)) || [[ $(cached ZV_BUILD_FUZZERS) == "$sanitize" ]]; }
+}
+if ! settled; then
+    "${configure[@]}"
+    if ! settled; then
+        echo "scripts/build.sh: $builddir keeps other settings than build type $buildtype," \
+             "sanitize=$sanitize, werror=$werror; remove the folder and build again" >&2
+        exit 1
+    fi
+fi
 cmake --build "$builddir" -j "${ZV_BUILD_JOBS:-$(nproc)}"
