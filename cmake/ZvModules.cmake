@@ -1,11 +1,12 @@
 # zv_add_test(<target> LABEL <module> SOURCES <files...> LIBS <libs...> [NO_WHOLE] [WAITING]
-#             [WHOLE_EXCLUDE <gtest patterns...>])
+#             [WHOLE_EXCLUDE <gtest patterns...>] [WAITING_TESTS <gtest patterns...>])
 # One GoogleTest binary per module, registered with CTest under the module's label
 # so that `ctest -L <module>` runs one module's tests. NO_WHOLE: no whole-binary run (tests that
 # each start programs of their own, which share nothing in the test process). WHOLE_EXCLUDE:
 # tests the whole-binary run leaves out, long ones that use nothing another test may leave
 # behind (each still runs on its own). WAITING: its tests spend their time waiting in real time
-# on programs they start, not computing; see "CI" in docs/architecture.md.
+# on programs they start, or on sockets and timeouts, not computing; see "CI" in
+# docs/architecture.md. WAITING_TESTS: those of the binary's tests that wait so.
 # Every other test takes one slot of the resource `cpu`. scripts/test.sh gives CTest as many of
 # those as there are cores and runs more tests at once than that, so waiting tests fill the time
 # the computing ones leave while never more computing tests run than there are cores. Without a
@@ -27,7 +28,8 @@ function(zv_add_test target)
     if(NOT ZV_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "NO_WHOLE;WAITING" "LABEL" "SOURCES;LIBS;WHOLE_EXCLUDE" ${ARGN})
+    cmake_parse_arguments(ARG "NO_WHOLE;WAITING" "LABEL" "SOURCES;LIBS;WHOLE_EXCLUDE;WAITING_TESTS"
+                          ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     zv_test_options(${target})
@@ -45,12 +47,27 @@ function(zv_add_test target)
     if(ARG_WAITING)
         set(cpu)
     endif()
+    set(computing)
+    if(ARG_WAITING_TESTS)
+        # The binary's tests are listed twice: the waiting ones without a `cpu` slot, the others
+        # with one.
+        list(JOIN ARG_WAITING_TESTS ":" waiting)
+        set(computing TEST_FILTER "-${waiting}")
+        gtest_discover_tests(${target}
+            DISCOVERY_MODE PRE_TEST
+            NO_PRETTY_VALUES
+            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+            TEST_FILTER "${waiting}"
+            TEST_LIST ${target}_WAITING
+            PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+    endif()
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         # Parameterised tests keep the names GoogleTest lists (the printed values can hold
         # addresses, which would change the name from run to run and lose its recorded cost).
         NO_PRETTY_VALUES
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+        ${computing}
         # Tests that open sound get SDL's silent dummy device, as on CI.
         PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "SDL_AUDIODRIVER=dummy" ${cpu})
     if(ZV_TEST_WHOLE_BINARIES AND NOT ARG_NO_WHOLE)

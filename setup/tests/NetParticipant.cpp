@@ -281,7 +281,9 @@ std::int32_t GameMinutes() {
 std::atomic<int> gLastDay{-1};
 std::atomic<std::int32_t> gMinutes{0};
 std::mutex gLastMutex;
-std::string gLastJournal;  // "minutes=M hash=H" of the last executed journal
+// "minutes=M hash=H" of the last journal hashed: the last one executed once the game has passed
+// its day limit.
+std::string gLastJournal;
 std::atomic<bool> gGameEnded{false};
 std::atomic<int> gPhase{1};
 std::atomic<bool> gBegun{false};
@@ -300,19 +302,37 @@ std::uint64_t GameHash() {
     return hash;
 }
 
+// The second game's host writes each executed journal for the replay.
+void KeepJournal(std::span<const std::uint8_t> commands) {
+    const auto n = static_cast<std::uint32_t>(commands.size());
+    std::fwrite(&n, 4, 1, gJournalOut);
+    std::fwrite(commands.data(), 1, n, gJournalOut);
+    std::fflush(gJournalOut);
+}
+
 void ObserveJournal(std::span<const std::uint8_t> commands) {
     // The journal that passes the day limit ends the game: nothing after it counts.
     if (gGameEnded.load()) return;
     rules::ScenarioHeaderCursor header(Tables());
-    if (header.IsDayLimitPassed()) gGameEnded.store(true);
+    const bool last = header.IsDayLimitPassed();
+    if (last) gGameEnded.store(true);
     const std::int32_t minutes = GameMinutes();
     gMinutes.store(minutes);
+    const bool first = !gBegun.exchange(true);
+    const int day = Day();
+    const bool newDay = day != gLastDay.exchange(day);
+    // The tables are hashed where a line shows it: the first journal, every game hour, every new
+    // day and the last journal, which the end of the game reports.
+    if (!(first || last || newDay || minutes % 60 == 0)) {
+        if (gJournalOut) KeepJournal(commands);
+        return;
+    }
     const std::string hash = Hex64(GameHash());
     {
         std::lock_guard lock(gLastMutex);
         gLastJournal = "minutes=" + std::to_string(minutes) + " hash=" + hash;
     }
-    if (!gBegun.exchange(true)) {
+    if (first) {
         Line("begin minutes=" + std::to_string(minutes) + " hash=" + hash);
         if (gPhase.load() == 2 && gArgs.role == "host") {
             const fs::path settings = gArgs.out + ".settings";
@@ -324,17 +344,11 @@ void ObserveJournal(std::span<const std::uint8_t> commands) {
             gJournalOut = std::fopen((gArgs.out + ".journal").c_str(), "wb");
         }
     }
-    if (gJournalOut) {
-        const auto n = static_cast<std::uint32_t>(commands.size());
-        std::fwrite(&n, 4, 1, gJournalOut);
-        std::fwrite(commands.data(), 1, n, gJournalOut);
-        std::fflush(gJournalOut);
-    }
+    if (gJournalOut) KeepJournal(commands);
     if (minutes % 60 == 0) {
         Line("minute=" + std::to_string(minutes) + " hash=" + hash);
     }
-    const int day = Day();
-    if (day != gLastDay.exchange(day)) Line("day=" + std::to_string(day) + " hash=" + hash);
+    if (newDay) Line("day=" + std::to_string(day) + " hash=" + hash);
 }
 
 // A new game's observations start afresh.
