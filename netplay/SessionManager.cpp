@@ -533,7 +533,11 @@ void SessionManager::OnMessage(PlayerId from, const ChatMessage& m) {
 }
 
 void SessionManager::OnMessage(PlayerId from, const DisconnectMessage& m) {
-    const std::int32_t slot = m.slot;
+    std::int32_t slot = m.slot;
+    // A client that leaves before its slot number has reached it names no slot; the host knows
+    // which one the sender holds. Without this its going would look like a lost connection,
+    // which sends everybody back to the title while the participants meet.
+    if (hostFlag_ && slot == kNoSlot && SlotOfPlayer(from) > 0) slot = SlotOfPlayer(from);
     if (slot < 0 || slot >= kSlotCount ||
         (hostFlag_ && (slot == 0 || SlotOfPlayer(from) != slot)) ||
         (!hostFlag_ && slot == 0 && !FromServer(from, ZVCMSG_DISCCONECT))) {

@@ -354,6 +354,24 @@ TEST(ProtocolTest, HostileMessagesAreDroppedWithALogLineAndNothingDelivered) {
     }
 }
 
+// A client that leaves before its slot number has reached it says goodbye naming no slot: the
+// host takes it as the goodbye of the slot the sender holds, not as a lost connection. A sender
+// holding no slot is still refused.
+TEST(ProtocolTest, AGoodbyeNamingNoSlotIsTheSendersOwn) {
+    Fed host(true);
+    const std::vector<std::uint8_t> bye = Msg(ZVCMSG_DISCCONECT, 8, {{4, kNoSlot}});
+    host.manager->HandleMessage(0x101, bye.data(), bye.size());
+    EXPECT_EQ(host.manager->SlotLeft(1), 1);
+    EXPECT_FALSE(host.Logged("claims slot"));
+    EXPECT_EQ(host.manager->SlotLeft(2), 0);
+
+    Fed other(true);
+    other.manager->HandleMessage(0x1FF, bye.data(), bye.size());
+    EXPECT_TRUE(other.Logged("claims slot -1"));
+    EXPECT_TRUE(other.events.empty());
+    for (int s = 0; s < 6; ++s) EXPECT_EQ(other.manager->SlotLeft(s), 0) << s;
+}
+
 // A transfer whose end no window took stays open with all its blocks in: one well-formed block
 // more is dropped, not written past the buffer.
 TEST(ProtocolTest, ABlockAfterTheLastOneIsDroppedThoughNobodyTookTheTransfersEnd) {
