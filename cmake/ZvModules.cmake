@@ -47,29 +47,21 @@ function(zv_add_test target)
     if(ARG_WAITING)
         set(cpu)
     endif()
+    # Parameterised tests keep the names GoogleTest lists (the printed values can hold addresses,
+    # which would change the name from run to run and lose its recorded cost). Tests that open
+    # sound get SDL's silent dummy device, as on CI.
+    set(discover DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set(properties LABELS ${ARG_LABEL} ENVIRONMENT "SDL_AUDIODRIVER=dummy")
     set(computing)
     if(ARG_WAITING_TESTS)
         # The binary's tests are listed twice: the waiting ones without a `cpu` slot, the others
         # with one.
         list(JOIN ARG_WAITING_TESTS ":" waiting)
         set(computing TEST_FILTER "-${waiting}")
-        gtest_discover_tests(${target}
-            DISCOVERY_MODE PRE_TEST
-            NO_PRETTY_VALUES
-            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-            TEST_FILTER "${waiting}"
-            TEST_LIST ${target}_WAITING
-            PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+        gtest_discover_tests(${target} ${discover} TEST_FILTER "${waiting}"
+                             TEST_LIST ${target}_WAITING PROPERTIES ${properties})
     endif()
-    gtest_discover_tests(${target}
-        DISCOVERY_MODE PRE_TEST
-        # Parameterised tests keep the names GoogleTest lists (the printed values can hold
-        # addresses, which would change the name from run to run and lose its recorded cost).
-        NO_PRETTY_VALUES
-        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-        ${computing}
-        # Tests that open sound get SDL's silent dummy device, as on CI.
-        PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "SDL_AUDIODRIVER=dummy" ${cpu})
+    gtest_discover_tests(${target} ${discover} ${computing} PROPERTIES ${properties} ${cpu})
     if(ZV_TEST_WHOLE_BINARIES AND NOT ARG_NO_WHOLE)
         # Every test of the binary in one process, in their order: what one test leaves behind
         # (a cache, a registered class, a setting) meets the next.

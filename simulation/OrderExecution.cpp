@@ -223,8 +223,7 @@ bool ExecuteTroopOrder(StepContext& step, rules::GameContext& shadow, std::uint1
         case rules::kOrderBomb: {
             const std::uint16_t hex = troops.GetHexValue();
             const std::uint16_t destination = troops.GetDestination();
-            const int distance =
-                rules::HexDistance(hex & 0xFF, hex >> 8, destination & 0xFF, destination >> 8);
+            const int distance = rules::PackedHexDistance(hex, destination);
             if (distance <= 1) {
                 ExecuteBombStep(step, shadow, troop);
             } else {

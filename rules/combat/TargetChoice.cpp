@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "rules/combat/Attack.h"
+#include "rules/context/ContextHelpers.h"
 #include "rules/context/RuleHelpers.h"
 #include "rules/records/BattleRecord.h"
 #include "rules/records/TroopCursor.h"
@@ -84,7 +85,7 @@ bool CanGoFor(GameContext& ctx, std::uint16_t a, std::uint16_t hexA, const Candi
         } else {
             cost = TroopMoveCostOnHex(ctx);
         }
-        enters = cost != 0 && cost != 255;
+        enters = IsCostPassable(cost);
     }
     if (enters) return true;
     const std::uint16_t rating = RateAttackFromHex(ctx, a, hexA, c.troop, c.hex);

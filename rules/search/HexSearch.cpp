@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "rules/context/ContextHelpers.h"
 #include "rules/context/RuleHelpers.h"
 #include "rules/records/MapRecords.h"
 #include "rules/records/TroopCursor.h"
@@ -152,7 +153,7 @@ std::uint8_t MarkNeighbourTargets(GameContext& ctx, std::uint16_t troop) {
     const std::uint8_t terrain = ctx.GetHexTerrainClass(altitude == 3 ? 1 : 0);
     // A class no table knows counts as impassable.
     const std::uint8_t cost = terrain < kMoveCostClasses ? moveCosts[terrain] : 0;
-    if (cost != 0 && cost != 255 && GetMinMemberFuel(troops) >= cost) return 0;
+    if (IsCostPassable(cost) && GetMinMemberFuel(troops) >= cost) return 0;
 
     HexDescription neighbours[kHexDirectionCount];
     ctx.GetNeighbourInfos(hex, neighbours);

@@ -537,8 +537,7 @@ int CanLaunchNow(GameContext& ctx, std::uint16_t carrier, std::uint16_t carried)
     if (!(launchFlag & loadMask)) return answer(0);
     auto passable = [&](std::uint16_t at) {
         if (!SelectHex(ctx, at)) return false;
-        const std::uint8_t cost = TroopMoveCostOnHex(ctx);
-        return cost != 0 && cost != 255;
+        return IsCostPassable(TroopMoveCostOnHex(ctx));
     };
     if (!(loadMask & 0x10) && !passable(hex)) return answer(0);
     for (int d = 0; d < kHexDirectionCount; ++d) {

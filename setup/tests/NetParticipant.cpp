@@ -302,14 +302,6 @@ std::uint64_t GameHash() {
     return hash;
 }
 
-// The second game's host writes each executed journal for the replay.
-void KeepJournal(std::span<const std::uint8_t> commands) {
-    const auto n = static_cast<std::uint32_t>(commands.size());
-    std::fwrite(&n, 4, 1, gJournalOut);
-    std::fwrite(commands.data(), 1, n, gJournalOut);
-    std::fflush(gJournalOut);
-}
-
 void ObserveJournal(std::span<const std::uint8_t> commands) {
     // The journal that passes the day limit ends the game: nothing after it counts.
     if (gGameEnded.load()) return;
@@ -319,35 +311,34 @@ void ObserveJournal(std::span<const std::uint8_t> commands) {
     const std::int32_t minutes = GameMinutes();
     gMinutes.store(minutes);
     const bool first = !gBegun.exchange(true);
+    if (first && gPhase.load() == 2 && gArgs.role == "host") {
+        // The second game's host keeps its settings and every executed journal for the replay.
+        const fs::path settings = gArgs.out + ".settings";
+        if (FILE* f = std::fopen(settings.c_str(), "wb")) {
+            std::fwrite(Tables().GetTableBase(rules::TableId::GameSettings), 1,
+                        Tables().GetTableTotalBytes(rules::TableId::GameSettings), f);
+            std::fclose(f);
+        }
+        gJournalOut = std::fopen((gArgs.out + ".journal").c_str(), "wb");
+    }
+    if (gJournalOut) {
+        const auto n = static_cast<std::uint32_t>(commands.size());
+        std::fwrite(&n, 4, 1, gJournalOut);
+        std::fwrite(commands.data(), 1, n, gJournalOut);
+        std::fflush(gJournalOut);
+    }
     const int day = Day();
     const bool newDay = day != gLastDay.exchange(day);
     // The tables are hashed where a line shows it: the first journal, every game hour, every new
     // day and the last journal, which the end of the game reports.
-    if (!(first || last || newDay || minutes % 60 == 0)) {
-        if (gJournalOut) KeepJournal(commands);
-        return;
-    }
+    if (!(first || last || newDay || minutes % 60 == 0)) return;
     const std::string hash = Hex64(GameHash());
     {
         std::lock_guard lock(gLastMutex);
         gLastJournal = "minutes=" + std::to_string(minutes) + " hash=" + hash;
     }
-    if (first) {
-        Line("begin minutes=" + std::to_string(minutes) + " hash=" + hash);
-        if (gPhase.load() == 2 && gArgs.role == "host") {
-            const fs::path settings = gArgs.out + ".settings";
-            if (FILE* f = std::fopen(settings.c_str(), "wb")) {
-                std::fwrite(Tables().GetTableBase(rules::TableId::GameSettings), 1,
-                            Tables().GetTableTotalBytes(rules::TableId::GameSettings), f);
-                std::fclose(f);
-            }
-            gJournalOut = std::fopen((gArgs.out + ".journal").c_str(), "wb");
-        }
-    }
-    if (gJournalOut) KeepJournal(commands);
-    if (minutes % 60 == 0) {
-        Line("minute=" + std::to_string(minutes) + " hash=" + hash);
-    }
+    if (first) Line("begin minutes=" + std::to_string(minutes) + " hash=" + hash);
+    if (minutes % 60 == 0) Line("minute=" + std::to_string(minutes) + " hash=" + hash);
     if (newDay) Line("day=" + std::to_string(day) + " hash=" + hash);
 }
 

@@ -320,19 +320,6 @@ int Participant::Join() {
     return 0;
 }
 
-bool ParseShortNumber(const std::string& text, std::int64_t low, std::int64_t high,
-                      std::int64_t& out) {
-    if (text.empty() || text.size() > 12) return false;
-    std::int64_t value = 0;
-    for (char ch : text) {
-        if (ch < '0' || ch > '9') return false;
-        value = value * 10 + (ch - '0');
-    }
-    if (value < low || value > high) return false;
-    out = value;
-    return true;
-}
-
 struct Child {
     pid_t pid = -1;
     std::string out;
@@ -511,15 +498,15 @@ bool ParseNetArguments(const std::vector<std::string>& args, NetOptions& options
             options.name = v;
         } else if (a == "--program-dir") {
             options.programDir = v;
-        } else if (a == "--minutes" && ParseShortNumber(v, 1, 1000000, n)) {
+        } else if (a == "--minutes" && ParseNumber(v, 1, 1000000, n)) {
             options.minutes = n;
-        } else if (a == "--clients" && ParseShortNumber(v, 1, 5, n)) {
+        } else if (a == "--clients" && ParseNumber(v, 1, 5, n)) {
             options.clients = static_cast<int>(n);
-        } else if (a == "--seed" && ParseShortNumber(v, 0, 0xFFFFFFFFll, n)) {
+        } else if (a == "--seed" && ParseNumber(v, 0, 0xFFFFFFFFll, n)) {
             options.seed = static_cast<std::uint32_t>(n);
-        } else if (a == "--discovery-base" && ParseShortNumber(v, 0, 65000, n)) {
+        } else if (a == "--discovery-base" && ParseNumber(v, 0, 65000, n)) {
             options.discoveryBase = static_cast<std::uint16_t>(n);
-        } else if (a == "--timeout" && ParseShortNumber(v, 1000, 3600000, n)) {
+        } else if (a == "--timeout" && ParseNumber(v, 1000, 3600000, n)) {
             options.timeoutMs = static_cast<std::uint32_t>(n);
         } else if (a == "--faults") {
             std::string why;
@@ -530,9 +517,9 @@ bool ParseNetArguments(const std::vector<std::string>& args, NetOptions& options
             options.faultsText = v;
         } else if (a == "--kill" && (v == "host" || v == "client")) {
             options.kill = v;
-        } else if (a == "--kill-minute" && ParseShortNumber(v, 1, 1000000, n)) {
+        } else if (a == "--kill-minute" && ParseNumber(v, 1, 1000000, n)) {
             options.killMinute = n;
-        } else if (a == "--die-at-minute" && ParseShortNumber(v, 1, 1000000, n)) {
+        } else if (a == "--die-at-minute" && ParseNumber(v, 1, 1000000, n)) {
             options.dieAtMinute = n;
         } else {
             error = "unknown or bad argument: " + a + " " + v;

@@ -20,19 +20,6 @@ namespace zv::zvsim {
 
 namespace {
 
-bool ParseNumber(const std::string& text, std::int64_t low, std::int64_t high, std::int64_t& out) {
-    if (text.empty()) return false;
-    std::int64_t value = 0;
-    for (char ch : text) {
-        if (ch < '0' || ch > '9') return false;
-        value = value * 10 + (ch - '0');
-        if (value > high) return false;
-    }
-    if (value < low) return false;
-    out = value;
-    return true;
-}
-
 // One line about the state of the game at the start of a day.
 std::string DayLine(sim::HeadlessGame& game) {
     rules::TableDirectory& tables = game.Tables();
@@ -244,6 +231,19 @@ void KeepLeast(std::vector<std::uint32_t>& least, const std::vector<std::uint32_
 }
 
 }  // namespace
+
+bool ParseNumber(const std::string& text, std::int64_t low, std::int64_t high, std::int64_t& out) {
+    if (text.empty()) return false;
+    std::int64_t value = 0;
+    for (char ch : text) {
+        if (ch < '0' || ch > '9') return false;
+        value = value * 10 + (ch - '0');
+        if (value > high) return false;
+    }
+    if (value < low) return false;
+    out = value;
+    return true;
+}
 
 std::string Hex64(std::uint64_t value) {
     char text[32];

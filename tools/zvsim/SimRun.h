@@ -48,4 +48,8 @@ RunResult Run(const RunOptions& options);
 // Sixteen hexadecimal digits, as the runs print hashes.
 std::string Hex64(std::uint64_t value);
 
+// A command-line number of decimal digits only, from low to high; false (out untouched) for
+// anything else.
+bool ParseNumber(const std::string& text, std::int64_t low, std::int64_t high, std::int64_t& out);
+
 }  // namespace zv::zvsim
