@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "rules/records/Bytes.h"
 #include "rules/records/RuleRecords.h"
 #include "rules/records/TroopRecord.h"
+#include "rules/testing/MapBuilder.h"
 
 namespace zv::mapview {
 namespace {
@@ -39,7 +41,8 @@ class HexDrawing : public MapWorldFixture {
         std::int16_t p[2] = {std::int16_t(x), std::int16_t(y)};
         view.HexToPixel(p);
         fw::Dib cell(view.HexWidth(), view.HexHeight(), MapPalette().Get());
-        fw::HvDIBitBltOpaque(&cell, 0, 0, view.HexWidth(), view.HexHeight(), view.BackBuffer(), p[0], p[1]);
+        fw::HvDIBitBltOpaque(&cell, 0, 0, view.HexWidth(), view.HexHeight(), view.BackBuffer(),
+                             p[0], p[1]);
         return testing::PixelHash(cell);
     }
 };
@@ -171,7 +174,8 @@ TEST_F(HexDrawing, ExplosionFrameLeavesOutTheCountryTintAndTheFogTile) {
         // A tile of another colour first, so that every layer has to paint the cell again.
         std::int16_t p[2] = {std::int16_t(hx), std::int16_t(hy)};
         view->HexToPixel(p);
-        fw::FillRectColor(ui::Hwnd{}, view->BackBuffer(), p[0], p[1], p[0] + 32, p[1] + 32, 0x0000FF);
+        fw::FillRectColor(ui::Hwnd{}, view->BackBuffer(), p[0], p[1], p[0] + 32, p[1] + 32,
+                          0x0000FF);
         const int result = draw();
         return std::make_pair(result, HexHash(*view, hx, hy));
     };
@@ -179,7 +183,8 @@ TEST_F(HexDrawing, ExplosionFrameLeavesOutTheCountryTintAndTheFogTile) {
     view->SetSupplyRoute(0);
     const auto plain = drawn(6, [&] { return view->DrawHex(hex, 0); });
     view->SetSupplyRoute(1);
-    ASSERT_NE(tintedAndFogged.second, plain.second) << "the tint and the fog tile show in the plain hex";
+    ASSERT_NE(tintedAndFogged.second, plain.second)
+        << "the tint and the fog tile show in the plain hex";
 
     const auto noBlast = drawn(5, [&] { return view->DrawHexFrame(hex, 8, 0); });
     EXPECT_EQ(noBlast.first, 0);
@@ -200,11 +205,12 @@ TEST_F(HexDrawing, CaptionBarsMeasureTheFullValueExactly) {
         int end;
     };
     const Case cases[] = {
-        {99, 99, 90}, {50, 99, 65}, {74, 75, 89}, {0, 75, 40}, {48, 49, 88},
+        {99, 99, 90},   {50, 99, 65},       {74, 75, 89},   {0, 75, 40},        {48, 49, 88},
         {200, 255, 79}, {65535, 65535, 90}, {1, 65535, 40}, {70000, 60000, 90},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(HexMapView::CaptionBarEnd(c.current, c.full), c.end) << c.current << "/" << c.full;
+        EXPECT_EQ(HexMapView::CaptionBarEnd(c.current, c.full), c.end)
+            << c.current << "/" << c.full;
     }
 }
 
@@ -224,7 +230,8 @@ TEST_F(HexDrawing, CaptionsForThePlayerAndNoneForASpectator) {
         view->DrawCaptionOverlay();
         EXPECT_NE(testing::PixelHash(*view->BackBuffer()), before) << mode;
         testing::WriteDibPng(*view->BackBuffer(), "mapview_captions_mode" + std::to_string(mode));
-        testing::WriteDibPng(*view->BackBuffer(), "mapview_captions_mode" + std::to_string(mode) + "_close", 220, 140,
+        testing::WriteDibPng(*view->BackBuffer(),
+                             "mapview_captions_mode" + std::to_string(mode) + "_close", 220, 140,
                              300, 230, 3);
     }
     // The enemy tank has not been seen under fog of war: it loses its mark.
@@ -260,8 +267,8 @@ TEST_F(HexDrawing, CaptionsHideWhatThePlayerDoesNotKnow) {
     }
     const auto strip = [](HexMapView& view, std::uint16_t troop) {
         fw::Dib cell(180, 100, MapPalette().Get());
-        fw::HvDIBitBltOpaque(&cell, 0, 0, 180, 100, view.CaptionCache(), HexMapView::CaptionStripX(troop),
-                             HexMapView::CaptionStripY(troop));
+        fw::HvDIBitBltOpaque(&cell, 0, 0, 180, 100, view.CaptionCache(),
+                             HexMapView::CaptionStripX(troop), HexMapView::CaptionStripY(troop));
         return testing::PixelHash(cell);
     };
     const auto seenAs = [&](std::uint16_t mask) {
@@ -336,7 +343,7 @@ TEST_F(HexDrawing, CaptionsSayTheArrivalAndTheMembers) {
     t.SetStateFlags(t.GetStateFlags() | rules::kTroopSelectionMark);
     auto view = MakeView(2, 0);
     t.Select(troops.tank0);
-    t.SetOrderValue(95);              // travel time in minutes
+    t.SetOrderValue(95);                 // travel time in minutes
     t.SetOrderTime(2 * 1440 + 11 * 60);  // ordered on day 2 at 11:00
     t.SetDestination(rules::MakeHexPosition(12, 7));
     view->SetCaptionMode(4);
@@ -383,13 +390,17 @@ TEST_F(HexDrawing, RouteLinesUseTheTravelledRowsUpToTheTroopsHex) {
     using Hexes = std::vector<std::pair<int, int>>;
     rules::TroopCursor t(tables);
     ASSERT_TRUE(t.Select(troops.tank0));
-    ASSERT_EQ(t.GetHexValue(), rules::MakeHexPosition(10, 10)) << "the tank stands on the road of row 10";
+    ASSERT_EQ(t.GetHexValue(), rules::MakeHexPosition(10, 10))
+        << "the tank stands on the road of row 10";
     struct Case {
         const char* what;
         std::vector<std::uint16_t> waypoints;
         Hexes travelled, remaining;
     } const cases[] = {
-        {"starting where it stands", {rules::MakeHexPosition(10, 10)}, {}, {{10, 10}, {11, 10}, {12, 10}}},
+        {"starting where it stands",
+         {rules::MakeHexPosition(10, 10)},
+         {},
+         {{10, 10}, {11, 10}, {12, 10}}},
         {"one waypoint behind it",
          {rules::MakeHexPosition(7, 10), rules::MakeHexPosition(10, 10)},
          {{7, 10}, {8, 10}, {9, 10}},
@@ -398,7 +409,8 @@ TEST_F(HexDrawing, RouteLinesUseTheTravelledRowsUpToTheTroopsHex) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         t.Select(troops.tank0);
-        for (int i = 0; i < 4; ++i) t.SetWaypoint(i, i < int(c.waypoints.size()) ? c.waypoints[std::size_t(i)] : 0xFFFF);
+        for (int i = 0; i < 4; ++i)
+            t.SetWaypoint(i, i < int(c.waypoints.size()) ? c.waypoints[std::size_t(i)] : 0xFFFF);
         t.SetDestination(rules::MakeHexPosition(13, 10));
         auto view = MakeView(2, 0);
         ASSERT_EQ(view->BuildTroopRoute(troops.tank0, 1), 1);
@@ -417,6 +429,123 @@ TEST_F(HexDrawing, RouteLinesUseTheTravelledRowsUpToTheTroopsHex) {
     }
 }
 
+// Which troops get route lines: those marked for display or selected (an enemy's display mark
+// lasts only while it is seen, so the enemy's troops here are selected ones), of the countries
+// asked for, whose movement class the view's route options include (aircraft, helicopters, ground
+// troops, and ships and submarines together).
+TEST_F(HexDrawing, RouteLinesForTheChosenClassesAndCountries) {
+    rules::testing::MapBuilder map(tables, 0);
+    map.TerrainRect(0, 0, 4, 63, 5).Country(0).Country(1);
+    struct Mover {
+        const char* what;
+        std::uint16_t troop;
+        std::uint16_t flag;
+        std::pair<int, int> from, to, between;
+    };
+    rules::TroopCursor t(tables);
+    auto add = [&](const char* what, std::uint8_t country, int unit, std::uint16_t flag,
+                   std::pair<int, int> from, std::pair<int, int> to, std::pair<int, int> between) {
+        const std::uint16_t troop = map.AddTroop(country, from.first, from.second, {unit});
+        EXPECT_NE(troop, rules::kNoTroop) << what;
+        t.Select(troop);
+        t.SetStateFlags(t.GetStateFlags() | flag);
+        // The route runs from the first waypoint, where the order started.
+        t.SetWaypoint(0, rules::MakeHexPosition(from.first, from.second));
+        for (int i = 1; i < 4; ++i) t.SetWaypoint(i, 0xFFFF);
+        t.SetDestination(rules::MakeHexPosition(to.first, to.second));
+        rules::RefreshMoveCostTable(t);
+        return Mover{what, troop, flag, from, to, between};
+    };
+    const std::uint16_t shown = rules::kTroopSelectionMark, selected = rules::kTroopMapMark;
+    const Mover fighter = add("fighter", 0, testing::kFighter, shown, {12, 20}, {16, 20}, {14, 20});
+    const Mover heli =
+        add("helicopter", 1, testing::kAttackHeli, selected, {12, 24}, {16, 24}, {14, 24});
+    const Mover tank = add("tank", 0, testing::kTank, shown, {12, 28}, {16, 28}, {14, 28});
+    const Mover ship =
+        add("destroyer", 1, testing::kDestroyer, selected, {2, 30}, {2, 36}, {2, 33});
+    const Mover sub = add("submarine", 0, testing::kSubmarine, shown, {1, 40}, {1, 46}, {1, 43});
+    const Mover idle = add("unmarked tank", 0, testing::kTank, 0, {12, 32}, {16, 32}, {14, 32});
+    rules::GameContext(tables, MapContextEnv()).RebuildHexOccupancy();
+    searches = std::make_unique<rules::RouteSearchSet>(tables);  // the new terrain
+    world.routeSearches = searches.get();
+    auto view = MakeView(2, 0);
+    rules::GameContext& g = view->Context();
+    // Any hex of the troop's way (the box between its start and its destination, a column
+    // wider for the zigzag of a route along a column) carries its country's route word.
+    auto routed = [&](const Mover& m) {
+        t.Select(m.troop);
+        const int country = t.GetCountry();
+        for (int y = std::min(m.from.second, m.to.second);
+             y <= std::max(m.from.second, m.to.second); ++y) {
+            for (int x = std::min(m.from.first, m.to.first) - 1;
+                 x <= std::max(m.from.first, m.to.first) + 1; ++x) {
+                if (x >= 0 && g.SelectHexInfoXY(x, y) && g.GetHexCountryWord(country) != 0)
+                    return true;
+            }
+        }
+        return false;
+    };
+    struct Case {
+        int air, heliRoute, ground, shipRoute;
+        std::uint8_t filter;
+        std::vector<const Mover*> expected;
+    } const cases[] = {
+        {0, 0, 0, 0, 6, {}},
+        {1, 0, 0, 0, 6, {&fighter}},
+        {0, 1, 0, 0, 6, {&heli}},
+        {0, 0, 1, 0, 6, {&tank}},
+        {0, 0, 0, 1, 6, {&ship, &sub}},
+        {1, 1, 1, 1, 6, {&fighter, &heli, &tank, &ship, &sub}},
+        {1, 1, 1, 1, 0, {&fighter, &tank, &sub}},
+        {1, 1, 1, 1, 1, {&heli, &ship}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "options " << c.air << c.heliRoute << c.ground
+                                          << c.shipRoute << " country filter " << int(c.filter));
+        view->SetAirRoute(c.air);
+        view->SetHeliRoute(c.heliRoute);
+        view->SetGroundRoute(c.ground);
+        view->SetShipRoute(c.shipRoute);
+        g.ClearAllHexCountryWords();
+        view->BuildRoutes(c.filter, view->RouteClassMask());
+        for (const Mover* m : {&fighter, &heli, &tank, &ship, &sub, &idle}) {
+            const bool expected =
+                std::find(c.expected.begin(), c.expected.end(), m) != c.expected.end();
+            EXPECT_EQ(routed(*m), expected) << m->what;
+        }
+    }
+}
+
+// The arrival caption counts whole days of 1440 minutes from the order's start and its travel.
+TEST_F(HexDrawing, ArrivalCaptionsCountDaysHoursAndMinutes) {
+    rules::TroopCursor t(tables);
+    t.Select(troops.tank0);
+    t.SetStateFlags(t.GetStateFlags() | rules::kTroopSelectionMark);
+    t.SetDestination(rules::MakeHexPosition(12, 7));
+    struct Case {
+        std::int32_t start;
+        std::uint16_t travel;
+        const char* arrival;
+    } const cases[] = {
+        {23 * 60 + 50, 15, "到着時刻   1日 0時 5分"},
+        {0, 1439, "到着時刻   0日23時59分"},
+        {0, 1440, "到着時刻   1日 0時 0分"},
+        {99 * 1440 + 12 * 60, 3 * 1440 + 65, "到着時刻 102日13時 5分"},
+    };
+    const int left = HexMapView::CaptionStripX(troops.tank0),
+              top = HexMapView::CaptionStripY(troops.tank0);
+    auto view = MakeView(2, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arrival);
+        t.Select(troops.tank0);
+        t.SetOrderValue(c.travel);
+        t.SetOrderTime(c.start);
+        view->SetCaptionMode(4);
+        EXPECT_EQ(StripPart(view->CaptionCache(), left, top, 0),
+                  TextStripPart({{0, 0, "最終目的座標(12, 7)"}, {0, 16, c.arrival}}, 0));
+    }
+}
+
 // The fuel row of a caption: a troop whose members carry no fuel at all shows "なし" in place
 // of the bar; one with fuel shows the bar in the remaining colour.
 TEST_F(HexDrawing, ACaptionShowsNoFuelBarForATroopWithoutFuel) {
@@ -431,7 +560,8 @@ TEST_F(HexDrawing, ACaptionShowsNoFuelBarForATroopWithoutFuel) {
     std::uint8_t* record = tables.GetTableBase(rules::TableId::UnitInfo) +
                            std::size_t(unit) * tables.GetEntry(rules::TableId::UnitInfo).recordSize;
     for (int pack = 0; pack < rules::kPackCount; ++pack)
-        rules::WriteU16(record, rules::UnitInfoRecord::PackOffset(pack) + rules::UnitInfoRecord::kPackFuel, 0);
+        rules::WriteU16(
+            record, rules::UnitInfoRecord::PackOffset(pack) + rules::UnitInfoRecord::kPackFuel, 0);
     t.Select(troops.tank0);
     ASSERT_NE(t.GetMemberUnit(0), unit) << "the tank keeps its fuel";
     auto view = MakeView(2, 0);
@@ -439,7 +569,8 @@ TEST_F(HexDrawing, ACaptionShowsNoFuelBarForATroopWithoutFuel) {
     fw::Dib* strips = view->CaptionCache();
     ASSERT_NE(strips, nullptr);
     const auto at = [&](std::uint16_t troop, int x, int y) {
-        return strips->GetPixelAddress(HexMapView::CaptionStripX(troop) + x, HexMapView::CaptionStripY(troop) + y)[0];
+        return strips->GetPixelAddress(HexMapView::CaptionStripX(troop) + x,
+                                       HexMapView::CaptionStripY(troop) + y)[0];
     };
     // The tank's bar: one colour over rows 16-19 from x 40.
     const std::uint8_t bar = at(troops.tank0, 42, 17);

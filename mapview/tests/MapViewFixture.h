@@ -34,7 +34,15 @@ namespace zv::mapview::testing {
 inline const std::string kProgramDir = ZV_PROGRAM_DIR;
 
 // Units of the default rule tables.
-enum : int { kFighter = 1, kAttackHeli = 16, kTank = 23, kHeadquarters = 45, kInfantry = 50, kDestroyer = 64 };
+enum : int {
+    kFighter = 1,
+    kAttackHeli = 16,
+    kTank = 23,
+    kHeadquarters = 45,
+    kInfantry = 50,
+    kDestroyer = 64,
+    kSubmarine = 72
+};
 
 // What the clicks asked of the neighbouring windows.
 class RecordingHost : public MapViewHost {
@@ -61,7 +69,8 @@ class RecordingHost : public MapViewHost {
     // The weapon chooser: the choices it was offered, and what it answers (0: cancelled).
     std::uint16_t weaponAnswer = 0;
     std::vector<std::uint16_t> weaponOptions;
-    std::uint16_t SelectSeparableWeapon(ui::Hwnd, std::uint16_t, int mode, std::uint16_t options) override {
+    std::uint16_t SelectSeparableWeapon(ui::Hwnd, std::uint16_t, int mode,
+                                        std::uint16_t options) override {
         weaponOptions.push_back(options);
         return mode == 1 ? weaponAnswer : 0;
     }
@@ -97,7 +106,8 @@ inline void WriteDibPng(fw::Dib& dib, const std::string& name, int w = -1, int h
         const std::uint8_t* row = dib.GetPixelAddress(x0, y0 + y / scale);
         for (int x = 0; x < w * scale; ++x) {
             const ui::RgbQuad& q = table[row[x / scale]];
-            s.pixels[std::size_t(y) * s.stride + x] = (std::uint32_t(q.red) << 16) | (std::uint32_t(q.green) << 8) | q.blue;
+            s.pixels[std::size_t(y) * s.stride + x] =
+                (std::uint32_t(q.red) << 16) | (std::uint32_t(q.green) << 8) | q.blue;
         }
     }
     std::string error;
@@ -116,7 +126,9 @@ inline FixtureTroops BuildFixtureMap(rules::TableDirectory& tables) {
     map.TerrainRect(0, 0, 4, 63, 5).TerrainRect(5, 0, 5, 63, 4).TerrainRect(3, 12, 6, 14, 3);
     map.TerrainRect(10, 2, 14, 6, 7).TerrainRect(15, 2, 16, 5, 6).TerrainRect(16, 8, 18, 10, 9);
     map.TerrainRect(19, 8, 19, 10, 10).TerrainRect(12, 14, 14, 17, 8).TerrainRect(22, 0, 26, 4, 21);
-    map.TerrainRect(22, 16, 26, 19, 11).TerrainRect(8, 16, 10, 18, 2).TerrainRect(27, 16, 28, 18, 12);
+    map.TerrainRect(22, 16, 26, 19, 11)
+        .TerrainRect(8, 16, 10, 18, 2)
+        .TerrainRect(27, 16, 28, 18, 12);
     for (int x = 6; x <= 26; ++x) map.Road(x, 10, 0x09);
     for (int y = 0; y <= 19; ++y) map.River(21, y, y % 2 ? 0x24 : 0x24);
     map.DeploymentArea(7, 2, 9, 6, 0).DeploymentArea(23, 11, 26, 14, 1);

@@ -6,6 +6,7 @@
 #include "rules/records/ForceCursor.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/TroopCursor.h"
+#include "rules/search/HexQueries.h"
 
 namespace zv::rules::testing {
 
@@ -90,6 +91,28 @@ MapBuilder& MapBuilder::TerrainRect(int x0, int y0, int x1, int y1, std::uint8_t
 MapBuilder& MapBuilder::Road(int x, int y, std::uint8_t directionMask) {
     HexCursor hex(*tables_);
     if (hex.SelectXY(MakeHexPosition(x, y))) hex.SetRoad(directionMask);
+    return *this;
+}
+
+MapBuilder& MapBuilder::RoadPath(const std::vector<std::pair<int, int>>& hexes) {
+    HexCursor hex(*tables_);
+    auto addBit = [&](int x, int y, int d) {
+        if (!hex.SelectXY(MakeHexPosition(x, y))) return;
+        const std::uint8_t road = hex.GetRoad() == kNoRoad ? 0 : hex.GetRoad();
+        hex.SetRoad(static_cast<std::uint8_t>(road | (1u << d)));
+    };
+    for (std::size_t i = 0; i + 1 < hexes.size(); ++i) {
+        const auto [ax, ay] = hexes[i];
+        const auto [bx, by] = hexes[i + 1];
+        for (int d = 0; d < kHexDirectionCount; ++d) {
+            std::uint16_t nx = 0;
+            std::uint16_t ny = 0;
+            if (HexNeighbourOf(ax, ay, d, nx, ny) && nx == bx && ny == by) {
+                addBit(ax, ay, d);
+                addBit(bx, by, (d + 3) % kHexDirectionCount);
+            }
+        }
+    }
     return *this;
 }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "rules/context/TableDirectory.h"
 
@@ -26,6 +28,9 @@ class MapBuilder {
     // Every hex with x0 <= x <= x1 and y0 <= y <= y1.
     MapBuilder& TerrainRect(int x0, int y0, int x1, int y1, std::uint8_t landKind);
     MapBuilder& Road(int x, int y, std::uint8_t directionMask);
+    // A road along the hexes in order: each hex gains the bit towards the next and the next the
+    // bit back. Consecutive hexes must be neighbours.
+    MapBuilder& RoadPath(const std::vector<std::pair<int, int>>& hexes);
     MapBuilder& River(int x, int y, std::uint8_t directionMask);
     MapBuilder& DeploymentArea(int x0, int y0, int x1, int y1, std::uint8_t country);
 

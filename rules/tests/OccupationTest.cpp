@@ -5,6 +5,7 @@
 
 #include "rules/countries/Income.h"
 #include "rules/records/NewsRecord.h"
+#include "rules/search/SupplyNetwork.h"
 #include "rules/tests/TroopOrdersFixture.h"
 #include "rules/troops/Occupation.h"
 
@@ -119,6 +120,40 @@ TEST_F(OccupationTest, OwnAlliedOrMissingSitesAreNotTaken) {
     }
     EXPECT_EQ(tables.HashLiveTables(), before);
     EXPECT_TRUE(events.events.empty());
+}
+
+// Country 0's road from its capital runs through its ally's town to a town of its own. When an
+// enemy takes the ally's town, the road is cut for country 0 too, though it neither lost nor took
+// the site: its network and its town's supplied flag change, on the shadow and on the live tables.
+TEST_F(OccupationTest, ACaptureCutsTheRoadOfTheOldOwnersAllies) {
+    map.Country(2, 10000);
+    CountryCursor countries(tables);
+    countries.Select(2);
+    countries.SetState(1);
+    map.Alliance(0, 0x03).Alliance(1, 0x03);
+    std::vector<std::pair<int, int>> road;
+    for (int x = 2; x <= 12; ++x) road.emplace_back(x, 4);
+    map.RoadPath(road);
+    map.AddSite(0, 0, 2, 4);
+    const std::uint16_t alliedTown = map.AddSite(3, 1, 7, 4);
+    const std::uint16_t ownTown = map.AddSite(3, 0, 12, 4);
+    const std::uint16_t raider = map.AddTroop(2, 7, 4, {kInfantry});
+    Ready();
+    for (TableId table : {TableId::Site, TableId::ShadowSite}) {
+        ASSERT_EQ(Site(ownTown, table).U8(SiteRecord::kSupplied), 1)
+            << "the ally's town carries the road";
+    }
+
+    EXPECT_EQ(ExecOccupy(*Shadow(), raider), 1);
+    EXPECT_EQ(Site(alliedTown, TableId::ShadowSite).U8(SiteRecord::kOwner), 2);
+    EXPECT_EQ(Site(ownTown, TableId::ShadowSite).U8(SiteRecord::kSupplied), 0);
+    EXPECT_EQ(Site(ownTown).U8(SiteRecord::kSupplied), 1) << "the live tables wait for the journal";
+
+    auto live = Live();
+    EXPECT_EQ(ExecOccupy(*live, raider), 1);
+    EXPECT_EQ(Site(ownTown).U8(SiteRecord::kSupplied), 0);
+    ASSERT_TRUE(live->SelectHexInfoXY(10, 4));
+    EXPECT_EQ(live->GetHexCountryByte2(0), 0) << "the road behind the lost town left the network";
 }
 
 TEST_F(OccupationTest, TheBonusNeverPassesTheFundsCap) {

@@ -20,27 +20,8 @@ constexpr int kCapital = 0;
 constexpr int kLargeCity = 1;
 constexpr int kTown = 3;
 
-// Adds to the road bytes of the hexes of the path so that each hex links to the next.
 void LayRoad(World& w, const Path& path) {
-    HexCursor hex(w.tables);
-    auto addBit = [&](int x, int y, int d) {
-        ASSERT_TRUE(hex.SelectXY(MakeHexPosition(x, y)));
-        const std::uint8_t road = hex.GetRoad() == kNoRoad ? 0 : hex.GetRoad();
-        hex.SetRoad(static_cast<std::uint8_t>(road | (1u << d)));
-    };
-    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-        const auto [ax, ay] = path[i];
-        const auto [bx, by] = path[i + 1];
-        int direction = -1;
-        for (int d = 0; d < kHexDirectionCount; ++d) {
-            std::uint16_t nx = 0;
-            std::uint16_t ny = 0;
-            if (HexNeighbourOf(ax, ay, d, nx, ny) && nx == bx && ny == by) direction = d;
-        }
-        ASSERT_GE(direction, 0) << "not neighbours";
-        addBit(ax, ay, direction);
-        addBit(bx, by, (direction + 3) % kHexDirectionCount);
-    }
+    w.map.RoadPath(path);
 }
 
 Path Row(int y, int x0, int x1) {

@@ -1,14 +1,18 @@
 // The conditions page: what the player types and chooses, what is refused with which words,
 // and what reaches the game settings.
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/core/Sjis.h"
 #include "platform/ui/controls/ControlConstants.h"
+#include "rules/files/MapFiles.h"
 #include "rules/records/Bytes.h"
+#include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
+#include "rules/testing/GameEventsRecorder.h"
 #include "setup/Conditions.h"
 #include "setup/SinglePlayPages.h"
 #include "setup/tests/PagesFixture.h"
@@ -32,10 +36,12 @@ class ConditionsPage : public testing::SetupPages {
         return GetSetupPage(kPageSingleConditions);
     }
     void ChooseRole(ui::Hwnd page, int country, int role) {
-        testing::ClickComboItem(screen, ui::GetDlgItem(page, RoleComboId(country)), role, [this] { Pump(); });
+        testing::ClickComboItem(screen, ui::GetDlgItem(page, RoleComboId(country)), role,
+                                [this] { Pump(); });
     }
     int Role(ui::Hwnd page, int country) {
-        return static_cast<int>(ui::SendMessage(ui::GetDlgItem(page, RoleComboId(country)), ui::CB_GETCURSEL, 0, 0));
+        return static_cast<int>(
+            ui::SendMessage(ui::GetDlgItem(page, RoleComboId(country)), ui::CB_GETCURSEL, 0, 0));
     }
     const std::uint8_t* Settings() { return tables.GetTableBase(rules::TableId::GameSettings); }
     // Opens the drop-down list and clicks its row `index` where the open list shows it.
@@ -65,7 +71,7 @@ TEST_F(ConditionsPage, TypedValuesAreRefusedWithTheRangeTheyBreak) {
         const char* days;
         const char* deployable;
         const char* total;
-        const char* funds;  // of the player's country
+        const char* funds;    // of the player's country
         const char* refusal;  // empty: accepted
     };
     const Case cases[] = {
@@ -86,7 +92,8 @@ TEST_F(ConditionsPage, TypedValuesAreRefusedWithTheRangeTheyBreak) {
     ASSERT_TRUE(page);
     ChooseRole(page, 0, kRoleUser);
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.days) + " / " + c.deployable + " / " + c.total + " / " + c.funds);
+        SCOPED_TRACE(std::string(c.days) + " / " + c.deployable + " / " + c.total + " / " +
+                     c.funds);
         Type(page, kIdLastDay, c.days);
         Type(page, kIdDeployable, c.deployable);
         Type(page, kIdTotalTroops, c.total);
@@ -105,16 +112,49 @@ TEST_F(ConditionsPage, TypedValuesAreRefusedWithTheRangeTheyBreak) {
             EXPECT_EQ(Settings()[G::kDayLimit], std::stoi(c.days));
             EXPECT_EQ(Settings()[G::kHourLimit], 24);
             for (int country = 0; country < 4; ++country) {
-                EXPECT_EQ(rules::ReadS32(Settings() + G::CountryEntry(country), G::kEntryProductionLimit),
-                          std::stoi(c.total));
+                EXPECT_EQ(
+                    rules::ReadS32(Settings() + G::CountryEntry(country), G::kEntryProductionLimit),
+                    std::stoi(c.total));
             }
-            EXPECT_EQ(rules::ReadS32(Settings() + G::CountryEntry(0), G::kEntryFunds), std::stoi(c.funds));
+            EXPECT_EQ(rules::ReadS32(Settings() + G::CountryEntry(0), G::kEntryFunds),
+                      std::stoi(c.funds));
             container = CreateMainMenuWindow(owner);
             ui::SendMessage(container, zv::WM_TITLE_START, 0, 0);
             page = Open("MAP00002.ddm");
             ASSERT_TRUE(page);
             ChooseRole(page, 0, kRoleUser);
         }
+    }
+}
+
+// A map that sets no total of troops (0) shows the most a game allows; a map's own total shows
+// as it is.
+TEST_F(ConditionsPage, AMapWithoutATotalShowsTheMostAllowed) {
+    namespace fs = std::filesystem;
+    const fs::path mapDir = fs::path(programDir) / "MAP";
+    const fs::path shipped = fs::path(ZV_PROGRAM_DIR) / "MAP" / "MAP00002.ddm";
+    fs::remove(mapDir);  // the fixture's link to the shipped maps; a folder of this test's own
+    fs::create_directory(mapDir);
+    const std::pair<const char*, std::int32_t> maps[] = {{"MAP00091.ddm", 0}, {"MAP00092.ddm", 30}};
+    for (const auto& [name, total] : maps) {
+        rules::testing::GameEventsRecorder events;
+        ASSERT_TRUE(rules::LoadMapFile(tables, events, shipped.string()));
+        rules::CountryCursor countries(tables);
+        for (int c = 0; c < 4; ++c) {
+            countries.Select(c);
+            countries.SetProductionLimit(total);
+        }
+        ASSERT_TRUE(rules::WriteMapFile(tables, (mapDir / name).string()));
+    }
+    for (const auto& [name, total] : maps) {
+        SCOPED_TRACE(name);
+        ui::DestroyWindow(container);
+        container = CreateMainMenuWindow(owner);
+        ui::SendMessage(container, zv::WM_TITLE_START, 0, 0);
+        Pump();
+        const ui::Hwnd page = Open(name);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(Text(page, kIdTotalTroops), total == 0 ? "80" : std::to_string(total));
     }
 }
 
@@ -180,7 +220,8 @@ TEST_F(ConditionsPage, AlliancesAreAlwaysWholeGroups) {
     EXPECT_EQ(GetAllianceMask(page, 0), 0b0101);
     EXPECT_EQ(GetAllianceMask(page, 1), 0b1010);
     const auto checked = [&](int row, int k) {
-        return ui::SendMessage(ui::GetDlgItem(page, AllianceBoxId(row, k)), ui::BM_GETCHECK, 0, 0) == ui::BST_CHECKED;
+        return ui::SendMessage(ui::GetDlgItem(page, AllianceBoxId(row, k)), ui::BM_GETCHECK, 0,
+                               0) == ui::BST_CHECKED;
     };
     EXPECT_TRUE(checked(0, 1)) << "blue's G";
     // A row with allies cannot take a partner from outside its group by a click.
@@ -272,7 +313,8 @@ TEST_F(ConditionsPage, ChoosingAnAnthemPlaysIt) {
     wc.name = "AnthemFrameSpy";
     wc.proc = MusicFrame;
     ui::RegisterClass(wc);
-    const ui::Hwnd frame = ui::CreateWindowEx(0, "AnthemFrameSpy", "", ui::WS_POPUP, 0, 0, 10, 10, {}, 0, nullptr, nullptr);
+    const ui::Hwnd frame = ui::CreateWindowEx(0, "AnthemFrameSpy", "", ui::WS_POPUP, 0, 0, 10, 10,
+                                              {}, 0, nullptr, nullptr);
     const ui::Hwnd keptFrame = shell::GetWindowOfKind(shell::WindowKind::FrameWnd);
     shell::SetWindowOfKind(shell::WindowKind::FrameWnd, frame);
     const int keptBgm = shell::GetBgm();

@@ -138,5 +138,27 @@ TEST_F(AutoResupplyTest, SiteWinsOverACarrierAtTheSameDistance) {
     EXPECT_EQ(Orders()[0].U16(TroopOrderRecord::kTarget), 0xFFFF);
 }
 
+// A supply truck of another country stands next to the thirsty troop, its own city further
+// off: an ally's truck serves, an enemy's never does.
+class ForeignCarrierTest : public AutoResupplyTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ForeignCarrierTest, OnlyAnAllysCarrierServesNeverAnEnemys) {
+    const bool allied = GetParam();
+    map.Alliance(0, allied ? 0x03 : 0x01).Alliance(1, allied ? 0x03 : 0x02);
+    OwnSupplySite(9, 4);
+    const std::uint16_t troop = map.AddTroop(0, 3, 4, {kInfantry});
+    const std::uint16_t truck = map.AddTroop(1, 4, 4, {kSupplyTruck});
+    Ready();
+    Troop(troop).Member(0).SetFuel(10);
+    Check(troop);
+    ASSERT_EQ(Orders().size(), 1u);
+    EXPECT_EQ(Orders()[0].U16(TroopOrderRecord::kDestination), allied ? Hex(4, 4) : Hex(9, 4));
+    EXPECT_EQ(Orders()[0].U16(TroopOrderRecord::kTarget), allied ? truck : 0xFFFF);
+}
+
+INSTANTIATE_TEST_SUITE_P(Alliance, ForeignCarrierTest, ::testing::Bool(), [](const auto& testCase) {
+    return std::string(testCase.param ? "Allied" : "Enemy");
+});
+
 }  // namespace
 }  // namespace zv::sim::steptest

@@ -127,6 +127,31 @@ TEST(BusyStateTest, ParticipantWaitsHoldTheHostAndAreReportedBySlotCountry) {
     EXPECT_TRUE(w.log.empty());
 }
 
+// The mask that goes to every participant holds everybody who waits at once: the host's own
+// country beside the waiting participants, whichever of them changed last.
+TEST(BusyStateTest, TheMaskSentToAllHoldsTheHostAndTheParticipantsTogether) {
+    World w(Role::Host, 0);
+    w.sim->ResetBusyState();
+    w.session.slotValues[1] = 3;  // slot 1 plays country 2
+    w.session.slotValues[2] = 4;  // slot 2 plays country 3
+    w.sim->SetBusyBit(3, 0);
+    const auto sentLast = [&] { return w.session.sent.back(); };
+    w.sim->SetBusyBit(0, 1);  // the host's player opens a dialog
+    EXPECT_EQ(sentLast(), "WaitMask(1)");
+    w.sim->SetPlayerWait(1, 0, 1);
+    EXPECT_EQ(sentLast(), "WaitMask(5)");
+    w.sim->SetPlayerWait(2, 0, 1);
+    EXPECT_EQ(sentLast(), "WaitMask(13)");
+    w.sim->SetBusyBit(7, 1);  // a further bit of the host changes nothing of the others
+    EXPECT_EQ(sentLast(), "WaitMask(13)");
+    w.sim->SetBusyBit(0, 0);
+    w.sim->SetBusyBit(7, 0);
+    EXPECT_EQ(sentLast(), "WaitMask(12)");
+    w.sim->SetPlayerWait(1, 0, 0);
+    EXPECT_EQ(sentLast(), "WaitMask(8)");
+    EXPECT_EQ(w.events.events.back(), "PanelWaitMask(8)");
+}
+
 TEST(BusyStateTest, WaitsOfSlotsOutsideTheTableOrWithoutACountryTouchNoWaitWord) {
     World w(Role::Host, 0);
     w.session.slotValues[2] = 0;  // empty slot: value 0 would name word -1

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ struct JudgeCase {
     bool singlePlay = false;
     std::uint8_t player = 0;
     std::vector<SiteSpec> sites = {};
-    int losses[4] = {};
+    int losses[4] = {};                                  // troops lost of altitude class 1
+    std::vector<std::array<int, 3>> lossesByClass = {};  // {country, class 1-5, count}
     std::int32_t funds[4] = {};
     // Expected.
     int result = 0;
@@ -63,6 +65,11 @@ TEST_P(JudgementTest, DecidesTheEndOfTheGame) {
         tables.GetTableBase(
             rules::TableId::CountryStats)[44 * k + rules::CountryTable25Record::kTroopsLost] =
             static_cast<std::uint8_t>(c.losses[k]);
+    }
+    for (const auto& [k, altitudeClass, count] : c.lossesByClass) {
+        tables.GetTableBase(
+            rules::TableId::CountryStats)[44 * k + rules::CountryTable25Record::kTroopsLost +
+                                          altitudeClass - 1] = static_cast<std::uint8_t>(count);
     }
     rules::ScenarioHeaderCursor header(tables);
     header.SetDay(5);
@@ -207,6 +214,17 @@ const JudgeCase kCases[] = {
      .result = 1,
      .winners = 0b0010,
      .losers = 0b0101},
+    // Allies of a holder hold too, in country order: 1 through its ally 3, then 2 through 1.
+    {.name = "DayLimitAlliesOfACapitalHolderHoldItToo",
+     .state = {1, 1, 1, 1},
+     .participation = {P, P, P, P},
+     .alliance = {0, 0b1100, 0b0010, 0b0010},
+     .hq = 0b1111,
+     .dayLimitPassed = true,
+     .sites = {{0, 3}},
+     .result = 1,
+     .winners = 0b1110,
+     .losers = 0b0001},
     {.name = "DayLimitAllHoldCapitalsSitesDecide",
      .state = {1, 1, 0, 0},
      .participation = {P, P, X, X},
@@ -237,6 +255,28 @@ const JudgeCase kCases[] = {
      .dayLimitPassed = true,
      .sites = {{2, 0}, {4, 1}},
      .losses = {3, 1, 0, 0},
+     .result = 1,
+     .winners = 0b0010,
+     .losers = 0b0001},
+    // Every altitude class counts: country 0 lost one ship and one aircraft, country 1 three
+    // ground troops.
+    {.name = "LossesOfEveryAltitudeClassCount",
+     .state = {1, 1, 0, 0},
+     .participation = {P, P, X, X},
+     .alliance = {0, 0, 0, 0},
+     .hq = 0b0011,
+     .dayLimitPassed = true,
+     .lossesByClass = {{0, 1, 1}, {0, 5, 1}, {1, 3, 3}},
+     .result = 1,
+     .winners = 0b0001,
+     .losers = 0b0010},
+    {.name = "LossesOfTheLastClassAloneDecide",
+     .state = {1, 1, 0, 0},
+     .participation = {P, P, X, X},
+     .alliance = {0, 0, 0, 0},
+     .hq = 0b0011,
+     .dayLimitPassed = true,
+     .lossesByClass = {{0, 5, 2}, {1, 4, 1}},
      .result = 1,
      .winners = 0b0010,
      .losers = 0b0001},

@@ -4,10 +4,12 @@
 #include <memory>
 #include <tuple>
 
+#include "rules/context/RuleHelpers.h"
 #include "rules/records/CountryTable25Record.h"
 #include "rules/records/ForceCursor.h"
 #include "rules/records/MapRecords.h"
 #include "rules/troops/Carriers.h"
+#include "simulation/OrderExecution.h"
 #include "simulation/Production.h"
 #include "simulation/SiteUpkeep.h"
 #include "simulation/tests/StepFixture.h"
@@ -169,6 +171,51 @@ TEST_F(ProductionTest, TakenHexIsProducedOnAsSoonAsItIsFree) {
     EXPECT_EQ(Tick(), 1);
 }
 
+// Who stands on the requested hex decides whether it is asked to make room: only the
+// country's own troop that idles there; an enemy, or an own troop busy with an order, stays.
+struct BlockerCase {
+    const char* name;
+    std::uint8_t country;
+    bool busy;
+    bool givesWay;
+};
+
+class GiveWayTest : public ProductionTest, public ::testing::WithParamInterface<BlockerCase> {};
+
+TEST_P(GiveWayTest, AnOwnIdleTroopStepsAsideForTheRequest) {
+    const BlockerCase& c = GetParam();
+    Build();
+    const std::uint16_t blocker = map.AddTroop(c.country, 5, 5, {kInfantry});
+    Ready();
+    if (c.busy) Order(blocker, Hex(5, 12), rules::kOrderMove, 0);
+    ClearJournal();
+    EXPECT_EQ(Tick(), 0) << "the hex is taken in this step";
+    bool ordered = false;
+    for (const CommandView& v : Journal()) {
+        if (v.opcode != kCmdTroopOrder || v.U16(TroopOrderRecord::kTroop) != blocker) continue;
+        ordered = true;
+        const std::uint16_t to = v.U16(TroopOrderRecord::kDestination);
+        EXPECT_EQ(rules::PackedHexDistance(Hex(5, 5), to), 1) << "a neighbouring hex";
+    }
+    EXPECT_EQ(ordered, c.givesWay);
+    if (!c.givesWay) return;
+
+    // It walks off, and the requested troop appears in the first step after.
+    int produced = 0;
+    for (int step = 0; step < 10 && !produced; ++step) {
+        ExecuteTroopOrder(Step(), blocker);
+        produced = Tick();
+    }
+    EXPECT_EQ(produced, 1);
+    EXPECT_NE(HexTroop(5, 5), blocker);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blockers, GiveWayTest,
+                         ::testing::Values(BlockerCase{"OwnIdle", 0, false, true},
+                                           BlockerCase{"OwnBusy", 0, true, false},
+                                           BlockerCase{"Enemy", 1, false, false}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
 TEST_F(ProductionTest, CellsAroundTheCapital) {
     Build();
     const std::uint16_t airport = map.AddSite(4, 0, 8, 5);  // within 5: a cell
@@ -284,6 +331,52 @@ TEST_F(ProductionTest, RoundRequestsReusableTroopsForComputerCountries) {
     EXPECT_EQ(live.GetStateFlags() & 0x2000, 0x2000);
     EXPECT_EQ(live.GetHexValue(), journal.back().U16(ForceTroopRecord::kHex));
 }
+
+// Where the round places flying troops: at an airport within reach of the capital; a helicopter
+// without one at the capital itself, an aeroplane nowhere.
+struct AirCase {
+    const char* name;
+    int unit;
+    bool airport;
+    std::uint16_t hex;  // 0xFFFF: no request
+};
+
+class AirPlacementTest : public ProductionTest, public ::testing::WithParamInterface<AirCase> {};
+
+TEST_P(AirPlacementTest, FlyingTroopsNeedAnAirportOrAHelicopterTakesTheCapital) {
+    const AirCase& c = GetParam();
+    rules::ScenarioHeaderCursor header(tables);
+    header.SetOptionWord(rules::kOptionProductionInGame);
+    header.SetDeployLimit(40);
+    map.AddSite(0, 1, 12, 12);
+    const std::uint16_t airport = c.airport ? map.AddSite(4, 1, 15, 12) : 0xFFFF;
+    const std::uint16_t t = map.AddForceTroop(1, {c.unit});
+    rules::ForceCursor force(tables);
+    force.SelectSlot(1);
+    force.SelectTroop(t);
+    force.SetStateFlags(static_cast<std::uint16_t>(force.GetStateFlags() | 0x8000));
+    Country(1, rules::TableId::Country)[rules::CountryRecord::kParticipation] = 1;
+    Ready();
+    // An airport serves only while it is supplied (here without the roads that would do it).
+    if (airport != 0xFFFF) Site(airport)[rules::SiteRecord::kSupplied] = 1;
+    auto shadow = Shadow();
+    RunProductionRound(Step(), *shadow);
+    const std::vector<CommandView> journal = Journal();
+    if (c.hex == 0xFFFF) {
+        EXPECT_TRUE(journal.empty());
+        return;
+    }
+    ASSERT_FALSE(journal.empty());
+    for (const CommandView& v : journal) EXPECT_EQ(v.U16(ForceTroopRecord::kHex), c.hex);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, AirPlacementTest,
+    ::testing::Values(AirCase{"HelicopterAtTheAirport", kGunship, true, Hex(15, 12)},
+                      AirCase{"HelicopterWithoutAirportAtTheCapital", kGunship, false, Hex(12, 12)},
+                      AirCase{"AeroplaneAtTheAirport", kBomber, true, Hex(15, 12)},
+                      AirCase{"AeroplaneWithoutAirportNowhere", kBomber, false, 0xFFFF}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // A corps of boats without a port and one infantry platoon: whatever the draw, the round's pick
 // falls to the platoon, the only troop with a free cell, and it is requested once.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "mapview/MapEditorContext.h"
@@ -68,18 +69,23 @@ class EditorDocument : public EditorFixture {
         ui::AppendMenu(edit, ui::MF_STRING, kCmdUndo, "Undo");
         ui::AppendMenu(edit, ui::MF_STRING, kCmdRedo, "Redo");
         ui::AppendMenu(bar, ui::MF_POPUP, ui::MenuToParam(edit), "Edit");
-        frame = ui::CreateWindowEx(0, "EditorTestFrame", "ZV6", ui::WS_OVERLAPPEDWINDOW | ui::WS_CLIPCHILDREN | ui::WS_VISIBLE,
-                                   0, 0, 1024, 768, {}, static_cast<intptr_t>(ui::MenuToParam(bar)), nullptr, nullptr);
+        frame = ui::CreateWindowEx(0, "EditorTestFrame", "ZV6",
+                                   ui::WS_OVERLAPPEDWINDOW | ui::WS_CLIPCHILDREN | ui::WS_VISIBLE,
+                                   0, 0, 1024, 768, {}, static_cast<intptr_t>(ui::MenuToParam(bar)),
+                                   nullptr, nullptr);
         ui::ClientCreateStruct ccs{};
         ui::Rect fc{};
         ui::GetClientRect(frame, &fc);
-        gClient = ui::CreateWindowEx(0, ui::kMdiClientClass, "", ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_CLIPCHILDREN, 0, 0,
+        gClient = ui::CreateWindowEx(0, ui::kMdiClientClass, "",
+                                     ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_CLIPCHILDREN, 0, 0,
                                      fc.Width(), fc.Height(), frame, 6000, nullptr, &ccs);
         SetWindowOfKind(WindowKind::FrameWnd, frame);
         SetWindowOfKind(WindowKind::MdiWnd, gClient);
         // The editor paints in its own map window.
         EditorFrameHooks hooks;
-        hooks.createMapWindow = [](ui::Hwnd client) { return mapview::CreateSelMapEditWindow(nullptr, client); };
+        hooks.createMapWindow = [](ui::Hwnd client) {
+            return mapview::CreateSelMapEditWindow(nullptr, client);
+        };
         SetEditorFrameHooks(hooks);
     }
     void TearDown() override {
@@ -90,12 +96,15 @@ class EditorDocument : public EditorFixture {
         EditorFixture::TearDown();
     }
     bool MenuEnabled(int id) {
-        return !(ui::GetMenuState(ui::GetMenu(frame), static_cast<uint32_t>(id), ui::MF_BYCOMMAND) & ui::MF_GRAYED);
+        return !(ui::GetMenuState(ui::GetMenu(frame), static_cast<uint32_t>(id), ui::MF_BYCOMMAND) &
+                 ui::MF_GRAYED);
     }
     ui::Hwnd Map() { return GetWindowOfKind(WindowKind::MapWnd); }
     // Runs a frame command that opens a modal dialog; `act` runs once the dialog is up.
     void Modal(int command, std::function<void(ui::Hwnd)> act) {
-        RunModal([&] { ui::SendMessage(frame, ui::WM_COMMAND, static_cast<ui::WParam>(command), 0); }, std::move(act));
+        RunModal(
+            [&] { ui::SendMessage(frame, ui::WM_COMMAND, static_cast<ui::WParam>(command), 0); },
+            std::move(act));
     }
     // Types a path into an open file dialog and presses Enter.
     void ChooseFile(ui::Hwnd dlg, const std::string& path) {
@@ -137,7 +146,8 @@ TEST_F(EditorDocument, NewEditSaveReopenGivesTheSameFile) {
     EXPECT_EQ(hexes.GetLandKind(), 5) << "a new map is all sea";
     PaintAt(200, 200);
     int painted = 0;
-    for (int h = 0; h < rules::kHexCount; ++h) painted += hexes.Select(h) && hexes.GetLandKind() == 0;
+    for (int h = 0; h < rules::kHexCount; ++h)
+        painted += hexes.Select(h) && hexes.GetLandKind() == 0;
     EXPECT_EQ(painted, 1);
     EXPECT_TRUE(MenuEnabled(kCmdUndo));
     rules::ScenarioHeaderCursor(tables).SetTitle(core::Utf8ToSjis("新しい島"));
@@ -155,7 +165,8 @@ TEST_F(EditorDocument, NewEditSaveReopenGivesTheSameFile) {
     EXPECT_STREQ(GetSelectedFilePath(), "");
     EXPECT_NE(MapImage(tables), image);
 
-    RunModal([&] { EXPECT_EQ(OpenMapDocumentFromFile(frame), 1); }, [&](ui::Hwnd dlg) { ChooseFile(dlg, path); });
+    RunModal([&] { EXPECT_EQ(OpenMapDocumentFromFile(frame), 1); },
+             [&](ui::Hwnd dlg) { ChooseFile(dlg, path); });
     ASSERT_TRUE(Map());
     EXPECT_EQ(MapImage(tables), image);
     // Overwrite asks, then writes the same bytes again.
@@ -183,7 +194,10 @@ TEST_F(EditorDocument, UndoAndRedoAcrossEveryEditingCommand) {
                  t.ClickItem(dlg, ui::IDOK);
              });
          }},
-        {"delete the map's troops", [](EditorDocument& t) { ui::SendMessage(t.frame, ui::WM_COMMAND, kCmdDeleteMapTroops, 0); }},
+        {"delete the map's troops",
+         [](EditorDocument& t) {
+             ui::SendMessage(t.frame, ui::WM_COMMAND, kCmdDeleteMapTroops, 0);
+         }},
     };
     // The fixture map (troops, sites, countries) shown for editing.
     ASSERT_EQ(OpenMapDocument(frame, 0), 1);
@@ -236,8 +250,16 @@ TEST_F(EditorDocument, DeletingTheMapsTroopsLeavesNoneOnAnyHex) {
             n += t.Select(i) && t.GetRecord()->IsUsed();
         return n;
     };
+    // Troops on the map's corners and last row too, where a short loop would stop.
+    {
+        rules::GameContext ctx(tables);
+        for (auto [x, y] : {std::pair{0, 0}, {63, 0}, {0, 63}, {63, 63}, {31, 63}}) {
+            ASSERT_TRUE(ctx.SelectHexInfoXY(x, y));
+            ctx.SetHexTroopIndex(static_cast<std::uint16_t>(x + y));
+        }
+    }
     const int before = hexesWithTroops();
-    ASSERT_GT(before, 0);
+    ASSERT_GT(before, 4);
     ASSERT_GT(troopsInUse(), 0);
     answer = ui::IDNO;
     ui::SendMessage(frame, ui::WM_COMMAND, kCmdDeleteMapTroops, 0);
@@ -310,7 +332,8 @@ TEST_F(EditorDocument, FailedOverwriteSaysSoAndKeepsTheFile) {
     const std::string path = dir + "/MAP00001.ddm";
     std::ofstream(path) << "old";
     SetFileSelection(path);
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     answer = ui::IDYES;
     ui::SendMessage(frame, ui::WM_COMMAND, kCmdOverwriteMap, 0);
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
@@ -332,14 +355,14 @@ TEST_F(EditorDocument, FailedOverwriteSaysSoAndKeepsTheFile) {
     EXPECT_EQ(FileBytes(taken + "/keep"), (std::vector<std::uint8_t>{'k', 'e', 'p', 't'}));
     EXPECT_STREQ(GetSelectedFilePath(), taken.c_str()) << "the current file stays";
     int entries = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) entries += e.path().filename() != "";
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        entries += e.path().filename() != "";
     EXPECT_EQ(entries, 2) << "no temporary file is left beside the target";
     EXPECT_TRUE(Map());
     // Overwrite without a current file is save-as; a cancelled dialog keeps the selection empty.
     ClearFileSelection();
-    Modal(kCmdOverwriteMap, [](ui::Hwnd dlg) {
-        ui::SendMessage(dlg, ui::WM_COMMAND, ui::IDCANCEL, 0);
-    });
+    Modal(kCmdOverwriteMap,
+          [](ui::Hwnd dlg) { ui::SendMessage(dlg, ui::WM_COMMAND, ui::IDCANCEL, 0); });
     EXPECT_STREQ(GetSelectedFilePath(), "");
 }
 
@@ -353,7 +376,9 @@ TEST_F(EditorDocument, ImportClosesTheChangedDocumentFirst) {
     file[256 + 18] = 1;
     for (int i = 0; i < 4096; ++i) file[512 + i] = 1;  // plain land
     const std::string path = settingsFolder.Path() + "/map0001.qz4";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
 
     answer = ui::IDCANCEL;  // keep the changed map
     EXPECT_EQ(OpenImportedMap(frame, path), 0);
