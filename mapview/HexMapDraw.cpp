@@ -275,7 +275,8 @@ void HexMapView::RedrawView(int onlyMarked) {
     FillGrey(clientW - 2 * hexW_, 0, bufferW_ + 4, bufferH_);
     int x = OriginCol(), y = OriginRow(), w = visibleCols_, h = visibleRows_;
     // An origin off the map leaves more than the border strips without hexes.
-    if (x < 0 || y < 0 || x + w > rules::kMapSize || y + h > rules::kMapSize) FillGrey(0, 0, bufferW_ + 1, bufferH_ + 1);
+    if (x < 0 || y < 0 || x + w > rules::kMapSize || y + h > rules::kMapSize)
+        FillGrey(0, 0, bufferW_ + 1, bufferH_ + 1);
     if (x > 0) {
         --x;
         w += 2;

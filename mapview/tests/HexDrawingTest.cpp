@@ -391,7 +391,8 @@ TEST_F(HexDrawing, NeutralSitesTakeTheirOwnTilesOnTheLineDisplays) {
     ASSERT_EQ(sites.GetOwner(), rules::kNeutralCountry);
     fw::Dib sheet("LineBig.bmp");
     ASSERT_TRUE(sheet.HasBits());
-    // The tile's colours differ between the neutral column and yellow's: else no test tells them apart.
+    // The tile's colours differ between the neutral column and yellow's: else no test tells them
+    // apart.
     auto tileHash = [&](int col) {
         fw::Dib cell(32, 32, MapPalette().Get());
         fw::HvDIBitBltOpaque(&cell, 0, 0, 32, 32, &sheet, 32 * col, 32);
@@ -416,7 +417,8 @@ TEST_F(HexDrawing, NeutralSitesTakeTheirOwnTilesOnTheLineDisplays) {
             fw::HvDIBitBlt(&cell, 0, 0, 32, 32, &sheet, 32 * (6 * owner + kTown), 32, 0);
             return testing::PixelHash(cell);
         };
-        const std::uint64_t neutralTile = expected(rules::kNeutralCountry), yellowTile = expected(3);
+        const std::uint64_t neutralTile = expected(rules::kNeutralCountry),
+                            yellowTile = expected(3);
         ASSERT_TRUE(g.SelectHexInfoXY(kX, kY));
         g.SetHexSiteIndex(site);
         sites.Select(site);
