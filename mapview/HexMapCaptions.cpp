@@ -240,15 +240,15 @@ void HexMapView::DrawCaptionOverlay() {
     // A spectator has no country: nothing to index by.
     if (p > 3 || !g.Countries().Select(p) || g.Countries().GetState() == sim::kCountryFallen) return;
     if (!back_ || !EnsureCaptions() || !captions_->HasBits()) return;
-    std::int16_t o[2] = {static_cast<std::int16_t>(originX_), static_cast<std::int16_t>(originY_)};
-    HexToPixel(o);
+    int ox = 0, oy = 0;
+    OriginPixel(&ox, &oy);
     auto& t = g.Troops();
     for (std::uint16_t troop = 0; troop < rules::kTroopTableLimit; ++troop) {
         if (!SelectTroop(troop) || !TroopIsShown(t) || !t.TestFlag4000()) continue;
         const std::uint16_t hex = t.GetHexValue();
         const int hx = hex & 0xFF, hy = hex >> 8;
-        if (hx < originX_ || hx > originX_ + visibleCols_ - 1 || hy < originY_ ||
-            hy > originY_ + visibleRows_ - 1)
+        if (hx < OriginCol() || hx > OriginCol() + visibleCols_ - 1 || hy < OriginRow() ||
+            hy > OriginRow() + visibleRows_ - 1)
             continue;
         if (!g.SelectHexInfoXY(hx, hy)) continue;
         std::int16_t px[2] = {static_cast<std::int16_t>(hx), static_cast<std::int16_t>(hy)};
@@ -265,8 +265,8 @@ void HexMapView::DrawCaptionOverlay() {
             else continue;
         }
         if (colour < 0 || colour > 4) continue;
-        const int cx = hexW_ / 2 + px[0] - o[0];
-        const int cy = hexH_ / 2 + px[1] - o[1];
+        const int cx = hexW_ / 2 + px[0] - ox;
+        const int cy = hexH_ / 2 + px[1] - oy;
         int w = 0, h = 0;
         const int nameLength = static_cast<int>(std::strlen(t.GetName()));
         switch (captionMode_) {

@@ -254,7 +254,7 @@ int HexMapView::DrawHexRect(int x, int y, int w, int h, int onlyMarked) {
 }
 
 void HexMapView::DrawVisibleHexes(int onlyMarked) {
-    int x = originX_, y = originY_, w = visibleCols_ + 1, h = visibleRows_ + 1;
+    int x = OriginCol(), y = OriginRow(), w = visibleCols_ + 1, h = visibleRows_ + 1;
     if (x > 0) {
         --x;
         w += 2;
@@ -273,7 +273,10 @@ void HexMapView::RedrawView(int onlyMarked) {
     FillGrey(0, 0, 2 * hexW_, bufferH_);
     FillGrey(0, clientH - 2 * hexH_, bufferW_, bufferH_ + 4);
     FillGrey(clientW - 2 * hexW_, 0, bufferW_ + 4, bufferH_);
-    int x = originX_, y = originY_, w = visibleCols_, h = visibleRows_;
+    int x = OriginCol(), y = OriginRow(), w = visibleCols_, h = visibleRows_;
+    // An origin off the map leaves more than the border strips without hexes.
+    if (x < 0 || y < 0 || x + w > rules::kMapSize || y + h > rules::kMapSize)
+        FillGrey(0, 0, bufferW_ + 1, bufferH_ + 1);
     if (x > 0) {
         --x;
         w += 2;
@@ -345,17 +348,20 @@ void HexMapView::DrawTroopLayer(int bx, int by, std::uint16_t troop, bool fogTil
     }
 }
 
-bool HexMapView::HexPlace(std::uint32_t hex, int* bx, int* by) {
-    std::int16_t o[2] = {static_cast<std::int16_t>(originX_), static_cast<std::int16_t>(originY_)};
+void HexMapView::OriginPixel(int* ox, int* oy) const {
+    // Signed: a view rectangle set from outside may start left of or above the map.
+    const int col = OriginCol(), row = OriginRow();
+    *ox = col * hexW_ + ((row & 1) ? hexW_ / 2 : 0);
+    *oy = row * (hexH_ - overlap_);
+}
+
+bool HexMapView::HexPlace(std::uint32_t hex, int* bx, int* by) const {
     std::int16_t p[2] = {Lo16(hex), Hi16(hex)};
     if (HexToPixel(p) == 0x00FF00FF) return false;
-    if (HexToPixel(o) == 0x00FF00FF) {
-        // An origin off the map (a view rectangle set from outside): measure from its pixel.
-        o[0] = static_cast<std::int16_t>(originX_ * hexW_ + ((originY_ & 1) ? hexW_ / 2 : 0));
-        o[1] = static_cast<std::int16_t>(originY_ * (hexH_ - overlap_));
-    }
-    *bx = p[0] - o[0];
-    *by = p[1] - o[1];
+    int ox = 0, oy = 0;
+    OriginPixel(&ox, &oy);
+    *bx = p[0] - ox;
+    *by = p[1] - oy;
     return true;
 }
 
@@ -422,10 +428,9 @@ void HexMapView::DrawSiteLayer(int bx, int by) {
         else if (c < 3) Blit(hs, 6 * c + k, 1, bx, by);
     } else if (displayKind_ == kDisplayGreen) {
         Blit(greenSheet_.get(), kGreenSiteColumns[k], 1, bx, by);
-    } else if (c < 4) {
+    } else if (c <= 4) {
+        // The line sheet's site row holds the four countries and then the neutral sites.
         Blit(lineSheet_.get(), 6 * c + k, 1, bx, by);
-    } else {
-        Blit(lineSheet_.get(), 18 + k, 1, bx, by);
     }
 }
 
@@ -502,8 +507,8 @@ int HexMapView::DrawHex(std::uint32_t hex, int onlyMarked) {
 
 int HexMapView::DrawHexFrame(std::uint32_t hex, int frame, int variant) {
     const int x = Lo16(hex), y = Hi16(hex);
-    if (!(originX_ <= x && x <= originX_ + visibleCols_ - 3 && originY_ <= y &&
-          y <= originY_ + visibleRows_ - 3))
+    if (!(OriginCol() <= x && x <= OriginCol() + visibleCols_ - 3 && OriginRow() <= y &&
+          y <= OriginRow() + visibleRows_ - 3))
         return 0;
     if (x < 0 || x >= rules::kMapSize || y < 0 || y >= rules::kMapSize || zoom_ == 0 || !back_) return 0;
     int bx = 0, by = 0;
@@ -528,20 +533,16 @@ int HexMapView::DrawHexFrame(std::uint32_t hex, int frame, int variant) {
 }
 
 int HexMapView::DrawFogTile(std::uint32_t hex) {
-    std::int16_t o[2] = {static_cast<std::int16_t>(originX_), static_cast<std::int16_t>(originY_)};
-    std::int16_t p[2] = {Lo16(hex), Hi16(hex)};
-    if (HexToPixel(p) == 0x00FF00FF) return 0;
-    HexToPixel(o);
-    Blit(hexSheet_.get(), 12, 2, p[0] - o[0], p[1] - o[1]);
+    int bx = 0, by = 0;
+    if (!HexPlace(hex, &bx, &by)) return 0;
+    Blit(hexSheet_.get(), 12, 2, bx, by);
     return 1;
 }
 
 int HexMapView::DrawWaypointMarker(std::uint32_t hex) {
-    std::int16_t o[2] = {static_cast<std::int16_t>(originX_), static_cast<std::int16_t>(originY_)};
-    std::int16_t p[2] = {Lo16(hex), Hi16(hex)};
-    if (HexToPixel(p) == 0x00FF00FF) return 0;
-    HexToPixel(o);
-    Blit(hexSheet_.get(), 18, 1, p[0] - o[0], p[1] - o[1]);
+    int bx = 0, by = 0;
+    if (!HexPlace(hex, &bx, &by)) return 0;
+    Blit(hexSheet_.get(), 18, 1, bx, by);
     return 1;
 }
 

@@ -101,6 +101,15 @@ class HexMapView {
     std::uint32_t PixelToMapHex(std::int16_t pt[2]) const;
     std::uint32_t PixelToMapHex(std::uint32_t point) const;
 
+    // The origin as signed values: a view rectangle set from outside (the low 16 bits of its
+    // numbers) may start left of or above the map.
+    int OriginCol() const { return static_cast<std::int16_t>(originX_); }
+    int OriginRow() const { return static_cast<std::int16_t>(originY_); }
+    // The pixel of the origin hex relative to map origin 0,0; for an origin off the map too.
+    void OriginPixel(int* ox, int* oy) const;
+    // A hex's top-left corner in the back buffer, which is the window's client area; false when
+    // the hex is off the map.
+    bool HexPlace(std::uint32_t hex, int* bx, int* by) const;
     std::uint32_t GetOrigin() const { return Pack32(originX_, originY_); }
     void SetOrigin(std::uint32_t origin);
     void GetVisibleSize(int& cols, int& rows) const {
@@ -240,8 +249,6 @@ class HexMapView {
     // The country colour (0-4) the local player sees a troop in, or -1 when it is not shown.
     int TroopColourCountry(std::uint16_t troop, bool useFog);
     void DrawTroopLayer(int bx, int by, std::uint16_t troop, bool fogTile);
-    // A hex's place in the back buffer; false when the hex is off the map.
-    bool HexPlace(std::uint32_t hex, int* bx, int* by);
     // The layers of one hex, drawn for the hex information selected in the context.
     void DrawTerrainLayer(int bx, int by);
     void DrawSiteLayer(int bx, int by);

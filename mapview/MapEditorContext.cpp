@@ -1,5 +1,8 @@
 #include "mapview/MapEditorContext.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "mapview/MapWorld.h"
 #include "rules/records/MapRecords.h"
 
@@ -38,6 +41,29 @@ int MapEditorContext::PaintAtPoint(std::uint32_t point) {
     World().Host().NotifyCampInfoWindow();
     World().Host().NotifySiteListWindow();
     return 1;
+}
+
+int MapEditorContext::PaintAlong(std::uint32_t from, std::uint32_t to) {
+    const int x0 = Lo16(from), y0 = Hi16(from), x1 = Lo16(to), y1 = Hi16(to);
+    // One pixel at a time: no hex the line crosses is stepped over.
+    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    std::uint32_t last = 0xFFFFFFFFu;
+    int painted = 0;
+    for (int i = 1; i < steps; ++i) {
+        const std::uint32_t point = Pack32(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+        if (GetEdgeZone(point) != kEdgeZoneInside) continue;
+        const std::uint32_t hex = PixelToMapHex(point);
+        if (hex == last) continue;
+        last = hex;
+        const int x = Lo16(hex), y = Hi16(hex);
+        if (x < 0 || x >= rules::kMapSize || y < 0 || y >= rules::kMapSize) continue;
+        if (PaintHex(hex)) ++painted;
+    }
+    if (painted > 0) {
+        World().Host().NotifyCampInfoWindow();
+        World().Host().NotifySiteListWindow();
+    }
+    return painted;
 }
 
 int MapEditorContext::PaintHex(std::uint32_t hex) {

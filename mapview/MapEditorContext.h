@@ -23,6 +23,10 @@ class MapEditorContext : public MapViewContext {
     int SetupView(ui::Hwnd window, std::uint32_t origin, int width, int height, int zoom);
     // point: client pixel packed 32. 1 when handled (painted or scrolled), 0 off the map.
     int PaintAtPoint(std::uint32_t point);
+    // The hexes on the straight line between two client pixels, both ends left out (the
+    // window paints those as presses), points in the edge bands skipped: the hexes a fast drag
+    // passes between two mouse moves. The number of hexes painted.
+    int PaintAlong(std::uint32_t from, std::uint32_t to);
     // hex packed 32. 1 when painted or already land kind 0; 0 when the hex does not select.
     int PaintHex(std::uint32_t hex);
     int PickAtPoint(std::uint32_t point, int mode);

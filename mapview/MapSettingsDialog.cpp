@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/ProcessState.h"
+#include "framework/gui/WindowUtilities.h"
 #include "mapview/MapWorld.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Dialog.h"
@@ -276,6 +277,7 @@ class CorpsListDialog final : public ui::DialogBase<CorpsListDialog, CorpsListRe
             ui::SendDlgItemMessage(Handle(), kIdCorpsList, ui::LB_ADDSTRING, 0, reinterpret_cast<ui::LParam>(e.label.c_str()));
         for (std::size_t i = 0; i < entries_.size(); ++i)
             if (entries_[i].number == current) ui::SendDlgItemMessage(Handle(), kIdCorpsList, ui::LB_SETCURSEL, i, 0);
+        fw::CenterWindowOnOwner(Handle());
         return true;
     }
     void OnCommand(int id, int code, ui::Hwnd) override {
@@ -515,6 +517,8 @@ class MapSettingsDialog final : public ui::DialogBase<MapSettingsDialog, MapWorl
             ShowAllianceRow(i);
             EnableCountryControls(dlg, i, ui::IsDlgButtonChecked(dlg, kIdParticipation + i) != 0);
         }
+        // Over the middle of the editor, not in its corner over the tool bar.
+        fw::CenterWindowOnOwner(dlg);
         return true;
     }
     void OnClose() override { End(1); }
@@ -595,6 +599,7 @@ class ComputerPlayerDialog final : public ui::DialogBase<ComputerPlayerDialog, C
         for (int n = 0; n < 10; ++n)
             FillCombo(dlg, kIdOrder + n, kOrderEntries, 6,
                       bytes.orders[n] < 6 ? bytes.orders[n] : -1);
+        fw::CenterWindowOnOwner(dlg);
         return true;
     }
     void OnCommand(int id, int, ui::Hwnd) override {

@@ -92,6 +92,7 @@ class SelMapEditWindow final : public ui::WindowBase<SelMapEditWindow, MapWorld>
     ui::LResult On(msg::SetViewRect, const std::int32_t* in) {
         if (doc_ == nullptr) return 0;
         if (in == nullptr) return 1;
+        HideUnitContents();
         doc_->SetViewRect(in);
         Redraw();
         return 1;
@@ -138,6 +139,9 @@ class SelMapEditWindow final : public ui::WindowBase<SelMapEditWindow, MapWorld>
         const ui::Hwnd h = Handle();
         shell::SetWindowOfKind(WindowKind::MapWnd, h);
         doc->SetCountryFilter(kEditorCountryFilter);
+        // The terrain by day, whatever time the map's clock starts its game at (a new map's is
+        // midnight): the editor shows the land, not an hour of the game.
+        doc->SetCachedDaytime(1);
         ui::Rect desk{};
         ui::GetClientRect(ui::GetDesktopWindow(), &desk);
         doc->SetupView(h, 0, std::max(0, desk.Width() - 200), desk.Height(), kEditorZoom);
@@ -190,6 +194,7 @@ class SelMapEditWindow final : public ui::WindowBase<SelMapEditWindow, MapWorld>
     }
     void OnSize(uint32_t, ui::Size client) override {
         if (doc_ != nullptr) {
+            HideUnitContents();
             doc_->Resize(Handle(), client.cx, client.cy);
             TellHqWindow();
         }
@@ -198,6 +203,7 @@ class SelMapEditWindow final : public ui::WindowBase<SelMapEditWindow, MapWorld>
     void OnScroll(uint32_t msg, ui::WParam w) {
         const int code = ui::LoWord(w);
         const int thumb = code == static_cast<int>(ui::SB_THUMBPOSITION) ? ui::HiWord(w) : -1;
+        HideUnitContents();
         if (msg == ui::WM_HSCROLL) doc_->OnHScroll(code, thumb);
         else doc_->OnVScroll(code, thumb);
         TellHqWindow();
@@ -218,6 +224,7 @@ class SelMapEditWindow final : public ui::WindowBase<SelMapEditWindow, MapWorld>
             return;
         }
         Press(keys, Pack32(at.x, at.y), true);
+        StrokeAt(keys, at);
     }
     void OnLButtonUp(ui::Point at, std::uint32_t keys) override {
         if (doc_ == nullptr) {
@@ -225,6 +232,7 @@ class SelMapEditWindow final : public ui::WindowBase<SelMapEditWindow, MapWorld>
             return;
         }
         const std::uint32_t point = Pack32(at.x, at.y);
+        stroke_.reset();
         if (keys & ui::MK_CONTROL) {
             doc_->HandleMapButtonUp(point, 0);
         } else {
@@ -269,13 +277,35 @@ class SelMapEditWindow final : public ui::WindowBase<SelMapEditWindow, MapWorld>
             return;
         }
         const std::function<void()>& changeHook = Context().editorChangeHook;
-        if (strokeStart && changeHook && doc_->GetEdgeZone(point) == kEdgeZoneInside) changeHook();
+        const bool inside = doc_->GetEdgeZone(point) == kEdgeZoneInside;
+        if (strokeStart && changeHook && inside) changeHook();
+        if (!inside) HideUnitContents();  // a press in an edge band scrolls
         doc_->PaintAtPoint(point);
         TellHqWindow();
         Redraw();
     }
+    // Where the pen's stroke last was, and the view's origin then: the next move paints the
+    // hexes in between while the view stays put.
+    struct StrokePoint {
+        ui::Point at;
+        std::uint32_t origin;
+    };
+    void StrokeAt(std::uint32_t keys, ui::Point at) {
+        if (keys & ui::MK_CONTROL) stroke_.reset();
+        else stroke_ = StrokePoint{at, doc_->GetOrigin()};
+    }
+    std::optional<StrokePoint> stroke_;
+
     // The answer of a display command; nothing for one the window does not know.
     std::optional<int> RunCommand(int id);
+
+    // The unit contents window paints no background of its own: it goes before the map under
+    // it changes or it moves, so that the map is painted where it stood and where it will
+    // stand. It comes back with the next move of the pointer over a troop.
+    void HideUnitContents() {
+        const ui::Hwnd contents = shell::GetWindowOfKind(WindowKind::UnitContent);
+        if (contents && ui::IsWindowVisible(contents)) ui::ShowWindow(contents, ui::SW_HIDE);
+    }
 
     // The HQ window hears of the visible rectangle.
     void TellHqWindow() {
@@ -329,11 +359,17 @@ void SelMapEditWindow::OnMouseMove(ui::Point at, std::uint32_t keys) {
     const std::uint32_t hex = doc_->PixelToMapHex(point);
     Context().Host().SetCursorHex(hex);
     if (const ui::Hwnd contents = shell::GetWindowOfKind(WindowKind::UnitContent)) {
-        std::int16_t corner[2] = {static_cast<std::int16_t>(Lo16(hex)),
-                                  static_cast<std::int16_t>(Hi16(hex))};
-        doc_->HexToPixel(corner);
-        ui::Point screen{corner[0], corner[1]};
+        // The hex's corner where the view shows it; off the map the window hides itself.
+        ui::Point screen{at.x, at.y};
+        int cx = 0, cy = 0;
+        if (doc_->HexPlace(hex, &cx, &cy)) screen = {cx, cy};
         ui::ClientToScreen(h, &screen);
+        ui::Rect shown{};
+        if (ui::IsWindowVisible(contents) && ui::GetWindowRect(contents, &shown) &&
+            (shown.left != screen.x || shown.top != screen.y)) {
+            HideUnitContents();
+            ui::UpdateWindow(h);
+        }
         msg::UnitContentsShow::Send(contents, screen);
     }
     if (keys & ui::MK_RBUTTON) {
@@ -343,7 +379,11 @@ void SelMapEditWindow::OnMouseMove(ui::Point at, std::uint32_t keys) {
         return;
     }
     if (keys & ui::MK_LBUTTON) {
+        // Mouse moves come far apart in a fast drag: the hexes between them are passed too.
+        if (stroke_ && stroke_->origin == doc_->GetOrigin())
+            doc_->PaintAlong(Pack32(stroke_->at.x, stroke_->at.y), point);
         Press(keys, point, false);
+        StrokeAt(keys, at);
         Answer(0);
         return;
     }

@@ -1,5 +1,6 @@
 #include "framework/gui/WindowUtilities.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "framework/gui/GdiHelpers.h"
@@ -46,6 +47,19 @@ void CenterWindowInParent(ui::Hwnd parent, ui::Hwnd child, int width, int height
     if (!ui::GetClientRect(parent, &client)) return;
     ui::SetWindowPos(child, ui::HWND_TOP, CentreIn(client.Width(), width),
                      CentreIn(client.Height(), height), width, height, flags);
+}
+
+void CenterWindowOnOwner(ui::Hwnd window) {
+    ui::Rect self{};
+    if (!ui::GetWindowRect(window, &self)) return;
+    const int screenW = ui::GetSystemMetrics(ui::SM_CXSCREEN);
+    const int screenH = ui::GetSystemMetrics(ui::SM_CYSCREEN);
+    ui::Rect area{0, 0, screenW, screenH};
+    const ui::Hwnd owner = ui::GetParent(window);
+    if (owner && ui::IsWindowVisible(owner) && !ui::IsIconic(owner)) ui::GetWindowRect(owner, &area);
+    const int x = std::clamp(area.left + (area.Width() - self.Width()) / 2, 0, std::max(0, screenW - self.Width()));
+    const int y = std::clamp(area.top + (area.Height() - self.Height()) / 2, 0, std::max(0, screenH - self.Height()));
+    ui::SetWindowPos(window, ui::Hwnd{}, x, y, 0, 0, ui::SWP_NOSIZE | ui::SWP_NOZORDER | ui::SWP_NOACTIVATE);
 }
 
 void PaintWindowFromBitmap(ui::Hwnd window, Dib* bitmap) {

@@ -23,6 +23,9 @@ void PlaceDialogButtons(ui::Hwnd dialog, int width, int height);
 // of SetWindowPos.
 void CenterWindowOnScreen(ui::Hwnd window, int width, int height, uint32_t flags);
 void CenterWindowInParent(ui::Hwnd parent, ui::Hwnd child, int width, int height, uint32_t flags);
+// Centres a pop-up (a dialog) over its owner's window at its own size, on the screen when it has
+// no visible owner, and keeps it on the screen.
+void CenterWindowOnOwner(ui::Hwnd window);
 
 // The WM_PAINT handler of a window whose picture is a Dib: copies the Dib's pixels under the
 // update rectangle to the same place in the window. A null Dib paints nothing.

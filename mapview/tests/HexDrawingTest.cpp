@@ -65,10 +65,10 @@ const GoldenCase kGolden[] = {
     {"map_z2", 2, 0, 0, 0, 0, false, 0x85aef7d9ef7d1384ull},
     {"map_z1", 1, 0, 0, 0, 0, false, 0xaa692e000139bb2dull},
     {"map_z0", 0, 0, 0, 0, 0, false, 0xe4b2707809f60134ull},
-    {"white_z2", 2, 1, 0, 0, 0, false, 0x74cc94f13500c98full},
-    {"board_z2", 2, 2, 0, 0, 0, false, 0x67727faa0c9f1411ull},
+    {"white_z2", 2, 1, 0, 0, 0, false, 0x570d5451aa2bf4e2ull},
+    {"board_z2", 2, 2, 0, 0, 0, false, 0x677772e8861fe2f4ull},
     {"green_z2", 2, 3, 0, 0, 0, false, 0x68844215f9cd457cull},
-    {"white_z1_frame", 1, 1, 1, 0, 0, false, 0x7fb2e298a4cac1f5ull},
+    {"white_z1_frame", 1, 1, 1, 0, 0, false, 0x33070d71b418ca94ull},
     {"map_z2_frame_supply", 2, 0, 1, 1, 0, false, 0xcf1a79ec74970283ull},
     {"map_z2_fog_player0", 2, 0, 0, 0, 0, true, 0x17d2c1d3fe53cf1full},
     {"map_z2_fog_spectator", 2, 0, 0, 0, 6, true, 0xada7d397c28f8755ull},
@@ -382,6 +382,63 @@ TEST_F(HexDrawing, CaptionsSayTheArrivalAndTheMembers) {
                              {20, 64, "鉄牙"},
                              {68, 64, " 2機 耐 25"}},
                             20));
+}
+
+// On the white map and the board, a site is the line sheet's site row at column 6 x owner +
+// kind: the neutral town at (15, 12) takes the tile after the four countries' (column 24 + 3),
+// not yellow's (column 18 + 3), and draws differently from the same town under yellow.
+TEST_F(HexDrawing, NeutralSitesTakeTheirOwnTilesOnTheLineDisplays) {
+    constexpr int kX = 15, kY = 12, kTown = 3;
+    rules::GameContext ctx(tables, MapContextEnv());
+    ASSERT_TRUE(ctx.SelectHexInfoXY(kX, kY));
+    const std::uint16_t site = ctx.GetHexSiteIndex();
+    rules::SiteCursor sites(tables);
+    ASSERT_TRUE(sites.Select(site));
+    ASSERT_EQ(sites.GetKind(), kTown);
+    ASSERT_EQ(sites.GetOwner(), rules::kNeutralCountry);
+    fw::Dib sheet("LineBig.bmp");
+    ASSERT_TRUE(sheet.HasBits());
+    // The tile's colours differ between the neutral column and yellow's: else no test tells them
+    // apart.
+    auto tileHash = [&](int col) {
+        fw::Dib cell(32, 32, MapPalette().Get());
+        fw::HvDIBitBltOpaque(&cell, 0, 0, 32, 32, &sheet, 32 * col, 32);
+        return testing::PixelHash(cell);
+    };
+    ASSERT_NE(tileHash(6 * 4 + kTown), tileHash(6 * 3 + kTown));
+
+    for (int kind : {int(kDisplayWhite), int(kDisplayBoard)}) {
+        SCOPED_TRACE(kind);
+        auto view = MakeView(2, kind);
+        std::int16_t p[2] = {kX, kY};
+        view->HexToPixel(p);
+        const std::uint32_t hex = Pack32(kX, kY);
+        // The hex without its site, then the expected tile over it, colour 0 left out.
+        rules::GameContext& g = view->Context();
+        ASSERT_TRUE(g.SelectHexInfoXY(kX, kY));
+        g.SetHexSiteIndex(rules::kNoSiteIndex);
+        view->DrawHex(hex, 0);
+        auto expected = [&](int owner) {
+            fw::Dib cell(32, 32, MapPalette().Get());
+            fw::HvDIBitBltOpaque(&cell, 0, 0, 32, 32, view->BackBuffer(), p[0], p[1]);
+            fw::HvDIBitBlt(&cell, 0, 0, 32, 32, &sheet, 32 * (6 * owner + kTown), 32, 0);
+            return testing::PixelHash(cell);
+        };
+        const std::uint64_t neutralTile = expected(rules::kNeutralCountry),
+                            yellowTile = expected(3);
+        ASSERT_TRUE(g.SelectHexInfoXY(kX, kY));
+        g.SetHexSiteIndex(site);
+        sites.Select(site);
+        view->DrawHex(hex, 0);
+        const std::uint64_t neutral = HexHash(*view, kX, kY);
+        sites.SetOwner(3);
+        view->DrawHex(hex, 0);
+        const std::uint64_t yellow = HexHash(*view, kX, kY);
+        sites.SetOwner(rules::kNeutralCountry);
+        EXPECT_EQ(neutral, neutralTile) << "the neutral town is the tile after the countries'";
+        EXPECT_EQ(yellow, yellowTile);
+        EXPECT_NE(neutral, yellow) << "a neutral town looks like yellow's";
+    }
 }
 
 // A route line takes the rows of the part already travelled up to the troop's hex and the rows

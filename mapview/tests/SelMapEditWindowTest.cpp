@@ -144,6 +144,162 @@ TEST_F(EditorWindow, DragPaintsEveryHexPassedAndEdgesScroll) {
     SetEditorChangeHook({});
 }
 
+// A fast drag: the mouse moves arrive far apart, yet every hex the pointer passed is painted,
+// along a row and down a column.
+TEST_F(EditorWindow, AFastDragPaintsTheHexesBetweenTheMoves) {
+    shell::PutHexSizeKind(2);
+    const ui::Hwnd h = CreateSelMapEditWindow(nullptr, gClient);
+    ASSERT_TRUE(h);
+    ui::ShowWindow(h, ui::SW_SHOWNORMAL);
+    Pump();
+    rules::HexCursor hexes(tables);
+    for (int y = 2; y <= 16; ++y)
+        for (int x = 1; x <= 16; ++x) {
+            hexes.SelectXY(rules::MakeHexPosition(x, y));
+            hexes.SetLandKind(5);
+        }
+    // Client pixels: a row's hexes are 32 pixels apart; x = 32c + 24 lies in column c on every
+    // row, also in the bands where rows overlap.
+    auto at = [&](int x, int y) {
+        ui::Point p{x, y};
+        ui::ClientToScreen(h, &p);
+        return p;
+    };
+    auto stroke = [&](std::vector<ui::Point> points) {
+        screen->MouseMove(points.front().x, points.front().y);
+        screen->MouseDown(points.front().x, points.front().y);
+        for (std::size_t i = 1; i < points.size(); ++i) screen->MouseMove(points[i].x, points[i].y);
+        screen->MouseUp(points.back().x, points.back().y);
+        Pump();
+    };
+    // Row 4 (y pixels 96-127) from column 2 to column 14 in three moves 128 pixels apart.
+    stroke({at(2 * 32 + 8, 4 * 24 + 16), at(6 * 32 + 8, 4 * 24 + 16), at(10 * 32 + 8, 4 * 24 + 16),
+            at(14 * 32 + 8, 4 * 24 + 16)});
+    for (int x = 2; x <= 14; ++x) EXPECT_EQ(LandKind(x, 4), 0) << "row 4, column " << x;
+    EXPECT_EQ(LandKind(15, 4), 5);
+    EXPECT_EQ(LandKind(8, 3), 5) << "the row above is not passed";
+    EXPECT_EQ(LandKind(8, 5), 5) << "nor the one below";
+    // Column 12 from row 6 to row 15 in two moves.
+    stroke({at(12 * 32 + 24, 6 * 24 + 16), at(12 * 32 + 24, 11 * 24 + 16), at(12 * 32 + 24, 15 * 24 + 16)});
+    for (int y = 6; y <= 15; ++y) EXPECT_EQ(LandKind(12, y), 0) << "column 12, row " << y;
+    EXPECT_EQ(LandKind(11, 10), 5);
+    EXPECT_EQ(LandKind(13, 10), 5);
+    EXPECT_EQ(LandKind(12, 16), 5);
+    Shot("mapedit_fast_drag");
+}
+
+// The unit contents window is told the screen corner of the hex under the pointer as the view
+// shows it: at a scrolled origin, and at an origin off the map that the HQ window's view
+// rectangle may set; off the map it is told to hide.
+// The stand-in goes where it is told as the real one does, without a background and without
+// repainting what it leaves; it counts the times it was still showing somewhere else then.
+std::vector<ui::Point> gContentsAt;
+int gContentsMovedWhileShown = 0;
+ui::LResult ContentsProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
+    if (msg == WM_SHOW_UNIT_CONTENTS) {
+        const ui::Point p{ui::GetXLParam(l), ui::GetYLParam(l)};
+        ui::Rect r{};
+        ui::GetWindowRect(h, &r);
+        if (ui::IsWindowVisible(h) && (r.left != p.x || r.top != p.y)) ++gContentsMovedWhileShown;
+        gContentsAt.push_back(p);
+        ui::SetWindowPos(h, {}, p.x, p.y, 2, 2, ui::SWP_NOZORDER | ui::SWP_NOREDRAW | ui::SWP_NOACTIVATE);
+        ui::ShowWindow(h, ui::SW_SHOWNA);
+        return 0;
+    }
+    return ui::DefWindowProc(h, msg, w, l);
+}
+
+TEST_F(EditorWindow, TheContentsWindowGoesToTheHexUnderThePointerWhereverTheViewStarts) {
+    shell::PutHexSizeKind(2);
+    const ui::Hwnd h = CreateSelMapEditWindow(nullptr, gClient);
+    ASSERT_TRUE(h);
+    ui::ShowWindow(h, ui::SW_SHOWNORMAL);
+    Pump();
+    ui::WindowClass c;
+    c.name = "EditorContentsStandIn";
+    c.proc = ContentsProc;
+    ui::WindowClass existing;
+    if (!ui::GetClassInfo(c.name.c_str(), &existing)) ui::RegisterClass(c);
+    const ui::Hwnd contents =
+        ui::CreateWindowEx(0, c.name.c_str(), "", ui::WS_POPUP, 0, 0, 10, 10, frame, 0, nullptr, nullptr);
+    shell::SetWindowOfKind(shell::WindowKind::UnitContent, contents);
+    MapEditorContext* doc = GetEditorDocument(h);
+    ui::Rect client{};
+    ui::GetClientRect(h, &client);
+    gContentsMovedWhileShown = 0;
+
+    struct Case {
+        const char* what;
+        bool scrollByInput;  // else the HQ window's view rectangle
+        int ox, oy;          // the origin
+        int hx, hy;          // the hex under the pointer; -1 off the map
+    } const cases[] = {
+        {"at the start", false, 0, 0, 5, 5},
+        {"scrolled right and down", true, 0, 0, 14, 9},
+        {"left of and above the map", false, -2, -4, 1, 2},
+        {"right of the map", false, 60, 10, -1, -1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::int32_t rect[4] = {k.ox, k.oy, 20, 20};
+        if (k.scrollByInput) {
+            rect[0] = 0;
+            rect[1] = 0;
+        }
+        ui::SendMessage(h, WM_SET_VIEW_RECT, 0, reinterpret_cast<ui::LParam>(rect));
+        EXPECT_FALSE(ui::IsWindowVisible(contents)) << "it went with the view it stood over";
+        if (k.scrollByInput) {
+            // Shown over the map, it goes when the view scrolls under it.
+            ui::ShowWindow(contents, ui::SW_SHOWNA);
+            // Presses in the right and bottom bands scroll a column and two rows at a time.
+            ui::Point right{client.right - 3, client.bottom / 2}, bottom{client.right / 2, client.bottom - 3};
+            ui::ClientToScreen(h, &right);
+            ui::ClientToScreen(h, &bottom);
+            for (int i = 0; i < 5; ++i) screen->Click(right.x, right.y);
+            for (int i = 0; i < 2; ++i) screen->Click(bottom.x, bottom.y);
+            Pump();
+            ASSERT_EQ(doc->GetOrigin(), Pack32(5, 4));
+            EXPECT_FALSE(ui::IsWindowVisible(contents)) << "left over a patch of the map before the scroll";
+        }
+        const int ox = Lo16(doc->GetOrigin()), oy = Hi16(doc->GetOrigin());
+        // The hex's corner in the client area, from the geometry of 32 x 32 hexes that overlap
+        // by 8 rows, odd rows half a hex to the right.
+        auto corner = [&](int x, int y) {
+            return ui::Point{32 * x + ((y & 1) ? 16 : 0) - (32 * ox + ((oy & 1) ? 16 : 0)), 24 * (y - oy)};
+        };
+        const int px = k.hx >= 0 ? k.hx : 70, py = k.hy >= 0 ? k.hy : 12;
+        const ui::Point cell = corner(px, py);
+        // First over the hex to the left, so that the window moves while it is shown.
+        ui::Point before{cell.x - 20, cell.y + 14};
+        ui::ClientToScreen(h, &before);
+        screen->MouseMove(before.x, before.y);
+        Pump();
+        ASSERT_TRUE(ui::IsWindowVisible(contents));
+        ui::Point pointer{cell.x + 12, cell.y + 14};
+        ASSERT_TRUE(pointer.x > 16 && pointer.x < client.right - 16 && pointer.y > 16 && pointer.y < client.bottom - 16)
+            << "the pointer goes inside the map window, off its edge bands";
+        ui::ClientToScreen(h, &pointer);
+        gContentsAt.clear();
+        screen->MouseMove(pointer.x, pointer.y);
+        Pump();
+        ASSERT_EQ(gContentsAt.size(), 1u);
+        EXPECT_EQ(gContentsMovedWhileShown, 0) << "moved without the map painted where it stood";
+        const std::uint32_t cursorHex = host.cursorHex;
+        if (k.hx < 0) {
+            const int cx = Lo16(cursorHex);
+            EXPECT_TRUE(cx < 0 || cx >= 64) << "the pointer is off the map: the window hides itself";
+            continue;
+        }
+        EXPECT_EQ(cursorHex, Pack32(k.hx, k.hy));
+        ui::Point expected = cell;
+        ui::ClientToScreen(h, &expected);
+        EXPECT_EQ(gContentsAt[0].x, expected.x);
+        EXPECT_EQ(gContentsAt[0].y, expected.y);
+    }
+    shell::SetWindowOfKind(shell::WindowKind::UnitContent, {});
+    ui::DestroyWindow(contents);
+}
+
 // The edge bands show their arrow cursors; inside the map, and outside the window, the cursor
 // the window had before comes back.
 TEST_F(EditorWindow, EdgeCursorsGiveWayToTheWindowsOwnCursor) {

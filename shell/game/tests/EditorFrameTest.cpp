@@ -3,6 +3,7 @@
 // again and saved byte for byte the same; the map check with its findings, the map settings
 // round trip, the area information window, the question before a changed map goes.
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/Dib.h"
+#include "mapview/HexMapView.h"
 #include "mapview/MapAreaInfoWindow.h"
 #include "mapview/MapCheckDialog.h"
 #include "mapview/MapEditorContext.h"
@@ -295,6 +298,122 @@ TEST(EditorFrame, NewEditUndoSaveCloseReopenThroughTheMenus) {
         EXPECT_EQ(FileBytes(saved), first) << "saved, opened and saved again: the same file";
         EXPECT_EQ(opened, first);
 
+        ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
+    });
+}
+
+// On a large screen the map settings dialog opens over the middle of the editor, not in its
+// corner over the tool bar, and the computer-player dialog of its 詳細 over the middle of it.
+TEST(EditorFrame, TheSettingsDialogsOpenOverTheMiddleOfTheirOwnerOnALargeScreen) {
+    EditorRun run;
+    run.screenWidth = 1920;
+    run.screenHeight = 1080;
+    run.Run([&](ui::Hwnd frame) {
+        run.MenuKeys('F', 'N');
+        ASSERT_TRUE(run.PumpUntil([&] { return bool(run.Map()); }, 10));
+        auto middle = [](ui::Hwnd h) {
+            ui::Rect r{};
+            ui::GetWindowRect(h, &r);
+            return ui::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        };
+        auto expectCentredOn = [&](ui::Hwnd dlg, ui::Hwnd owner) {
+            const ui::Point d = middle(dlg), o = middle(owner);
+            EXPECT_LE(std::abs(d.x - o.x), 1) << d.x << " " << o.x;
+            EXPECT_LE(std::abs(d.y - o.y), 1) << d.y << " " << o.y;
+        };
+        const ui::Hwnd client = GetWindowOfKind(WindowKind::MdiWnd);
+        ASSERT_TRUE(client);
+        ui::Rect clientRect{};
+        ui::GetWindowRect(client, &clientRect);
+        bool detailsShown = false;
+        run.Modal('E', 'S', [&](ui::Hwnd dlg) {
+            EXPECT_EQ(core::SjisToUtf8(ui::GetWindowText(dlg)), "マップ設定");
+            expectCentredOn(dlg, frame);
+            ui::Rect r{};
+            ui::GetWindowRect(dlg, &r);
+            EXPECT_GT(r.top, clientRect.top) << "over the tool bar";
+            run.Shot("zv6_editor_settings_1920");
+            // Blue takes part; its 詳細 opens the computer player's dialog.
+            if (!ui::IsDlgButtonChecked(dlg, mapview::kIdParticipation)) run.ClickItem(dlg, mapview::kIdParticipation);
+            EditorRun::Then([&, dlg](ui::Hwnd details) {
+                detailsShown = details != dlg;
+                expectCentredOn(details, dlg);
+                run.Shot("zv6_editor_computer_player_1920");
+                EditorRun::Then([&, dlg](ui::Hwnd) { run.ClickItem(dlg, ui::IDCANCEL); });
+                run.ClickItem(details, ui::IDCANCEL);
+            });
+            run.ClickItem(dlg, mapview::kIdDetails);
+        });
+        EXPECT_TRUE(detailsShown);
+        ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
+    });
+}
+
+// The editor shows the terrain by day whatever the map's clock says: a new map (clock 0:00)
+// and an opened map whose game starts before dawn (海峡の攻防, at 5:00) draw a bare hex as the
+// day sheet's tile of its land kind.
+TEST(EditorFrame, NewAndOpenedMapsAreDrawnByDay) {
+    EditorRun run;
+    run.Run([&](ui::Hwnd frame) {
+        // The sheets of 32-pixel hexes, with and without outlines.
+        fw::Dib day("hexBig.bmp"), night("hexBign.bmp"), dayFramed("hexBigf.bmp"), nightFramed("hexBignf.bmp");
+        for (fw::Dib* sheet : {&day, &night, &dayFramed, &nightFramed}) ASSERT_TRUE(sheet->HasBits());
+        // The 32 x 32 pixels from (x, y) of a picture.
+        auto cell = [](fw::Dib& from, int x, int y) {
+            std::vector<std::uint8_t> pixels;
+            for (int row = 0; row < 32; ++row) {
+                const std::uint8_t* p = from.GetPixelAddress(x, y + row);
+                pixels.insert(pixels.end(), p, p + 32);
+            }
+            return pixels;
+        };
+        // A hex in view with nothing over its terrain: no road, river, shore, site, troop or tint.
+        auto checkBareHex = [&](const char* what) {
+            SCOPED_TRACE(what);
+            mapview::MapEditorContext* doc = mapview::GetEditorDocument(run.Map());
+            ASSERT_NE(doc, nullptr);
+            ASSERT_EQ(doc->GetDisplayKind(), mapview::kDisplayMap);
+            fw::Dib& daySheet = doc->GetHexFrame() ? dayFramed : day;
+            fw::Dib& nightSheet = doc->GetHexFrame() ? nightFramed : night;
+            int cols = 0, rows = 0;
+            doc->GetVisibleSize(cols, rows);
+            rules::GameContext& g = doc->Context();
+            for (int y = 2; y < rows - 2; ++y) {
+                for (int x = 2; x < cols - 2; ++x) {
+                    if (!g.SelectHexInfoXY(x, y)) continue;
+                    auto& hex = g.Hexes();
+                    const int land = hex.GetLandKind();
+                    if (land >= 21 || hex.GetRoad() != rules::kNoRoad || hex.GetRiver() != rules::kNoRiver ||
+                        hex.GetMarkBits() != 0 || hex.GetCountry() != 6 || g.GetHexSiteIndex() != rules::kNoSiteIndex ||
+                        g.GetHexTroopIndex() != rules::kNoTroopIndex || g.GetHexMarks() != 0)
+                        continue;
+                    const auto dayTile = cell(daySheet, 32 * land, 0);
+                    ASSERT_NE(dayTile, cell(nightSheet, 32 * land, 0)) << "the sheets tell day from night";
+                    int bx = 0, by = 0;
+                    ASSERT_TRUE(doc->HexPlace(mapview::Pack32(x, y), &bx, &by));
+                    // The tile's own pixels above the band the next row's hexes cover (colour 0 is
+                    // left out: the neighbours show there).
+                    const auto drawn = cell(*doc->BackBuffer(), bx, by);
+                    int differing = 0;
+                    for (std::size_t i = 0; i < 24 * 32; ++i) differing += dayTile[i] != 0 && drawn[i] != dayTile[i];
+                    EXPECT_EQ(differing, 0) << "hex " << x << "," << y << " of land kind " << land;
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no bare hex in view";
+        };
+        run.MenuKeys('F', 'N');
+        ASSERT_TRUE(run.PumpUntil([&] { return bool(run.Map()); }, 10));
+        ASSERT_EQ(rules::ScenarioHeaderCursor(run.Tables()).GetDaytime(), 0) << "a new map's clock is at midnight";
+        checkBareHex("a new map");
+        run.Modal('F', 'O', [&](ui::Hwnd dlg) {
+            run.ClickRow(dlg, "MAP00002.ddm");
+            run.ClickItem(dlg, ui::IDOK);
+        });
+        ASSERT_TRUE(run.Map());
+        ASSERT_EQ(rules::ScenarioHeaderCursor(run.Tables()).GetDaytime(), 0) << "the map's game starts at night";
+        checkBareHex("an opened map");
+        run.Shot("zv6_editor_opened_by_day");
         ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
     });
 }

@@ -45,7 +45,7 @@ class ProgramRun {
         options.instanceName = "zv6-test-" + std::to_string(::getpid());
         options.music = false;
         options.makeBackend = [this](std::string*) -> std::unique_ptr<ui::Backend> {
-            auto b = std::make_unique<ui::HeadlessBackend>(1024, 768);
+            auto b = std::make_unique<ui::HeadlessBackend>(screenWidth, screenHeight);
             screen = b.get();
             return b;
         };
@@ -105,6 +105,8 @@ class ProgramRun {
     }
 
     rules::testing::TempFolder dir;
+    // The memory screen's size, read when the program starts.
+    int screenWidth = 1024, screenHeight = 768;
     GameProgramOptions options;
     ui::HeadlessBackend* screen = nullptr;
     std::vector<std::string> steps;
