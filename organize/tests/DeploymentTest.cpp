@@ -478,7 +478,8 @@ TEST_F(NetworkDeploymentTest, APlayerWithoutWarFundsDeploysItsHeadquartersAndThe
         EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(d, kIdGameStart)));
         EXPECT_EQ(ShownBudget(d), Budget(0, 0, Limit()));
         const int rows = Rows(d);
-        ASSERT_NE(PlaceRow(d, HeadquartersRow()), rules::kNoHex) << "the headquarters stays off the map";
+        ASSERT_NE(PlaceRow(d, HeadquartersRow()), rules::kNoHex)
+            << "the headquarters stays off the map";
         const int owed = Funds();
         EXPECT_LT(owed, 0) << "the headquarters has a price";
         ExpectBooks(d, owed, 1, rows - 1);

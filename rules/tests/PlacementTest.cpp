@@ -75,6 +75,14 @@ class PlacementTest : public BattleTest {
         return RecoverTroopAtHex(ctx, workspace, MakeHexPosition(x, y));
     }
     std::uint64_t Hash() { return tables.HashLiveTables(); }
+    // No troop on the map and none in the working force.
+    void ClearMapAndForce() {
+        TroopCursor(tables).ResetAllTroops();
+        ForceCursor force(tables);
+        force.SelectSlot(5);
+        force.ClearForce();
+        GameContext(tables).RebuildHexOccupancy();
+    }
 
     ForceWorkspace* workspace = nullptr;
 };
@@ -127,11 +135,7 @@ TEST_F(PlacementTest, RefusalsChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TroopCursor(tables).ResetAllTroops();
-        ForceCursor force(tables);
-        force.SelectSlot(5);
-        force.ClearForce();
-        GameContext(tables).RebuildHexOccupancy();
+        ClearMapAndForce();
         ScenarioHeaderCursor(tables).SetDeployLimit(40);
         SetFunds(0, 10000);
         events = FightEvents();
@@ -190,11 +194,7 @@ TEST_F(PlacementTest, ThePlayersHeadquartersIsPlacedWhateverTheFunds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TroopCursor(tables).ResetAllTroops();
-        ForceCursor force(tables);
-        force.SelectSlot(5);
-        force.ClearForce();
-        GameContext(tables).RebuildHexOccupancy();
+        ClearMapAndForce();
         SetFunds(0, c.funds);
         GetCountryStats(tables, 0)->SetTotal(0);
         const std::uint16_t n = AddForceTroop(c.units);

@@ -113,7 +113,7 @@ struct Args {
     bool waitKill = false;  // after a few hours of play it waits to be killed
     bool watch = false;     // this one is a spectator
     bool fromSave = false;  // a first game saved, then a second one from the save
-    bool demoFirst = false; // the title's recorded battle is watched before the first game
+    bool demoFirst = false;  // the title's recorded battle is watched before the first game
 };
 
 // The saved game of --from-save, in the host's SAVE folder.
@@ -320,9 +320,8 @@ void WriteNews() {
     if (records.size() == gNewsSeen) return;
     for (; gNewsSeen < records.size(); ++gNewsSeen) {
         const rules::NewsRecord& r = records[gNewsSeen];
-        Line("news " + std::to_string(gNewsSeen) + " kind=" + std::to_string(r.Kind()) +
-             " first=" + std::to_string(r.FirstTroop()) + " second=" +
-             std::to_string(r.SecondTroop()));
+        Line("news " + std::to_string(gNewsSeen) + " kind=" + std::to_string(r.Kind()) + " first=" +
+             std::to_string(r.FirstTroop()) + " second=" + std::to_string(r.SecondTroop()));
     }
     const char* panel = panels::GetMessagePanelText();
     Line("panel " + (panel ? core::SjisToUtf8(panel) : std::string()));
@@ -439,7 +438,9 @@ void OrderByMouse(const MoveChoice& m) {
 // it has brought its player some news and ended with Escape: "demo news=N panel=TEXT". It runs
 // in a modal loop of its own, where a timer watches it.
 std::atomic<bool> gDemoSeen{false};
-bool DemoUp() { return static_cast<bool>(shell::GetWindowOfKind(shell::WindowKind::MapWnd)); }
+bool DemoUp() {
+    return static_cast<bool>(shell::GetWindowOfKind(shell::WindowKind::MapWnd));
+}
 void WatchTheRecordedBattle() {
     gDemoSeen = false;
     gWatchingDemo = true;

@@ -1,13 +1,13 @@
 // A network game played end to end by three processes of the program on loopback: a host and two
 // clients (zv_net_participant), each the whole program on a memory screen of its own size driven
-// by mouse and keys. They set the game up through the pages, chat, deploy, play with an order each at the
-// fastest speed and write their tables' hash at every new game day. One client is then killed;
-// the host and the other client play on to the day limit, see the end, return to the title and
-// quit. Their hashes agree day by day, and the killed client's agree as far as it got. Before
+// by mouse and keys. They set the game up through the pages, chat, deploy, play with an order each
+// at the fastest speed and write their tables' hash at every new game day. One client is then
+// killed; the host and the other client play on to the day limit, see the end, return to the title
+// and quit. Their hashes agree day by day, and the killed client's agree as far as it got. Before
 // the game each watched the title's recorded battle, whose news must not carry over into it.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -88,7 +88,8 @@ std::string WrongNews(const std::vector<std::string>& lines, int& fights) {
     int kind = -1, first = 0, second = 0;
     for (const std::string& l : lines) {
         int n = 0;
-        if (std::sscanf(l.c_str(), "news %d kind=%d first=%d second=%d", &n, &kind, &first, &second) == 4)
+        if (std::sscanf(l.c_str(), "news %d kind=%d first=%d second=%d", &n, &kind, &first,
+                        &second) == 4)
             continue;
         if (l.rfind("panel ", 0) != 0 || (kind != 3 && kind != 4)) continue;
         ++fights;
@@ -98,7 +99,8 @@ std::string WrongNews(const std::vector<std::string>& lines, int& fights) {
         const std::string lead = country(kind == 3 ? first : second);
         const std::string other = country(kind == 3 ? second : first);
         const bool seen = said.find("未確認部隊") == std::string::npos;
-        if (said.rfind(lead, 0) != 0 || (seen && said.find(other, lead.size()) == std::string::npos))
+        if (said.rfind(lead, 0) != 0 ||
+            (seen && said.find(other, lead.size()) == std::string::npos))
             wrong += l + ": expected " + lead + " ... " + (seen ? other : "未確認部隊") + "\n";
     }
     return wrong;
@@ -184,8 +186,10 @@ class NetworkGame : public ::testing::Test {
         p.err = dir / (shots + ".err");
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 2, p.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        EXPECT_EQ(::posix_spawn(&p.pid, ZV_NET_PARTICIPANT, &files, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_addopen(&files, 2, p.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        EXPECT_EQ(::posix_spawn(&p.pid, ZV_NET_PARTICIPANT, &files, nullptr, argv.data(), environ),
+                  0);
         posix_spawn_file_actions_destroy(&files);
         people.push_back(p);
         return people.back();
@@ -248,14 +252,15 @@ TEST_F(NetworkGame, ThreeProcessesPlayAGameOneClientIsKilledAndTheOthersPlayToTh
     // Every think-end that reached the host was one it was owed.
     EXPECT_EQ(host.Logged("think-end"), std::vector<std::string>{}) << Report();
     // The recorded battle's news stayed behind in the message panel and the news window, and the
-    // game's first line of news was its last sentence ("RED国の防空中隊は、YELLOW国の…" in a game of
-    // other countries). Every game begins with neither; and every participant's news names the
+    // game's first line of news was its last sentence ("RED国の防空中隊は、YELLOW国の…" in a game
+    // of other countries). Every game begins with neither; and every participant's news names the
     // countries the troops belong to.
     int fights = 0;
     for (const Process* p : {&host, &stays, &killed}) {
         const std::vector<std::string> lines = p->Lines();
         ASSERT_EQ(LinesStarting(lines, "demo news=").size(), 1u) << Report();
-        EXPECT_EQ(LinesStarting(lines, "news at start "), std::vector<std::string>{"news at start rows=0 panel="})
+        EXPECT_EQ(LinesStarting(lines, "news at start "),
+                  std::vector<std::string>{"news at start rows=0 panel="})
             << p->out.filename();
         EXPECT_EQ(WrongNews(lines, fights), "") << p->out.filename();
     }

@@ -232,14 +232,14 @@ bool DeployPlayerCorps(ui::Hwnd frame) {
 
 // The message panel keeps the last news sentence and the news window its records until told
 // otherwise: what the title's recorded battle or an earlier game of this run left there is no
-// news of the game that starts (a joiner read the recorded battle's "RED国の防空中隊は、YELLOW国の
-// 戦闘機隊を攻撃。" as its first news of a game between BLUE and RED). A single game's pages set the
-// news window themselves (a save brings its own log); a network game's news start empty.
+// news of the game that starts, whose first news line it was. A single game's pages set the news
+// window themselves (a save brings its own log); a network game's news start empty.
 void ForgetEarlierNews() {
     if (const ui::Hwnd panels = GetWindowOfKind(WindowKind::PanelManeger); panels)
         msg::PanelMessage::Send(panels, "");
     if (IsSinglePlayFlag(*World()->tables) != 0) return;
-    if (const ui::Hwnd news = GetWindowOfKind(WindowKind::NewsWnd); news) msg::NewsClear::Send(news);
+    if (const ui::Hwnd news = GetWindowOfKind(WindowKind::NewsWnd); news)
+        msg::NewsClear::Send(news);
 }
 
 // A network game begins once everybody holds every troop, deployed or saved alike: the host
