@@ -300,9 +300,9 @@ int SessionManager::SendAllTroopData() {
 
 int SessionManager::SendOwnTroopData() {
     if (hostFlag_) return 0;
-    if (!SendImageFromTables(kTransferOwnTroops)) return 0;
-    if (sim_) sim_->NotifyExecuteThinkEnd();
-    return 1;
+    // No think-end with it: the host counts one per journal it sent, and none has been sent
+    // before play begins, so it only ever logged one it did not owe.
+    return SendImageFromTables(kTransferOwnTroops) ? 1 : 0;
 }
 
 // ---- receive thread -------------------------------------------------------------------------

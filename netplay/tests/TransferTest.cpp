@@ -172,6 +172,9 @@ TEST(TransferTest, TheTroopExchangeAsksEachPlayerInTurnThenSendsEveryTroopToAll)
         EXPECT_EQ(rules::GetCountryStats(s.Client(c).tables, 2)->Total(), 302);
     }
     EXPECT_EQ(s.Client(2).manager->State(), kStateStarted);
+    // Sending its troops is no journal executed: a player owes the host no think-end for it.
+    for (const std::string& line : s.log)
+        EXPECT_EQ(line.find("think-end"), std::string::npos) << line;
 }
 
 TEST(TransferTest, TroopsOfAnotherCountryAreRefusedAndThePlayerIsAskedAgain) {

@@ -33,6 +33,7 @@ class DeploymentTest : public OrganizeTest {
     }
     void TearDown() override {
         services->map = nullptr;
+        fw::SetPlayerCountry(previousPlayer);
         OrganizeTest::TearDown();
     }
 
@@ -54,6 +55,8 @@ class DeploymentTest : public OrganizeTest {
         services->map = &mapWorld;
         world.tables = &t;
         world.playerCountry = country;
+        // The local player's country, as the game's start sets it (the map view places for it).
+        fw::SetPlayerCountry(country);
     }
 
     int Funds() {
@@ -198,6 +201,7 @@ class DeploymentTest : public OrganizeTest {
     std::uint8_t country = 0;
     int startFunds = 0;
     mapview::MapWorld mapWorld;
+    const int previousPlayer = fw::GetPlayerCountry();
 };
 
 TEST_F(DeploymentTest, TroopsArePlacedByClicksAndTakenBackWithTheirPrice) {
@@ -453,6 +457,90 @@ TEST_F(NetworkDeploymentTest, TheHostsGameStartWaitsForTheClientsArrangement) {
     });
     EXPECT_EQ(r, 1);
     EXPECT_EQ(host.manager->State(), net::kStateSettingsDone);
+}
+
+// War funds of 0, which page 9 accepts, locked the whole table: the player could place nothing,
+// not even its headquarters, so its ゲーム開始 only said "司令部が配置されていません" and the
+// host's never came up. The player deploys its headquarters all the same, by a click and by
+// 自動配置, owing its price; no other troop is lent for. The host then starts as with anybody.
+TEST_F(NetworkDeploymentTest, APlayerWithoutWarFundsDeploysItsHeadquartersAndTheTableGoesOn) {
+    net::testing::Endpoint& host = session->Host();
+    net::testing::Endpoint& client = session->Client(0);
+    Prepare(client.tables);
+    {
+        rules::CountryCursor countries(client.tables);
+        ASSERT_TRUE(countries.Select(country));
+        countries.SetFunds(0);
+    }
+    ConnectDeploymentToSession(world, client.manager.get());
+    world.singlePlay = 0;
+    const auto clientResult = Deploy([&](ui::Hwnd d) {
+        EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(d, kIdGameStart)));
+        EXPECT_EQ(ShownBudget(d), Budget(0, 0, Limit()));
+        const int rows = Rows(d);
+        ASSERT_NE(PlaceRow(d, HeadquartersRow()), rules::kNoHex)
+            << "the headquarters stays off the map";
+        const int owed = Funds();
+        EXPECT_LT(owed, 0) << "the headquarters has a price";
+        ExpectBooks(d, owed, 1, rows - 1);
+        // Nothing else is lent for: another troop stays in the list.
+        const int other = NonHeadquartersRow();
+        ASSERT_GE(other, 0);
+        const auto free = FreeOwnHexes(d);
+        for (std::size_t i = 0; i < free.size() && i < 8; ++i) {
+            ClickRow(d, other);
+            screen->AdvanceClock(600);
+            screen->Click(free[i].first.x, free[i].first.y);
+            Pump();
+        }
+        ExpectBooks(d, owed, 1, rows - 1);
+        // Taken back, it pays back exactly what it owed.
+        ClickButton(d, kIdRecoverAll);
+        ExpectBooks(d, 0, 0, rows);
+        // 自動配置 places the headquarters too, and the game may start.
+        ClickButton(d, kIdAutoDeploy);
+        EXPECT_EQ(PlayerHasHQOnMap(), 1);
+        ExpectBooks(d, owed, 1, rows - 1);
+        boxes.clear();
+        ClickButton(d, kIdGameStart);
+        EXPECT_TRUE(boxes.empty()) << "ゲーム開始 refused";
+    });
+    EXPECT_EQ(clientResult, 1);
+
+    // The host deploys with funds of its own; the client's arrangement brings its ゲーム開始 up.
+    Prepare(host.tables);
+    ConnectDeploymentToSession(world, host.manager.get());
+    world.singlePlay = 0;
+    const auto hostResult = Deploy([&](ui::Hwnd d) {
+        ui::Hwnd start = ui::GetDlgItem(d, kIdGameStart);
+        EXPECT_FALSE(ui::IsWindowEnabled(start));
+        ClickButton(d, kIdAutoDeploy);
+        EXPECT_EQ(client.manager->SendArrangeEnd(), 0);
+        EXPECT_TRUE(session->Until([&] { return ui::IsWindowEnabled(start); }));
+        ClickButton(d, kIdGameStart);
+    });
+    EXPECT_EQ(hostResult, 1);
+}
+
+// The same road in single play: funds of 0 still give a game.
+TEST_F(DeploymentTest, ASinglePlayerWithoutWarFundsDeploysItsHeadquarters) {
+    {
+        rules::CountryCursor countries(tables);
+        ASSERT_TRUE(countries.Select(country));
+        countries.SetFunds(0);
+    }
+    const auto r = Deploy([&](ui::Hwnd d) {
+        const int rows = Rows(d);
+        ClickButton(d, kIdAutoDeploy);
+        EXPECT_EQ(PlayerHasHQOnMap(), 1);
+        EXPECT_EQ(Deployed(), 1);
+        EXPECT_LT(Funds(), 0);
+        EXPECT_EQ(Rows(d), rows - 1);
+        boxes.clear();
+        ClickButton(d, kIdGameStart);
+        EXPECT_TRUE(boxes.empty()) << "ゲーム開始 refused";
+    });
+    EXPECT_EQ(r, 1);
 }
 
 TEST_F(NetworkDeploymentTest, AClientLeavingClosesTheHostsDialog) {

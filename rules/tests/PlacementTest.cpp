@@ -75,6 +75,14 @@ class PlacementTest : public BattleTest {
         return RecoverTroopAtHex(ctx, workspace, MakeHexPosition(x, y));
     }
     std::uint64_t Hash() { return tables.HashLiveTables(); }
+    // No troop on the map and none in the working force.
+    void ClearMapAndForce() {
+        TroopCursor(tables).ResetAllTroops();
+        ForceCursor force(tables);
+        force.SelectSlot(5);
+        force.ClearForce();
+        GameContext(tables).RebuildHexOccupancy();
+    }
 
     ForceWorkspace* workspace = nullptr;
 };
@@ -127,11 +135,7 @@ TEST_F(PlacementTest, RefusalsChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TroopCursor(tables).ResetAllTroops();
-        ForceCursor force(tables);
-        force.SelectSlot(5);
-        force.ClearForce();
-        GameContext(tables).RebuildHexOccupancy();
+        ClearMapAndForce();
         ScenarioHeaderCursor(tables).SetDeployLimit(40);
         SetFunds(0, 10000);
         events = FightEvents();
@@ -168,6 +172,50 @@ TEST_F(PlacementTest, RefusalsChangeNothing) {
     workspace = nullptr;
     const std::uint16_t hq = AddForceTroop({kHq});
     EXPECT_EQ(Place(1, hq, 5, 5), 1);
+}
+
+// Funds the set-up accepts, 0 included, never keep a player from the headquarters a game cannot
+// start without: the country goes into debt for it, and taking it back pays the debt exactly.
+// Any other troop still waits for funds, and the map editor (no player) lends nothing.
+TEST_F(PlacementTest, ThePlayersHeadquartersIsPlacedWhateverTheFunds) {
+    struct Case {
+        const char* name;
+        std::int32_t funds;
+        std::initializer_list<int> units;
+        std::uint8_t player;
+        int placed;
+    };
+    const Case cases[] = {
+        {"headquarters, no funds", 0, {kHq}, 0, 1},
+        {"headquarters with a tank, some funds", 450, {kHq, kTank}, 0, 1},
+        {"headquarters in the editor", 0, {kHq}, 6, 0},
+        {"headquarters of another country", 0, {kHq}, 1, 0},
+        {"rifles, no funds", 0, {kRifles}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearMapAndForce();
+        SetFunds(0, c.funds);
+        GetCountryStats(tables, 0)->SetTotal(0);
+        const std::uint16_t n = AddForceTroop(c.units);
+        std::int32_t price = 0;
+        for (int unit : c.units) price += unit == kHq ? 500 : unit == kTank ? 300 : 100;
+        const std::uint64_t before = Hash();
+        ASSERT_EQ(Place(0, n, 3, 3, c.player), c.placed);
+        if (c.placed == 0) {
+            EXPECT_EQ(Hash(), before);
+            continue;
+        }
+        EXPECT_EQ(Funds(0), c.funds - price);
+        EXPECT_EQ(GetCountryStats(tables, 0)->Total(), price);
+        EXPECT_EQ(HexTroop(3, 3), 0);
+        // With the headquarters on the map, nothing else is lent for.
+        const std::uint16_t rifles = AddForceTroop({kRifles});
+        EXPECT_EQ(Place(0, rifles, 4, 4, c.player), 0);
+        ASSERT_EQ(Recover(0), 1);
+        EXPECT_EQ(Funds(0), c.funds);
+        EXPECT_EQ(HexTroop(3, 3), kNoTroop);
+    }
 }
 
 TEST_F(PlacementTest, TheTerrainMustSuitTheTroop) {

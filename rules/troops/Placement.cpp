@@ -105,8 +105,15 @@ int PlaceUnitOnMap(GameContext& ctx, ForceWorkspace* workspace, std::uint8_t c, 
     if (troops.CountTroopsByAltitude(c, 0xFF) >= ctx.Header().GetDeployLimit()) return 0;
     if (!force.SelectTroop(n)) return 0;
     const std::int32_t price = SumMemberValueA(force);
-    if (!countries.Select(c) || countries.GetFunds() < price) return 0;
-    if (CountHqMembers(force) > 0 && CountryHasHeadquarters(troops, c)) {
+    const bool headquarters = CountHqMembers(force) > 0;
+    if (!countries.Select(c)) return 0;
+    // A game cannot start without the player's headquarters: whatever funds the set-up gave the
+    // country, 0 included, its player deploys it, and when the funds fall short the country owes
+    // the rest (taking it back pays it back exactly). The map editor, which has no player, does
+    // not lend.
+    const bool lends = headquarters && c == ctx.GetPlayerCountry();
+    if (countries.GetFunds() < price && !lends) return 0;
+    if (headquarters && CountryHasHeadquarters(troops, c)) {
         ctx.Events().PlacementMessage("司令部はすでに配置されています。", false);
         return 0;
     }

@@ -24,9 +24,11 @@ void FillDefaultTerrainMask(std::uint8_t mask[kMoveCostClasses]);
 // Places working-force troop n for country c (0-3) on the hex (x in the low 16 bits, y in the
 // high 16 bits) and charges c its price. On an empty hex the troop must be able to stand there;
 // on a hex with a troop of c that can carry it, the user is asked "搭載しますか" and Yes loads
-// it. Refuses (0, nothing changed) at c's deploy limit, when c's funds are below the price, for
-// a second headquarters of c ("司令部はすでに配置されています。"), when c's forty troop records
-// are used, and for a troop that cannot be carried ("この部隊は搭載できません"). 1 when placed.
+// it. Refuses (0, nothing changed) at c's deploy limit, when c's funds are below the price (not
+// for the headquarters troop of the local player's own country, which goes into debt for it: a
+// game cannot start without it), for a second headquarters of c ("司令部はすでに配置されて
+// います。"), when c's forty troop records are used, and for a troop that cannot be carried
+// ("この部隊は搭載できません"). 1 when placed.
 int PlaceUnitOnMap(GameContext& ctx, ForceWorkspace* workspace, std::uint8_t c, std::uint16_t n,
                    std::uint32_t hex);
 

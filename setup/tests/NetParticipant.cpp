@@ -10,6 +10,10 @@
 //   day=D hash=H          the live tables' hash when an executed journal began day D
 //   final minutes=M hash=H   the hash when the game ended
 //   news list=first|second   which list the news window shows once play began
+//   news N kind=K first=T second=T   a news record of the player's
+//   panel S               the message panel's sentence after a journal that brought news
+//   news at start rows=N panel=S   the news window's rows and the panel as the game begins
+//   demo news=N panel=S   what the title's recorded battle left (--demo-first 1)
 //   saved minutes=M       the host saved the game at this game time (--from-save)
 //   fail WHY              the script could not go on
 //
@@ -25,7 +29,7 @@
 //
 //   zv_net_participant --role host|client --name NAME --session NAME --port P --out FILE
 //                      [--shots PREFIX] [--players N] [--watchers N] [--watch 1] [--from-save 1]
-//                      [--wait-kill 1] [--screen WxH]
+//                      [--wait-kill 1] [--screen WxH] [--country N] [--demo-first 1]
 //   zv_net_participant --role replay --out FILE --save FILE --journal FILE --settings FILE
 
 #include <unistd.h>
@@ -57,6 +61,7 @@
 #include "organize/OrganizeDialog.h"
 #include "organize/OrganizeState.h"
 #include "panels/NewsWindows.h"
+#include "panels/PanelWindows.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Menu.h"
@@ -101,13 +106,14 @@ struct Args {
     std::string role, name, session, out, shots;
     std::string save, journal, settings;  // the replay's
     int port = 0;
-    int country = 0;        // which of the open countries of page 9 the host takes
+    int country = 0;        // which of the countries open to it on page 9 a player takes
     int players = 3;        // participants the host waits for on page 6
     int watchers = 0;       // how many of them are spectators
     int width = 1024, height = 768;  // the screen
     bool waitKill = false;  // after a few hours of play it waits to be killed
     bool watch = false;     // this one is a spectator
     bool fromSave = false;  // a first game saved, then a second one from the save
+    bool demoFirst = false;  // the title's recorded battle is watched before the first game
 };
 
 // The saved game of --from-save, in the host's SAVE folder.
@@ -302,9 +308,41 @@ std::uint64_t GameHash() {
     return hash;
 }
 
+// The news records the news window took so far this game.
+std::size_t gNewsSeen = 0;
+
+// Each news record a journal brought, "news N kind=K first=T second=T", then "panel S" for what
+// the message panel shows after the journal: the sentence of its last record, worded when it came
+// (the troops it names may be gone by now).
+void WriteNews() {
+    const std::vector<rules::NewsRecord>& records = panels::GetNewsWindowRecords();
+    if (records.size() < gNewsSeen) gNewsSeen = 0;
+    if (records.size() == gNewsSeen) return;
+    for (; gNewsSeen < records.size(); ++gNewsSeen) {
+        const rules::NewsRecord& r = records[gNewsSeen];
+        Line("news " + std::to_string(gNewsSeen) + " kind=" + std::to_string(r.Kind()) + " first=" +
+             std::to_string(r.FirstTroop()) + " second=" + std::to_string(r.SecondTroop()));
+    }
+    const char* panel = panels::GetMessagePanelText();
+    Line("panel " + (panel ? core::SjisToUtf8(panel) : std::string()));
+}
+
+// What the news window and the message panel hold as this participant's game begins (before
+// its first journal can have brought any news): "news at start rows=N panel=TEXT".
+void WriteNewsAtStart() {
+    const char* panel = panels::GetMessagePanelText();
+    Line("news at start rows=" + std::to_string(panels::GetNewsWindowRecords().size()) +
+         " panel=" + (panel ? core::SjisToUtf8(panel) : std::string()));
+}
+
+// While the title's recorded battle plays, its journals are no game's.
+std::atomic<bool> gWatchingDemo{false};
+
 void ObserveJournal(std::span<const std::uint8_t> commands) {
+    if (gWatchingDemo.load()) return;
     // The journal that passes the day limit ends the game: nothing after it counts.
     if (gGameEnded.load()) return;
+    WriteNews();
     rules::ScenarioHeaderCursor header(Tables());
     const bool last = header.IsDayLimitPassed();
     if (last) gGameEnded.store(true);
@@ -345,6 +383,7 @@ void ObserveJournal(std::span<const std::uint8_t> commands) {
 // A new game's observations start afresh.
 void StartObserving(int phase) {
     gPhase.store(phase);
+    gNewsSeen = 0;
     gLastDay.store(-1);
     gMinutes.store(0);
     gGameEnded.store(false);
@@ -395,9 +434,45 @@ void OrderByMouse(const MoveChoice& m) {
 
 // ---- the script --------------------------------------------------------------------------------
 
+// The title's recorded battle, started as a player idle on the title starts it, watched until
+// it has brought its player some news and ended with Escape: "demo news=N panel=TEXT". It runs
+// in a modal loop of its own, where a timer watches it.
+std::atomic<bool> gDemoSeen{false};
+bool DemoUp() {
+    return static_cast<bool>(shell::GetWindowOfKind(shell::WindowKind::MapWnd));
+}
+void WatchTheRecordedBattle() {
+    gDemoSeen = false;
+    gWatchingDemo = true;
+    const std::uintptr_t watch =
+        ui::SetTimer({}, 0, 100, [](ui::Hwnd, std::uint32_t, std::uintptr_t, std::uint32_t) {
+            if (gDemoSeen || !DemoUp() || panels::GetNewsWindowRecords().empty()) return;
+            gDemoSeen = true;
+            const char* panel = panels::GetMessagePanelText();
+            Line("demo news=" + std::to_string(panels::GetNewsWindowRecords().size()) +
+                 " panel=" + (panel ? core::SjisToUtf8(panel) : std::string()));
+            Shot("demo");
+            Key(ui::VK_ESCAPE);
+        });
+    gScreen->SetAutoAdvance(true);
+    const auto end = Clock::now() + std::chrono::seconds(240);
+    while (!(gDemoSeen && !DemoUp() && Visible(kPageTitle))) {
+        if (Clock::now() > end) throw Stop{"news of the recorded battle"};
+        ui::WindowManager::Current()->PumpPending();
+        gScreen->AdvanceClock(200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    ui::KillTimer({}, watch);
+    gWatchingDemo = false;
+    ui::SendMessage(GetSetupPage(kPageTitle), WM_TITLE_IDLE_STOP, 0, 0);
+    gScreen->SetAutoAdvance(false);
+    Pump();
+}
+
 void ToParticipantsPage(ui::Hwnd frame) {
     (void)frame;
     Until([] { return Visible(kPageTitle); }, 30, "the title");
+    if (gArgs.demoFirst && gPhase.load() == 1) WatchTheRecordedBattle();
     Stage("title");
     // The title's network button asks for the player's name (dialog 1104).
     WhenModal([](ui::Hwnd dlg) {
@@ -525,6 +600,7 @@ void DeployWhenAsked() {
         if (!dialog) return;
         if (!gAutoDeployed) {
             gAutoDeployed = true;
+            WriteNewsAtStart();
             Stage("deployment");
             ClickControl(dialog, organize::kIdAutoDeploy);
             Shot("deployment_auto");
@@ -574,8 +650,8 @@ void Countries(bool fromSave) {
         for (int c = 0; c < 4; ++c) {
             if (ui::IsWindowEnabled(ui::GetDlgItem(page, RoleComboId(c)))) free.push_back(c);
         }
-        if (free.empty()) throw Stop{"no country left to choose"};
-        const int mine = free[0];
+        if (free.size() <= std::size_t(gArgs.country)) throw Stop{"no country left to choose"};
+        const int mine = free[std::size_t(gArgs.country)];
         ChooseComboEntry(page, RoleComboId(mine), kRoleUser);
         if (!fromSave) TypeInto(page, FundsEditId(mine), "5000");
         Stage(fromSave ? "countries_turn_saved" : "countries_turn");
@@ -735,6 +811,8 @@ void Play(ui::Hwnd frame, bool fromSave) {
                                                              : "none"));
     }
     Shot(fromSave ? "playing_saved" : "playing");
+    // A spectator has no deployment, and no news of its own reach it in the game.
+    if (gArgs.watch) WriteNewsAtStart();
     ChatDuringPlay();
     if (gArgs.watch) return;
     // A click may bring up a dialog of the game (a site of one's own offers reinforcements): it is
@@ -964,6 +1042,8 @@ int Main(int argc, char** argv) {
             gArgs.watch = v == "1";
         else if (k == "--from-save")
             gArgs.fromSave = v == "1";
+        else if (k == "--demo-first")
+            gArgs.demoFirst = v == "1";
         else if (k == "--save")
             gArgs.save = v;
         else if (k == "--journal")

@@ -1,10 +1,12 @@
 // A network game played end to end by three processes of the program on loopback: a host and two
 // clients (zv_net_participant), each the whole program on a memory screen of its own size driven
-// by mouse and keys. They set the game up through the pages, chat, deploy, play with an order each at the
-// fastest speed and write their tables' hash at every new game day. One client is then killed;
-// the host and the other client play on to the day limit, see the end, return to the title and
-// quit. Their hashes agree day by day, and the killed client's agree as far as it got.
+// by mouse and keys. They set the game up through the pages, chat, deploy, play with an order each
+// at the fastest speed and write their tables' hash at every new game day. One client is then
+// killed; the host and the other client play on to the day limit, see the end, return to the title
+// and quit. Their hashes agree day by day, and the killed client's agree as far as it got. Before
+// the game each watched the title's recorded battle, whose news must not carry over into it.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -74,9 +76,39 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
     return false;
 }
 
+// A participant's news as its message panel worded them must name each troop's own country: a
+// country's troops stand in its own block of forty records. The panel shows the sentence of a
+// journal's last record. Returns what is wrong, one line each, and counts the fights worded.
+std::string WrongNews(const std::vector<std::string>& lines, int& fights) {
+    static const char* const kNames[] = {"BLUE", "RED", "GREEN", "YELLOW"};
+    auto country = [](int troop) {
+        return std::string(troop >= 0 && troop < 160 ? kNames[troop / 40] : "?") + "国の";
+    };
+    std::string wrong;
+    int kind = -1, first = 0, second = 0;
+    for (const std::string& l : lines) {
+        int n = 0;
+        if (std::sscanf(l.c_str(), "news %d kind=%d first=%d second=%d", &n, &kind, &first,
+                        &second) == 4)
+            continue;
+        if (l.rfind("panel ", 0) != 0 || (kind != 3 && kind != 4)) continue;
+        ++fights;
+        // An attack names the attacker (first) and the target (second); the player's own troop
+        // leads the sentence. An unidentified side has no country.
+        const std::string said = l.substr(6);
+        const std::string lead = country(kind == 3 ? first : second);
+        const std::string other = country(kind == 3 ? second : first);
+        const bool seen = said.find("未確認部隊") == std::string::npos;
+        if (said.rfind(lead, 0) != 0 ||
+            (seen && said.find(other, lead.size()) == std::string::npos))
+            wrong += l + ": expected " + lead + " ... " + (seen ? other : "未確認部隊") + "\n";
+    }
+    return wrong;
+}
+
 struct Process {
     std::string role;
-    fs::path out;
+    fs::path out, err;
     pid_t pid = -1;
     int status = -1;  // waitpid's, once ended
     bool ended = false;
@@ -86,6 +118,14 @@ struct Process {
         return ended;
     }
     std::vector<std::string> Lines() const { return ReadLines(out); }
+    // The lines of its error output that contain `part`.
+    std::vector<std::string> Logged(const std::string& part) const {
+        std::vector<std::string> found;
+        for (const std::string& l : ReadLines(err)) {
+            if (l.find(part) != std::string::npos) found.push_back(l);
+        }
+        return found;
+    }
     bool Says(const std::string& line) const { return Has(Lines(), line); }
     bool ExitedCleanly() const { return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 };
@@ -142,7 +182,15 @@ class NetworkGame : public ::testing::Test {
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        EXPECT_EQ(::posix_spawn(&p.pid, ZV_NET_PARTICIPANT, nullptr, nullptr, argv.data(), environ), 0);
+        // What the program logs (the session's lines among them) goes to a file of its own.
+        p.err = dir / (shots + ".err");
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 2, p.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        EXPECT_EQ(::posix_spawn(&p.pid, ZV_NET_PARTICIPANT, &files, nullptr, argv.data(), environ),
+                  0);
+        posix_spawn_file_actions_destroy(&files);
         people.push_back(p);
         return people.back();
     }
@@ -175,9 +223,11 @@ class NetworkGame : public ::testing::Test {
 TEST_F(NetworkGame, ThreeProcessesPlayAGameOneClientIsKilledAndTheOthersPlayToTheEnd) {
     people.reserve(3);
     // Each on a screen of its own size: what one sees of the map is nobody else's business.
-    Process& host = Start("host", "ホスト", "netgame_host", false, 3, "1024x768");
-    Process& stays = Start("client", "あかね", "netgame_client1", false, 3, "800x600");
-    Process& killed = Start("client", "ぼく", "netgame_client2", true, 3, "1280x1024");
+    // Each watched the title's recorded battle first, which brought its player news.
+    const std::vector<std::string> demo = {"--demo-first", "1"};
+    Process& host = Start("host", "ホスト", "netgame_host", false, 3, "1024x768", demo);
+    Process& stays = Start("client", "あかね", "netgame_client1", false, 3, "800x600", demo);
+    Process& killed = Start("client", "ぼく", "netgame_client2", true, 3, "1280x1024", demo);
 
     // Everybody plays; the one to be killed has given its order and played on.
     ASSERT_TRUE(Until(
@@ -198,6 +248,23 @@ TEST_F(NetworkGame, ThreeProcessesPlayAGameOneClientIsKilledAndTheOthersPlayToTh
     EXPECT_TRUE(Until([&] { return host.Poll() && stays.Poll(); }, 400)) << Report();
     EXPECT_TRUE(host.ExitedCleanly()) << Report();
     EXPECT_TRUE(stays.ExitedCleanly()) << Report();
+
+    // Every think-end that reached the host was one it was owed.
+    EXPECT_EQ(host.Logged("think-end"), std::vector<std::string>{}) << Report();
+    // The recorded battle's news stayed behind in the message panel and the news window, and the
+    // game's first line of news was its last sentence ("RED国の防空中隊は、YELLOW国の…" in a game
+    // of other countries). Every game begins with neither; and every participant's news names the
+    // countries the troops belong to.
+    int fights = 0;
+    for (const Process* p : {&host, &stays, &killed}) {
+        const std::vector<std::string> lines = p->Lines();
+        ASSERT_EQ(LinesStarting(lines, "demo news=").size(), 1u) << Report();
+        EXPECT_EQ(LinesStarting(lines, "news at start "),
+                  std::vector<std::string>{"news at start rows=0 panel="})
+            << p->out.filename();
+        EXPECT_EQ(WrongNews(lines, fights), "") << p->out.filename();
+    }
+    std::printf("fights in the news: %d\n", fights);
 
     const std::vector<std::string> h = host.Lines(), c1 = stays.Lines(), c2 = killed.Lines();
     for (const auto* lines : {&h, &c1, &c2}) {

@@ -230,6 +230,18 @@ bool DeployPlayerCorps(ui::Hwnd frame) {
     return false;
 }
 
+// The message panel keeps the last news sentence and the news window its records until told
+// otherwise: what the title's recorded battle or an earlier game of this run left there is no
+// news of the game that starts, whose first news line it was. A single game's pages set the news
+// window themselves (a save brings its own log); a network game's news start empty.
+void ForgetEarlierNews() {
+    if (const ui::Hwnd panels = GetWindowOfKind(WindowKind::PanelManeger); panels)
+        msg::PanelMessage::Send(panels, "");
+    if (IsSinglePlayFlag(*World()->tables) != 0) return;
+    if (const ui::Hwnd news = GetWindowOfKind(WindowKind::NewsWnd); news)
+        msg::NewsClear::Send(news);
+}
+
 // A network game begins once everybody holds every troop, deployed or saved alike: the host
 // asks each client in turn for its troops and then sends everybody all of them; a client with a
 // country tells the host it is ready (the host's ゲーム開始 of a new game waits for that); a
@@ -258,6 +270,7 @@ void StopTitleMusicWithoutAnthem(ui::Hwnd frame) {
 void StartGame(ui::Hwnd frame, ui::WParam fromSave) {
     (void)fromSave;
     if (!World() || !World()->tables) return;
+    ForgetEarlierNews();
     // A map shown as a document gives way to the game's own map window.
     if (const ui::Hwnd old = GetWindowOfKind(WindowKind::MapWnd); old) {
         const ui::Hwnd client = GetWindowOfKind(WindowKind::MdiWnd);
