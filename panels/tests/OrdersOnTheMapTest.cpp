@@ -370,7 +370,7 @@ class OrdersOnTheMap : public testing::PanelsTest {
 // Every button of the command window: what a release on the troop's own hex, on a hex next to
 // it and on one far away writes. Only wait, disband, launch, disperse, fire and supply at the
 // troop's own hex are not moves; every other command is a move whose action comes on arrival.
-TEST_F(OrdersOnTheMap, EveryButtonWritesThePartsOrders) {
+TEST_F(OrdersOnTheMap, EveryButtonWritesItsOrder) {
     const Scene& s = scene;
     const std::uint16_t infantryHex = Hex(10, 10), tankHex = Hex(10, 34);
     struct Case {
