@@ -15,6 +15,7 @@
 #include "mapview/MapViewWindows.h"
 #include "mapview/MapWorld.h"
 #include "panels/CommandWindow.h"
+#include "panels/tests/CommandMapFixture.h"
 #include "panels/tests/PanelsFixture.h"
 #include "rules/context/RuleHelpers.h"
 #include "rules/context/ShadowTables.h"
@@ -33,7 +34,6 @@
 namespace zv::panels {
 namespace {
 
-using K = shell::WindowKind;
 constexpr std::uint16_t kNone = 0xFFFF;
 
 // Units of the default rule tables.
@@ -110,34 +110,6 @@ std::vector<Order> ReadOrders(std::span<const std::uint8_t> bytes, std::string* 
     return orders;
 }
 
-// The map windows reach the command window through their host, as the frame wires them; the
-// fire chooser answers as the real one does when one kind is offered (no dialog), or with
-// `fireAnswer`.
-class OrdersMapHost : public mapview::MapViewHost {
-  public:
-    std::vector<std::uint16_t> fireOffers;
-    std::uint16_t fireAnswer = 0;
-    std::vector<std::string> asked;
-    bool followAnswer = true;
-    int GetSelectedCommandCode() override { return panels::GetSelectedCommandCode(); }
-    void UpdateCommandButtons(std::uint16_t mask, int code) override {
-        panels::UpdateCommandButtons(mask, code);
-    }
-    std::uint16_t GetLaunchTroop() override { return panels::GetLaunchTroop(); }
-    std::uint16_t GetSeparationChoice() override { return panels::GetSeparationChoice(); }
-    std::uint16_t SelectSeparableWeapon(ui::Hwnd, std::uint16_t, int mode,
-                                        std::uint16_t options) override {
-        fireOffers.push_back(options);
-        if (mode != 1) return 0;
-        if (fireAnswer != 0) return fireAnswer;
-        return std::popcount(unsigned(options & 0xFF)) == 1 ? options & 0xFF : 0;
-    }
-    bool Ask(ui::Hwnd, const std::string& text, bool) override {
-        asked.push_back(text);
-        return followAnswer;
-    }
-};
-
 // The weapon exchange confirmed; the choosers answer what the test sets.
 class OrdersPanelHost : public testing::RecordingPanelHost {
   public:
@@ -159,32 +131,15 @@ struct Scene {
         separateTownFar, dropper, idle, leader;
 };
 
-class OrdersOnTheMap : public testing::PanelsTest {
+class OrdersOnTheMap : public testing::CommandMapTest {
   protected:
     void SetUp() override {
         PanelsTest::SetUp();
         world.host = &panelHost;
         BuildScene();
-        searches = std::make_unique<rules::RouteSearchSet>(game.Tables());
-        mapWorld.tables = &game.Tables();
-        mapWorld.simulation = &game.Sim();
-        mapWorld.routeSearches = searches.get();
-        mapWorld.host = &mapHost;
-        services->map = &mapWorld;
-        mapview::GetTroopSelection() = mapview::TroopSelection{};
-        map = mapview::CreateRealViewWindow(mdiClient, 0, 0, 820, 746);
-        ASSERT_TRUE(map);
-        ui::SendMessage(map, zv::WM_MAP_REBUILD, 0, 0);
-        CreateColumn();
-        command = shell::GetWindowOfKind(K::CommandWnd);
-        ASSERT_TRUE(command);
-        UpdateCommandButtons(0, 0);
+        OpenMapAndCommandWindow();
         game.SetNewsTap([this](const std::uint8_t* r) { news.push_back(r[0]); });
         Pump();
-    }
-    void TearDown() override {
-        PanelsTest::TearDown();
-        services->map = nullptr;
     }
 
     std::uint16_t Troop(rules::testing::MapBuilder& b, std::uint8_t country, int x, int y,
@@ -303,38 +258,8 @@ class OrdersOnTheMap : public testing::PanelsTest {
         game.Clock().ReloadTerrain();
     }
 
-    ui::Hwnd Button(int row) { return ui::GetDlgItem(command, kFirstCommandButton + row); }
-    void ClickButton(int row) {
-        ClickAt(command, (row % 5) * 36 + 8 + 18, (row / 5) * 20 + 12 + 10);
-    }
     mapview::MapViewContext* View() { return mapview::GetMapViewContext(map); }
-    ui::Point HexCentre(std::uint16_t hex) {
-        mapview::MapViewContext* ctx = View();
-        std::int16_t p[2] = {std::int16_t(hex & 0xFF), std::int16_t(hex >> 8)};
-        std::int16_t o[2] = {std::int16_t(ui::LoWord(ctx->GetOrigin())),
-                             std::int16_t(ctx->GetOrigin() >> 16)};
-        ctx->HexToPixel(p);
-        ctx->HexToPixel(o);
-        const ui::Point origin = Origin(map);
-        return {origin.x + p[0] - o[0] + 16, origin.y + p[1] - o[1] + 16};
-    }
-    void ClickHex(std::uint16_t hex) {
-        const ui::Point c = HexCentre(hex);
-        screen->Click(c.x, c.y);
-        Pump();
-    }
-    std::uint16_t HexOf(std::uint16_t troop) {
-        rules::TroopCursor t(game.Tables());
-        return t.Select(troop) ? t.GetHexValue() : kNone;
-    }
-    // Selects the troop on the map with the mouse, the map centred on it.
-    void SelectOnMap(std::uint16_t troop) {
-        const std::uint16_t hex = HexOf(troop);
-        ui::SendMessage(map, zv::WM_MAP_CENTER, (hex & 0xFF) | ((hex >> 8) << 16), 0);
-        Pump();
-        ClickHex(hex);
-        ASSERT_EQ(mapview::GetSingleSelectedTroop(), troop);
-    }
+    ui::Point HexCentre(std::uint16_t hex) { return CommandMapTest::HexCentre(hex & 0xFF, hex >> 8); }
     std::vector<Order> Orders() {
         std::string fault;
         std::vector<Order> orders = ReadOrders(game.Sim().LocalOrders(), &fault);
@@ -359,10 +284,6 @@ class OrdersOnTheMap : public testing::PanelsTest {
     }
 
     OrdersPanelHost panelHost;
-    std::unique_ptr<rules::RouteSearchSet> searches;
-    mapview::MapWorld mapWorld;
-    OrdersMapHost mapHost;
-    ui::Hwnd map{}, command{};
     Scene scene{};
     std::vector<int> news;
 };
