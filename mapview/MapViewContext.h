@@ -84,6 +84,10 @@ class MapViewContext : public HexMapView {
     void SetBusy(int on);
     std::uint16_t MapHexUnder(std::uint32_t point, int& x, int& y);
     void ClearMarksAndRedraw();
+    // Order 15 for every selected troop whose waypoint was dragged to the hex.
+    void MoveDraggedWaypoints(std::uint16_t hex);
+    // Takes the mark off a hex the chosen command cannot be given at.
+    void UnmarkHex(std::uint16_t hex);
 
     explicit MapViewContext(std::unique_ptr<MapWorld>&& own);
     MapViewContext(MapWorld& world, std::unique_ptr<MapWorld>&& own);

@@ -245,7 +245,11 @@ class RealViewWindow final : public MapWindow<RealViewWindow> {
     ui::LResult On(msg::MapCommand, std::uint16_t troop) {
         if (view_ == nullptr) return 0;
         auto& cursor = view_->Context().Troops();
-        if (!cursor.Select(troop)) return 1;
+        // With several troops selected the command window names none: the order is the whole
+        // selection's, given at the first selected troop's hex.
+        const std::uint16_t at =
+            troop != rules::kNoTroop ? troop : Context().selection.entries[0].troop;
+        if (!cursor.Select(at)) return 1;
         view_->IssueOrdersForSelection(troop, cursor.GetHexValue());
         return 1;
     }

@@ -186,7 +186,7 @@ TEST_F(MapClicks, CommandsFromTheCommandWindow) {
         {"attack", 2, 12, 10,
          [](const testing::FixtureTroops& f) {
              Bytes b = Order26(f.tank0);
-             const Bytes c = Order27(f.tank0, rules::MakeHexPosition(12, 10), f.tank1, 2, 1u << 2);
+             const Bytes c = Order27(f.tank0, rules::MakeHexPosition(12, 10), f.tank1, 1, 1u << 2);
              b.insert(b.end(), c.begin(), c.end());
              return b;
          }},

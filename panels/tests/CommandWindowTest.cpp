@@ -17,6 +17,7 @@
 #include "panels/CommandWindow.h"
 #include "panels/PanelManager.h"
 #include "panels/PanelMessages.h"
+#include "panels/tests/CommandMapFixture.h"
 #include "panels/tests/PanelsFixture.h"
 #include "rules/context/RuleHelpers.h"
 #include "rules/search/RouteSearch.h"
@@ -29,82 +30,13 @@ namespace {
 
 using K = shell::WindowKind;
 
-// The map windows reach the command window through their host, as the frame wires them.
-class CommandWindowHost : public mapview::MapViewHost {
-  public:
-    int GetSelectedCommandCode() override { return panels::GetSelectedCommandCode(); }
-    void UpdateCommandButtons(std::uint16_t mask, int code) override {
-        panels::UpdateCommandButtons(mask, code);
-    }
-    std::uint16_t GetLaunchTroop() override { return panels::GetLaunchTroop(); }
-    std::uint16_t GetSeparationChoice() override { return panels::GetSeparationChoice(); }
-    bool Ask(ui::Hwnd, const std::string&, bool) override { return true; }
-};
-
-class CommandWindowTest : public testing::PanelsTest {
+class CommandWindowTest : public testing::CommandMapTest {
   protected:
-    void SetUp() override {
-        PanelsTest::SetUp();
-        searches = std::make_unique<rules::RouteSearchSet>(game.Tables());
-        mapWorld.tables = &game.Tables();
-        mapWorld.simulation = &game.Sim();
-        mapWorld.routeSearches = searches.get();
-        mapWorld.host = &mapHost;
-        services->map = &mapWorld;
-        mapview::GetTroopSelection() = mapview::TroopSelection{};
-        map = mapview::CreateRealViewWindow(mdiClient, 0, 0, 820, 746);
-        ASSERT_TRUE(map);
-        ui::SendMessage(map, zv::WM_MAP_REBUILD, 0, 0);
-        manager = CreateColumn();
-        command = shell::GetWindowOfKind(K::CommandWnd);
-        ASSERT_TRUE(command);
-        UpdateCommandButtons(0, 0);
-        Pump();
-    }
-    void TearDown() override {
-        PanelsTest::TearDown();
-        services->map = nullptr;
-    }
-    ui::Hwnd Button(int row) { return ui::GetDlgItem(command, kFirstCommandButton + row); }
-    void ClickButton(int row) {
-        ClickAt(command, (row % 5) * 36 + 8 + 18, (row / 5) * 20 + 12 + 10);
-    }
-
-    // The centre of a hex on the screen.
-    ui::Point HexCentre(int x, int y) {
-        mapview::MapViewContext* ctx = mapview::GetMapViewContext(map);
-        std::int16_t p[2] = {std::int16_t(x), std::int16_t(y)};
-        std::int16_t o[2] = {std::int16_t(ui::LoWord(ctx->GetOrigin())),
-                             std::int16_t(ctx->GetOrigin() >> 16)};
-        ctx->HexToPixel(p);
-        ctx->HexToPixel(o);
-        const ui::Point origin = Origin(map);
-        return {origin.x + p[0] - o[0] + 16, origin.y + p[1] - o[1] + 16};
-    }
-    void ClickHex(uint16_t hex) {
-        const ui::Point c = HexCentre(hex & 0xFF, hex >> 8);
-        screen->Click(c.x, c.y);
-        Pump();
-    }
-    // Selects the troop on the map with the mouse.
-    void SelectOnMap(uint16_t troop) {
-        rules::TroopCursor t(game.Tables());
-        t.Select(troop);
-        const uint16_t hex = t.GetHexValue();
-        ui::SendMessage(map, zv::WM_MAP_CENTER, (hex & 0xFF) | ((hex >> 8) << 16), 0);
-        Pump();
-        ClickHex(hex);
-        ASSERT_EQ(mapview::GetSingleSelectedTroop(), troop);
-    }
     std::vector<uint8_t> Orders() {
         const auto span = game.Sim().LocalOrders();
         return {span.begin(), span.end()};
     }
 
-    std::unique_ptr<rules::RouteSearchSet> searches;
-    mapview::MapWorld mapWorld;
-    CommandWindowHost mapHost;
-    ui::Hwnd map{}, manager{}, command{};
 };
 
 TEST_F(CommandWindowTest, ButtonsAreEnabledExactlyForTheMasksCommands) {
