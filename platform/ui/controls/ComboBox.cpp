@@ -325,7 +325,10 @@ LResult OnCreate(Hwnd h, ComboState* s, uint32_t, WParam, LParam lp) {
     if (style & CBS_OWNERDRAWFIXED) listStyle |= LBS_OWNERDRAWFIXED;
     if (style & CBS_HASSTRINGS) listStyle |= LBS_HASSTRINGS;
     if (style & CBS_SORT) listStyle |= LBS_SORT;
-    if (style & CBS_DISABLENOSCROLL) listStyle |= LBS_DISABLENOSCROLL;
+    // A scroll bar that stays when nothing scrolls is for a combo made with one (WS_VSCROLL):
+    // without it the list's bar comes only when its rows do not all show, and takes no width
+    // from them otherwise.
+    if ((style & CBS_DISABLENOSCROLL) && (style & WS_VSCROLL)) listStyle |= LBS_DISABLENOSCROLL;
     const Hwnd root = GetAncestor(h, GA_ROOT);
     s->list = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kComboListClass, "", listStyle, 0, 0,
                              10, 10, root, 0, nullptr, nullptr);

@@ -371,6 +371,17 @@ TEST_F(Combos, TheDroppedWidthWidensTheOpenList) {
     EXPECT_EQ(open.Width(), 150);
     Key(VK_ESCAPE);
 
+    // A combo made without a scroll bar (as the game's combo style is, with CBS_DISABLENOSCROLL)
+    // shows none where all rows fit.
+    const Hwnd plain = Make(kComboBoxClass, "", CBS_DROPDOWNLIST | CBS_HASSTRINGS | CBS_DISABLENOSCROLL,
+                            11, 200, 40, 68, 80);
+    SendMessage(plain, CB_ADDSTRING, 0, reinterpret_cast<LParam>("one"));
+    Click(Center(plain));
+    list = DropList(plain);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(GetWindowLong(list, GWL_STYLE) & WS_VSCROLL, 0u);
+    Key(VK_ESCAPE);
+
     SendMessage(edge, CB_SETDROPPEDWIDTH, 150, 0);
     Click(Center(edge));
     list = DropList(edge);
