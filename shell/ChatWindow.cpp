@@ -188,8 +188,10 @@ void ChatWindow::RefreshRecipients() {
     if (mode_ != 0 || !enable_) return;
     ChatSession* session = Context().chatSession;
     for (int k = 0; k < kChatRecipientCount; ++k) {
-        if (RecipientAvailable(session, k)) continue;
         const ui::Hwnd box = ui::GetDlgItem(Handle(), kIdChatFirstRecipient + k);
+        // Boxes that were never open stay as set (one's own country's stays checked, so that
+        // one's own lines are shown).
+        if (!ui::IsWindowEnabled(box) || RecipientAvailable(session, k)) continue;
         ui::SendMessage(box, ui::BM_SETCHECK, ui::BST_UNCHECKED, 0);
         ui::EnableWindow(box, false);
     }

@@ -908,6 +908,10 @@ TEST_F(NetPagesGame, AChatRecipientThatLeftIsClearedAndDisabled) {
     EXPECT_TRUE(Until([&] { return !host->manager->IsSlotOccupied(1); }));
     EXPECT_TRUE(Until([&] { return !ui::IsWindowEnabled(box); }));
     EXPECT_EQ(ui::SendMessage(box, ui::BM_GETCHECK, 0, 0), ui::BST_UNCHECKED);
+    // One's own country's box stays checked (disabled), so that one's own lines still show.
+    const ui::Hwnd own = ui::GetDlgItem(chat, shell::kIdChatFirstRecipient + open[0]);
+    EXPECT_FALSE(ui::IsWindowEnabled(own));
+    EXPECT_EQ(ui::SendMessage(own, ui::BM_GETCHECK, 0, 0), ui::BST_CHECKED);
     // A panel set up afresh offers it no more either.
     msg::ChatSetMode::Send(chat, 1, 0);
     EXPECT_FALSE(ui::IsWindowEnabled(box));
