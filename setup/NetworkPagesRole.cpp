@@ -90,7 +90,9 @@ void EnableCorpsList(ui::Hwnd page, bool enable) {
     const RolePage* r = RoleOf(page);
     if (!r || !r->CorpsDialog()) return;
     ui::EnableWindow(r->CorpsDialog(), enable);
-    ui::EnableWindow(ui::GetDlgItem(r->CorpsDialog(), organize::kIdCorpsList), enable);
+    const ui::Hwnd list = ui::GetDlgItem(r->CorpsDialog(), organize::kIdCorpsList);
+    ui::EnableWindow(list, enable);
+    ui::InvalidateRect(list, nullptr, true);
 }
 
 void EnableRoleControls(ui::Hwnd page, bool enable) {
