@@ -497,6 +497,13 @@ class NetPagesGame : public NetPagesTest {
             Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
         return open;
     }
+    // On its turn the client takes country `row` with funds of 6000 and passes the turn on.
+    void ClientTakesCountry(int row) {
+        const ui::Hwnd clientPage = client->Page(kPageNetCountries);
+        ChooseComboEntry(clientPage, RoleComboId(row), kRoleUser);
+        ui::SetDlgItemText(clientPage, FundsEditId(row), "6000");
+        ClickControl(clientPage, kIdSetupNext);
+    }
     ui::Hwnd CorpsList(Participant* p) {
         for (ui::Hwnd c = ui::GetWindow(p->Page(kPageNetRole), ui::GW_CHILD); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT)) {
             if (ui::Hwnd list = ui::GetDlgItem(c, organize::kIdCorpsList)) return list;
@@ -781,9 +788,7 @@ TEST_F(NetPagesGame, TheAllianceChangeBoxKeepsWhatTheHostChose) {
     ASSERT_TRUE(
         Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
     EXPECT_EQ(ui::IsDlgButtonChecked(clientPage, kIdAllianceChange), ui::BST_CHECKED);
-    ChooseComboEntry(clientPage, RoleComboId(open[1]), kRoleUser);
-    ui::SetDlgItemText(clientPage, FundsEditId(open[1]), "6000");
-    ClickControl(clientPage, kIdSetupNext);
+    ClientTakesCountry(open[1]);
     ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdSetupNext)); }));
     EXPECT_TRUE(allianceChange());
     ClickControl(hostPage, kIdSetupNext);
@@ -840,9 +845,7 @@ TEST_F(NetPagesGame, TheRoleListsShowLongNamesWhole) {
     HostTakesFirstCountry();
     if (HasFatalFailure()) return;
     checkOpenList(client, clientPage, RoleComboId(open[1]), "");
-    ChooseComboEntry(clientPage, RoleComboId(open[1]), kRoleUser);
-    ui::SetDlgItemText(clientPage, FundsEditId(open[1]), "6000");
-    ClickControl(clientPage, kIdSetupNext);
+    ClientTakesCountry(open[1]);
     ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdSetupNext)); }));
     EXPECT_EQ(Sel(hostPage, RoleComboId(open[1])), kFirstSlotEntryForTest + 1);
     Shot("netpages_countries_long_name");
@@ -878,12 +881,9 @@ TEST_F(NetPagesGame, AChatRecipientThatLeftIsClearedAndDisabled) {
     ToCountriesPage();
     if (HasFatalFailure()) return;
     const ui::Hwnd hostPage = host->Page(kPageNetCountries);
-    const ui::Hwnd clientPage = client->Page(kPageNetCountries);
     const std::vector<int> open = HostTakesFirstCountry();
     ASSERT_GE(open.size(), 2u);
-    ChooseComboEntry(clientPage, RoleComboId(open[1]), kRoleUser);
-    ui::SetDlgItemText(clientPage, FundsEditId(open[1]), "6000");
-    ClickControl(clientPage, kIdSetupNext);
+    ClientTakesCountry(open[1]);
     ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdSetupNext)); }));
     ClickControl(hostPage, kIdSetupNext);
     ASSERT_TRUE(Until([&] { return host->startGames == 1 && client->startGames == 1; }));
@@ -1085,12 +1085,9 @@ TEST_F(NetPagesGame, SpectatorsAnswerWithTheWordsOfTheSpectatorRows) {
     ASSERT_TRUE(Everybody([](const Participant& p) { return p.current == kPageNetCountries; }));
 
     const ui::Hwnd hostPage = host->Page(kPageNetCountries);
-    const ui::Hwnd clientPage = client->Page(kPageNetCountries);
     const std::vector<int> open = HostTakesFirstCountry();
     ASSERT_EQ(open.size(), 2u);
-    ChooseComboEntry(clientPage, RoleComboId(open[1]), kRoleUser);
-    ui::SetDlgItemText(clientPage, FundsEditId(open[1]), "6000");
-    ClickControl(clientPage, kIdSetupNext);
+    ClientTakesCountry(open[1]);
     // The spectators' turns pass without anybody choosing.
     ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdSetupNext)); }));
     EXPECT_EQ(host->manager->GetSlotValue(2), 5u);
