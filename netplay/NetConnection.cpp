@@ -364,8 +364,8 @@ std::int32_t NetConnection::CheckLobbyLaunch(const LobbyWait& wait, const std::f
         return transport::kErrFail;
     }
     const std::string name = lobby_->PlayerName();
-    // At most 16 bytes, never half a character.
-    playerName_ = name.substr(0, core::SjisCutLength(name, 16));
+    // As a typed name: at most 17 bytes, never half a character.
+    playerName_ = name.substr(0, core::SjisCutLength(name, transport::kMaxPlayerNameBytes));
     address_ = lobby_->IsHost() ? std::string() : lobby_->Address();
     port_ = lobby_->Port();
     MakeTransport();

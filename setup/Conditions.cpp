@@ -95,6 +95,19 @@ std::uint8_t* KeptAnthemsOf(ui::Hwnd page) {
     return p ? p->KeptAnthems() : nullptr;
 }
 
+AllianceChangeMemory* AllianceChangeOf(ui::Hwnd page) {
+    SetupPage* p = SetupPageOf(page);
+    return p ? p->AllianceChange() : nullptr;
+}
+
+int CountCountriesInPlay(rules::TableDirectory& tables) {
+    rules::CountryCursor countries(tables);
+    int n = 0;
+    for (int c = 0; c < kCountries; ++c)
+        n += (countries.Select(c) && countries.GetState() == sim::kCountryInPlay) ? 1 : 0;
+    return n;
+}
+
 // The boxes show the masks.
 void SyncAllianceBoxes(ui::Hwnd page) {
     const std::uint8_t* masks = MasksOf(page);
@@ -129,6 +142,11 @@ std::int32_t CountryFunds(int c) {
     if (!tables) return 0;
     rules::CountryCursor countries(*tables);
     return countries.Select(c) ? countries.GetFunds() : 0;
+}
+
+int CountryAnthem(int c) {
+    rules::TableDirectory* tables = Tables();
+    return tables ? CountryAnthemIn(*tables, c) : 0;
 }
 
 void PlayAnthem(int index) {
@@ -218,6 +236,13 @@ void SetAllianceMask(ui::Hwnd page, int country, std::uint8_t mask) {
 
 int AlliancePartner(int row, int k) { return k < row ? k : k + 1; }
 
+int CountryAnthemIn(rules::TableDirectory& tables, int country) {
+    rules::CountryCursor countries(tables);
+    if (!countries.Select(country)) return 0;
+    const int anthem = countries.GetFlag64();
+    return anthem < kAnthemEntries ? anthem : 0;
+}
+
 void CreateCountryRow(ui::Hwnd page, int c, const ui::Font* font) {
     static constexpr const char* kLetters[4][3] = {
         {"R", "G", "Y"}, {"B", "G", "Y"}, {"B", "R", "Y"}, {"B", "R", "G"}};
@@ -274,7 +299,9 @@ void ShowConditionsFromGame(ui::Hwnd page, int network) {
     if (!tables) return;
     rules::ScenarioHeaderCursor header(*tables);
     const std::uint16_t word = header.GetOptionWord();
-    SetChecked(page, kIdAllianceChange, network != 0 || (word & 4) != 0);
+    // A new network game offers alliance changes; a saved game shows what it was saved with.
+    const bool allianceChange = (network != 0 && GetStartFromSave() == 0) || (word & 4) != 0;
+    SetChecked(page, kIdAllianceChange, allianceChange);
     SetChecked(page, kIdReinforcement, (word & 2) != 0);
     SetChecked(page, kIdSearch, header.GetOptionByte1() != 0);
     SetNumber(page, kIdLastDay, header.GetDayLimit());
@@ -289,6 +316,18 @@ void ShowConditionsFromGame(ui::Hwnd page, int network) {
                          kIdTotalTroops}) {
         Enable(page, id, editable);
     }
+    if (AllianceChangeMemory* m = AllianceChangeOf(page)) {
+        m->editable = editable;
+        m->chosen = allianceChange;
+        // The single-play page sets the box by the countries taking part at its first update;
+        // the network page offers it as loaded, whatever their number.
+        m->takingPart = network != 0 ? CountCountriesInPlay(*tables) : -1;
+    }
+}
+
+void ShowAllianceChange(ui::Hwnd page, bool checked) {
+    SetChecked(page, kIdAllianceChange, checked);
+    if (AllianceChangeMemory* m = AllianceChangeOf(page)) m->chosen = checked;
 }
 
 void ShowCountryRowFromGame(ui::Hwnd page, int c, bool lockAll) {
@@ -311,7 +350,7 @@ void ShowCountryRowFromGame(ui::Hwnd page, int c, bool lockAll) {
     SetNumber(page, FundsEditId(c), countries.GetComputerFunds());
     const int anthem = countries.GetFlag64();
     SetComboIndex(page, AnthemComboId(c), anthem < kAnthemEntries ? anthem : 0);
-    if (std::uint8_t* kept = KeptAnthemsOf(page)) kept[c] = 0;
+    if (std::uint8_t* kept = KeptAnthemsOf(page)) kept[c] = kNoKeptAnthem;
     if (takesPart && role == kRoleUser && anthem >= 1 && anthem <= 10) {
         shell::PlayMusicFile(nullptr);
         PlayAnthem(anthem);
@@ -330,32 +369,41 @@ void ShowCountryRowFromGame(ui::Hwnd page, int c, bool lockAll) {
     Enable(page, AnthemComboId(c), false);
 }
 
-void ShowComputerRowsWithoutAnthem(ui::Hwnd page) {
-    std::uint8_t* kept = KeptAnthemsOf(page);
+void ShowComputerRowsWithCountryAnthems(ui::Hwnd page) {
     for (int c = 0; c < kCountries; ++c) {
         const int r = ComboIndex(page, RoleComboId(c));
-        if (r != kRoleComputer && r != kRoleAbsent) continue;
-        // The computer plays without an anthem; the row's own comes back with a person.
-        const int anthem = ComboIndex(page, AnthemComboId(c));
-        if (kept && anthem > 0 && anthem < kAnthemEntries)
-            kept[c] = static_cast<std::uint8_t>(anthem);
-        SetComboIndex(page, AnthemComboId(c), 0);
+        if (r == kRoleComputer || r == kRoleAbsent)
+            SetComboIndex(page, AnthemComboId(c), CountryAnthem(c));
     }
 }
 
 void OnRoleChanged(ui::Hwnd page, int row) {
     const int role = ComboIndex(page, RoleComboId(row));
     const bool becameUser = role == kRoleUser || role == kRoleSpectator;
+    std::uint8_t* kept = KeptAnthemsOf(page);
+    // A row that leaves its player keeps the anthem it showed for the next person who takes it.
+    // A row that shows its country's own (the computer's, one out of the game) has nothing to
+    // add to what it kept.
+    const auto keep = [&](int c) {
+        const int anthem = ComboIndex(page, AnthemComboId(c));
+        if (kept && anthem >= 0 && anthem < kAnthemEntries && anthem != CountryAnthem(c))
+            kept[c] = static_cast<std::uint8_t>(anthem);
+    };
     if (becameUser) {
         for (int c = 0; c < kCountries; ++c) {
-            if (c != row && RowIsUserOrSpectator(page, c)) SetComboIndex(page, RoleComboId(c), kRoleComputer);
+            if (c != row && RowIsUserOrSpectator(page, c)) {
+                keep(c);
+                SetComboIndex(page, RoleComboId(c), kRoleComputer);
+            }
         }
+    } else {
+        keep(row);
+        // The row's anthem stops with its player.
+        if (ComboIndex(page, AnthemComboId(row)) != 0) shell::PlayMusicFile(nullptr);
     }
-    // The row's anthem stops with its player.
-    if ((role == kRoleComputer || role == kRoleAbsent) && ComboIndex(page, AnthemComboId(row)) != 0)
-        shell::PlayMusicFile(nullptr);
-    ShowComputerRowsWithoutAnthem(page);
-    std::uint8_t* kept = KeptAnthemsOf(page);
+    // The computer's rows (and those out of the game) show their country's own anthem, as the
+    // page first showed them and as the game gives it to them.
+    ShowComputerRowsWithCountryAnthems(page);
     for (int c = 0; c < kCountries; ++c) {
         const int r = ComboIndex(page, RoleComboId(c));
         if (r == kRoleComputer || r == kRoleAbsent) {
@@ -369,9 +417,8 @@ void OnRoleChanged(ui::Hwnd page, int row) {
     if (becameUser) {
         SetNumber(page, FundsEditId(row), CountryFunds(row));
         Enable(page, FundsEditId(row), GetStartFromSave() == 0);
-        if (kept && kept[row] != 0 && ComboIndex(page, AnthemComboId(row)) == 0) {
-            SetComboIndex(page, AnthemComboId(row), kept[row]);
-        }
+        const bool hasKept = kept && kept[row] < kAnthemEntries;
+        SetComboIndex(page, AnthemComboId(row), hasKept ? kept[row] : CountryAnthem(row));
         PlayAnthem(ComboIndex(page, AnthemComboId(row)));
     }
     UpdateAllianceBoxes(page);
@@ -419,8 +466,26 @@ void UpdateAllianceBoxes(ui::Hwnd page) {
         }
     }
     SyncAllianceBoxes(page);
-    Enable(page, kIdAllianceChange, takingPart > 2);
-    if (takingPart <= 2) SetChecked(page, kIdAllianceChange, false);
+    const bool few = takingPart <= 2;
+    AllianceChangeMemory* m = AllianceChangeOf(page);
+    if (!m) {
+        Enable(page, kIdAllianceChange, !few);
+        if (few) SetChecked(page, kIdAllianceChange, false);
+        return;
+    }
+    // A role change that leaves as many countries on either side of two (the player's row as a
+    // spectator for a moment, say) leaves the box as the player set it.
+    const bool crossed = m->takingPart < 0 || few != (m->takingPart <= 2);
+    m->takingPart = takingPart;
+    if (!crossed) return;
+    if (few) {
+        if (ui::IsWindowEnabled(Item(page, kIdAllianceChange)))
+            m->chosen = IsChecked(page, kIdAllianceChange);
+        SetChecked(page, kIdAllianceChange, false);
+    } else {
+        SetChecked(page, kIdAllianceChange, m->chosen);
+    }
+    Enable(page, kIdAllianceChange, !few && m->editable);
 }
 
 void RestrictAllianceBoxes(ui::Hwnd page) {
@@ -461,7 +526,7 @@ void PlayAnthemOfCombo(ui::Hwnd page, int comboId) { PlayAnthem(ComboIndex(page,
 void OnAnthemChosen(ui::Hwnd page, int row) {
     if (row < 0 || row >= kCountries) return;
     const int anthem = ComboIndex(page, AnthemComboId(row));
-    // An explicit "BGMなし" is a choice too: it forgets the anthem kept before.
+    // An explicit "BGMなし" is a choice too: it replaces the anthem kept before.
     if (std::uint8_t* kept = KeptAnthemsOf(page); kept && anthem >= 0 && anthem < kAnthemEntries)
         kept[row] = static_cast<std::uint8_t>(anthem);
     PlayAnthem(anthem);

@@ -15,6 +15,9 @@ class Dib;
 namespace zv::ui {
 class Font;
 }
+namespace zv::rules {
+class TableDirectory;
+}
 
 namespace zv::setup {
 
@@ -54,6 +57,9 @@ void SetAllianceMask(ui::Hwnd page, int country, std::uint8_t mask);
 
 // The partner country box k of row c names.
 int AlliancePartner(int row, int k);
+// The anthem the loaded map or saved game gives the country: its entry in the anthem lists (0
+// for none, or for one the lists lack).
+int CountryAnthemIn(rules::TableDirectory& tables, int country);
 
 void CreateConditionsControls(ui::Hwnd page, const ui::Font* font);
 void CreateCountryRow(ui::Hwnd page, int country, const ui::Font* font);
@@ -64,9 +70,11 @@ void DrawConditionsLabels(ui::Hwnd page, fw::Dib* background);
 void ShowConditionsFromGame(ui::Hwnd page, int network);
 void ShowCountryRowFromGame(ui::Hwnd page, int country, bool lockAll);
 void OnRoleChanged(ui::Hwnd page, int row);
-// Rows the computer plays or that stay out show "BGMなし"; each keeps the anthem it showed,
-// which it gets back when it becomes a person's row.
-void ShowComputerRowsWithoutAnthem(ui::Hwnd page);
+// Rows the computer plays or that stay out show their country's own anthem (disabled); a row
+// that a person played keeps the anthem it had, which it gets back with the next person.
+void ShowComputerRowsWithCountryAnthems(ui::Hwnd page);
+// The "同盟変更" box shows `checked` as the value chosen for it (the host's, on a client).
+void ShowAllianceChange(ui::Hwnd page, bool checked);
 void ToggleAlliance(ui::Hwnd page, int row, int boxId);
 void UpdateAllianceBoxes(ui::Hwnd page);
 void RestrictAllianceBoxes(ui::Hwnd page);

@@ -100,6 +100,7 @@ class ConditionsPage final : public SetupPageWindow<ConditionsPage> {
 
     std::uint8_t* AllianceMasks() override { return allianceMasks_; }
     std::uint8_t* KeptAnthems() override { return keptAnthems_; }
+    AllianceChangeMemory* AllianceChange() override { return &allianceChange_; }
 
     void On(msg::SetupPageShow, bool show) {
         if (show) {
@@ -125,7 +126,8 @@ class ConditionsPage final : public SetupPageWindow<ConditionsPage> {
     }
 
     std::uint8_t allianceMasks_[4] = {1, 2, 4, 8};
-    std::uint8_t keptAnthems_[4] = {0, 0, 0, 0};
+    std::uint8_t keptAnthems_[4] = {kNoKeptAnthem, kNoKeptAnthem, kNoKeptAnthem, kNoKeptAnthem};
+    AllianceChangeMemory allianceChange_;
 };
 
 }  // namespace

@@ -13,14 +13,16 @@
 #include "netplay/SessionManager.h"
 #include "organize/CorpsFiles.h"
 #include "platform/core/Sjis.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogConstants.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "rules/context/TableDirectory.h"
 #include "rules/records/Bytes.h"
-#include "rules/records/MapCursors.h"
 #include "rules/records/GameSettingsCursor.h"
+#include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
 #include "setup/Conditions.h"
 #include "setup/NetworkPagesInternal.h"
@@ -66,6 +68,7 @@ class CountriesPage final : public NetworkPage<CountriesPage> {
 
     std::uint8_t* AllianceMasks() override { return allianceMasks; }
     std::uint8_t* KeptAnthems() override { return keptAnthems; }
+    AllianceChangeMemory* AllianceChange() override { return &allianceChange; }
 
     // Rows whose role list was cut to "CPU" and "不参加" once everybody had chosen.
     bool restrictedRow[4] = {false, false, false, false};
@@ -77,7 +80,8 @@ class CountriesPage final : public NetworkPage<CountriesPage> {
     // Everybody has chosen: the host's button starts the game.
     bool ready = false;
     std::uint8_t allianceMasks[4] = {1, 2, 4, 8};
-    std::uint8_t keptAnthems[4] = {0, 0, 0, 0};
+    std::uint8_t keptAnthems[4] = {kNoKeptAnthem, kNoKeptAnthem, kNoKeptAnthem, kNoKeptAnthem};
+    AllianceChangeMemory allianceChange;
 
     int On(msg::SetupPageShow, bool show);
     int On(msg::SettingTurn);
@@ -104,6 +108,11 @@ std::int32_t ComputerFunds(ui::Hwnd page, int c) {
     if (!t) return 0;
     rules::CountryCursor country(*t);
     return country.Select(c) ? country.GetComputerFunds() : 0;
+}
+
+int CountryAnthemOf(ui::Hwnd page, int c) {
+    rules::TableDirectory* t = TablesOf(page);
+    return t ? CountryAnthemIn(*t, c) : 0;
 }
 
 int ComboSel(ui::Hwnd page, int id) { return static_cast<int>(ui::SendDlgItemMessage(page, id, ui::CB_GETCURSEL, 0, 0)); }
@@ -145,6 +154,29 @@ void AddCombo(ui::Hwnd page, int id, const std::string& sjis) {
     ui::SendDlgItemMessage(page, id, ui::CB_ADDSTRING, 0, reinterpret_cast<ui::LParam>(sjis.c_str()));
 }
 
+// The width an open list needs to show each of its entries whole: the widest text with the
+// row's margins and the list's border.
+int WidestEntry(ui::Hwnd combo) {
+    ui::Canvas* dc = ui::GetDC(combo);
+    if (!dc) return 0;
+    if (const auto* font =
+            reinterpret_cast<const ui::Font*>(ui::SendMessage(combo, ui::WM_GETFONT, 0, 0)))
+        dc->SelectFont(*font);
+    int widest = 0;
+    const int n = static_cast<int>(ui::SendMessage(combo, ui::CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        const auto length = ui::SendMessage(combo, ui::CB_GETLBTEXTLEN, ui::WParam(i), 0);
+        if (length <= 0) continue;
+        std::string text(static_cast<std::size_t>(length) + 1, '\0');
+        ui::SendMessage(combo, ui::CB_GETLBTEXT, ui::WParam(i),
+                        reinterpret_cast<ui::LParam>(text.data()));
+        text.resize(static_cast<std::size_t>(length));
+        widest = std::max(widest, dc->GetTextExtent(text).cx);
+    }
+    ui::ReleaseDC(combo, dc);
+    return widest + 8;
+}
+
 // The entries that stand for the participants, after the role names of every list. The lists
 // open tall enough to show every entry: none hides above or below the others.
 void AddSlotEntries(ui::Hwnd page) {
@@ -162,6 +194,10 @@ void AddSlotEntries(ui::Hwnd page) {
     for (int id : lists) {
         const ui::LResult n = ui::SendDlgItemMessage(page, id, ui::CB_GETCOUNT, 0, 0);
         ui::SendDlgItemMessage(page, id, ui::CB_SETMINVISIBLE, ui::WParam(n), 0);
+        // A participant's name of 17 bytes is wider than the box: the list opens wide enough to
+        // show every entry whole.
+        ui::SendDlgItemMessage(page, id, ui::CB_SETDROPPEDWIDTH,
+                               ui::WParam(WidestEntry(ui::GetDlgItem(page, id))), 0);
     }
 }
 
@@ -260,12 +296,11 @@ void ShowPlayerSettingRow(ui::Hwnd page, const std::uint8_t* p) {
     }
 }
 
-// Every page shows the participants' rows as they chose them and the computer's rows without an
-// anthem, as the game will play them: a page that had changed no role showed the map's anthems
-// there while the host's showed none.
+// Every page shows the participants' rows as they chose them and the computer's rows with their
+// country's anthem, as the game will play them.
 void ShowPlayerSettings(ui::Hwnd page, const std::uint8_t* block) {
     for (int slot = 0; slot < net::kSlotCount; ++slot) ShowPlayerSettingRow(page, block + GameSettingBlock::Player(slot));
-    ShowComputerRowsWithoutAnthem(page);
+    ShowComputerRowsWithCountryAnthems(page);
     RememberRoles(page);
 }
 
@@ -278,7 +313,7 @@ void ShowReceivedConditions(ui::Hwnd page, const std::uint8_t* block) {
     ui::SetDlgItemText(page, kIdTotalTroops, std::to_string(clamp(rules::ReadS32(k, ConditionsField::kTotalTroops), 0, kMaxTotalTroops)));
     const std::int32_t switches = rules::ReadS32(k, ConditionsField::kSwitches);
     ui::CheckDlgButton(page, kIdSearch, switches & kSwitchSearch ? ui::BST_CHECKED : ui::BST_UNCHECKED);
-    ui::CheckDlgButton(page, kIdAllianceChange, switches & kSwitchAllianceChange ? ui::BST_CHECKED : ui::BST_UNCHECKED);
+    ShowAllianceChange(page, (switches & kSwitchAllianceChange) != 0);
     ui::CheckDlgButton(page, kIdReinforcement, switches & kSwitchReinforcement ? ui::BST_CHECKED : ui::BST_UNCHECKED);
     for (int c = 0; c < rules::kCountryCount; ++c) {
         const std::uint8_t mask = static_cast<std::uint8_t>(k[ConditionsField::Alliance(c)] & 0x0F);
@@ -458,7 +493,9 @@ void WriteSettingsFromBlock(ui::Hwnd page, const std::uint8_t* block) {
         g.SetState(role == 2 ? sim::kCountryOut : sim::kCountryInPlay);
         g.SetAllianceMask(role == 2 ? 0 : static_cast<std::uint8_t>((k[ConditionsField::Alliance(c)] & 0x0F) | (1u << c)));
         std::int32_t funds = ClampFunds(ComputerFunds(page, c));
-        int anthem = 0;
+        // The computer plays a country with the anthem the map or save gives it, as its row
+        // shows on every page.
+        int anthem = role == 1 ? CountryAnthemOf(page, c) : 0;
         g.SetCorpsFile({});
         for (int slot = 0; slot < net::kSlotCount; ++slot) {
             const std::uint8_t* p = block + GameSettingBlock::Player(slot);

@@ -57,6 +57,7 @@ class SetupNetworkGui : public net::NetworkGui {
     }
     void ShowSlotList(const std::uint8_t* slotData) override {
         ShowSlotListOnPage(Page(kPageNetParticipants), slotData);
+        shell::RefreshChatRecipients();
     }
     void ShowRejected() override {
         ui::MessageBox(ui::Hwnd{}, S("セッションに参加することができませんでした。"), "", ui::MB_OK | ui::MB_SYSTEMMODAL);
@@ -155,6 +156,8 @@ class SessionChat : public shell::ChatSession {
         net::SessionManager* m = Session();
         if (!m || country < 0 || country > 3) return 1;
         for (int slot = 0; slot < net::kSlotCount; ++slot) {
+            // A participant that left plays nothing any more.
+            if (!m->IsSlotOccupied(slot)) continue;
             const std::uint8_t* p = m->SettingBlock() + net::GameSettingBlock::Player(slot);
             if (rules::ReadS32(p, net::PlayerSetting::kCountry) != country + 1) continue;
             const int role = (rules::ReadS32(p, net::PlayerSetting::kCodes) >> 16) & 0xFF;

@@ -85,9 +85,20 @@ void ShowRoleStatusLine(ui::Hwnd page, const char* utf8) {
     ui::RedrawWindow(r->CorpsDialog(), nullptr, ui::RDW_INVALIDATE | ui::RDW_ERASE);
 }
 
+// The embedded corps list, and the list of corps in it so that it looks as it answers.
+void EnableCorpsList(ui::Hwnd page, bool enable) {
+    const RolePage* r = RoleOf(page);
+    if (!r || !r->CorpsDialog()) return;
+    ui::EnableWindow(r->CorpsDialog(), enable);
+    const ui::Hwnd list = ui::GetDlgItem(r->CorpsDialog(), organize::kIdCorpsList);
+    ui::EnableWindow(list, enable);
+    ui::InvalidateRect(list, nullptr, true);
+}
+
 void EnableRoleControls(ui::Hwnd page, bool enable) {
     const bool host = IsHostPage(page);
-    if (RolePage* r = RoleOf(page)) ui::EnableWindow(r->CorpsDialog(), enable);
+    // A participant that watches chooses no corps.
+    EnableCorpsList(page, enable && ui::IsDlgButtonChecked(page, kIdWatchCheck) != ui::BST_CHECKED);
     ui::EnableWindow(ui::GetDlgItem(page, kIdWatchCheck), enable && !host);
     ui::EnableWindow(ui::GetDlgItem(page, kIdPlayerRadio), enable);
     ui::EnableWindow(ui::GetDlgItem(page, kIdSpectatorRadio), enable && !host);
@@ -113,6 +124,7 @@ void OnRoleShow(ui::Hwnd page) {
         ui::EnableWindow(spectator, !host);
     } else {
         fw::CenterWindowInParent(page, corpsDialog, 480, 338, 0);
+        EnableCorpsList(page, ui::IsDlgButtonChecked(page, kIdWatchCheck) != ui::BST_CHECKED);
         ui::ShowWindow(corpsDialog, ui::SW_SHOW);
         ui::ShowWindow(watch, ui::SW_SHOW);
         ui::EnableWindow(watch, !host);
@@ -149,8 +161,8 @@ namespace netpages {
 
 void OnRoleRefused(ui::Hwnd page) {
     ShowRoleStatusLine(page, "ゲームが続行できません。もう一度選んでください。");
-    EnableRoleControls(page, true);
     ui::CheckDlgButton(page, kIdWatchCheck, ui::BST_UNCHECKED);
+    EnableRoleControls(page, true);
     const RolePage* r = RoleOf(page);
     if (r && r->FromSave()) EnableSetupNextButton(page, true);
     if (r && !r->FromSave() && r->ChosenCorps() >= 0) EnableSetupNextButton(page, true);
@@ -209,8 +221,11 @@ void RolePage::OnCommand(int id, int, ui::Hwnd) {
                 EnableSetupNextButton(h, true);
                 msg::CorpsListClear::Send(corpsDialog_);
                 chosenCorps_ = -1;
+                // A spectator chooses no corps: the list rests until the box is cleared.
+                EnableCorpsList(h, false);
             } else {
                 EnableSetupNextButton(h, false);
+                EnableCorpsList(h, true);
             }
             break;
         case kIdSetupNext:

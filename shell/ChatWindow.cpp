@@ -48,6 +48,8 @@ class ChatWindow final : public ui::WindowBase<ChatWindow, ShellWorld> {
     using WindowBase::WindowBase;
 
     void On(msg::ChatSetMode, int enable, int mode);
+    // The participants changed: a recipient that is no longer there is cleared and disabled.
+    void RefreshRecipients();
 
     // The edit line's messages: Enter sends the line, Escape clears it.
     ui::LResult EditMessage(ui::Hwnd edit, uint32_t msg, ui::WParam w, ui::LParam l) {
@@ -106,6 +108,9 @@ class ChatWindow final : public ui::WindowBase<ChatWindow, ShellWorld> {
 
     std::optional<ui::Font> font_;
     std::optional<ui::Font> recipientFont_;
+    // The mode the recipients were last set for (WM_CHAT_SET_MODE).
+    int enable_ = 0;
+    int mode_ = 1;
     ui::WndProc editProc_ = nullptr;
 };
 
@@ -151,30 +156,44 @@ bool ChatWindow::OnCreate() {
     return true;
 }
 
+// Whether recipient box k may be chosen: a participant that is there, other than oneself.
+bool RecipientAvailable(ChatSession* session, int k) {
+    if (k >= 4) return SlotHoldsValue(session, uint32_t(k + 1));  // 観戦1: 5, 観戦2: 6
+    const int participation =
+        session ? session->CountryParticipation(k) : ChatSession::kPlayedByNoPerson;
+    return (participation == ChatSession::kPlayedByPerson ||
+            participation == ChatSession::kPlayedBySpectator) &&
+           k != fw::GetPlayerCountry();
+}
+
 void ChatWindow::On(msg::ChatSetMode, int enable, int mode) {
     ChatSession* session = Context().chatSession;
     const ui::Hwnd chat = Handle();
+    enable_ = enable;
+    mode_ = mode;
     for (int id : {kIdChatList, kIdChatRecipientsLabel, kIdChatEdit, kIdChatMessageLabel}) {
         ui::EnableWindow(ui::GetDlgItem(chat, id), enable != 0);
     }
-    const int own = fw::GetPlayerCountry();
     for (int k = 0; k < kChatRecipientCount; ++k) {
         const ui::Hwnd box = ui::GetDlgItem(chat, kIdChatFirstRecipient + k);
         ui::SendMessage(box, ui::BM_SETCHECK, ui::BST_CHECKED, 0);
         if (mode >= 2) continue;
-        bool on = false;
-        if (mode == 0 && enable) {
-            if (k >= 4) {
-                on = SlotHoldsValue(session, uint32_t(k + 1));  // 観戦1: 5, 観戦2: 6
-            } else {
-                const int participation =
-                    session ? session->CountryParticipation(k) : ChatSession::kPlayedByNoPerson;
-                on = (participation == ChatSession::kPlayedByPerson ||
-                      participation == ChatSession::kPlayedBySpectator) &&
-                     k != own;
-            }
-        }
-        ui::EnableWindow(box, on);
+        ui::EnableWindow(box, mode == 0 && enable && RecipientAvailable(session, k));
+    }
+}
+
+void ChatWindow::RefreshRecipients() {
+    // Only the mode that lets the player choose follows the participants; the others keep
+    // every box checked and disabled (or as they were).
+    if (mode_ != 0 || !enable_) return;
+    ChatSession* session = Context().chatSession;
+    for (int k = 0; k < kChatRecipientCount; ++k) {
+        const ui::Hwnd box = ui::GetDlgItem(Handle(), kIdChatFirstRecipient + k);
+        // Boxes that were never open stay as set (one's own country's stays checked, so that
+        // one's own lines are shown).
+        if (!ui::IsWindowEnabled(box) || RecipientAvailable(session, k)) continue;
+        ui::SendMessage(box, ui::BM_SETCHECK, ui::BST_UNCHECKED, 0);
+        ui::EnableWindow(box, false);
     }
 }
 
@@ -202,6 +221,10 @@ ui::Hwnd CreateChatWindow(ui::Hwnd parent, int id) {
 }
 
 ui::Hwnd GetChatWindow() { return GetWindowOfKind(WindowKind::ChatWindow); }
+
+void RefreshChatRecipients() {
+    if (ChatWindow* chat = ChatWindow::Of(GetChatWindow())) chat->RefreshRecipients();
+}
 
 ui::Hwnd AttachChatWindow(ui::Hwnd newParent) {
     const ui::Hwnd chat = GetChatWindow();

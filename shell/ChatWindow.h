@@ -60,6 +60,9 @@ bool RegisterChatWindowClass();
 // Creates the hidden panel as a child of `parent` and registers it as kind ChatWindow.
 ui::Hwnd CreateChatWindow(ui::Hwnd parent, int id);
 ui::Hwnd GetChatWindow();
+// The participants changed (one left): where the player chooses the recipients, the box of one
+// that is no longer there is cleared and disabled, so that nothing is addressed to it.
+void RefreshChatRecipients();
 
 // Re-parents the panel into `newParent` and returns it; DetachChatWindow gives it back to the
 // frame and hides it.

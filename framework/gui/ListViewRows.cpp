@@ -35,7 +35,9 @@ void DrawOwnerDrawItem(ui::Hwnd dialog, int controlId, const DrawItemStruct* ite
     const ui::Hwnd focus = ui::GetFocus();
     const bool selected = (state & LVIS_SELECTED) != 0;
     const bool focused = focus && (focus == dialog || focus == control);
-    ui::ColorRef textColor = ui::Rgb(0, 0, 0);
+    // A disabled list takes no choice: its rows say so in grey.
+    ui::ColorRef textColor =
+        (item->itemState & ODS_DISABLED) ? ui::Rgb(128, 128, 128) : ui::Rgb(0, 0, 0);
     if (selected && focused) {
         dc->FillRect({row.left + 1, row.top + 1, row.right - 1, row.bottom - 1},
                      ui::Brush::SolidColor(kHighlightColor));

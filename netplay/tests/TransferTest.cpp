@@ -396,7 +396,10 @@ TEST(LobbyTest, AJoinerWaitsForItsSessionThroughItsWaitOrGivesUp) {
     Endpoint host(base, &log);
     Endpoint joiner(base, &log);
     const std::uint16_t port = static_cast<std::uint16_t>(base + 9);
-    setenv("ZV6_LOBBY", ("join;127.0.0.1;" + std::to_string(port) + ";guest").c_str(), 1);
+    // A name of the full 17 bytes (Shift-JIS) reaches the host whole.
+    const std::string guest = "ゲスト太郎guest12";
+    ASSERT_EQ(core::Utf8ToSjis(guest).size(), 17u);
+    setenv("ZV6_LOBBY", ("join;127.0.0.1;" + std::to_string(port) + ";" + guest).c_str(), 1);
     int polls = 0;
     int pollsBeforeHost = 0;
     const LobbyWait wait = [&](const std::function<std::int32_t()>& poll) {
@@ -425,7 +428,7 @@ TEST(LobbyTest, AJoinerWaitsForItsSessionThroughItsWaitOrGivesUp) {
             joiner.handOff.Serve();
         },
         [&] { return joiner.manager->OwnSlot() == 1; }));
-    EXPECT_EQ(host.manager->SlotName(1), "guest");
+    EXPECT_EQ(host.manager->SlotName(1), core::Utf8ToSjis(guest));
 
     // Nobody listens on the next port: the wait gives up (as its Cancel does) after three polls.
     Endpoint alone(base, &log);

@@ -68,6 +68,15 @@ void Collect(Hwnd h, std::vector<Hwnd>* out) {
     }
 }
 
+// A drop-down list box whose list opens wider than its face: an entry too long for the face is
+// shown there with an ellipsis and whole in the open list, which is checked when open.
+bool FaceShortensForAWiderList(Hwnd h) {
+    if (!IsCombo(h)) return false;
+    Rect face;
+    GetWindowRect(h, &face);
+    return SendMessage(h, CB_GETDROPPEDWIDTH, 0, 0) > face.Width();
+}
+
 bool IsStatic(Hwnd h) {
     return wmdetail::Lower(GetClassName(h)) == "static";
 }
@@ -173,6 +182,12 @@ std::vector<std::string> CheckWindowTexts(Hwnd root, bool siblings) {
                                    std::to_string(client.Height()) + " pixels for rows of " +
                                    std::to_string(row) + ")");
             }
+            const int rows = int(SendMessage(h, LB_GETCOUNT, 0, 0));
+            if (row > 0 && (GetWindowLong(h, GWL_STYLE) & WS_VSCROLL) &&
+                rows * row <= client.Height()) {
+                problems.push_back(Describe(h) + ": has a scroll bar though all its " +
+                                   std::to_string(rows) + " rows are in view");
+            }
         }
         TextDrawLog log;
         RedrawWindow(h, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
@@ -202,6 +217,7 @@ std::vector<std::string> CheckWindowTexts(Hwnd root, bool siblings) {
                 continue;
             }
             if (scrolls && (why == kCutVertically || why == kShortened)) continue;
+            if (why == kShortened && FaceShortensForAWiderList(h)) continue;
             const bool hidden = why == "partly covered" || why == "cut at the side" ||
                                 why == kCutVertically;
             if (hidden && r.surface == screen && underAnotherWindow(above, r.box)) continue;

@@ -253,9 +253,11 @@ TEST_F(ConditionsPage, AlliancesAreAlwaysWholeGroups) {
     EXPECT_FALSE(checked(1, 0) || checked(1, 1) || checked(1, 2));
 }
 
-// A value the player chose survives a change of something else: a row whose role is chosen
-// again (CPU, ﾕｰｻﾞｰ, 不参加, ﾕｰｻﾞｰ), or that another row took over and gave back, gets its anthem
-// back; a computer's row shows none. An anthem set back to "BGMなし" stays so.
+// A value the player chose survives a change of something else. The computer's rows show their
+// country's anthem (the map gives BGM1-BGM3 in country order) however the roles change: choosing
+// ﾕｰｻﾞｰ for blue used to set red's to "BGMなし". A row whose role is chosen again (CPU, ﾕｰｻﾞｰ,
+// 不参加, ﾕｰｻﾞｰ), or that another row took over and gave back, gets the anthem its player chose
+// back; an anthem set to "BGMなし" stays so. What the page shows reaches the settings.
 TEST_F(ConditionsPage, ARowsAnthemComesBackWithItsPlayer) {
     const ui::Hwnd page = Open("MAP00002.ddm");
     ASSERT_TRUE(page);
@@ -267,35 +269,48 @@ TEST_F(ConditionsPage, ARowsAnthemComesBackWithItsPlayer) {
         ClickListedRow(ui::GetDlgItem(page, AnthemComboId(c)), index);
         ASSERT_EQ(anthem(c), index);
     };
+    const auto computerRows = [&] { return std::vector<int>{anthem(1), anthem(2)}; };
+    EXPECT_EQ(anthem(0), 1);
+    EXPECT_EQ(computerRows(), (std::vector<int>{2, 3})) << "as the page opens";
     ChooseRole(page, 0, kRoleUser);
-    chooseAnthem(0, 3);
+    EXPECT_EQ(anthem(0), 1) << "the country's own";
+    EXPECT_EQ(computerRows(), (std::vector<int>{2, 3}));
+    chooseAnthem(0, 4);
     ChooseRole(page, 0, kRoleAbsent);
-    EXPECT_EQ(anthem(0), 0);
+    EXPECT_EQ(anthem(0), 1);
     EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(page, AnthemComboId(0))));
+    ChooseRole(page, 0, kRoleComputer);
+    EXPECT_EQ(anthem(0), 1);
     ChooseRole(page, 0, kRoleUser);
-    EXPECT_EQ(anthem(0), 3);
+    EXPECT_EQ(anthem(0), 4);
     EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(page, AnthemComboId(0))));
+    EXPECT_EQ(computerRows(), (std::vector<int>{2, 3}));
 
     ChooseRole(page, 2, kRoleUser);
     EXPECT_EQ(Role(page, 0), kRoleComputer);
-    EXPECT_EQ(anthem(0), 0);
+    EXPECT_EQ(anthem(0), 1);
+    EXPECT_EQ(anthem(1), 2);
+    EXPECT_EQ(anthem(2), 3);
     chooseAnthem(2, 5);
     ChooseRole(page, 0, kRoleUser);
-    EXPECT_EQ(anthem(0), 3);
-    EXPECT_EQ(anthem(2), 0);
+    EXPECT_EQ(anthem(0), 4);
+    EXPECT_EQ(anthem(2), 3);
 
     chooseAnthem(0, 0);
     ChooseRole(page, 0, kRoleComputer);
+    EXPECT_EQ(anthem(0), 1);
     ChooseRole(page, 0, kRoleUser);
     EXPECT_EQ(anthem(0), 0) << "BGMなし was chosen";
     ChooseRole(page, 2, kRoleUser);
     EXPECT_EQ(anthem(2), 5);
+    EXPECT_EQ(anthem(0), 1);
 
     boxes.clear();
     Click(page, kIdSetupNext);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(Settings()[G::CountryEntry(2) + G::kEntryMusic], 5);
-    EXPECT_EQ(Settings()[G::CountryEntry(0) + G::kEntryMusic], 0);
+    EXPECT_EQ(Settings()[G::CountryEntry(0) + G::kEntryMusic], 1);
+    EXPECT_EQ(Settings()[G::CountryEntry(1) + G::kEntryMusic], 2);
 }
 
 // Choosing an anthem plays it (BGM1-BGM6 are BGM01.MID-BGM06.MID); BGMなし plays nothing.

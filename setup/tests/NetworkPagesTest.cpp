@@ -15,7 +15,9 @@
 #include "organize/CorpsFiles.h"
 #include "organize/OrganizeWorld.h"
 #include "platform/core/Sjis.h"
+#include "platform/core/tests/TestOutput.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/TextFitCheck.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/ControlConstants.h"
@@ -33,6 +35,7 @@
 #include "setup/SinglePlayPages.h"
 #include "setup/tests/NetworkPagesFixture.h"
 #include "shell/ChatWindow.h"
+#include "shell/Settings.h"
 #include "shell/ShellDialogs.h"
 #include "shell/WindowRegistry.h"
 #include "shell/game/GameDocument.h"
@@ -303,9 +306,12 @@ TEST_F(NetPagesTest, TheTitlesNetworkButtonAsksForTheNameAndOpensTheConnectionPa
     ui::SendMessage(container, zv::WM_TITLE_START, 0, 0);
     Pump();
 
+    // A name of the full 17 bytes, double-byte characters and letters mixed, is kept whole.
+    const std::string name = Sjis("山田たろうJr.1234");
+    ASSERT_EQ(name.size(), 17u);
     WithModal([&] { ClickControl(GetSetupPage(kPageTitle), kIdMultiPlay); },
               [&](ui::Hwnd dlg) {
-                  ui::SetDlgItemText(dlg, kIdDialogEdit, Sjis("たろう"));
+                  ui::SetDlgItemText(dlg, kIdDialogEdit, name);
                   ClickControl(dlg, ui::IDOK);
               });
     EXPECT_EQ(GetCurrentSetupPage(), kPageNetConnection);
@@ -314,7 +320,10 @@ TEST_F(NetPagesTest, TheTitlesNetworkButtonAsksForTheNameAndOpensTheConnectionPa
     EXPECT_TRUE(ui::IsWindowVisible(page));
     EXPECT_EQ(ListRows(ui::GetDlgItem(page, kIdConnectionList)), (std::vector<std::string>{"ＴＣＰ／ＩＰ接続", "ＬＡＮ接続"}));
     ASSERT_NE(p.manager->Connection(), nullptr);
-    EXPECT_EQ(p.manager->Connection()->PlayerName(), Sjis("たろう"));
+    EXPECT_EQ(p.manager->Connection()->PlayerName(), name);
+    char stored[shell::kUserNameBufferSize] = {};
+    shell::GetUserNameSetting("environ", "UserName", "NONE", stored);
+    EXPECT_EQ(std::string(stored), name) << "written back whole";
     // Every network page of the road exists.
     for (int i = kPageNetConnection; i <= kPageNetCountries; ++i) EXPECT_TRUE(GetSetupPage(i)) << i;
 
@@ -323,6 +332,16 @@ TEST_F(NetPagesTest, TheTitlesNetworkButtonAsksForTheNameAndOpensTheConnectionPa
     EXPECT_EQ(GetCurrentSetupPage(), kPageTitle);
     EXPECT_EQ(p.manager->Connection(), nullptr);
     EXPECT_FALSE(GetSetupPage(kPageNetConnection));
+
+    // The next time the dialog offers the stored name whole.
+    std::string offered;
+    WithModal([&] { ClickControl(GetSetupPage(kPageTitle), kIdMultiPlay); },
+              [&](ui::Hwnd dlg) {
+                  offered = ui::GetDlgItemText(dlg, kIdDialogEdit);
+                  ClickControl(dlg, ui::IDCANCEL);
+              });
+    EXPECT_EQ(offered, name);
+    EXPECT_EQ(GetCurrentSetupPage(), kPageTitle);
 
     ui::DestroyWindow(container);
     fw::SetSessionManager(nullptr, nullptr);
@@ -431,19 +450,20 @@ class NetPagesGame : public NetPagesTest {
     virtual std::string ClientVersion() const { return "1.0.0.0"; }
     // The host's pause before it tells everybody to go on from the map page.
     virtual std::uint32_t HostPauseMs() const { return 0; }
-    // Both on page 8: the host chose the first map and it reached the client.
-    void ToRolePage() {
+    // Both on page 8: the host chose a map (the first: two countries; the third: four) and it
+    // reached the client.
+    void ToRolePage(int mapRow = 0) {
         MeetOnParticipantsPage();
         if (HasFatalFailure()) return;
         ClickControl(host->Page(kPageNetParticipants), kIdSetupNext);
         ASSERT_EQ(host->current, kPageNetFile);
-        ClickRow(ui::GetDlgItem(host->Page(kPageNetFile), kIdFileList), 0);
+        ClickRow(ui::GetDlgItem(host->Page(kPageNetFile), kIdFileList), mapRow);
         ClickControl(host->Page(kPageNetFile), kIdSetupNext);
         ASSERT_TRUE(Until([&] { return host->current == kPageNetRole && client->current == kPageNetRole; }, 20000));
     }
     // Both on page 9: each chose a corps to play.
-    void ToCountriesPage() {
-        ToRolePage();
+    void ToCountriesPage(int mapRow = 0) {
+        ToRolePage(mapRow);
         if (HasFatalFailure()) return;
         ClickRow(CorpsList(host), 0);
         ClickControl(host->Page(kPageNetRole), kIdSetupNext);
@@ -476,6 +496,13 @@ class NetPagesGame : public NetPagesTest {
         EXPECT_TRUE(
             Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
         return open;
+    }
+    // On its turn the client takes country `row` with funds of 6000 and passes the turn on.
+    void ClientTakesCountry(int row) {
+        const ui::Hwnd clientPage = client->Page(kPageNetCountries);
+        ChooseComboEntry(clientPage, RoleComboId(row), kRoleUser);
+        ui::SetDlgItemText(clientPage, FundsEditId(row), "6000");
+        ClickControl(clientPage, kIdSetupNext);
     }
     ui::Hwnd CorpsList(Participant* p) {
         for (ui::Hwnd c = ui::GetWindow(p->Page(kPageNetRole), ui::GW_CHILD); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT)) {
@@ -650,9 +677,12 @@ TEST_F(NetPagesGame, ANameWithAnAmpersandShowsWholeInTheLinesThatNameIt) {
     Shot("netpages_countries_ampersand_name");
 }
 
-// Both pages show the same anthem in every row: the participants' as they chose them, none for
-// the computer's rows (a page that had changed no role showed the map's there); a row the
-// client takes gets its country's anthem back, and the host shows what the client chose.
+// The maps give their countries the anthems BGM1-BGM4 in country order.
+constexpr int kMapAnthem[4] = {1, 2, 3, 4};
+
+// Both pages show the same anthem in every row: the participants' as they chose them, the
+// computer's rows their country's own, as the page first showed them; a row the client takes
+// keeps its country's anthem, and the host shows what the client chose.
 TEST_F(NetPagesGame, BothPagesShowTheSameAnthems) {
     ToCountriesPage();
     if (HasFatalFailure()) return;
@@ -666,15 +696,229 @@ TEST_F(NetPagesGame, BothPagesShowTheSameAnthems) {
     const std::vector<int> open = HostTakesFirstCountry();
     ASSERT_GE(open.size(), 2u);
     EXPECT_EQ(anthems(clientPage), anthems(hostPage));
-    EXPECT_EQ(Sel(clientPage, AnthemComboId(open[1])), 0) << "the computer's row";
+    EXPECT_EQ(Sel(clientPage, AnthemComboId(open[1])), kMapAnthem[open[1]]) << "the computer's row";
 
     ChooseComboEntry(clientPage, RoleComboId(open[1]), kRoleUser);
-    const int own = Sel(clientPage, AnthemComboId(open[1]));
-    EXPECT_GT(own, 0) << "the country's own anthem, as the host's row got its own";
+    EXPECT_EQ(Sel(clientPage, AnthemComboId(open[1])), kMapAnthem[open[1]])
+        << "the country's own anthem";
+    ChooseComboEntry(clientPage, AnthemComboId(open[1]), 5);
     ClickControl(clientPage, kIdSetupNext);
     ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdSetupNext)); }));
-    EXPECT_EQ(Sel(hostPage, AnthemComboId(open[1])), own);
+    EXPECT_EQ(Sel(hostPage, AnthemComboId(open[1])), 5);
     EXPECT_EQ(anthems(hostPage), anthems(clientPage));
+}
+
+// The computer's rows keep their country's anthem through every role change on page 9, on the
+// host's page and on the client's, and every participant starts the game with it: role changes
+// used to turn them into "BGMなし" on the page that made them, and the game gave the computer's
+// countries none.
+TEST_F(NetPagesGame, TheComputersRowsKeepTheirCountrysAnthem) {
+    ToCountriesPage(2);
+    if (HasFatalFailure()) return;
+    const ui::Hwnd hostPage = host->Page(kPageNetCountries);
+    const ui::Hwnd clientPage = client->Page(kPageNetCountries);
+    ASSERT_EQ(OpenRows(hostPage), (std::vector<int>{0, 1, 2, 3})) << "the map of four countries";
+    const auto anthems = [](ui::Hwnd page) {
+        std::vector<int> shown;
+        for (int c = 0; c < 4; ++c) shown.push_back(Sel(page, AnthemComboId(c)));
+        return shown;
+    };
+    const std::vector<int> map(std::begin(kMapAnthem), std::end(kMapAnthem));
+    EXPECT_EQ(anthems(hostPage), map) << "as the page opens";
+    // The host tries its row as a player and as a spectator, then another row, then its own
+    // again with an anthem of its choice.
+    struct Step {
+        int row, role;
+    } const steps[] = {{0, kRoleUser},   {0, kRoleSpectator}, {1, kRoleUser},
+                       {1, kRoleAbsent}, {1, kRoleComputer},  {0, kRoleUser}};
+    for (const Step& st : steps) {
+        SCOPED_TRACE(::testing::Message() << "row " << st.row << " role " << st.role);
+        ChooseComboEntry(hostPage, RoleComboId(st.row), st.role);
+        EXPECT_EQ(anthems(hostPage), map);
+    }
+    ChooseComboEntry(hostPage, AnthemComboId(0), 6);
+    ui::SetDlgItemText(hostPage, FundsEditId(0), "5000");
+    ClickControl(hostPage, kIdSetupNext);
+    ASSERT_TRUE(
+        Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
+    EXPECT_EQ(anthems(clientPage), (std::vector<int>{6, 2, 3, 4}));
+    ChooseComboEntry(clientPage, RoleComboId(1), kRoleUser);
+    EXPECT_EQ(anthems(clientPage), (std::vector<int>{6, 2, 3, 4}));
+    ui::SetDlgItemText(clientPage, FundsEditId(1), "6000");
+    ClickControl(clientPage, kIdSetupNext);
+    ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdSetupNext)); }));
+    EXPECT_EQ(anthems(hostPage), (std::vector<int>{6, 2, 3, 4}));
+    ClickControl(hostPage, kIdSetupNext);
+    ASSERT_TRUE(Until([&] { return host->startGames == 1 && client->startGames == 1; }));
+    using G = rules::GameSettingsRecord;
+    for (Participant* p : {host, client}) {
+        const std::uint8_t* g = p->tables.GetTableBase(rules::TableId::GameSettings);
+        std::vector<int> music;
+        for (int c = 0; c < 4; ++c) music.push_back(g[G::CountryEntry(c) + G::kEntryMusic]);
+        EXPECT_EQ(music, (std::vector<int>{6, 2, 3, 4})) << p->index;
+    }
+}
+
+// A value the host chose survives a change of something else: its row set to 観戦 for a moment
+// with two countries taking part leaves "同盟変更" as the host set it, checked or not, and the
+// game starts with what the page showed.
+TEST_F(NetPagesGame, TheAllianceChangeBoxKeepsWhatTheHostChose) {
+    ToCountriesPage();
+    if (HasFatalFailure()) return;
+    const ui::Hwnd hostPage = host->Page(kPageNetCountries);
+    const ui::Hwnd clientPage = client->Page(kPageNetCountries);
+    const std::vector<int> open = OpenRows(hostPage);
+    ASSERT_EQ(open.size(), 2u) << "the map of two countries";
+    const auto allianceChange = [&] {
+        return ui::IsDlgButtonChecked(hostPage, kIdAllianceChange) == ui::BST_CHECKED;
+    };
+    EXPECT_TRUE(allianceChange()) << "a new network game offers alliance changes";
+    for (bool wanted : {false, true}) {
+        SCOPED_TRACE(wanted);
+        if (allianceChange() != wanted) ClickControl(hostPage, kIdAllianceChange);
+        ASSERT_EQ(allianceChange(), wanted);
+        for (int role : {kRoleUser, kRoleSpectator, kRoleUser}) {
+            ChooseComboEntry(hostPage, RoleComboId(open[0]), role);
+            EXPECT_EQ(allianceChange(), wanted) << role;
+            EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdAllianceChange))) << role;
+        }
+    }
+    ui::SetDlgItemText(hostPage, FundsEditId(open[0]), "5000");
+    ClickControl(hostPage, kIdSetupNext);
+    ASSERT_TRUE(
+        Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
+    EXPECT_EQ(ui::IsDlgButtonChecked(clientPage, kIdAllianceChange), ui::BST_CHECKED);
+    ClientTakesCountry(open[1]);
+    ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdSetupNext)); }));
+    EXPECT_TRUE(allianceChange());
+    ClickControl(hostPage, kIdSetupNext);
+    ASSERT_TRUE(Until([&] { return host->startGames == 1 && client->startGames == 1; }));
+    for (Participant* p : {host, client}) {
+        EXPECT_NE(rules::GameSettingsCursor(p->tables).GetRuleOptions() &
+                      rules::GameSettingsRecord::kRuleAllianceChange,
+                  0)
+            << p->index;
+    }
+}
+
+// Page 9's role lists name the participants: a name of the full 17 bytes shows whole in every
+// list as it opens, with no scroll bar where every row fits (the lists were as narrow as their
+// boxes), and whole where the list stands for the country a participant chose.
+TEST_F(NetPagesGame, TheRoleListsShowLongNamesWhole) {
+    clientName = "山田たろうJr.1234";
+    ToCountriesPage();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(host->manager->SlotName(1), Sjis(clientName.c_str()));
+    const ui::Hwnd hostPage = host->Page(kPageNetCountries);
+    const ui::Hwnd clientPage = client->Page(kPageNetCountries);
+    const std::vector<int> open = OpenRows(hostPage);
+    ASSERT_GE(open.size(), 2u);
+    const auto checkOpenList = [&](Participant* p, ui::Hwnd page, int id, const std::string& shot) {
+        SCOPED_TRACE(id);
+        const ui::Hwnd combo = ui::GetDlgItem(page, id);
+        ui::SendMessage(combo, ui::CB_SHOWDROPDOWN, 1, 0);
+        Pump();
+        ASSERT_EQ(ui::SendMessage(combo, ui::CB_GETDROPPEDSTATE, 0, 0), 1);
+        ui::ComboBoxInfo info;
+        ASSERT_EQ(
+            ui::SendMessage(combo, ui::CB_GETCOMBOBOXINFO, 0, reinterpret_cast<ui::LParam>(&info)),
+            1);
+        EXPECT_EQ(ui::GetWindowLong(info.hwndList, ui::GWL_STYLE) & ui::WS_VSCROLL, 0)
+            << "a scroll bar";
+        if (!shot.empty()) {
+            std::string error;
+            EXPECT_TRUE(screen->WriteScreenshot(zv::testing::ScreenshotPath(shot), &error))
+                << error;
+        }
+        for (const std::string& problem : ui::CheckWindowTexts(p->container))
+            ADD_FAILURE() << problem;
+        ui::SendMessage(combo, ui::CB_SHOWDROPDOWN, 0, 0);
+        Pump();
+    };
+    for (int c : open)
+        checkOpenList(host, hostPage, RoleComboId(c),
+                      c == open[0] ? "netpages_role_list_long_name" : "");
+    for (int id : {kIdSpectatorRole0, kIdSpectatorRole1}) checkOpenList(host, hostPage, id, "");
+
+    // The client takes a country: the host's row shows its name, and the client's list is as
+    // wide.
+    HostTakesFirstCountry();
+    if (HasFatalFailure()) return;
+    checkOpenList(client, clientPage, RoleComboId(open[1]), "");
+    ClientTakesCountry(open[1]);
+    ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdSetupNext)); }));
+    EXPECT_EQ(Sel(hostPage, RoleComboId(open[1])), kFirstSlotEntryForTest + 1);
+    Shot("netpages_countries_long_name");
+}
+
+// Page 8: while 観戦 is ticked the corps list takes no choice; cleared, it does again.
+TEST_F(NetPagesGame, TheCorpsListRestsWhileWatchingIsTicked) {
+    ToRolePage();
+    if (HasFatalFailure()) return;
+    const ui::Hwnd role = client->Page(kPageNetRole);
+    const ui::Hwnd corps = CorpsList(client);
+    ASSERT_TRUE(corps);
+    EXPECT_TRUE(ui::IsWindowEnabled(corps));
+    ClickControl(role, kIdWatchCheck);
+    ASSERT_EQ(ui::IsDlgButtonChecked(role, kIdWatchCheck), ui::BST_CHECKED);
+    EXPECT_FALSE(ui::IsWindowEnabled(corps));
+    EXPECT_FALSE(ui::IsWindowEnabled(ui::GetParent(corps)));
+    Shot("netpages_role_watching");
+    // A click on a corps row chooses nothing: 観戦 stays ticked.
+    ClickRow(corps, 1);
+    EXPECT_EQ(ui::IsDlgButtonChecked(role, kIdWatchCheck), ui::BST_CHECKED);
+    EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(role, kIdSetupNext)));
+    ClickControl(role, kIdWatchCheck);
+    EXPECT_TRUE(ui::IsWindowEnabled(corps));
+    EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(role, kIdSetupNext)));
+    ClickRow(corps, 1);
+    EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(role, kIdSetupNext)));
+}
+
+// In the game, a participant that leaves can no longer be written to: its box in the chat
+// panel is cleared and disabled (it stayed checked and enabled, and lines went to nobody).
+TEST_F(NetPagesGame, AChatRecipientThatLeftIsClearedAndDisabled) {
+    ToCountriesPage();
+    if (HasFatalFailure()) return;
+    const ui::Hwnd hostPage = host->Page(kPageNetCountries);
+    const std::vector<int> open = HostTakesFirstCountry();
+    ASSERT_GE(open.size(), 2u);
+    ClientTakesCountry(open[1]);
+    ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdSetupNext)); }));
+    ClickControl(hostPage, kIdSetupNext);
+    ASSERT_TRUE(Until([&] { return host->startGames == 1 && client->startGames == 1; }));
+
+    // The host's game: its chat panel lets it choose among the persons playing.
+    InstallNetworkPages();
+    fw::SetSessionManager(host->manager.get(), nullptr);
+    shell::SetChatSession(CurrentSetupWorld().chat.get());
+    fw::SetPlayerCountry(open[0]);
+    // The panel went with the last page that held it: the game's frame makes its own.
+    if (!ui::IsWindow(shell::GetChatWindow()))
+        shell::SetWindowOfKind(shell::WindowKind::ChatWindow,
+                               shell::CreateChatWindow(host->frame, shell::kChatWindowId));
+    const ui::Hwnd chat = shell::GetChatWindow();
+    ASSERT_TRUE(ui::IsWindow(chat));
+    msg::ChatSetMode::Send(chat, 1, 0);
+    const ui::Hwnd box = ui::GetDlgItem(chat, shell::kIdChatFirstRecipient + open[1]);
+    EXPECT_TRUE(ui::IsWindowEnabled(box));
+    EXPECT_EQ(ui::SendMessage(box, ui::BM_GETCHECK, 0, 0), ui::BST_CHECKED);
+
+    client->manager->Leave();
+    EXPECT_TRUE(Until([&] { return !host->manager->IsSlotOccupied(1); }));
+    EXPECT_TRUE(Until([&] { return !ui::IsWindowEnabled(box); }));
+    EXPECT_EQ(ui::SendMessage(box, ui::BM_GETCHECK, 0, 0), ui::BST_UNCHECKED);
+    // One's own country's box stays checked (disabled), so that one's own lines still show.
+    const ui::Hwnd own = ui::GetDlgItem(chat, shell::kIdChatFirstRecipient + open[0]);
+    EXPECT_FALSE(ui::IsWindowEnabled(own));
+    EXPECT_EQ(ui::SendMessage(own, ui::BM_GETCHECK, 0, 0), ui::BST_CHECKED);
+    // A panel set up afresh offers it no more either.
+    msg::ChatSetMode::Send(chat, 1, 0);
+    EXPECT_FALSE(ui::IsWindowEnabled(box));
+
+    shell::SetChatSession(nullptr);
+    fw::SetSessionManager(nullptr, nullptr);
+    shell::ClearGameWindowModules();
 }
 
 TEST_F(NetPagesGame, RolesThatCannotMakeAGameAreRefusedAndChosenAgain) {
@@ -841,12 +1085,9 @@ TEST_F(NetPagesGame, SpectatorsAnswerWithTheWordsOfTheSpectatorRows) {
     ASSERT_TRUE(Everybody([](const Participant& p) { return p.current == kPageNetCountries; }));
 
     const ui::Hwnd hostPage = host->Page(kPageNetCountries);
-    const ui::Hwnd clientPage = client->Page(kPageNetCountries);
     const std::vector<int> open = HostTakesFirstCountry();
     ASSERT_EQ(open.size(), 2u);
-    ChooseComboEntry(clientPage, RoleComboId(open[1]), kRoleUser);
-    ui::SetDlgItemText(clientPage, FundsEditId(open[1]), "6000");
-    ClickControl(clientPage, kIdSetupNext);
+    ClientTakesCountry(open[1]);
     // The spectators' turns pass without anybody choosing.
     ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdSetupNext)); }));
     EXPECT_EQ(host->manager->GetSlotValue(2), 5u);
@@ -904,6 +1145,9 @@ TEST_F(NetPagesGame, ASavedGameIsChosenSentAndStartedWithAPlayerAndASpectator) {
         std::uint8_t* header = saved.GetTableBase(rules::TableId::ScenarioHeader);
         header[rules::ScenarioHeaderRecord::kHour] = 9;
         header[rules::ScenarioHeaderRecord::kMinute] = 25;
+        // A game saved without alliance changes (its information lacks "初期設定での同盟変更可能").
+        rules::ScenarioHeaderCursor scenario(saved);
+        scenario.SetOptionWord(static_cast<std::uint16_t>(scenario.GetOptionWord() & ~4));
         rules::GameSettingsCursor(saved).SetSinglePlay(0);
         ASSERT_TRUE(rules::WriteSaveGame(saved, quiet, (dir / "SAVE" / "netsave.ddg").string()));
         rules::GameSettingsCursor(saved).SetSinglePlay(1);
@@ -968,11 +1212,18 @@ TEST_F(NetPagesGame, ASavedGameIsChosenSentAndStartedWithAPlayerAndASpectator) {
     const ui::Hwnd hostPage = host->Page(kPageNetCountries);
     const ui::Hwnd clientPage = client->Page(kPageNetCountries);
     const std::vector<int> open = OpenRows(hostPage);
-    ASSERT_GE(open.size(), 2u);
+    ASSERT_EQ(open, (std::vector<int>{0, 1, 2}));
+    // The page shows the save's conditions: no alliance changes, and nobody may change that.
+    for (ui::Hwnd page : {hostPage, clientPage}) {
+        EXPECT_EQ(ui::IsDlgButtonChecked(page, kIdAllianceChange), ui::BST_UNCHECKED);
+        EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(page, kIdAllianceChange)));
+    }
     ChooseComboEntry(hostPage, RoleComboId(open[0]), kRoleUser);
     // A saved game keeps its funds and its conditions.
     EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(hostPage, FundsEditId(open[0]))));
     EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdLastDay)));
+    EXPECT_EQ(ui::IsDlgButtonChecked(hostPage, kIdAllianceChange), ui::BST_UNCHECKED);
+    EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdAllianceChange)));
     ClickControl(hostPage, kIdSetupNext);
     ASSERT_TRUE(
         Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
@@ -987,6 +1238,16 @@ TEST_F(NetPagesGame, ASavedGameIsChosenSentAndStartedWithAPlayerAndASpectator) {
     for (const auto& p : people) {
         EXPECT_EQ(rules::GameSettingsCursor(p->tables).GetDeployment(), 0) << p->index;
         EXPECT_EQ(rules::GameSettingsCursor(p->tables).GetSinglePlay(), 0) << p->index;
+        EXPECT_EQ(rules::GameSettingsCursor(p->tables).GetRuleOptions() &
+                      rules::GameSettingsRecord::kRuleAllianceChange,
+                  0)
+            << p->index;
+        // The computer plays the third country with the anthem the save gives it.
+        const std::uint8_t* g = p->tables.GetTableBase(rules::TableId::GameSettings);
+        EXPECT_EQ(
+            g[rules::GameSettingsRecord::CountryEntry(2) + rules::GameSettingsRecord::kEntryMusic],
+            kMapAnthem[2])
+            << p->index;
         shell::ScopedServices own;
         own->tables = &p->tables;
         own->simulation = p->sim.get();

@@ -22,6 +22,7 @@ struct ComboState {
     Hwnd edit{};
     int dropHeight = 0;  // the height the creator asked for: face and list together
     int minVisible = 0;  // rows the open list shows at least (CB_SETMINVISIBLE)
+    int droppedWidth = 0;  // the open list's least width (CB_SETDROPPEDWIDTH); the face's when less
     int selection = -1;  // what the face shows; the list's own selection follows it
     int openedWith = -1;
     bool focused = false;
@@ -105,7 +106,10 @@ void DropDown(Hwnd h, ComboState* s) {
     const int screenH = GetSystemMetrics(SM_CYSCREEN);
     int y = wr.bottom;
     if (y + height > screenH && wr.top - height >= 0) y = wr.top - height;
-    SetWindowPos(s->list, HWND_TOPMOST, wr.left, y, wr.Width(), height, SWP_NOACTIVATE);
+    // A list wider than its face keeps to the screen: it moves left rather than run off it.
+    const int width = std::max(wr.Width(), s->droppedWidth);
+    const int x = std::max(0, std::min(wr.left, GetSystemMetrics(SM_CXSCREEN) - width));
+    SetWindowPos(s->list, HWND_TOPMOST, x, y, width, height, SWP_NOACTIVATE);
     s->openedWith = s->selection;
     // The list scrolled while it was closed (and one row high): it opens from its first row,
     // scrolled only as far as the selection needs.
@@ -169,8 +173,10 @@ void PaintFace(Hwnd h, ComboState* s) {
             dc->SetTextColor(highlight ? GetSysColor(COLOR_HIGHLIGHTTEXT) : textColor);
             Rect tr{item.left + 1, item.top, item.right, item.bottom};
             if (s->selection >= 0) {
+                // An entry longer than the face ends in "..." rather than being cut off unseen;
+                // a list made wider than the face (CB_SETDROPPEDWIDTH) shows it whole.
                 dc->DrawText(ItemText(s, s->selection), tr,
-                             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+                             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
             }
             if (highlight) theme::FocusRect(*dc, item);
         }
@@ -319,7 +325,10 @@ LResult OnCreate(Hwnd h, ComboState* s, uint32_t, WParam, LParam lp) {
     if (style & CBS_OWNERDRAWFIXED) listStyle |= LBS_OWNERDRAWFIXED;
     if (style & CBS_HASSTRINGS) listStyle |= LBS_HASSTRINGS;
     if (style & CBS_SORT) listStyle |= LBS_SORT;
-    if (style & CBS_DISABLENOSCROLL) listStyle |= LBS_DISABLENOSCROLL;
+    // A scroll bar that stays when nothing scrolls is for a combo made with one (WS_VSCROLL):
+    // without it the list's bar comes only when its rows do not all show, and takes no width
+    // from them otherwise.
+    if ((style & CBS_DISABLENOSCROLL) && (style & WS_VSCROLL)) listStyle |= LBS_DISABLENOSCROLL;
     const Hwnd root = GetAncestor(h, GA_ROOT);
     s->list = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kComboListClass, "", listStyle, 0, 0,
                              10, 10, root, 0, nullptr, nullptr);
@@ -571,7 +580,22 @@ LResult OnGetDroppedControlRect(Hwnd h, ComboState* s, uint32_t, WParam, LParam 
     if (!r) return CB_ERR;
     GetWindowRect(h, r);
     r->bottom = r->top + std::max(s->dropHeight, r->Height());
+    r->right = r->left + std::max(s->droppedWidth, r->Width());
     return 1;
+}
+
+LResult OnSetDroppedWidth(Hwnd h, ComboState* s, uint32_t, WParam wp, LParam) {
+    if (static_cast<int32_t>(wp) < 0) return CB_ERR;
+    s->droppedWidth = static_cast<int>(wp);
+    Rect wr;
+    GetWindowRect(h, &wr);
+    return std::max(s->droppedWidth, wr.Width());
+}
+
+LResult OnGetDroppedWidth(Hwnd h, ComboState* s, uint32_t, WParam, LParam) {
+    Rect wr;
+    GetWindowRect(h, &wr);
+    return std::max(s->droppedWidth, wr.Width());
 }
 
 LResult OnSetItemHeight(Hwnd h, ComboState* s, uint32_t, WParam wp, LParam lp) {
@@ -665,6 +689,8 @@ LResult ComboProc(Hwnd h, uint32_t msg, WParam wp, LParam lp) {
         {CB_SETMINVISIBLE, OnSetMinVisible},
         {CB_GETMINVISIBLE, OnGetMinVisible},
         {CB_GETDROPPEDCONTROLRECT, OnGetDroppedControlRect},
+        {CB_SETDROPPEDWIDTH, OnSetDroppedWidth},
+        {CB_GETDROPPEDWIDTH, OnGetDroppedWidth},
         {CB_GETCOMBOBOXINFO, OnGetComboBoxInfo},
         {CB_SETITEMHEIGHT, OnSetItemHeight},
         {CB_GETITEMHEIGHT, OnGetItemHeight},

@@ -307,6 +307,10 @@ constexpr uint32_t CB_SETITEMHEIGHT = 0x0153;
 constexpr uint32_t CB_GETITEMHEIGHT = 0x0154;
 constexpr uint32_t CB_GETDROPPEDSTATE = 0x0157;
 constexpr uint32_t CB_FINDSTRINGEXACT = 0x0158;
+// The open list's least width in pixels (the face's width when less); the set answers the
+// width the list opens at.
+constexpr uint32_t CB_GETDROPPEDWIDTH = 0x015F;
+constexpr uint32_t CB_SETDROPPEDWIDTH = 0x0160;
 constexpr uint32_t CB_GETCOMBOBOXINFO = 0x0164;  // lParam: a ComboBoxInfo to fill
 constexpr uint32_t CB_SETMINVISIBLE = 0x1701;
 constexpr uint32_t CB_GETMINVISIBLE = 0x1702;

@@ -348,6 +348,50 @@ TEST_F(Combos, ALongListOpensFromItsFirstRowsAndCanShowThemAll) {
     EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 9);
 }
 
+// CB_SETDROPPEDWIDTH opens the list wider than its face, never narrower, and keeps it on the
+// screen: a face near the right edge opens its list further left.
+TEST_F(Combos, TheDroppedWidthWidensTheOpenList) {
+    const Hwnd c =
+        Make(kComboBoxClass, "", CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL, 9, 40, 40, 68, 80);
+    const Hwnd edge = Make(kComboBoxClass, "", CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL, 10,
+                           640 - 70, 40, 68, 80);
+    for (Hwnd h : {c, edge})
+        SendMessage(h, CB_ADDSTRING, 0, reinterpret_cast<LParam>("a long participant name"));
+    EXPECT_EQ(SendMessage(c, CB_GETDROPPEDWIDTH, 0, 0), 68);
+    EXPECT_EQ(SendMessage(c, CB_SETDROPPEDWIDTH, 40, 0), 68) << "never narrower than the face";
+    EXPECT_EQ(SendMessage(c, CB_SETDROPPEDWIDTH, 150, 0), 150);
+    EXPECT_EQ(SendMessage(c, CB_GETDROPPEDWIDTH, 0, 0), 150);
+    Click(Center(c));
+    Hwnd list = DropList(c);
+    ASSERT_TRUE(list);
+    Rect face, open;
+    GetWindowRect(c, &face);
+    GetWindowRect(list, &open);
+    EXPECT_EQ(open.left, face.left);
+    EXPECT_EQ(open.Width(), 150);
+    Key(VK_ESCAPE);
+
+    // A combo made without a scroll bar (as the game's combo style is, with CBS_DISABLENOSCROLL)
+    // shows none where all rows fit.
+    const Hwnd plain = Make(kComboBoxClass, "", CBS_DROPDOWNLIST | CBS_HASSTRINGS | CBS_DISABLENOSCROLL,
+                            11, 200, 40, 68, 80);
+    SendMessage(plain, CB_ADDSTRING, 0, reinterpret_cast<LParam>("one"));
+    Click(Center(plain));
+    list = DropList(plain);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(GetWindowLong(list, GWL_STYLE) & WS_VSCROLL, 0u);
+    Key(VK_ESCAPE);
+
+    SendMessage(edge, CB_SETDROPPEDWIDTH, 150, 0);
+    Click(Center(edge));
+    list = DropList(edge);
+    ASSERT_TRUE(list);
+    GetWindowRect(list, &open);
+    EXPECT_EQ(open.Width(), 150);
+    EXPECT_EQ(open.right, 640) << "moved left to stay on the screen";
+    Key(VK_ESCAPE);
+}
+
 TEST_F(Combos, KeysAndWheelOnAClosedCombo) {
     const Hwnd c = MakeCombo(CBS_DROPDOWNLIST | CBS_HASSTRINGS);
     SetFocus(c);
