@@ -281,6 +281,13 @@ class CorpsPage final : public SetupPageWindow<CorpsPage> {
         if (dialog_ && ui::IsWindow(dialog_)) ui::DestroyWindow(dialog_);
         dialog_ = {};
     }
+    bool IsWhiteLabel(int id) const override { return id == kIdStatusLine; }
+    // Under an empty list, what is missing: the corps folder that cannot be made, or any corps
+    // in it (with where corps are made).
+    void SayWhyTheListIsEmpty() {
+        ui::SetWindowText(ui::GetDlgItem(Handle(), kIdStatusLine),
+                          Sjis(organize::EmptyCorpsListReason()).c_str());
+    }
 
     bool OnCreate() override {
         const ui::Hwnd h = Handle();
@@ -294,6 +301,10 @@ class CorpsPage final : public SetupPageWindow<CorpsPage> {
             ui::ShowWindow(dialog_, ui::SW_HIDE);
             ui::SetWindowLongPtr(dialog_, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(&CorpsDialogBackgroundProc));
         }
+        // Left of the buttons, below the list.
+        const ui::Hwnd status = fw::CreateStaticCtl(h, kIdStatusLine, 20, 352, 380, 40);
+        SetControlFont(status, font_.get());
+        SayWhyTheListIsEmpty();
         return true;
     }
     void OnCorpsChosen(int entry) {
@@ -318,6 +329,7 @@ class CorpsPage final : public SetupPageWindow<CorpsPage> {
                 PlaceCorpsList(h, dialog_, ui::SWP_NOZORDER);
                 ui::ShowWindow(dialog_, ui::SW_SHOW);
             }
+            SayWhyTheListIsEmpty();
             ui::ShowWindow(h, ui::SW_SHOWNORMAL);
         } else {
             if (dialog_) ui::ShowWindow(dialog_, ui::SW_HIDE);
