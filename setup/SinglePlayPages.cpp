@@ -284,9 +284,13 @@ class CorpsPage final : public SetupPageWindow<CorpsPage> {
     bool IsWhiteLabel(int id) const override { return id == kIdStatusLine; }
     // Under an empty list, what is missing: the corps folder that cannot be made, or any corps
     // in it (with where corps are made).
+    // The line stands over the band of the page's picture: it is shown only with something to
+    // say.
     void SayWhyTheListIsEmpty() {
-        ui::SetWindowText(ui::GetDlgItem(Handle(), kIdStatusLine),
-                          Sjis(organize::EmptyCorpsListReason()).c_str());
+        const ui::Hwnd line = ui::GetDlgItem(Handle(), kIdStatusLine);
+        const std::string reason = organize::EmptyCorpsListReason();
+        ui::SetWindowText(line, Sjis(reason).c_str());
+        ui::ShowWindow(line, reason.empty() ? ui::SW_HIDE : ui::SW_SHOW);
     }
 
     bool OnCreate() override {

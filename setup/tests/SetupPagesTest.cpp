@@ -217,6 +217,7 @@ TEST_F(TitleAndPages, WithoutTheCorpsFolderThePageMakesItAndSaysWhatIsMissing) {
     ASSERT_TRUE(page);
     EXPECT_GT(organize::GetCorpsFileCount(), 0);
     EXPECT_EQ(status(page), "");
+    EXPECT_FALSE(ui::IsWindowVisible(ui::GetDlgItem(page, kIdStatusLine)));
 }
 
 TEST_F(TitleAndPages, TheNetworkRoadAsksForTheNameAndKeepsItCut) {
