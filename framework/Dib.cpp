@@ -242,7 +242,7 @@ void Dib::OpenDIB() {
             open = true;
             fileName_ = full;
         } else {
-            Report("OpenDIB", "オープン失敗 " + core::SjisToUtf8(core::ResolvePath(name)));
+            Report("OpenDIB", "オープン失敗 " + core::SjisToUtf8(core::ShownPath(name)));
         }
     }
     std::optional<std::vector<uint8_t>> block;

@@ -167,7 +167,7 @@ int InitOpening(const OpeningOptions& options) {
         ui::ShowWindow(s.movieWindow, ui::SW_SHOW);  // starts playing
     } else {
         // No notice would ever come: go straight to the title and its music.
-        std::fprintf(stderr, "Unable to open Movie = %s (%s)\n", core::ResolvePath(movie).c_str(),
+        std::fprintf(stderr, "Unable to open Movie = %s (%s)\n", core::ShownPath(movie).c_str(),
                      s.movieError.c_str());
         StartTitleMusic(s);
     }

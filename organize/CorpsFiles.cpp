@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "framework/gui/ControlCreators.h"
@@ -14,6 +15,7 @@
 #include "organize/OrganizeDialog.h"
 #include "organize/OrganizeWorld.h"
 #include "platform/core/Files.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Dialog.h"
@@ -118,7 +120,22 @@ bool TellUnreadable(OrganizeWorld& world, ui::Hwnd dialog, int entry) {
     return true;
 }
 
+// The corps folder, made when it is missing (a program folder copied by hand, or one whose
+// USER was removed while the game ran), so that what is made next has a place; why it cannot
+// be made is kept for the empty list to say.
+void EnsureCorpsFolder(OrganizeWorld& world) {
+    const std::string folder = rules::GamePath(world.corpsDirectory, "USER", "");
+    world.corpsFiles.folderProblem.clear();
+    if (core::DirectoryExists(folder)) return;
+    std::error_code ec;
+    std::filesystem::create_directory(core::ResolvePath(folder), ec);
+    if (!ec && core::DirectoryExists(folder)) return;
+    world.corpsFiles.folderProblem = "軍団フォルダ " + core::ShownPath(folder) + " を作れません（" +
+                                     (ec ? ec.message() : std::string("File exists")) + "）。";
+}
+
 void ListCorpsFiles(OrganizeWorld& world, ui::Hwnd dialog) {
+    EnsureCorpsFolder(world);
     ui::Hwnd files = ui::GetDlgItem(dialog, kIdCorpsFiles);
     ui::SendMessage(files, ui::LB_RESETCONTENT, 0, 0);
     for (int n = 0; n < kCorpsFileLimit; ++n) {
@@ -697,6 +714,14 @@ int CorpsFileHasHQ(int i) {
 int GetCorpsFileCount() {
     const OrganizeWorld* world = CurrentOrganizeWorld();
     return world ? world->corpsFiles.fileCount : 0;
+}
+
+std::string EmptyCorpsListReason() {
+    const OrganizeWorld* world = CurrentOrganizeWorld();
+    if (!world || !world->corpsFiles.rowEntry.empty()) return {};
+    if (!world->corpsFiles.folderProblem.empty()) return world->corpsFiles.folderProblem;
+    return "軍団フォルダ " + core::ShownPath(rules::GamePath(world->corpsDirectory, "USER", "")) +
+           " に軍団がありません。タイトルの「軍団編成」で作ってください。";
 }
 
 int CorpsEntryOfRow(int row) {

@@ -67,6 +67,8 @@ struct CorpsCatalogue {
     int fileCount = 0;
     std::vector<int> rowEntry;  // list row -> entry index
     int editMode = 1;
+    // Why the corps folder is missing and could not be made (UTF-8); empty when it is there.
+    std::string folderProblem;
 
     bool Valid(int entry) const {
         return entry >= 0 && entry < fileCount && entry < kCorpsFileLimit &&
@@ -92,6 +94,9 @@ void SetCorpsListEditMode(int mode);
 const CorpsFileEntry* GetCorpsFileEntry(int i);
 int CorpsFileHasHQ(int i);
 int GetCorpsFileCount();
+// What the player is told when the list shows no corps (UTF-8): the corps folder that cannot be
+// made, or that it holds no corps and where they are made. Empty when the list has rows.
+std::string EmptyCorpsListReason();
 // The entry behind a row of the list, -1 for none; and the row of an entry, -1 when it has none.
 int CorpsEntryOfRow(int row);
 int CorpsRowOfEntry(int entry);

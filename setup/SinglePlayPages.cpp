@@ -281,6 +281,17 @@ class CorpsPage final : public SetupPageWindow<CorpsPage> {
         if (dialog_ && ui::IsWindow(dialog_)) ui::DestroyWindow(dialog_);
         dialog_ = {};
     }
+    bool IsWhiteLabel(int id) const override { return id == kIdStatusLine; }
+    // Under an empty list, what is missing: the corps folder that cannot be made, or any corps
+    // in it (with where corps are made).
+    // The line stands over the band of the page's picture: it is shown only with something to
+    // say.
+    void SayWhyTheListIsEmpty() {
+        const ui::Hwnd line = ui::GetDlgItem(Handle(), kIdStatusLine);
+        const std::string reason = organize::EmptyCorpsListReason();
+        ui::SetWindowText(line, Sjis(reason).c_str());
+        ui::ShowWindow(line, reason.empty() ? ui::SW_HIDE : ui::SW_SHOW);
+    }
 
     bool OnCreate() override {
         const ui::Hwnd h = Handle();
@@ -294,6 +305,10 @@ class CorpsPage final : public SetupPageWindow<CorpsPage> {
             ui::ShowWindow(dialog_, ui::SW_HIDE);
             ui::SetWindowLongPtr(dialog_, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(&CorpsDialogBackgroundProc));
         }
+        // Left of the buttons, below the list.
+        const ui::Hwnd status = fw::CreateStaticCtl(h, kIdStatusLine, 20, 352, 380, 40);
+        SetControlFont(status, font_.get());
+        SayWhyTheListIsEmpty();
         return true;
     }
     void OnCorpsChosen(int entry) {
@@ -318,6 +333,7 @@ class CorpsPage final : public SetupPageWindow<CorpsPage> {
                 PlaceCorpsList(h, dialog_, ui::SWP_NOZORDER);
                 ui::ShowWindow(dialog_, ui::SW_SHOW);
             }
+            SayWhyTheListIsEmpty();
             ui::ShowWindow(h, ui::SW_SHOWNORMAL);
         } else {
             if (dialog_) ui::ShowWindow(dialog_, ui::SW_HIDE);

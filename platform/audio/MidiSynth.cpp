@@ -195,7 +195,7 @@ void MidiSynth::DropPlayerLocked() {
 bool MidiSynth::Load(const std::string& path, std::string* error) {
     auto bytes = core::ReadWholeFile(path);
     // Messages name the file as the system does, not as the game spelt it.
-    const std::string shown = core::ResolvePath(path);
+    const std::string shown = core::ShownPath(path);
     if (!bytes) {
         Unload();
         if (error) *error = "cannot read " + shown;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "platform/core/Ascii.h"
 #include "platform/core/Paths.h"
@@ -22,14 +23,27 @@ std::string StripTrailingSlash(std::string path) {
     return path;
 }
 
+// The free bytes of the disk a test pretends to write on; negative: the real disk alone.
+std::atomic<long long> testDiskSpace{-1};
+
 bool WriteAll(int fd, const void* data, std::size_t size) {
     const auto* p = static_cast<const unsigned char*>(data);
     while (size > 0) {
-        ssize_t n = ::write(fd, p, size);
+        std::size_t chunk = size;
+        const long long room = testDiskSpace.load();
+        if (room >= 0) {
+            if (room == 0) {
+                errno = ENOSPC;
+                return false;
+            }
+            chunk = std::min<std::size_t>(chunk, static_cast<std::size_t>(room));
+        }
+        ssize_t n = ::write(fd, p, chunk);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
         }
+        if (room >= 0) testDiskSpace.fetch_sub(n);
         p += n;
         size -= static_cast<std::size_t>(n);
     }
@@ -102,6 +116,14 @@ bool WriteFileAtomically(const std::string& gamePath, const void* data, std::siz
     }
     RemoveStaleTemporaries(dir.empty() ? std::string(".") : dir);
     return true;
+}
+
+std::string CannotWriteText(const std::string& gamePath, int error) {
+    return "cannot write " + ShownPath(gamePath) + ": " + std::strerror(error);
+}
+
+void SetDiskSpaceForTesting(long long bytes) {
+    testDiskSpace.store(bytes < 0 ? -1 : bytes);
 }
 
 bool IsAtomicWriteTemporary(std::string_view name, long* pid) {

@@ -18,6 +18,15 @@ namespace zv::core {
 // An existing target keeps its permission bits. On failure errno says why.
 bool WriteFileAtomically(const std::string& gamePath, const void* data, std::size_t size);
 
+// What a failed write says: "cannot write PATH: reason", the path as ShownPath gives it and
+// the reason as the system words `error`.
+std::string CannotWriteText(const std::string& gamePath, int error);
+
+// Tests: the disk under WriteFileAtomically has `bytes` free from now on, and fills up as
+// this process writes, as a real one does: a write past the end fails with ENOSPC after
+// filling what was left. A negative value gives back a disk without limit.
+void SetDiskSpaceForTesting(long long bytes);
+
 // True for the name of a temporary file that WriteFileAtomically makes beside its target
 // (".NAME.PID.N.tmp"); `pid` gets the writer's process id.
 bool IsAtomicWriteTemporary(std::string_view name, long* pid = nullptr);

@@ -114,6 +114,10 @@ std::string ResolvePath(std::string_view gamePath) {
     return result;
 }
 
+std::string ShownPath(std::string_view gamePath) {
+    return ResolvePath(gamePath);
+}
+
 std::string ExecutablePath() {
     std::vector<char> buffer(4096);
     for (;;) {

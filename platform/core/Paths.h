@@ -15,6 +15,11 @@ namespace zv::core {
 // the current directory. A trailing separator is kept. Empty input gives "".
 std::string ResolvePath(std::string_view gamePath);
 
+// A path as the program's messages name it: the real path that ResolvePath finds, with
+// forward slashes and the spelling on the disk, never the game's "\MAP\" form. Every message
+// that names a file or folder builds it with this.
+std::string ShownPath(std::string_view gamePath);
+
 // Full path of the running executable ("" when the system cannot tell).
 std::string ExecutablePath();
 

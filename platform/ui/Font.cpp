@@ -274,6 +274,62 @@ Font::Face::~Face() {
     if (ft != nullptr) Library::Get().DoneFace(ft);
 }
 
+namespace {
+
+// A rendered bitmap as coverage 0..255, one byte a pixel.
+std::vector<uint8_t> CoverageOf(const FT_Bitmap& bm, bool mono) {
+    const int width = int(bm.width), rows = int(bm.rows);
+    std::vector<uint8_t> coverage(std::size_t(width) * rows, 0);
+    for (int y = 0; y < rows; ++y) {
+        const unsigned char* row = bm.buffer + std::ptrdiff_t(y) * bm.pitch;
+        for (int x = 0; x < width; ++x) {
+            uint8_t v = 0;
+            if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+                v = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+            } else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+                v = row[x];
+                if (mono) v = v >= 128 ? 255 : 0;
+            }
+            coverage[std::size_t(y) * width + x] = v;
+        }
+    }
+    return coverage;
+}
+
+// Lays the monochrome rendering's pixels under the smoothed one's where that has nothing: the
+// smoothing rasteriser has no dropout control, and a stroke that hinting leaves thinner than a
+// pixel comes out empty (the underscore at 10 to 16 pixels, whose bar then never shows).
+void AddDropouts(GlyphImage& g, const GlyphImage& monochrome) {
+    if (monochrome.width <= 0 || monochrome.rows <= 0) return;
+    // Boxes in pixels from the pen position, y downwards from the baseline.
+    const bool empty = g.width <= 0 || g.rows <= 0;
+    const int left = empty ? monochrome.left : std::min(g.left, monochrome.left);
+    const int top = empty ? -monochrome.top : std::min(-g.top, -monochrome.top);
+    const int right = empty ? monochrome.left + monochrome.width
+                            : std::max(g.left + g.width, monochrome.left + monochrome.width);
+    const int bottom = empty ? monochrome.rows - monochrome.top
+                             : std::max(g.rows - g.top, monochrome.rows - monochrome.top);
+    const int width = right - left, rows = bottom - top;
+    std::vector<uint8_t> merged(std::size_t(width) * rows, 0);
+    for (int y = 0; y < g.rows && !empty; ++y)
+        for (int x = 0; x < g.width; ++x)
+            merged[std::size_t(y - g.top - top) * width + (x + g.left - left)] =
+                g.coverage[std::size_t(y) * g.width + x];
+    for (int y = 0; y < monochrome.rows; ++y)
+        for (int x = 0; x < monochrome.width; ++x) {
+            uint8_t& to = merged[std::size_t(y - monochrome.top - top) * width +
+                                 (x + monochrome.left - left)];
+            if (to == 0) to = monochrome.coverage[std::size_t(y) * monochrome.width + x];
+        }
+    g.left = left;
+    g.top = -top;
+    g.width = width;
+    g.rows = rows;
+    g.coverage = std::move(merged);
+}
+
+}  // namespace
+
 const GlyphImage& Font::Face::Render(char32_t cp, bool mono) {
     std::lock_guard lock(mutex);
     const uint64_t key = (uint64_t(cp) << 1) | (mono ? 1 : 0);
@@ -283,8 +339,11 @@ const GlyphImage& Font::Face::Render(char32_t cp, bool mono) {
     // Control characters take no room and draw nothing.
     const bool control = cp < 0x20 || cp == 0x7F;
     const FT_UInt index = control ? 0 : FT_Get_Char_Index(ft, FT_ULong(cp));
-    // One hinting mode for both renderings, so that measuring never depends on the surface.
-    if (!control && FT_Load_Glyph(ft, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) == 0) {
+    // Loads the glyph's outline as it is drawn; false when there is none to draw.
+    const auto load = [&]() {
+        // One hinting mode for both renderings, so that measuring never depends on the surface.
+        if (control || FT_Load_Glyph(ft, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0)
+            return false;
         FT_GlyphSlot slot = ft->glyph;
         g->advance = int((slot->advance.x + 32) >> 6);
         if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
@@ -298,38 +357,37 @@ const GlyphImage& Font::Face::Render(char32_t cp, bool mono) {
                 FT_Outline_Transform(&slot->outline, &shear);
             }
         }
-        if (FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0) {
-            const FT_Bitmap& bm = slot->bitmap;
-            g->left = slot->bitmap_left;
-            g->top = slot->bitmap_top;
-            g->width = int(bm.width);
-            g->rows = int(bm.rows);
-            g->coverage.assign(std::size_t(g->width) * g->rows, 0);
+        return true;
+    };
+    if (load() &&
+        FT_Render_Glyph(ft->glyph, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0) {
+        const FT_Bitmap& bm = ft->glyph->bitmap;
+        g->left = ft->glyph->bitmap_left;
+        g->top = ft->glyph->bitmap_top;
+        g->width = int(bm.width);
+        g->rows = int(bm.rows);
+        g->coverage = CoverageOf(bm, mono);
+        if (!mono && load() && FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_MONO) == 0) {
+            GlyphImage monochrome;
+            const FT_Bitmap& mb = ft->glyph->bitmap;
+            monochrome.left = ft->glyph->bitmap_left;
+            monochrome.top = ft->glyph->bitmap_top;
+            monochrome.width = int(mb.width);
+            monochrome.rows = int(mb.rows);
+            monochrome.coverage = CoverageOf(mb, true);
+            AddDropouts(*g, monochrome);
+        }
+        if (boldPixels == 1 && g->width > 0) {
+            std::vector<uint8_t> struck(std::size_t(g->width + 1) * g->rows, 0);
             for (int y = 0; y < g->rows; ++y) {
-                const unsigned char* row = bm.buffer + std::ptrdiff_t(y) * bm.pitch;
-                for (int x = 0; x < g->width; ++x) {
-                    uint8_t v = 0;
-                    if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
-                        v = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
-                    } else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
-                        v = row[x];
-                        if (mono) v = v >= 128 ? 255 : 0;
-                    }
-                    g->coverage[std::size_t(y) * g->width + x] = v;
+                for (int x = 0; x <= g->width; ++x) {
+                    const uint8_t a = x < g->width ? g->coverage[std::size_t(y) * g->width + x] : 0;
+                    const uint8_t b = x > 0 ? g->coverage[std::size_t(y) * g->width + x - 1] : 0;
+                    struck[std::size_t(y) * (g->width + 1) + x] = std::max(a, b);
                 }
             }
-            if (boldPixels == 1 && g->width > 0) {
-                std::vector<uint8_t> struck(std::size_t(g->width + 1) * g->rows, 0);
-                for (int y = 0; y < g->rows; ++y) {
-                    for (int x = 0; x <= g->width; ++x) {
-                        const uint8_t a = x < g->width ? g->coverage[std::size_t(y) * g->width + x] : 0;
-                        const uint8_t b = x > 0 ? g->coverage[std::size_t(y) * g->width + x - 1] : 0;
-                        struck[std::size_t(y) * (g->width + 1) + x] = std::max(a, b);
-                    }
-                }
-                g->coverage = std::move(struck);
-                ++g->width;
-            }
+            g->coverage = std::move(struck);
+            ++g->width;
         }
     }
     return *glyphs.emplace(key, std::move(g)).first->second;

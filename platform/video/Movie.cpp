@@ -177,7 +177,7 @@ Movie::~Movie() = default;
 
 std::unique_ptr<Movie> Movie::Open(const std::string& path, int audioRate, std::string* error) {
     auto fail = [&](const std::string& why) {
-        if (error) *error = path + ": " + why;
+        if (error) *error = core::ShownPath(path) + ": " + why;
         return std::unique_ptr<Movie>();
     };
     av_log_set_level(AV_LOG_QUIET);

@@ -1,5 +1,6 @@
 #include "platform/video/MovieWindow.h"
 
+#include "platform/core/Paths.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Window.h"
 #include "platform/video/MoviePlayback.h"
@@ -123,7 +124,7 @@ ui::Hwnd CreateMovieWindow(ui::Hwnd parent, int x, int y, bool visible, const st
                            w, h, parent, 0, nullptr, state);
     if (!win) {
         delete state;
-        if (error) *error = path + ": the movie window could not be created";
+        if (error) *error = core::ShownPath(path) + ": the movie window could not be created";
     }
     return win;
 }

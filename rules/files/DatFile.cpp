@@ -48,7 +48,7 @@ void DatFileHeader::Write(std::uint8_t* bytes) const {
 
 bool ReadDatFile(const std::string& path, std::uint32_t recordSize, DatFileImage& image,
                  std::string& error) {
-    const std::string shown = core::ResolvePath(path);
+    const std::string shown = core::ShownPath(path);
     fw::FileObject file;
     if (!file.Open(path, fw::kFileModeReadExisting)) {
         error = shown + ": cannot open the file";
@@ -133,8 +133,7 @@ bool WriteDatFile(const std::string& path, std::uint16_t kind, std::uint16_t cou
                   const std::vector<std::uint8_t>& body, const char id[8], std::string& error) {
     const std::vector<std::uint8_t> image = BuildDatImage(kind, count, body, id);
     if (!core::WriteFileAtomically(path, image.data(), image.size())) {
-        const int why = errno;
-        error = core::ResolvePath(path) + ": cannot write the file: " + std::strerror(why);
+        error = core::CannotWriteText(path, errno);
         return false;
     }
     return true;

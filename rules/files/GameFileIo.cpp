@@ -15,7 +15,7 @@ namespace {
 FileStatus ReadUpTo(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& out) {
     fw::FileObject file;
     if (!file.Open(path, fw::kFileModeReadExisting)) {
-        return FileStatus::Failure("cannot open " + core::ResolvePath(path));
+        return FileStatus::Failure("cannot open " + core::ShownPath(path));
     }
     std::vector<std::uint8_t> data(limit);
     std::size_t filled = 0;
@@ -23,7 +23,7 @@ FileStatus ReadUpTo(const std::string& path, std::size_t limit, std::vector<std:
         const int got = file.Read(data.data() + filled, data.size() - filled);
         if (got < 0) {
             file.Close();
-            return FileStatus::Failure("cannot read " + core::ResolvePath(path));
+            return FileStatus::Failure("cannot read " + core::ShownPath(path));
         }
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
@@ -42,7 +42,8 @@ FileStatus ReadGameFile(const std::string& path, std::size_t maxSize,
     std::vector<std::uint8_t> data;
     if (FileStatus read = ReadUpTo(path, maxSize + 1, data); !read) return read;
     if (data.size() > maxSize) {
-        return FileStatus::Failure(core::ResolvePath(path) + " is longer than " + std::to_string(maxSize) + " bytes");
+        return FileStatus::Failure(core::ShownPath(path) + " is longer than " +
+                                   std::to_string(maxSize) + " bytes");
     }
     out = std::move(data);
     return FileStatus::Success();
@@ -55,8 +56,7 @@ FileStatus ReadFileHead(const std::string& path, std::size_t maxSize,
 
 FileStatus WriteGameFile(const std::string& path, const std::vector<std::uint8_t>& image) {
     if (!core::WriteFileAtomically(path, image.data(), image.size())) {
-        const int error = errno;
-        return FileStatus::Failure("cannot write " + core::ResolvePath(path) + ": " + std::strerror(error));
+        return FileStatus::Failure(core::CannotWriteText(path, errno));
     }
     return FileStatus::Success();
 }

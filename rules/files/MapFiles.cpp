@@ -80,7 +80,7 @@ FileStatus CheckImage(const std::string& path, std::uint16_t kind,
                       std::initializer_list<std::size_t> sizes, const char* what,
                       std::span<const std::uint8_t> file) {
     if (path.empty()) return FileStatus::Failure("no file name");
-    const std::string shown = core::ResolvePath(path);
+    const std::string shown = core::ShownPath(path);
     std::size_t largest = 0;
     for (std::size_t size : sizes) largest = size > largest ? size : largest;
     if (file.size() > largest) {
@@ -112,7 +112,7 @@ FileStatus ReadChecked(const std::string& path, std::uint16_t kind,
 FileStatus CheckRecords(const TableDirectory& tables, const std::string& path,
                         std::span<const std::uint8_t> file, std::span<const Image> images,
                         std::uint16_t troops, bool game) {
-    return RefuseImpossible(path,
+    return RefuseImpossible(core::ShownPath(path),
                             CheckGameState(tables, ViewOfFileImage(file, images, troops, game)));
 }
 

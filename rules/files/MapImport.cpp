@@ -105,7 +105,7 @@ FileStatus ReadOtherMapFile(const std::string& path, OtherMapImage& out) {
     std::vector<std::uint8_t> file;
     FileStatus status = ReadFileHead(path, OtherMapImage::kLargestFileSize, file);
     if (status) status = ParseOtherMapFile(file, out);
-    if (!status) status.error = core::ResolvePath(path) + ": " + status.error;
+    if (!status) status.error = core::ShownPath(path) + ": " + status.error;
     return status;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/core/Paths.h"
 #include "platform/core/Sjis.h"
 #include "rules/files/CsvExport.h"
 #include "rules/records/RuleCursors.h"
@@ -400,7 +401,7 @@ bool IsLaunchWeaponType(int type) {
 
 FileStatus RefuseImpossibleRuleTables(const TableDirectory& tables, const std::string& directory) {
     // Each finding begins with its file's name.
-    std::string folder = directory;
+    std::string folder = core::ShownPath(directory);
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
     const FileStatus status = RefuseImpossible("", CheckRuleTableSet(tables));
     if (status) return status;

@@ -214,14 +214,16 @@ FileStatus ForceCursor::LoadUserForceFile(const std::string& programDir, const c
     std::vector<std::uint8_t> image;
     if (FileStatus read = ReadGameFile(path, kCorpsFileSize, image); !read) return read;
     if (PeekFileKind(image) != kCorpsFileKind) {
-        return FileStatus::Failure(core::ResolvePath(path) + " is not a corps file");
+        return FileStatus::Failure(core::ShownPath(path) + " is not a corps file");
     }
     if (image.size() != kCorpsFileSize) {
-        return FileStatus::Failure(core::ResolvePath(path) + " is " + std::to_string(image.size()) +
+        return FileStatus::Failure(core::ShownPath(path) + " is " + std::to_string(image.size()) +
                                    " bytes, a corps file has " + std::to_string(kCorpsFileSize));
     }
     const auto& body = *reinterpret_cast<const ForceRecord*>(image.data() + kGameFileHeaderSize);
-    if (FileStatus sound = RefuseImpossible(path, CheckCorpsRecord(Tables(), body, "")); !sound)
+    if (FileStatus sound =
+            RefuseImpossible(core::ShownPath(path), CheckCorpsRecord(Tables(), body, ""));
+        !sound)
         return sound;
     std::memcpy(force_->data(), image.data() + kGameFileHeaderSize, kForceRecordSize);
     ForgetScratchOf(SelectedSlot());

@@ -217,7 +217,7 @@ TEST(DatFile, HeaderProbeAndBodyReadKeepTheirContract) {
     // A failed write names the file as the system writes its path.
     std::filesystem::create_directories(folder.File("sub/held.dat"));
     EXPECT_FALSE(WriteDatFile(folder.Path() + "SUB\\held.dat", 104, 3, std::vector<std::uint8_t>(108, 7), id, error));
-    EXPECT_EQ(error.rfind(folder.File("sub/held.dat") + ": cannot write the file: ", 0), 0u) << error;
+    EXPECT_EQ(error, "cannot write " + folder.File("sub/held.dat") + ": Is a directory");
     EXPECT_EQ(ReadU16(file.data(), 0), 104);
     EXPECT_EQ(ReadU16(file.data(), 2), 3);
     EXPECT_EQ(ReadU32(file.data(), 4), 108u);

@@ -167,6 +167,59 @@ TEST_F(TitleAndPages, TheCorpsListLeavesTheButtonBandFree) {
     }
 }
 
+// Without the corps folder the corps page makes it, as the corps editor needs it, and says
+// under the empty list what is missing; a folder that cannot be made is named with the reason.
+TEST_F(TitleAndPages, WithoutTheCorpsFolderThePageMakesItAndSaysWhatIsMissing) {
+    const fs::path user = fs::path(dir.Path()) / "USER";
+    const auto toCorpsPage = [&] {
+        Click(Title(), kIdSinglePlay);
+        const ui::Hwnd filePage = GetSetupPage(kPageSingleFile);
+        testing::ClickListRow(screen, ui::GetDlgItem(filePage, kIdFileList), 0);
+        Pump();
+        Click(filePage, kIdSetupNext);
+        EXPECT_EQ(GetCurrentSetupPage(), kPageSingleCorps);
+        return GetSetupPage(kPageSingleCorps);
+    };
+    const auto status = [](ui::Hwnd page) {
+        return core::SjisToUtf8(ui::GetWindowText(ui::GetDlgItem(page, kIdStatusLine)));
+    };
+    fs::remove(user);  // the build's folder stays; this program folder's link to it goes
+    ASSERT_FALSE(fs::exists(user));
+    ui::Hwnd page = toCorpsPage();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(fs::is_directory(user));
+    EXPECT_EQ(organize::GetCorpsFileCount(), 0);
+    EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(page, kIdSetupNext)));
+    const ui::Hwnd line = ui::GetDlgItem(page, kIdStatusLine);
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(ui::IsWindowVisible(line));
+    EXPECT_EQ(status(page), "軍団フォルダ " + (user / "").string() +
+                                " に軍団がありません。タイトルの「軍団編成」で作ってください。");
+    Shot("setup_corps_folder_made");
+
+    // A file where the folder belongs: the folder cannot be made, and the line says so.
+    Click(page, kIdSetupBack);
+    Click(GetSetupPage(kPageSingleFile), kIdSetupBack);
+    fs::remove(user);
+    dir.Put("USER", std::vector<std::uint8_t>{1});
+    page = toCorpsPage();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(status(page),
+              "軍団フォルダ " + (user / "").string() + " を作れません（File exists）。");
+    EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(page, kIdSetupNext)));
+
+    // With the corps there, the line is empty.
+    Click(page, kIdSetupBack);
+    Click(GetSetupPage(kPageSingleFile), kIdSetupBack);
+    fs::remove(user);
+    fs::create_directory_symlink(fs::path(ZV_PROGRAM_DIR) / "USER", user);
+    page = toCorpsPage();
+    ASSERT_TRUE(page);
+    EXPECT_GT(organize::GetCorpsFileCount(), 0);
+    EXPECT_EQ(status(page), "");
+    EXPECT_FALSE(ui::IsWindowVisible(ui::GetDlgItem(page, kIdStatusLine)));
+}
+
 TEST_F(TitleAndPages, TheNetworkRoadAsksForTheNameAndKeepsItCut) {
     std::string offered;
     bool accept = true;

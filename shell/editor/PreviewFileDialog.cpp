@@ -298,7 +298,7 @@ int OpenSaveGameDialog(ui::Hwnd owner, std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir)) {
-        error = "セーブデータのフォルダを作れませんでした\n" + core::ResolvePath(dir) +
+        error = "セーブデータのフォルダを作れませんでした\n" + core::ShownPath(dir) +
                 (ec ? "\n" + ec.message() : std::string());
         return 0;
     }

@@ -106,7 +106,7 @@ void OpenHelp(ui::Hwnd frame) {
     std::string text = "説明を開けませんでした。\n" + opened.error;
     // Nothing here opens the page: the player can still open it by hand.
     if (opened.code == SE_ERR_NOASSOC)
-        text += "\n\nブラウザで次のファイルを開いてください:\n" + core::ResolvePath(page);
+        text += "\n\nブラウザで次のファイルを開いてください:\n" + core::ShownPath(page);
     ui::MessageBox(frame, core::Utf8ToSjis(text), core::Utf8ToSjis(kGameTitleUtf8),
                    ui::MB_OK | ui::MB_ICONWARNING);
 }

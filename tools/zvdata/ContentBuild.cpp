@@ -10,14 +10,15 @@
 #include "rules/files/GameFileIo.h"
 #include "rules/files/MapFiles.h"
 #include "rules/records/ForceCursor.h"
+#include "tools/zvdata/BuildOutput.h"
 #include "tools/zvdata/CorpsSource.h"
 #include "tools/zvdata/GameFileCheck.h"
 #include "tools/zvdata/MapSource.h"
 #include "tools/zvdata/OpeningSource.h"
 #include "tools/zvdata/RuleCsv.h"
 #include "tools/zvdata/RuleSetCheck.h"
-#include "tools/zvdata/audio/AudioBuild.h"
 #include "tools/zvdata/art/ArtBuild.h"
+#include "tools/zvdata/audio/AudioBuild.h"
 #include "tools/zvdata/movie/MovieSource.h"
 #include "tools/zvdata/saver/SaverData.h"
 
@@ -41,12 +42,6 @@ std::vector<std::string> Sources(const std::string& folder, const char* pattern)
 
 std::string Stem(const std::string& name) {
     return std::filesystem::path(name).stem().string();
-}
-
-bool EnsureFolder(const std::string& path, BuildReport& report) {
-    if (core::DirectoryExists(path) || core::CreateDirectory(path)) return true;
-    report.problems.push_back(path + ": cannot create the folder");
-    return false;
 }
 
 void RecordCheck(const std::string& path, const std::string& ruleDir, BuildReport& report) {
@@ -98,7 +93,7 @@ bool BuildRuleTables(const std::string& dataDir, const std::string& programDir,
             rules::JoinGamePath(programDir, rules::GetTableLayout(image.id).fileName);
         if (!rules::WriteDatFile(path, rules::DatFileKindOf(image.id), image.count, image.body,
                                  kRuleTableId, error)) {
-            report.problems.push_back(error);
+            StopBuild(error, report);
             return false;
         }
         RecordCheck(path, programDir, report);
@@ -116,7 +111,7 @@ bool BuildRuleTables(const std::string& dataDir, const std::string& programDir,
 
 BuildReport BuildContent(const std::string& dataDir, const std::string& programDir) {
     BuildReport report;
-    if (!EnsureFolder(programDir, report)) return report;
+    if (!MakeBuiltFolder(programDir, report)) return report;
     // A build or a game killed inside a write left its temporary behind (as large as the file).
     core::RemoveStaleTemporariesBelow(programDir);
     rules::TableDirectory tables;
@@ -124,7 +119,7 @@ BuildReport BuildContent(const std::string& dataDir, const std::string& programD
 
     const std::string userDir = rules::JoinGamePath(programDir, "USER");
     const std::string mapDir = rules::JoinGamePath(programDir, "MAP");
-    if (!EnsureFolder(userDir, report) || !EnsureFolder(mapDir, report)) return report;
+    if (!MakeBuiltFolder(userDir, report) || !MakeBuiltFolder(mapDir, report)) return report;
 
     for (const std::string& source : Sources(dataDir + "/corps", "useFrc??.txt")) {
         std::string utf8, error;
@@ -138,8 +133,8 @@ BuildReport BuildContent(const std::string& dataDir, const std::string& programD
         corps.SelectSlot(5);
         const rules::FileStatus saved = corps.SaveUserForceFile(programDir, file.c_str());
         if (!saved) {
-            report.problems.push_back(saved.error);
-            continue;
+            StopBuild(saved.error, report);
+            return report;
         }
         RecordCheck(rules::GamePath(programDir, "USER", file), programDir, report);
     }
@@ -160,19 +155,25 @@ BuildReport BuildContent(const std::string& dataDir, const std::string& programD
         const std::string path = rules::GamePath(programDir, "MAP", Stem(source) + ".ddm");
         const rules::FileStatus written = rules::WriteMapFile(tables, path);
         if (!written) {
-            report.problems.push_back(written.error);
-            continue;
+            StopBuild(written.error, report);
+            return report;
         }
         RecordCheck(path, programDir, report);
     }
     if (report.problems.empty()) BuildOpeningGames(dataDir, programDir, report);
-    audio::BuildAudio(dataDir, programDir, report);
-    const art::ArtReport pictures = art::BuildArt(dataDir, programDir);
-    report.written.insert(report.written.end(), pictures.written.begin(), pictures.written.end());
-    report.problems.insert(report.problems.end(), pictures.problems.begin(),
-                           pictures.problems.end());
-    movie::BuildMovies(dataDir, programDir, report.written, report.problems);
-    saver::BuildSaverData(dataDir, programDir, report.written, report.problems);
+    // A write that failed (a full disk, a folder that went read-only) stops the build: what
+    // follows would fail the same way, and the first message says why.
+    if (!report.stopped) audio::BuildAudio(dataDir, programDir, report);
+    if (!report.stopped) {
+        const art::ArtReport pictures = art::BuildArt(dataDir, programDir);
+        report.written.insert(report.written.end(), pictures.written.begin(),
+                              pictures.written.end());
+        report.problems.insert(report.problems.end(), pictures.problems.begin(),
+                               pictures.problems.end());
+        report.stopped = pictures.stopped;
+    }
+    if (!report.stopped) movie::BuildMovies(dataDir, programDir, report);
+    if (!report.stopped) saver::BuildSaverData(dataDir, programDir, report);
     report.ok = report.problems.empty();
     return report;
 }

@@ -16,6 +16,8 @@ struct BuildReport {
     bool ok = false;
     std::vector<std::string> written;  // one summary line per file written
     std::vector<std::string> problems;
+    // A write failed (its one message is among the problems): nothing more is written.
+    bool stopped = false;
 };
 
 BuildReport BuildContent(const std::string& dataDir, const std::string& programDir);

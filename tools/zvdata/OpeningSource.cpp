@@ -10,6 +10,7 @@
 #include "rules/records/MapCursors.h"
 #include "simulation/ClockStepWorld.h"
 #include "simulation/Judgement.h"
+#include "tools/zvdata/BuildOutput.h"
 #include "tools/zvdata/GameFileCheck.h"
 #include "tools/zvdata/SourceText.h"
 
@@ -58,7 +59,8 @@ bool ParseOpeningSource(const std::string& name, const std::string& utf8, Openin
     return true;
 }
 
-bool BuildOpeningGame(const OpeningSource& source, const std::string& programDir, std::string& error) {
+bool BuildOpeningGame(const OpeningSource& source, const std::string& programDir,
+                      std::string& error, bool* writeFailed) {
     sim::HeadlessGame game;
     if (!game.Load(programDir, source.map, error)) return false;
     sim::HeadlessStartOptions options;
@@ -91,7 +93,8 @@ bool BuildOpeningGame(const OpeningSource& source, const std::string& programDir
     rules::GameEvents events;
     const rules::FileStatus written = rules::WriteSaveGame(tables, events, target.string());
     if (!written) {
-        error = target.string() + ": " + written.error;
+        error = written.error;  // names the path and the reason
+        if (writeFailed) *writeFailed = true;
         return false;
     }
     return true;
@@ -105,8 +108,13 @@ void BuildOpeningGames(const std::string& dataDir, const std::string& programDir
         text << in.rdbuf();
         OpeningSource source;
         std::string error;
+        bool writeFailed = false;
         if (!ParseOpeningSource(name, text.str(), source, error) ||
-            !BuildOpeningGame(source, programDir, error)) {
+            !BuildOpeningGame(source, programDir, error, &writeFailed)) {
+            if (writeFailed) {
+                StopBuild(error, report);
+                return;
+            }
             report.problems.push_back(error);
             continue;
         }

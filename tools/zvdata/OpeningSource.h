@@ -29,8 +29,10 @@ bool ParseOpeningSource(const std::string& name, const std::string& utf8, Openin
                         std::string& error);
 
 // Plays and writes one recorded game; false with a message when the map does not load, the game
-// ends before its minutes are played, the player's country is out, or the file is not written.
-bool BuildOpeningGame(const OpeningSource& source, const std::string& programDir, std::string& error);
+// ends before its minutes are played, the player's country is out, or the file is not written
+// (then `writeFailed`, when given, becomes true).
+bool BuildOpeningGame(const OpeningSource& source, const std::string& programDir,
+                      std::string& error, bool* writeFailed = nullptr);
 
 // Every data/opening/*.txt into the program directory.
 void BuildOpeningGames(const std::string& dataDir, const std::string& programDir, BuildReport& report);

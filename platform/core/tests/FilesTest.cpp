@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <thread>
 
@@ -36,6 +37,25 @@ TEST(WriteFileAtomically, ReplacesTheWholeFileAndLeavesNoTemporary) {
     ASSERT_TRUE(WriteFileAtomically(dir.Path() + "Fresh.dat", "", 0));
     EXPECT_TRUE(std::filesystem::exists(dir.Path() + "Fresh.dat"));
     EXPECT_EQ(std::filesystem::file_size(dir.Path() + "Fresh.dat"), 0u);
+}
+
+// A disk that fills up mid-write: the write fails with ENOSPC, the old file stays as it was and
+// the temporary goes; the message names the real path and the reason.
+TEST(WriteFileAtomically, AFullDiskLeavesTheOldFileAndSaysWhy) {
+    TempDir dir;
+    const std::string target = dir.Put("Map01.ddm", "old");
+    SetDiskSpaceForTesting(5);
+    EXPECT_TRUE(WriteFileAtomically(dir.Path() + "MAP01.DDM", "four", 4));
+    errno = 0;
+    EXPECT_FALSE(WriteFileAtomically(dir.Path() + "MAP01.DDM", "longer", 6));
+    const int error = errno;
+    SetDiskSpaceForTesting(-1);
+    EXPECT_EQ(error, ENOSPC);
+    EXPECT_EQ(TempDir::Read(target), "four");
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"Map01.ddm"});
+    EXPECT_EQ(CannotWriteText(dir.Path() + "\\map01.DDM", error),
+              "cannot write " + target + ": No space left on device");
+    EXPECT_TRUE(WriteFileAtomically(target, "longer", 6)) << "the disk is given back";
 }
 
 TEST(WriteFileAtomically, KeepsPermissionBits) {

@@ -505,6 +505,36 @@ TEST_F(MessageBoxTest, Screenshot) {
                zv::core::Utf8ToSjis("マップエディタ"), MB_YESNOCANCEL | MB_ICONQUESTION);
 }
 
+// A path with underscores reads as it is written: the bars show in the box.
+TEST_F(MessageBoxTest, UnderscoresShowInTheText) {
+    const auto boxPixels = [&](const std::string& text) {
+        const Hwnd owner = Popup(0, 0, 640, 480);
+        std::vector<uint32_t> pixels;
+        rec.handler = [&](Hwnd h, uint32_t msg, WParam, LParam, LResult*) {
+            if (h != owner || msg != WM_USER + 9) return false;
+            UpdateWindow(GetActiveWindow());
+            wm->Flush();
+            Rect r;
+            GetWindowRect(GetActiveWindow(), &r);
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) pixels.push_back(screen->PixelAt(x, y));
+            return true;
+        };
+        PostMessage(owner, WM_USER + 9, 0, 0);
+        Key(VK_RETURN);
+        MessageBox(owner, zv::core::Utf8ToSjis(text), "", MB_OK);
+        rec.handler = nullptr;
+        DestroyWindow(owner);
+        return pixels;
+    };
+    const std::vector<uint32_t> blanks = boxPixels("s hex x64.ddg は読み込めません。");
+    const std::vector<uint32_t> bars = boxPixels("s_hex_x64.ddg は読み込めません。");
+    ASSERT_EQ(bars.size(), blanks.size());
+    int differ = 0;
+    for (std::size_t i = 0; i < bars.size(); ++i) differ += bars[i] != blanks[i] ? 1 : 0;
+    EXPECT_GE(differ, 8) << "two bars as wide as a character each";
+}
+
 TEST_F(DialogTest, ItemHelpersAndDialogUnits) {
     const Hwnd dlg = CreateDialogParam(nullptr, kKeysDialog, {}, KeysProc);
     ASSERT_TRUE(IsWindow(dlg));

@@ -1,11 +1,14 @@
 #include "tools/zvdata/art/ArtBuild.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
 #include "framework/BmpWriter.h"
 #include "platform/core/Files.h"
+#include "platform/core/Paths.h"
 #include "tools/zvdata/art/ArtManifest.h"
 #include "tools/zvdata/art/ArtPalette.h"
 #include "tools/zvdata/art/ArtRender.h"
@@ -53,8 +56,10 @@ std::string ProgramName(const std::string& path) {
     return file;
 }
 
+// False with a message naming the path; `writeFailed` tells a failed write from a picture that
+// cannot be made.
 bool WriteIndexed(const std::string& path, const IndexedPicture& pic, const ArtPalette& palette,
-                  std::string& error) {
+                  std::string& error, bool* writeFailed) {
     std::vector<ui::RgbQuad> table(256);
     ui::LogicalPalette logical;
     for (int i = 0; i < 256; ++i) {
@@ -74,11 +79,14 @@ bool WriteIndexed(const std::string& path, const IndexedPicture& pic, const ArtP
     surface.palette = table.data();
     surface.paletteSize = 256;
     const auto dib = fw::BitmapToPaletteDib(surface, 8, &logical);
-    if (!dib) return error = "the picture cannot be made into a DIB", false;
+    if (!dib) return error = path + ": the picture cannot be made into a DIB", false;
     const auto bytes = fw::MakeBmpFileBytes(*dib);
-    if (!bytes) return error = "the DIB cannot be made into a file", false;
-    if (!core::WriteFileAtomically(path, bytes->data(), bytes->size()))
-        return error = "cannot be written", false;
+    if (!bytes) return error = path + ": the DIB cannot be made into a file", false;
+    if (!core::WriteFileAtomically(path, bytes->data(), bytes->size())) {
+        error = core::CannotWriteText(path, errno);
+        *writeFailed = true;
+        return false;
+    }
     return true;
 }
 
@@ -105,8 +113,11 @@ ArtReport BuildArt(const std::string& dataDir, const std::string& programDir) {
     for (const char* folder : {"/unit", "/Zv6open", "/tyo", "/ZvsaverData", "/ZvdemosaverData", "/Zvscenes", "/fight"}) {
         if (!core::DirectoryExists(programDir + folder) &&
             !core::CreateDirectory(programDir + folder)) {
-            report.problems.push_back(programDir + folder + ": cannot create the folder");
+            report.problems.push_back("cannot create the folder " +
+                                      core::ShownPath(programDir + folder) + ": " +
+                                      std::strerror(errno));
             report.ok = false;
+            report.stopped = true;
             return report;
         }
     }
@@ -159,8 +170,14 @@ ArtReport BuildArt(const std::string& dataDir, const std::string& programDir) {
         if (!renderer.Render(m, pal->second, pic, report.problems)) continue;
         const std::string outPath = programDir + "/" + m.output;
         std::string error;
-        if (!WriteIndexed(outPath, pic, pal->second, error)) {
-            report.problems.push_back(outPath + ": " + error);
+        bool writeFailed = false;
+        if (!WriteIndexed(outPath, pic, pal->second, error, &writeFailed)) {
+            report.problems.push_back(error);
+            if (writeFailed) {
+                report.ok = false;
+                report.stopped = true;
+                return report;
+            }
             continue;
         }
         // What was written must read back to the same indices.

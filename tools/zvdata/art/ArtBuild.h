@@ -15,9 +15,13 @@ struct ArtReport {
     bool ok = true;
     std::vector<std::string> written;
     std::vector<std::string> problems;
+    // A file or folder could not be written ("cannot write PATH: reason", said once among the
+    // problems): the build wrote nothing after it.
+    bool stopped = false;
 };
 
-// Renders and writes every manifest's file; each written file is read back and checked.
+// Renders and writes every manifest's file through the project's atomic writer; each written
+// file is read back and checked. The first write that fails ends the build.
 ArtReport BuildArt(const std::string& dataDir, const std::string& programDir);
 
 // Checks one written picture file: 8 bits per pixel, uncompressed, the game palette (from

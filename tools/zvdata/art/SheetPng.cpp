@@ -3,8 +3,11 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <vector>
 
+#include "platform/core/Files.h"
 #include "tools/zvdata/art/BmpImage.h"
 #include "tools/zvdata/art/GameBitmapLayouts.h"
 
@@ -74,10 +77,21 @@ bool WriteSheetPng(const std::string& bmpPath, const std::string& pngPath,
         cairo_stroke(cr);
         cairo_destroy(cr);
     }
-    const cairo_status_t status = cairo_surface_write_to_png(surface, pngPath.c_str());
+    // Encoded in memory, then written whole through the project's atomic writer.
+    std::vector<unsigned char> png;
+    const auto append = [](void* closure, const unsigned char* bytes, unsigned int length) {
+        auto* out = static_cast<std::vector<unsigned char>*>(closure);
+        out->insert(out->end(), bytes, bytes + length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    const cairo_status_t status = cairo_surface_write_to_png_stream(surface, append, &png);
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
-        error = pngPath + ": cannot be written";
+        error = pngPath + ": the picture cannot be made into a PNG";
+        return false;
+    }
+    if (!core::WriteFileAtomically(pngPath, png.data(), png.size())) {
+        error = core::CannotWriteText(pngPath, errno);
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 
 #include "platform/core/Files.h"
 #include "rules/files/DatFile.h"
+#include "tools/zvdata/BuildOutput.h"
 #include "tools/zvdata/GameFileCheck.h"
 #include "tools/zvdata/audio/ScoreSource.h"
 #include "tools/zvdata/audio/SoundSource.h"
@@ -29,10 +30,7 @@ bool ReadSource(const std::string& path, std::string& text, BuildReport& report)
 }
 
 void WriteAndCheck(const std::string& path, const Bytes& bytes, BuildReport& report) {
-    if (!core::WriteFileAtomically(path, bytes.data(), bytes.size())) {
-        report.problems.push_back(path + ": cannot be written");
-        return;
-    }
+    if (!WriteBuiltFile(path, bytes.data(), bytes.size(), report)) return;
     const FileCheck check = CheckGameFile(path);
     if (check.ok)
         report.written.push_back(check.summary);
@@ -45,6 +43,7 @@ void WriteAndCheck(const std::string& path, const Bytes& bytes, BuildReport& rep
 void BuildAudio(const std::string& dataDir, const std::string& programDir, BuildReport& report) {
     const std::string soundDir = dataDir + "/sound";
     for (const std::string& source : core::ListDirectory(soundDir, "*.txt")) {
+        if (report.stopped) return;
         std::string text, error;
         if (!ReadSource(soundDir + "/" + source, text, report)) continue;
         SoundSpec spec;
@@ -61,6 +60,7 @@ void BuildAudio(const std::string& dataDir, const std::string& programDir, Build
     const std::string musicDir = dataDir + "/music";
     std::set<std::string> files;
     for (const std::string& source : core::ListDirectory(musicDir, "*.txt")) {
+        if (report.stopped) return;
         std::string text, error;
         if (!ReadSource(musicDir + "/" + source, text, report)) continue;
         Score score;
@@ -77,10 +77,7 @@ void BuildAudio(const std::string& dataDir, const std::string& programDir, Build
         const std::size_t slash = score.file.find('/');
         if (slash != std::string::npos) {
             const std::string folder = rules::JoinGamePath(programDir, score.file.substr(0, slash));
-            if (!core::DirectoryExists(folder) && !core::CreateDirectory(folder)) {
-                report.problems.push_back(folder + ": cannot create the folder");
-                continue;
-            }
+            if (!MakeBuiltFolder(folder, report)) return;
         }
         WriteAndCheck(rules::JoinGamePath(programDir, score.file), WriteMidi(score.piece), report);
     }

@@ -14,6 +14,7 @@ extern "C" {
 #include <sstream>
 
 #include "platform/core/Files.h"
+#include "tools/zvdata/BuildOutput.h"
 #include "tools/zvdata/art/ArtText.h"
 
 namespace zv::zvdata::movie {
@@ -190,9 +191,23 @@ struct Encoder {
         av_packet_free(&pkt);
         avcodec_free_context(&ctx);
         if (fmt) {
-            if (fmt->pb) avio_closep(&fmt->pb);
+            TakeBytes();
             avformat_free_context(fmt);
         }
+    }
+    // The bytes written so far, up to the furthest the muxer wrote (it seeks back to finish
+    // its header); the memory stream is closed.
+    std::vector<uint8_t> TakeBytes() {
+        std::vector<uint8_t> bytes;
+        if (!fmt || !fmt->pb) return bytes;
+        uint8_t* data = nullptr;
+        const int size = avio_get_dyn_buf(fmt->pb, &data);
+        if (data && size > 0) bytes.assign(data, data + size);
+        uint8_t* closed = nullptr;
+        avio_close_dyn_buf(fmt->pb, &closed);
+        av_free(closed);
+        fmt->pb = nullptr;
+        return bytes;
     }
     bool Send(AVFrame* f) {
         if (avcodec_send_frame(ctx, f) < 0) return false;
@@ -207,14 +222,14 @@ struct Encoder {
 
 }  // namespace
 
-bool WriteMovie(const MovieSource& movie, const std::string& artDir, const std::string& path,
-                std::string& problem) {
+bool EncodeMovie(const MovieSource& movie, const std::string& artDir, std::vector<uint8_t>& bytes,
+                 std::string& problem) {
     auto fail = [&](const std::string& why) {
-        problem = path + ": " + why;
+        problem = movie.output + ": " + why;
         return false;
     };
     Encoder e;
-    if (avformat_alloc_output_context2(&e.fmt, nullptr, "avi", path.c_str()) < 0)
+    if (avformat_alloc_output_context2(&e.fmt, nullptr, "avi", nullptr) < 0)
         return fail("FFmpeg has no AVI writer");
     e.fmt->flags |= AVFMT_FLAG_BITEXACT;
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
@@ -235,8 +250,9 @@ bool WriteMovie(const MovieSource& movie, const std::string& artDir, const std::
     avcodec_parameters_from_context(e.stream->codecpar, e.ctx);
     e.stream->time_base = e.ctx->time_base;
     e.stream->avg_frame_rate = e.ctx->framerate;
-    const std::string temp = path + ".part";
-    if (avio_open(&e.fmt->pb, temp.c_str(), AVIO_FLAG_WRITE) < 0) return fail("cannot be written");
+    // Encoded in memory (the muxer seeks back to finish its header as in a file); the file is
+    // then written whole, or not at all.
+    if (avio_open_dyn_buf(&e.fmt->pb) < 0) return fail("out of memory");
     if (avformat_write_header(e.fmt, nullptr) < 0) return fail("the header was not written");
     e.sws = sws_getContext(movie.width, movie.height, AV_PIX_FMT_BGR0, movie.width, movie.height,
                            AV_PIX_FMT_YUV420P, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_BITEXACT,
@@ -258,34 +274,37 @@ bool WriteMovie(const MovieSource& movie, const std::string& artDir, const std::
         if (!e.Send(e.frame)) return fail("frame " + std::to_string(i) + " was not encoded");
     }
     if (!e.Send(nullptr) || av_write_trailer(e.fmt) < 0) return fail("the end was not written");
-    avio_closep(&e.fmt->pb);
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) return fail("cannot be written");
+    bytes = e.TakeBytes();
+    if (bytes.empty()) return fail("nothing was encoded");
     return true;
 }
 
-void BuildMovies(const std::string& dataDir, const std::string& programDir,
-                 std::vector<std::string>& written, std::vector<std::string>& problems) {
+void BuildMovies(const std::string& dataDir, const std::string& programDir, BuildReport& report) {
     const std::string dir = dataDir + "/movies";
     if (!core::DirectoryExists(dir)) return;
     for (const std::string& name : core::ListDirectory(dir, "*.txt")) {
+        if (report.stopped) return;
         const std::string source = dir + "/" + name;
         std::string text;
         if (!art::ReadTextFile(source, text)) {
-            problems.push_back(source + ": cannot be read");
+            report.problems.push_back(source + ": cannot be read");
             continue;
         }
         MovieSource movie;
-        if (!ParseMovieSource(source, text, movie, problems)) continue;
+        if (!ParseMovieSource(source, text, movie, report.problems)) continue;
         const std::string out = programDir + "/" + movie.output;
-        std::filesystem::create_directories(std::filesystem::path(out).parent_path());
+        if (!MakeBuiltFolder(std::filesystem::path(out).parent_path().string(), report)) return;
+        // Earlier builds encoded into NAME.part beside the movie; one killed or out of room
+        // left it behind.
+        core::DeleteFile(out + ".part");
+        std::vector<uint8_t> bytes;
         std::string problem;
-        if (!WriteMovie(movie, dataDir + "/art", out, problem)) {
-            problems.push_back(problem);
+        if (!EncodeMovie(movie, dataDir + "/art", bytes, problem)) {
+            report.problems.push_back(problem);
             continue;
         }
-        written.push_back(out);
+        if (!WriteBuiltFile(out, bytes.data(), bytes.size(), report)) return;
+        report.written.push_back(out);
     }
 }
 

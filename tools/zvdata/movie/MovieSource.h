@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/zvdata/ContentBuild.h"
+
 namespace zv::zvdata::movie {
 
 struct MovieLayer {
@@ -40,13 +42,13 @@ bool ParseMovieSource(const std::string& path, const std::string& text, MovieSou
 bool RenderMovieFrame(const MovieSource& movie, const std::string& artDir, int frame,
                       std::vector<uint32_t>& pixels, std::string& problem);
 
-// Renders every frame and writes an AVI (MPEG-4 part 2, one thread, so two builds agree).
-bool WriteMovie(const MovieSource& movie, const std::string& artDir, const std::string& path,
-                std::string& problem);
+// Renders every frame and encodes an AVI in memory (MPEG-4 part 2, one thread, so two builds
+// agree).
+bool EncodeMovie(const MovieSource& movie, const std::string& artDir, std::vector<uint8_t>& bytes,
+                 std::string& problem);
 
-// Builds every data/movies/*.txt into the program directory; the written paths and problems
-// are appended.
-void BuildMovies(const std::string& dataDir, const std::string& programDir,
-                 std::vector<std::string>& written, std::vector<std::string>& problems);
+// Builds every data/movies/*.txt into the program directory, each movie written whole through
+// the build's one writer; the written paths and problems go to the report.
+void BuildMovies(const std::string& dataDir, const std::string& programDir, BuildReport& report);
 
 }  // namespace zv::zvdata::movie

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/core/Files.h"
+#include "tools/zvdata/BuildOutput.h"
 
 namespace zv::zvdata::saver {
 
@@ -238,11 +239,13 @@ bool CompileSaverData(const std::string& name, const std::string& text, std::str
 }
 
 bool BuildSaverData(const std::string& dataDir, const std::string& programDir,
-                    std::vector<std::string>& written, std::vector<std::string>& problems) {
+                    BuildReport& report) {
+    std::vector<std::string>& problems = report.problems;
     const std::string dir = dataDir + "/saver";
     if (!core::DirectoryExists(dir)) return true;
     bool ok = true;
     for (const std::string& file : core::ListDirectory(dir, "*.txt")) {
+        if (report.stopped) return false;
         std::ifstream in(dir + "/" + file, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
@@ -261,16 +264,11 @@ bool BuildSaverData(const std::string& dataDir, const std::string& programDir,
         outputs.insert(outputs.begin(), {output, std::move(bytes)});
         for (const auto& [name, data] : outputs) {
             const std::filesystem::path path = std::filesystem::path(programDir) / name;
-            std::error_code ec;
-            std::filesystem::create_directories(path.parent_path(), ec);
-            std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-            if (!out) {
-                problems.push_back(path.string() + ": cannot be written");
-                ok = false;
-                continue;
-            }
-            written.push_back(name + ": saver data block, " + std::to_string(data.size()) + " bytes");
+            if (!MakeBuiltFolder(path.parent_path().string(), report) ||
+                !WriteBuiltFile(path.string(), data.data(), data.size(), report))
+                return false;
+            report.written.push_back(name + ": saver data block, " + std::to_string(data.size()) +
+                                     " bytes");
         }
     }
     return ok;

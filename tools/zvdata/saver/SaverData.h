@@ -38,11 +38,13 @@
 #include <utility>
 #include <vector>
 
+#include "tools/zvdata/ContentBuild.h"
+
 namespace zv::zvdata::saver {
 
-// Builds every source; false when one has a fault (the file is then not written).
-bool BuildSaverData(const std::string& dataDir, const std::string& programDir,
-                    std::vector<std::string>& written, std::vector<std::string>& problems);
+// Builds every source; false when one has a fault (the file is then not written) or a write
+// failed (the build's one writer said so and stopped the build).
+bool BuildSaverData(const std::string& dataDir, const std::string& programDir, BuildReport& report);
 
 // One source to its bytes (tests); problems name the file and line.
 bool CompileSaverData(const std::string& name, const std::string& text, std::string* output,

@@ -52,12 +52,13 @@ TEST(MovieSource, FaultsNameTheLine) {
 // The project's logo movie renders, encodes, and decodes again with the frames it was made of.
 TEST(MovieSource, LogoMovieRoundTripsThroughTheDecoder) {
     const std::string data = ZVDATA_TEST_DATA_DIR;
-    std::vector<std::string> written, problems;
     // A folder of its own, so test runs side by side never write into each other's.
     const zv::testing::TempDir tmp;
     const std::string dir = tmp.Path() + "movie-build";
-    BuildMovies(data, dir, written, problems);
-    ASSERT_TRUE(problems.empty()) << problems[0];
+    BuildReport report;
+    BuildMovies(data, dir, report);
+    ASSERT_TRUE(report.problems.empty()) << report.problems[0];
+    std::vector<std::string> written = report.written, problems;
     // The logo movie and the screensavers' two movies.
     ASSERT_EQ(written.size(), 3u);
     std::sort(written.begin(), written.end());
