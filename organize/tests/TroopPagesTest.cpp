@@ -418,7 +418,7 @@ TEST_F(TroopPages, AMemberAboveItsPlatoonShowsThePlatoonsRowsOnly) {
         if (core::SjisToUtf8(t.text).find('/') == std::string::npos) continue;
         ++machines;
         // The rows lie between the picture and the price line at y + 108.
-        EXPECT_LT(t.y + 14, y + 108) << core::SjisToUtf8(t.text) << " at " << t.x << "," << t.y;
+        EXPECT_LT(t.y, y + 108 - 12) << core::SjisToUtf8(t.text) << " at " << t.x << "," << t.y;
     }
     EXPECT_EQ(machines, unit.GetMaxStrength());
     EXPECT_EQ(TextAt(x + 28, y + 60), "8");

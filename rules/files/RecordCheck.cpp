@@ -398,7 +398,7 @@ void CheckTroopRecord(const TableDirectory& rules, const TroopRecord& troop,
         return;
     }
     for (int f = 0; f < kTroopFormationCount; ++f) {
-        bool seen[kTroopMemberCount] = {};
+        bool seen[kTroopMemberCount] = {}, told[kTroopMemberCount] = {};
         for (int slot = 0; slot < kFormationSlotCount; ++slot) {
             const int m = troop.Formation(f).MemberMap(slot);
             const std::string field = "formation " + std::to_string(f);
@@ -408,6 +408,8 @@ void CheckTroopRecord(const TableDirectory& rules, const TroopRecord& troop,
                     "slot " + std::to_string(slot) + " names member " + std::to_string(m) +
                         " of six");
             } else if (seen[m]) {
+                if (told[m]) continue;
+                told[m] = true;
                 // The corps editor and the rules place a member in one slot of a formation: a
                 // second slot would field, price and count the unit twice.
                 add(kImpossible, field, "maps member " + std::to_string(m) + " twice");
