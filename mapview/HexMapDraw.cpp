@@ -14,6 +14,7 @@
 #include "rules/records/TroopCursor.h"
 #include "rules/search/SupplyNetwork.h"
 #include "rules/search/Visibility.h"
+#include "rules/troops/TroopQueries.h"
 #include "shell/Palettes.h"
 
 namespace zv::mapview {
@@ -320,9 +321,10 @@ void HexMapView::DrawTroopLayer(int bx, int by, std::uint16_t troop, bool fogTil
     const int colour = TroopColourCountry(troop, fog);
     if (colour < 0 || colour > 4) return;
     auto& t = g.Troops();
-    const int symbolRow = t.GetIcon();
+    const int symbolRow = rules::GetShownPicture(t);
     const int symbolCol = t.GetCommandByte() % 6;
-    if (symbolRow < 12) Blit(unitSheet_.get(), 6 * colour + symbolCol, symbolRow, bx, by);
+    if (symbolRow < rules::kPictureKindCount)
+        Blit(unitSheet_.get(), 6 * colour + symbolCol, symbolRow, bx, by);
     if (zoom_ == 2 && symbolSheet_) {
         int members = 0;
         for (int slot = 0; slot < rules::kFormationSlotCount; ++slot) {

@@ -115,8 +115,10 @@ void PaintInformationPanel(DisplayState& s, rules::TroopCursor& t, int slot) {
     // The member's durability dealt out one point at a time, earlier machines first.
     const int d = t.GetDurabilityPerUnit();
     const int total = t.GetMemberDurability(slot);
-    const int n = std::min<int>(t.GetMemberStrength(slot), 8);
-    const int machines = t.GetMaxStrength();
+    // Rows for the unit's platoon: a member that kept the strength of the form it turned from
+    // shows no more machines than its platoon has, so the rows stay above the price line.
+    const int machines = std::clamp<int>(t.GetMaxStrength(), 1, rules::kMaxPlatoonStrength);
+    const int n = std::min<int>(t.GetMemberStrength(slot), machines);
     for (int m = 0; m < n; ++m) {
         const int current = total / n + (m < total % n ? 1 : 0);
         char text[32];
@@ -413,8 +415,10 @@ void PaintLoadingPage(DisplayState& s, rules::TroopCursor& t) {
         if (!troops.Select(carried[n])) continue;
         const int col = int(j % 2);
         const int row = int(j / 2);
-        if ((troops.GetIcon() & 0xFF) != 0xFF) {
-            shell::LoadGunStripBitmap(PX(28 + 220 * col), PY(16 + 20 * row), s.picture.get(), troops.GetIcon() & 0xFF);
+        if (const int picture = rules::GetShownPicture(troops);
+            picture < rules::kPictureKindCount) {
+            shell::LoadGunStripBitmap(PX(28 + 220 * col), PY(16 + 20 * row), s.picture.get(),
+                                      picture);
             if (PageRecording* rec = Recording(s))
                 rec->icons.push_back({PX(28 + 220 * col), PY(16 + 20 * row)});
         }

@@ -145,7 +145,7 @@ class HelperPanel final : public ui::WindowBase<HelperPanel, PanelWorld> {
             if (!(flags & kRequestPending) || (flags & kRequestExcluded)) continue;
             AddListRow(list,
                        {TroopName(force), HexText(force.GetHexValue()), force.GetStatusText(0, c)},
-                       TroopMarkImage(c, force.GetIcon()));
+                       TroopMarkImage(c, rules::GetShownPicture(force)));
             helper_.rows.push_back(i);
         }
     }
@@ -292,7 +292,7 @@ class ReinforcementDialog final : public ui::DialogBase<ReinforcementDialog, Rei
                 force.SelectForceTroop(t);
                 AddListRow(list,
                            {TroopName(force), "(--,--)", force.GetStatusText(0, request.country)},
-                           TroopMarkImage(request.country, force.GetIcon()));
+                           TroopMarkImage(request.country, rules::GetShownPicture(force)));
             }
         }
         ui::SetDlgItemText(dlg, IDC_REINFORCE_COUNT, Format("%3d", int(rows_.size())));

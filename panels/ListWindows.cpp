@@ -22,6 +22,7 @@
 #include "rules/context/RuleHelpers.h"
 #include "rules/records/RuleCursors.h"
 #include "rules/records/TroopCursor.h"
+#include "rules/troops/TroopQueries.h"
 #include "shell/MessageTypes.h"
 #include "shell/WindowRegistry.h"
 
@@ -98,7 +99,7 @@ class TroopList final : public ui::WindowBase<TroopList, PanelWorld> {
                            {Format("%03d", int(i) - 40 * a + 1), core::SjisToUtf8(troop.GetName()),
                             Format("(%2d,%2d)", hex & 0xFF, hex >> 8), troop.GetStatusText(0, p),
                             (troop.GetStateFlags() & kTroopDisplayFlag) ? "ON" : "OFF"},
-                           TroopMarkImage(a, troop.GetIcon()));
+                           TroopMarkImage(a, rules::GetShownPicture(troop)));
                 troops_.rows.push_back(i);
             }
         }

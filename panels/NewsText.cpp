@@ -10,6 +10,7 @@
 #include "framework/gui/TextFields.h"
 #include "platform/core/Sjis.h"
 #include "rules/context/TableDirectory.h"
+#include "rules/records/MapRecords.h"
 #include "rules/records/TroopCursor.h"
 
 namespace zv::panels {
@@ -308,6 +309,8 @@ std::string NewsTimeText(const NewsRecord& record) {
 }
 
 std::string NewsPlaceText(const NewsRecord& record) {
+    // A troop that waited off the map has no hex to name.
+    if (record.HexX() >= rules::kMapSize || record.HexY() >= rules::kMapSize) return "X--,Y--";
     char text[32];
     std::snprintf(text, sizeof text, "X%2d,Y%2d", record.HexX(), record.HexY());
     return text;

@@ -148,7 +148,7 @@ class UnitPanel final : public PicturePanel<UnitPanel> {
         if (!SelectTroop(t) || rules::CountMembers(t) == 0) return InvalidateAndUpdate(h);
         const bool hidden = state_.access == 2;
         const int country = hidden ? 4 : t.GetCountry();
-        const int picture = t.GetIcon() & 0xFF;
+        const int picture = rules::GetShownPicture(t);
         if (country != 0xFF && picture != 0xFF)
             shell::DrawUnitBigPicture(8, 8, picture_.get(), country, picture, &pictures_);
         if (hidden) {

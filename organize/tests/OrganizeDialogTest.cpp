@@ -428,7 +428,7 @@ TEST_F(OrganizeDialog, DefaultNamesCountTroopsAndTemplatesOfTheClass) {
             if (t == 3) fc.SetStateFlags(rules::kTroopTemplate);
         }
         fc.SelectForceTroop(6);
-        rules::CreateTroop(fc, "x", 7, 0);  // no class: never counted
+        rules::CreateTroop(fc, "x", 0, 0);  // no class yet: never counted
     });
     Open("useFrc10.prm");
     struct Case {

@@ -392,6 +392,38 @@ TEST_F(TroopPages, DurabilityIsDealtOutMachineByMachine) {
     EXPECT_EQ(TextAt(x + 8, y + 76), "");
 }
 
+// A member that kept the strength of the form it turned from (eight machines in a platoon of
+// three or four) shows its platoon's rows: none runs into the price line below them.
+TEST_F(TroopPages, AMemberAboveItsPlatoonShowsThePlatoonsRowsOnly) {
+    rules::UnitInfoCursor unit(tables);
+    int u = -1;
+    for (int i = 0; i < tables.GetTableRecordCount(rules::TableId::UnitInfo) && u < 0; ++i) {
+        if (unit.Select(i) && (unit.GetMaxStrength() == 3 || unit.GetMaxStrength() == 4) &&
+            unit.GetAltitudeClass() == 3)
+            u = i;
+    }
+    ASSERT_GE(u, 0);
+    unit.Select(u);
+    Compose({u});
+    {
+        rules::ForceCursor fc = Troop();
+        fc.SetMemberStrength(0, 8);
+        fc.SetMemberDurability(0, std::uint8_t(8 * unit.GetDurabilityPerUnit()));
+    }
+    ShowPage(0);
+    const int x = kPanelOrigins[0].x, y = kPanelOrigins[0].y;
+    int machines = 0;
+    for (const PageText& t : recording.texts) {
+        if (t.x < x || t.x >= x + kPanelWidth || t.y < y + 76 || t.y >= y + kPanelHeight) continue;
+        if (core::SjisToUtf8(t.text).find('/') == std::string::npos) continue;
+        ++machines;
+        // The rows lie between the picture and the price line at y + 108.
+        EXPECT_LT(t.y, y + 108 - 12) << core::SjisToUtf8(t.text) << " at " << t.x << "," << t.y;
+    }
+    EXPECT_EQ(machines, unit.GetMaxStrength());
+    EXPECT_EQ(TextAt(x + 28, y + 60), "8");
+}
+
 TEST_F(TroopPages, PageControlsShowOnTheirOwnPageOnly) {
     Compose({Unit("鉄牙 主力戦車"), Unit("剛狼 歩兵戦闘車")});
     struct Control {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "rules/records/MapCursors.h"
 #include "rules/records/RuleCursors.h"
 #include "rules/records/RuleRecords.h"
+#include "rules/troops/TroopQueries.h"
 
 namespace zv::panels::testing {
 namespace {
@@ -71,6 +73,17 @@ class ListWindowsTest : public PanelsTest {
 // Every row carries its troop's mark: 12 x country + the troop's picture, from the 48 marks of
 // the troop-mark sheet; a damaged picture or country gets no mark rather than another one.
 TEST_F(ListWindowsTest, TroopRowsCarryTheirTroopsMarks) {
+    // A transformation that turned no member leaves a picture that is no picture kind: the row
+    // carries its first member's mark instead.
+    std::uint16_t unturned = rules::kNoTroop;
+    {
+        rules::TroopCursor t(game.Tables());
+        for (std::uint16_t i = 0; i < 160 && unturned == rules::kNoTroop; ++i)
+            if (t.Select(i) && t.HasMembers() && t.GetCountry() == 0) unturned = i;
+        ASSERT_NE(unturned, rules::kNoTroop);
+        t.Select(unturned);
+        t.SetIcon(rules::kUnturnedPicture);
+    }
     const ui::Hwnd h = ShowTroopList();
     ui::SendMessage(h, WM_REFRESH_TROOP_LIST, 0, 0);
     const ui::Hwnd list = ui::GetDlgItem(h, IDC_TROOP_LIST);
@@ -87,8 +100,11 @@ TEST_F(ListWindowsTest, TroopRowsCarryTheirTroopsMarks) {
         item.iItem = int(r);
         ui::SendMessage(list, ui::LVM_GETITEMA, 0, reinterpret_cast<ui::LParam>(&item));
         t.Select(rows[r]);
-        EXPECT_EQ(item.iImage, 12 * t.GetCountry() + t.GetIcon()) << "troop " << rows[r];
+        const int picture = rows[r] == unturned ? rules::GetIconOfFirstMember(t) : int(t.GetIcon());
+        EXPECT_LT(picture, 12) << "troop " << rows[r];
+        EXPECT_EQ(item.iImage, 12 * t.GetCountry() + picture) << "troop " << rows[r];
     }
+    EXPECT_NE(std::find(rows.begin(), rows.end(), unturned), rows.end());
     const struct {
         int country, picture, image;
     } cases[] = {{0, 0, 0}, {3, 11, 47}, {1, 8, 20}, {4, 0, -1}, {0xFF, 3, -1}, {2, 12, -1}, {0, -1, -1}};

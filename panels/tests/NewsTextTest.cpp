@@ -160,6 +160,11 @@ TEST(NewsCells, ResultTimeAndPlace) {
     t.SetHexXY(3, 41);
     EXPECT_EQ(NewsTimeText(t), "012/07:05");
     EXPECT_EQ(NewsPlaceText(t), "X 3,Y41");
+    // The news of a troop that waited off the map names no hex.
+    t.SetHexXY(0xFF, 0xFF);
+    EXPECT_EQ(NewsPlaceText(t), "X--,Y--");
+    t.SetHexXY(63, 63);
+    EXPECT_EQ(NewsPlaceText(t), "X63,Y63");
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "rules/files/RecordCheck.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/core/Sjis.h"
 #include "rules/files/RuleTableCheck.h"
 #include "rules/records/Bytes.h"
 #include "rules/records/MapRecords.h"
+#include "rules/records/NewsRecord.h"
 #include "rules/records/RuleCursors.h"
 #include "rules/search/HexQueries.h"
 
@@ -29,6 +31,17 @@ std::string HexText(int x, int y) {
 const TroopRecord& TroopIn(const std::uint8_t* troops, int t) {
     return *reinterpret_cast<const TroopRecord*>(troops +
                                                  static_cast<std::size_t>(t) * kTroopRecordSize);
+}
+
+// Whether a name field of `width` bytes holds text the windows can show: no control character
+// up to its first NUL. A name the game keeps itself (`padded`) has only NULs after its end.
+bool IsShownText(const std::uint8_t* field, std::size_t width, bool padded = false) {
+    std::size_t end = 0;
+    for (; end < width && field[end] != 0; ++end)
+        if (field[end] < 0x20 || field[end] == 0x7F) return false;
+    for (std::size_t i = end; padded && i < width; ++i)
+        if (field[i] != 0) return false;
+    return true;
 }
 
 // Where each table image of a file lies; null for a table the file does not hold.
@@ -58,6 +71,9 @@ GameStateView ViewOfFileImage(std::span<const std::uint8_t> file,
     view.forces = ImageOf(file, images, TableId::Force);
     view.endForce = view.forces ? kForceSlotCount : 0;
     view.game = game;
+    // A saved game of single play goes on with the news log.
+    const std::size_t bytes = GameFileBytes(images);
+    if (game && file.size() == bytes + kNewsLogBytes) view.news = file.data() + bytes;
     return view;
 }
 
@@ -199,6 +215,75 @@ void CheckSites(const GameStateView& view, FileFindings& out) {
     }
 }
 
+// A troop-mark picture of a news record: 12 x country + picture kind, the picture a
+// transformation leaves when no member turned (100) counting as a picture kind.
+bool IsNewsMark(std::uint16_t icon) {
+    const int marks = kPictureKindCount * kCountryCount;
+    return icon < marks || (icon >= kUnturnedPicture && icon < kUnturnedPicture + marks);
+}
+
+// The sites of the news pictures: owner 0-4 x 6 + site kind.
+constexpr int kNewsSiteIcons = (kNeutralCountry + 1) * kSiteKindCount;
+// The orders a news of kind 0 names.
+constexpr int kNewsOrderNames = 13;
+
+// The news log: what the rules post, as the news window and the result window list it. No game
+// writes a record outside these ranges; the lists would show times, places and names of stray
+// bytes.
+void CheckNews(const GameStateView& view, FileFindings& out) {
+    for (std::size_t i = 0; i < kNewsTableCount; ++i) {
+        const auto& news = *reinterpret_cast<const NewsRecord*>(view.news + i * kNewsRecordSize);
+        if (news.IsEmptySlot()) continue;
+        auto add = [&](const char* field, const std::string& message) {
+            out.push_back(
+                {kImpossible, "news " + std::to_string(i) + ", " + field + ": " + message});
+        };
+        const int kind = news.Kind();
+        if (kind >= kNewsKindCount) {
+            add("kind", std::to_string(kind) + " is no news kind (0-" +
+                            std::to_string(kNewsKindCount - 1) + ")");
+            continue;
+        }
+        if (news.TimeHours() > kLastNewsHour || news.Minute() > 59)
+            add("time", "day " + std::to_string(news.TimeHours() / 24) + " " +
+                            std::to_string(news.TimeHours() % 24) + ":" +
+                            std::to_string(news.Minute()) + " is no time of the game clock");
+        // The hex of the troop concerned; a troop that waits off the map has none.
+        const bool noHex = news.HexX() == 0xFF && news.HexY() == 0xFF;
+        if (!noHex && (news.HexX() >= kMapSize || news.HexY() >= kMapSize))
+            add("hex", HexText(news.HexX(), news.HexY()) + " is off the map");
+        if (news.Country() >= kCountryCount)
+            add("country", std::to_string(news.Country()) + " is no country (0-3)");
+        const bool fight = kind == kNewsAttacked || kind == kNewsWasAttacked;
+        const bool two = fight || kind == kNewsBoarded || kind == kNewsLaunched;
+        if (news.FirstTroop() >= kTroopTableLimit)
+            add("first troop", std::to_string(news.FirstTroop()) + " is no troop (0-254)");
+        if (two && news.SecondTroop() >= kTroopTableLimit)
+            add("second troop", std::to_string(news.SecondTroop()) + " is no troop (0-254)");
+        // A side of a fight the player has not identified has no picture.
+        auto checkMark = [&](const char* field, std::uint16_t icon) {
+            if (!IsNewsMark(icon) && !(fight && icon == kNewsUnidentified))
+                add(field, std::to_string(icon) + " is no troop picture");
+        };
+        checkMark("first picture", news.FirstIcon());
+        if (kind == kNewsBombing) {
+            if (news.SecondIcon() >= kNewsSiteIcons)
+                add("second picture", std::to_string(news.SecondIcon()) + " is no site picture");
+        } else if (two || kind == kNewsTransformed) {
+            checkMark("second picture", news.SecondIcon());
+        }
+        if (kind == kNewsGoalReached && news.SubIndex() >= kNewsOrderNames)
+            add("order", std::to_string(news.SubIndex()) + " is no order (0-12)");
+        if ((kind == kNewsOccupied || kind == kNewsSiteTaken) && news.SubIndex() >= kNewsSiteIcons)
+            add("site", std::to_string(news.SubIndex()) + " is no site picture");
+        for (int which = 0; which < 2; ++which)
+            if (!IsShownText(news.data() + (which == 0 ? NewsRecord::kFirstNameCache
+                                                       : NewsRecord::kSecondNameCache),
+                             kNewsNameCacheSize, true))
+                add(which == 0 ? "first name" : "second name", "holds bytes that are no text");
+    }
+}
+
 // The carriers of a troop lead to one that is carried by none.
 bool EndsInCarrier(const GameStateView& view, int t) {
     int steps = 0;
@@ -276,6 +361,23 @@ void CheckTroopRecord(const TableDirectory& rules, const TroopRecord& troop,
     };
     if (troop.SlotByte() > 5)
         add(kUnsound, "mode", std::to_string(troop.SlotByte()) + " is not 0-5");
+    if (!IsShownText(troop.data() + TroopRecord::kName, TroopRecord::kNameSize))
+        add(kImpossible, "name", "holds bytes that are no text");
+    // The picture is the picture kind of one of its units, or what a transformation that turned
+    // no member leaves; the map, the lists and the news draw nothing for any other number.
+    if (troop.Icon() >= kPictureKindCount && troop.Icon() != kUnturnedPicture)
+        add(kImpossible, "picture",
+            std::to_string(troop.Icon()) + " is no picture kind (0-" +
+                std::to_string(kPictureKindCount - 1) + ")");
+    // The moves and launches turn a troop to one of the six directions.
+    const std::uint8_t facing = troop.bytes[TroopRecord::kCommandByte];
+    if (facing >= kHexDirectionCount)
+        add(kImpossible, "facing", std::to_string(facing) + " is no direction (0-5)");
+    // The altitude class of one of its units, 0 before it has any.
+    if (troop.AltitudeClass() > kMaxAltitudeClass)
+        add(kImpossible, "altitude class",
+            std::to_string(troop.AltitudeClass()) + " is no altitude class (0-" +
+                std::to_string(kMaxAltitudeClass) + ")");
     const int country = troop.Country();
     if (inCorps) {
         // The corps editor leaves a new troop's country as the free slot had it (255); the
@@ -296,7 +398,7 @@ void CheckTroopRecord(const TableDirectory& rules, const TroopRecord& troop,
         return;
     }
     for (int f = 0; f < kTroopFormationCount; ++f) {
-        bool seen[kTroopMemberCount] = {};
+        bool seen[kTroopMemberCount] = {}, told[kTroopMemberCount] = {};
         for (int slot = 0; slot < kFormationSlotCount; ++slot) {
             const int m = troop.Formation(f).MemberMap(slot);
             const std::string field = "formation " + std::to_string(f);
@@ -306,7 +408,11 @@ void CheckTroopRecord(const TableDirectory& rules, const TroopRecord& troop,
                     "slot " + std::to_string(slot) + " names member " + std::to_string(m) +
                         " of six");
             } else if (seen[m]) {
-                add(kUnsound, field, "maps member " + std::to_string(m) + " twice");
+                if (told[m]) continue;
+                told[m] = true;
+                // The corps editor and the rules place a member in one slot of a formation: a
+                // second slot would field, price and count the unit twice.
+                add(kImpossible, field, "maps member " + std::to_string(m) + " twice");
             } else {
                 seen[m] = true;
             }
@@ -334,7 +440,15 @@ void CheckTroopRecord(const TableDirectory& rules, const TroopRecord& troop,
                 ++present;
                 break;
             }
-        if (member.Strength() > unit.GetMaxStrength())
+        // A platoon has at most eight machines; a transformation keeps the strength of the form
+        // it leaves, so a member may hold more than its unit's own platoon. Only a launched part
+        // carries the machines of a whole salvo (its strength is any byte).
+        const int most = std::max<int>(kMaxPlatoonStrength, unit.GetMaxStrength());
+        if (member.Strength() > most && !(troop.Flags() & kTroopLaunchedPart))
+            add(kImpossible, which,
+                "strength " + std::to_string(member.Strength()) + " is more than a platoon's " +
+                    std::to_string(most) + " machines");
+        else if (member.Strength() > unit.GetMaxStrength())
             add(kUnsound, which,
                 "strength " + std::to_string(member.Strength()) + " above " +
                     std::to_string(unit.GetMaxStrength()));
@@ -367,11 +481,26 @@ FileFindings CheckGameState(const TableDirectory& rules, const GameStateView& vi
     for (int slot = view.firstForce; view.forces && slot < view.endForce; ++slot) {
         const auto& force = *reinterpret_cast<const ForceRecord*>(
             view.forces + static_cast<std::size_t>(slot) * kForceRecordSize);
-        const std::string where = "corps slot " + std::to_string(slot) + " troop";
+        const std::string lead = "corps slot " + std::to_string(slot) + " ";
+        CheckCorpsHeader(rules, force, lead, out);
         for (int t = 0; t < kForceTroopCount; ++t)
-            CheckTroopRecord(rules, force.Troop(static_cast<std::size_t>(t)), where, true, t, out);
+            CheckTroopRecord(rules, force.Troop(static_cast<std::size_t>(t)), lead + "troop", true,
+                             t, out);
     }
+    if (view.news) CheckNews(view, out);
     return out;
+}
+
+void CheckCorpsHeader(const TableDirectory& rules, const ForceRecord& force,
+                      const std::string& lead, FileFindings& out) {
+    // The type names one of the 32 production types; one whose record is absent is still read.
+    const int type = force.ProductionType();
+    if (type >= kProductionTypeCount)
+        out.push_back({kImpossible,
+                       lead + "header, production type: " + std::to_string(type) + " is not 0-31"});
+    else if (!IsProductionTypePresent(rules, type))
+        out.push_back({kUnsound, lead + "header, production type: " + std::to_string(type) +
+                                     " is no production type"});
 }
 
 FileFindings CheckCorpsRecord(const TableDirectory& rules, const ForceRecord& force,
@@ -381,14 +510,7 @@ FileFindings CheckCorpsRecord(const TableDirectory& rules, const ForceRecord& fo
     const std::string corpsName = core::SjisToUtf8(
         std::string(ReadText(force.data(), ForceRecord::kName, ForceRecord::kNameSize)));
     if (corpsName.empty()) out.push_back({kUnsound, lead + "header, name: the corps has no name"});
-    // The type names one of the 32 production types; one whose record is absent is still read.
-    const int type = force.ProductionType();
-    if (type >= kProductionTypeCount)
-        out.push_back({kImpossible,
-                       lead + "header, production type: " + std::to_string(type) + " is not 0-31"});
-    else if (!IsProductionTypePresent(rules, type))
-        out.push_back({kUnsound, lead + "header, production type: " + std::to_string(type) +
-                                     " is no production type"});
+    CheckCorpsHeader(rules, force, lead, out);
     int hq = 0;
     UnitInfoCursor unit(rules);
     for (int t = 0; t < kForceTroopCount; ++t) {
@@ -414,7 +536,7 @@ GameStateView ViewOfSaveImage(std::span<const std::uint8_t> file) {
     return ViewOfFileImage(file, kSaveFileImages, kTroopTableLimit, true);
 }
 
-GameStateView ViewOfTables(const TableDirectory& tables, bool save) {
+GameStateView ViewOfTables(const TableDirectory& tables, bool save, bool news) {
     GameStateView view;
     view.header = tables.GetTableBase(TableId::ScenarioHeader);
     view.countries = tables.GetTableBase(TableId::Country);
@@ -426,6 +548,7 @@ GameStateView ViewOfTables(const TableDirectory& tables, bool save) {
     view.forces = tables.GetTableBase(TableId::Force);
     view.endForce = kForceSlotCount;
     view.game = save;
+    if (save && news) view.news = tables.GetTableBase(TableId::News);
     return view;
 }
 

@@ -28,6 +28,8 @@ struct GameStateView {
     std::uint16_t firstTroop = 0, endTroop = 0;
     const std::uint8_t* forces = nullptr;  // force slot 0
     int firstForce = 0, endForce = 0;
+    // The news log of a saved game of single play (500 records), null when there is none.
+    const std::uint8_t* news = nullptr;
     // In a game (a saved game, a network image) the countries hold the game's participation
     // codes (2 is the one that does not take part) and a troop may wait off the map.
     bool game = false;
@@ -43,21 +45,30 @@ FileFindings CheckGameState(const TableDirectory& rules, const GameStateView& vi
 void CheckTroopRecord(const TableDirectory& rules, const TroopRecord& troop,
                       const std::string& where, bool inCorps, int index, FileFindings& out);
 
+// The header fields of a corps, in a corps file or in a slot of a map or a game. `lead` starts
+// each finding ("corps slot 2 ", a corps file's name and a space, or nothing).
+void CheckCorpsHeader(const TableDirectory& rules, const ForceRecord& force,
+                      const std::string& lead, FileFindings& out);
+
 // A corps file's force: its header fields and its 160 troops. `where` names it.
 FileFindings CheckCorpsRecord(const TableDirectory& rules, const ForceRecord& force,
                               const std::string& where);
 
 // A view of a file image laid out as `images` after its header (its size checked), holding
 // `troops` troop records; of a map (troops 0-159, five corps); of a saved game (255 troops);
-// and of the tables of a directory as a map or a saved game holds them.
+// and of the tables of a directory as a map or a saved game holds them (with the news log of
+// table 26 when `news` says so). A file image one news log longer than its images holds it.
 GameStateView ViewOfFileImage(std::span<const std::uint8_t> file,
                               std::span<const TableImage> images, std::uint16_t troops, bool game);
 GameStateView ViewOfMapImage(std::span<const std::uint8_t> file);
 GameStateView ViewOfSaveImage(std::span<const std::uint8_t> file);
-GameStateView ViewOfTables(const TableDirectory& tables, bool save);
+GameStateView ViewOfTables(const TableDirectory& tables, bool save, bool news = false);
 
 // The funds a country record can hold: the setter caps them at 999999999, and no rule takes
 // more than the funds cover.
 inline constexpr std::int32_t kLowestFunds = -999999999;
+
+// The last time a news record can carry: the game clock's day is a byte (day * 24 + hour).
+inline constexpr int kLastNewsHour = 255 * 24 + 23;
 
 }  // namespace zv::rules

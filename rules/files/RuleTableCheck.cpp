@@ -125,9 +125,10 @@ void CheckUnitKinds(const TableDirectory& tables, Report& report) {
             report.Add(kImpossible, "unitkind.dat", i, name, "種類",
                        std::to_string(type) + " is no kind type (0-11, or 255 for an empty row)");
         if (name.empty()) report.Add(kUnsound, "unitkind.dat", i, name, "兵器タイプ名", "no name");
-        if (kind.GetDummy29() > 11)
+        if (kind.GetDummy29() >= kPictureKindCount)
             report.Add(kImpossible, "unitkind.dat", i, name, "dummy",
-                       "picture kind " + std::to_string(kind.GetDummy29()) + " is not 0-11");
+                       "picture kind " + std::to_string(kind.GetDummy29()) + " is not 0-" +
+                           std::to_string(kPictureKindCount - 1));
     }
     // Without these kinds the game cannot be played: no headquarters, no radar, no supply.
     const int fixed[] = {kKindEcm,    kKindHeadquarters, kKindRadar,
@@ -304,7 +305,7 @@ void CheckUnits(const TableDirectory& tables, Report& report) {
         const bool offered = sides != 0 && (kind.GetClassFlags() & kClassOffered);
         const int altitude = unit.GetAltitudeClass();
         // The altitude class counts troops in the statistics' five columns.
-        if (altitude < 1 || altitude > 5)
+        if (altitude < 1 || altitude > kMaxAltitudeClass)
             report.Add(kImpossible, "unitinfo.dat", i, name, "高度識別",
                        std::to_string(altitude) + " is no altitude class (1-5)");
         if (unit.GetDefenceType() > 9)
@@ -316,7 +317,7 @@ void CheckUnits(const TableDirectory& tables, Report& report) {
                        "offered but fits no altitude list");
         // A platoon's machines are drawn and counted in rows of eight.
         const int strength = unit.GetMaxStrength();
-        if (strength < 1 || strength > 8)
+        if (strength < 1 || strength > kMaxPlatoonStrength)
             report.Add(kImpossible, "unitinfo.dat", i, name, "小隊最大数",
                        std::to_string(strength) + ": a platoon has 1 to 8 machines");
         if (unit.GetDurabilityPerUnit() == 0)

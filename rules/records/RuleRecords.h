@@ -17,6 +17,12 @@ inline constexpr int kFacilityClass = kTargetClassCount - 1;
 inline constexpr int kWeaponSlotCount = 6;
 inline constexpr int kPackCount = 4;
 inline constexpr int kProductionTypeCount = 32;
+// The pictures of a unit kind (byte 29 of its record): the rows of the troop sheets.
+inline constexpr int kPictureKindCount = 12;
+// Altitude classes 1-5 (高度識別): one per altitude layer.
+inline constexpr int kMaxAltitudeClass = kAltitudeLayerCount;
+// A platoon (小隊最大数) has 1 to 8 machines: the troop pages draw them in rows of eight.
+inline constexpr int kMaxPlatoonStrength = 8;
 
 struct LandKindRecord : ByteRecord<24> {
     static constexpr std::size_t kName = 0, kNameWidth = 16;

@@ -26,6 +26,8 @@ inline constexpr std::uint16_t kNoHex = 0xFFFF;
 inline constexpr std::uint8_t kUnusedSlotByte = 0xFF;
 inline constexpr std::uint8_t kEmptyMapEntry = 0xFF;
 inline constexpr std::int16_t kNoUnit = -1;
+// The picture a transformation leaves when none of the troop's members had a form to turn to.
+inline constexpr std::uint16_t kUnturnedPicture = 100;
 // A troop heads for its four waypoints (kWaypoints) in turn; its order phase (byte 380) is the
 // index of the one it heads for, and kToDestination once it heads for its destination.
 inline constexpr int kTroopWaypointCount = 4;

@@ -1,5 +1,7 @@
 #include "rules/testing/ImpossibleFiles.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "rules/files/GameFileHeader.h"
@@ -8,6 +10,7 @@
 #include "rules/records/Bytes.h"
 #include "rules/records/ForceRecord.h"
 #include "rules/records/MapRecords.h"
+#include "rules/records/NewsRecord.h"
 #include "rules/records/RuleCursors.h"
 #include "rules/records/RuleRecords.h"
 #include "rules/records/TroopRecord.h"
@@ -98,6 +101,21 @@ int FirstMember(const std::uint8_t* troop) {
     return 0;
 }
 
+// Every slot of the troop's current formation names its first present member, whose unit the
+// troop would then field, price and count six times.
+void SameMemberInEverySlot(std::uint8_t* troop) {
+    const int f = troop[T::kCurrentFormation] % kTroopFormationCount;
+    for (int slot = 0; slot < kFormationSlotCount; ++slot)
+        troop[T::kFormations + 28 * f + TroopFormation::kMemberMap + slot] =
+            static_cast<std::uint8_t>(FirstMember(troop));
+}
+
+// A name of stray bytes: control characters among the text.
+void StrayName(std::uint8_t* name) {
+    const std::uint8_t stray[] = {0x8E, 0x01, 0x82, 0x1B, 0x41, 0x07};
+    std::copy(std::begin(stray), std::end(stray), name);
+}
+
 std::string TroopText(int t) {
     return "troop " + std::to_string(t);
 }
@@ -135,6 +153,19 @@ std::vector<SpoiledFile> CommonSpoils(const TableDirectory& rules, const Layout&
               [](std::uint8_t* r, int) { r[T::kMembers + 30 * FirstMember(r) + M::kPack] = 9; });
     troopCase("troop country 200", "country: 200 is no country",
               [](std::uint8_t* r, int) { r[T::kCountry] = 200; });
+    troopCase("picture 200", "picture: 200 is no picture kind",
+              [](std::uint8_t* r, int) { WriteU16(r, T::kIcon, 200); });
+    troopCase("facing 250", "facing: 250 is no direction",
+              [](std::uint8_t* r, int) { r[T::kCommandByte] = 250; });
+    troopCase("altitude class 99", "altitude class: 99 is no altitude class",
+              [](std::uint8_t* r, int) { r[T::kAltitudeClass] = 99; });
+    troopCase(
+        "a member of strength 255", "strength 255 is more than a platoon's",
+        [](std::uint8_t* r, int) { r[T::kMembers + 30 * FirstMember(r) + M::kStrength] = 255; });
+    troopCase("every slot of its formation naming member 0", "maps member 0 twice",
+              [](std::uint8_t* r, int) { SameMemberInEverySlot(r); });
+    troopCase("a name of stray bytes", "name: holds bytes that are no text",
+              [](std::uint8_t* r, int) { StrayName(r + T::kName); });
     troopCase("a carrier 300", "carrier: 300 is no troop",
               [](std::uint8_t* r, int) { WriteU16(r, T::kCarrier, 300); });
     cases.push_back({"a carrier cycle", "carriers carry each other in a ring", [l](Bytes& f) {
@@ -211,6 +242,13 @@ std::vector<SpoiledFile> CommonSpoils(const TableDirectory& rules, const Layout&
                                   std::numeric_limits<std::int32_t>::max());
                          return std::string("country 2");
                      }});
+    // A map's corps are held to what a corps file is held to.
+    cases.push_back(
+        {"corps slot 2 of production type 500", "production type: 500 is not 0-31", [l](Bytes& f) {
+             WriteU16(f.data() + l.forces + 2 * kForceRecordSize, ForceRecord::kProductionType,
+                      500);
+             return std::string("corps slot 2");
+         }});
     cases.push_back({"a corps troop of unit 32767", "unit 32767 does not exist", [l](Bytes& f) {
                          std::uint8_t* r = f.data() + l.forces + ForceRecord::kTroops;
                          r[T::kSlotByte] = 0;
@@ -244,6 +282,45 @@ std::vector<SpoiledFile> ImpossibleSaveSpoils(const TableDirectory& rules) {
                          Country(f, l, 3)[C::kState] = 9;
                          return std::string("country 3");
                      }});
+    // The news log: a sound record 3 (a crash, as the rules post it) with one field spoiled; a
+    // save without the log gains an empty one.
+    auto newsCase = [&](std::string what, std::string field, auto change) {
+        cases.push_back({what, field, [change](Bytes& f) {
+                             if (f.size() == GameFileBytes(kSaveFileImages))
+                                 f.resize(f.size() + kNewsLogBytes, kNewsEmptySlot);
+                             auto* news = reinterpret_cast<NewsRecord*>(
+                                 f.data() + GameFileBytes(kSaveFileImages) + 3 * kNewsRecordSize);
+                             *news = NewsRecord::Zeroed();
+                             news->SetKind(kNewsCrashed);
+                             news->SetTimeHours(2 * 24 + 3);
+                             news->SetMinute(10);
+                             news->SetHexXY(5, 7);
+                             news->SetFirstTroop(12);
+                             news->SetFirstIcon(3);
+                             news->SetCachedName(0, "A");
+                             change(*news);
+                             return std::string("news 3");
+                         }});
+    };
+    newsCase("a news of kind 200", "kind: 200 is no news kind",
+             [](NewsRecord& n) { n.SetKind(200); });
+    newsCase("a news of day 2241", "time: day 2241",
+             [](NewsRecord& n) { n.SetTimeHours(2241 * 24); });
+    newsCase("a news at minute 60", "time: day 2 3:60", [](NewsRecord& n) { n.SetMinute(60); });
+    newsCase("a news at X250,Y103", "hex: 250,103 is off the map",
+             [](NewsRecord& n) { n.SetHexXY(250, 103); });
+    newsCase("a news of country 7", "country: 7 is no country",
+             [](NewsRecord& n) { n.SetCountry(7); });
+    newsCase("a news of troop 300", "first troop: 300 is no troop",
+             [](NewsRecord& n) { n.SetFirstTroop(300); });
+    newsCase("an attack on troop 999", "second troop: 999 is no troop", [](NewsRecord& n) {
+        n.SetKind(kNewsAttacked);
+        n.SetSecondTroop(999);
+    });
+    newsCase("a news picture 5000", "first picture: 5000 is no troop picture",
+             [](NewsRecord& n) { n.SetFirstIcon(5000); });
+    newsCase("a name of stray bytes", "first name: holds bytes that are no text",
+             [](NewsRecord& n) { StrayName(n.data() + NewsRecord::kFirstNameCache); });
     cases.push_back(
         {"a launched part of country 9", "country: 9 is no country (0-3)", [l](Bytes& f) {
              const int t = UsedTroop(f, l, 0);
@@ -282,6 +359,29 @@ std::vector<SpoiledFile> ImpossibleCorpsSpoils(const TableDirectory& rules) {
              firstTroop(f)[T::kFormations + TroopFormation::kMemberMap + 1] = 9;
              return std::string("troop");
          }});
+    cases.push_back({"every slot of its formation naming member 0", "maps member 0 twice",
+                     [firstTroop](Bytes& f) {
+                         SameMemberInEverySlot(firstTroop(f));
+                         return std::string("troop");
+                     }});
+    cases.push_back({"a member of strength 255", "strength 255 is more than a platoon's",
+                     [firstTroop](Bytes& f) {
+                         std::uint8_t* r = firstTroop(f);
+                         r[T::kMembers + 30 * FirstMember(r) + M::kStrength] = 255;
+                         return std::string("troop");
+                     }});
+    cases.push_back({"picture 200", "picture: 200 is no picture kind", [firstTroop](Bytes& f) {
+                         WriteU16(firstTroop(f), T::kIcon, 200);
+                         return std::string("troop");
+                     }});
+    cases.push_back({"facing 250", "facing: 250 is no direction", [firstTroop](Bytes& f) {
+                         firstTroop(f)[T::kCommandByte] = 250;
+                         return std::string("troop");
+                     }});
+    cases.push_back({"altitude class 99", "altitude class: 99", [firstTroop](Bytes& f) {
+                         firstTroop(f)[T::kAltitudeClass] = 99;
+                         return std::string("troop");
+                     }});
     return cases;
 }
 

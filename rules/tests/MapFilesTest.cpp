@@ -420,6 +420,81 @@ TEST_F(MapFilesTest, BadFilesChangeNoTableAndSayWhy) {
     }
 }
 
+// What the game writes itself loads, odd as it is: the picture a transformation that turned no
+// member leaves, a member that kept the strength of the form it turned from (above its unit's
+// platoon), a launched part carrying a whole salvo, the news of a troop off the map. One step
+// further is what no game writes, and the save is refused with the field named.
+TEST_F(MapFilesTest, OddValuesTheGameWritesLoadAndOneStepFurtherIsRefused) {
+    SetSinglePlay(true);
+    NewsWindowStub window;
+    NewsRecord news = NewsRecord::Zeroed();
+    news.SetKind(kNewsDisbanded);
+    news.SetHexXY(0xFF, 0xFF);
+    news.SetFirstTroop(1);
+    news.SetFirstIcon(kUnturnedPicture + 12);
+    news.SetTimeHours(255 * 24 + 23);
+    news.SetMinute(59);
+    news.SetCachedName(0, "\x90\xe6\x95\x9a");
+    window.held.push_back(news);
+    std::uint8_t* troops = tables.GetTableBase(TableId::Troop);
+    TroopRecord& first = *TroopAt(troops, 0);
+    WriteU16(first.data(), TroopRecord::kIcon, kUnturnedPicture);
+    // Member 1 is a unit of no platoon size in these tables: any strength of a platoon is above.
+    first.Member(1).SetStrength(8);
+    TroopRecord& part = *TroopAt(troops, 200);
+    part.SetFlags(part.Flags() | kTroopLaunchedPart);
+    part.Member(0).SetStrength(200);
+    ASSERT_TRUE(WriteSaveGame(tables, window, Path("SAVE/odd.sav")));
+    const Bytes odd = Read("SAVE/odd.sav");
+    ASSERT_EQ(odd.size(), kSaveFileWithNewsSize);
+    GameEventsRecorder events;
+    const FileStatus loaded = LoadSaveGame(tables, events, dir.Path(), "odd.sav");
+    ASSERT_TRUE(loaded) << loaded.error;
+    EXPECT_EQ(events.newsAdded.size(), 1u);
+
+    const std::size_t troop0 = kTroopImage, member1 = troop0 + TroopRecord::kMembers + 30;
+    const std::size_t news0 = kSaveNewsImage;
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> spoil;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"picture 101", [&](Bytes& b) { WriteU16(b.data(), troop0 + TroopRecord::kIcon, 101); },
+         "troop 0 (先鋒), picture: 101 is no picture kind (0-11)"},
+        {"strength 9", [&](Bytes& b) { b[member1 + TroopMember::kStrength] = 9; },
+         "troop 0 (先鋒), member 1: strength 9 is more than a platoon's 8 machines"},
+        {"strength 255", [&](Bytes& b) { b[member1 + TroopMember::kStrength] = 255; },
+         "strength 255 is more than a platoon's 8 machines"},
+        {"a launched part no more",
+         [&](Bytes& b) { WriteU16(b.data(), kTroopImage + 200 * 418 + TroopRecord::kFlags, 1); },
+         "troop 200"},
+        {"news at X0,Y255", [&](Bytes& b) { b[news0 + NewsRecord::kHexX] = 0; },
+         "news 0, hex: 0,255 is off the map"},
+        {"news of day 256",
+         [&](Bytes& b) { WriteU16(b.data(), news0 + NewsRecord::kTimeHours, 256 * 24); },
+         "news 0, time: day 256 0:59"},
+        {"news picture 148",
+         [&](Bytes& b) { WriteU16(b.data(), news0 + NewsRecord::kFirstIcon, 148); },
+         "news 0, first picture: 148 is no troop picture"},
+        {"news name not padded",
+         [&](Bytes& b) { b[news0 + NewsRecord::kFirstNameCache + 20] = 'x'; },
+         "news 0, first name: holds bytes that are no text"},
+    };
+    for (const Case& c : cases) {
+        Bytes bad = odd;
+        c.spoil(bad);
+        Put("SAVE/bad.sav", bad);
+        const FileStatus status = LoadSaveGame(tables, events, dir.Path(), "bad.sav");
+        EXPECT_FALSE(status) << c.what;
+        EXPECT_NE(status.error.find(c.field), std::string::npos) << c.what << ": " << status.error;
+        // The set-up pages ask before they load: the same answer.
+        EXPECT_NE(CheckMapOrSaveFile(tables, Path("SAVE/bad.sav")).error.find(c.field),
+                  std::string::npos)
+            << c.what;
+    }
+}
+
 TEST_F(MapFilesTest, ImagesInMemoryReadAsTheirFilesDo) {
     ASSERT_TRUE(WriteMapFile(tables, Path("MAP/good.map")));
     ASSERT_TRUE(WriteUndoMapFile(tables, Path("MAP/undo.dat")));

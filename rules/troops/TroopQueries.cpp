@@ -316,6 +316,11 @@ std::uint8_t GetIconOfFirstMember(TroopCursor& troop) {
     return 0;
 }
 
+std::uint8_t GetShownPicture(TroopCursor& troop) {
+    const std::uint16_t icon = troop.GetIcon();
+    return icon < kPictureKindCount ? static_cast<std::uint8_t>(icon) : GetIconOfFirstMember(troop);
+}
+
 int HasMemberOfKind(TroopCursor& troop, int unitKind) {
     int any = 0;
     ForEachPresentMember(troop, [&](int, TroopMember&) {
@@ -518,7 +523,7 @@ int UnloadTroop(TroopCursor& troop, std::uint16_t carrier, std::uint16_t passeng
 }
 
 int TransformMembers(TroopCursor& troop) {
-    std::uint16_t picture = 100;
+    std::uint16_t picture = kUnturnedPicture;
     bool first = true;
     ForEachPresentMember(troop, [&](int, TroopMember& member) {
         const std::uint16_t transform = troop.GetTransformUnit();

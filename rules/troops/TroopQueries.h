@@ -73,6 +73,9 @@ int SumSupplyStock(TroopCursor& troop, std::uint8_t* out);   // *out [0]; return
 std::uint16_t GetWeaponClassMask(TroopCursor& troop);        // [0]
 std::uint8_t GetWeaponRange(TroopCursor& troop, std::uint16_t classMask, int mode);  // [0]
 std::uint8_t GetIconOfFirstMember(TroopCursor& troop);                               // [0]
+// The picture kind a window draws the troop with: its picture, or its first member's where the
+// picture is no picture kind (what a transformation leaves when no member turned).
+std::uint8_t GetShownPicture(TroopCursor& troop);
 int HasMemberOfKind(TroopCursor& troop, int unitKind);                               // [0]
 std::uint8_t GetDaySearchValue(TroopCursor& troop, int layer, int terrain, int c,
                                int useTransform);  // [255]

@@ -84,34 +84,40 @@ FileCheck CheckDatFile(const std::string& path, const std::string& name) {
     rules::DatFileImage image;
     std::string error;
     if (!rules::ReadDatFile(path, recordSize, image, error)) {
-        check.problems.push_back(error);
+        // The game's loader reads the tables the same way and does not start.
+        AddFinding(check, true, error);
         return check;
     }
-    if (image.header.kind != rules::DatFileKindOf(table->id)) {
-        check.problems.push_back(name + ": file kind " + std::to_string(image.header.kind) +
-                                 ", a " + rules::GetTableLayout(table->id).fileName + " has kind " +
-                                 std::to_string(rules::DatFileKindOf(table->id)));
-        return check;
+    // The set is checked as a whole when its other tables lie beside this one; the game starts
+    // only with a set that holds nothing impossible.
+    std::vector<rules::FileFinding> ofThis;
+    TableDirectory tables;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (tables.LoadAllTables(folder.empty() ? "." : folder.string())) {
+        for (rules::FileFinding& f : rules::CheckRuleTableSet(tables)) {
+            const std::string& p = f.text;
+            if (Lower(p.substr(0, p.find(' '))) == lower ||
+                Lower(p.substr(0, p.find(':'))) == lower)
+                ofThis.push_back(std::move(f));
+        }
     }
-    if (image.recordCount < table->minRows || image.recordCount > table->maxRows) {
-        check.problems.push_back(name + ": " + std::to_string(image.recordCount) +
-                                 " records, the table takes " + std::to_string(table->minRows) +
-                                 " to " + std::to_string(table->maxRows));
-        return check;
-    }
+    // The game's loader takes any kind number and any count; what a count breaks, the set's
+    // check finds.
+    if (image.header.kind != rules::DatFileKindOf(table->id))
+        AddFinding(check, false,
+                   name + ": file kind " + std::to_string(image.header.kind) + ", a " +
+                       rules::GetTableLayout(table->id).fileName + " has kind " +
+                       std::to_string(rules::DatFileKindOf(table->id)));
+    if (image.recordCount < table->minRows || image.recordCount > table->maxRows)
+        AddFinding(check, rules::HasImpossible(ofThis),
+                   name + ": " + std::to_string(image.recordCount) + " records, the table takes " +
+                       std::to_string(table->minRows) + " to " + std::to_string(table->maxRows));
+    for (const rules::FileFinding& f : ofThis)
+        AddFinding(check, f.level == rules::FindingLevel::Impossible, f.text);
     check.summary = name + ": rule table " + std::to_string(rules::ToIndex(table->id)) + ", " +
                     std::to_string(image.recordCount) + " records of " +
                     std::to_string(recordSize) + " bytes, id " +
                     std::string(image.id, strnlen(image.id, 8));
-    // The set is checked as a whole when its other tables lie beside this one.
-    TableDirectory tables;
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (tables.LoadAllTables(folder.empty() ? "." : folder.string())) {
-        for (const std::string& p : CheckRuleTables(tables))
-            if (Lower(p.substr(0, p.find(' '))) == lower ||
-                Lower(p.substr(0, p.find(':'))) == lower)
-                check.problems.push_back(p);
-    }
     check.ok = check.problems.empty();
     return check;
 }
@@ -122,7 +128,36 @@ std::vector<std::string> Texts(rules::FileFindings findings) {
     return texts;
 }
 
+// The editor's map check, with the part of the map each finding is about. The game plays a map
+// whatever it finds.
+rules::FileFindings PlayableFindings(const TableDirectory& tables) {
+    rules::FileFindings out;
+    for (const rules::MapCheckFinding& f : rules::CheckMapPlayable(tables)) {
+        std::string text;
+        if (f.country >= 0)
+            text = "country " + std::to_string(f.country) + ": " + f.message;
+        else if (f.message == "マップ名称が認知できません。")
+            text = "header: " + f.message + " (no title)";
+        else
+            text = "countries: " + f.message;
+        out.push_back({rules::FindingLevel::Unsound, std::move(text)});
+    }
+    return out;
+}
+
+rules::FileFindings MapFindings(const TableDirectory& tables) {
+    rules::FileFindings out = PlayableFindings(tables);
+    for (rules::FileFinding& f : rules::CheckGameState(tables, rules::ViewOfTables(tables, false)))
+        out.push_back(std::move(f));
+    return out;
+}
+
 }  // namespace
+
+void AddFinding(FileCheck& check, bool refused, const std::string& text) {
+    check.problems.push_back((refused ? kRefused : kAccepted) + text);
+    check.refused = check.refused || refused;
+}
 
 void CheckTroopRecord(TableDirectory& tables, const rules::TroopRecord& troop,
                       const std::string& where, bool inCorps, int index,
@@ -133,23 +168,11 @@ void CheckTroopRecord(TableDirectory& tables, const rules::TroopRecord& troop,
 }
 
 std::vector<std::string> CheckMapTables(TableDirectory& tables) {
-    std::vector<std::string> problems;
-    // The editor's map check, with the part of the map each finding is about.
-    for (const rules::MapCheckFinding& f : rules::CheckMapPlayable(tables)) {
-        if (f.country >= 0)
-            problems.push_back("country " + std::to_string(f.country) + ": " + f.message);
-        else if (f.message == "マップ名称が認知できません。")
-            problems.push_back("header: " + f.message + " (no title)");
-        else
-            problems.push_back("countries: " + f.message);
-    }
-    for (std::string& p : Texts(rules::CheckGameState(tables, rules::ViewOfTables(tables, false))))
-        problems.push_back(std::move(p));
-    return problems;
+    return Texts(MapFindings(tables));
 }
 
-std::vector<std::string> CheckSaveTables(TableDirectory& tables) {
-    return Texts(rules::CheckGameState(tables, rules::ViewOfTables(tables, true)));
+std::vector<std::string> CheckSaveTables(TableDirectory& tables, bool news) {
+    return Texts(rules::CheckGameState(tables, rules::ViewOfTables(tables, true, news)));
 }
 
 namespace {
@@ -167,8 +190,9 @@ FileCheck CheckMapOrSave(const std::string& path, const std::string& name, bool 
     const std::size_t maxSize = save ? rules::kSaveFileWithNewsSize : rules::kMapFileSize;
     const rules::FileStatus read = rules::ReadGameFile(path, maxSize, file);
     if (!read) {
+        // The game reads its files with the same reader.
         FileCheck check;
-        check.problems.push_back(name + ": " + read.error);
+        AddFinding(check, true, name + ": " + read.error);
         return check;
     }
     TableDirectory tables;
@@ -184,9 +208,10 @@ FileCheck CheckMapOrSaveImage(std::span<const std::uint8_t> file, const std::str
     const std::uint16_t kind = file.size() >= 2 ? rules::ReadU16(file.data(), 0) : 0;
     const std::uint16_t expectedKind = save ? rules::kSaveFileKind : rules::kMapFileKind;
     if (file.size() < rules::kGameFileHeaderSize || kind != expectedKind) {
-        check.problems.push_back(name + ": file kind " + std::to_string(kind) + ", " +
-                                 (save ? "a saved game" : "a map") + " has kind " +
-                                 std::to_string(expectedKind));
+        AddFinding(check, true,
+                   name + ": file kind " + std::to_string(kind) + ", " +
+                       (save ? "a saved game" : "a map") + " has kind " +
+                       std::to_string(expectedKind));
         return check;
     }
     const std::span<const rules::TableImage> images =
@@ -195,10 +220,11 @@ FileCheck CheckMapOrSaveImage(std::span<const std::uint8_t> file, const std::str
     const std::size_t size = rules::GameFileBytes(images);
     const bool withNews = save && file.size() == size + rules::kNewsLogBytes;
     if (file.size() != size && !withNews) {
-        check.problems.push_back(name + ": " + std::to_string(file.size()) + " bytes, " +
-                                 (save ? "a saved game has " + std::to_string(size) + " or " +
-                                             std::to_string(size + rules::kNewsLogBytes)
-                                       : "a map has " + std::to_string(size)));
+        AddFinding(check, true,
+                   name + ": " + std::to_string(file.size()) + " bytes, " +
+                       (save ? "a saved game has " + std::to_string(size) + " or " +
+                                   std::to_string(size + rules::kNewsLogBytes)
+                             : "a map has " + std::to_string(size)));
         return check;
     }
     std::string error;
@@ -209,20 +235,14 @@ FileCheck CheckMapOrSaveImage(std::span<const std::uint8_t> file, const std::str
     core::ByteReader reader(file);
     reader.Skip(rules::kGameFileHeaderSize);
     rules::RestoreTableImages(tables, images, reader);
-    for (const std::string& p : save ? CheckSaveTables(tables) : CheckMapTables(tables))
-        check.problems.push_back(name + " " + p);
-    if (withNews) {
-        std::span<const std::uint8_t> news;
-        reader.Take(rules::kNewsLogBytes, news);
-        for (std::size_t i = 0; i < rules::kNewsTableCount; ++i) {
-            const std::uint8_t* record = news.data() + i * rules::kNewsRecordSize;
-            if (record[rules::NewsRecord::kKind] != rules::kNewsEmptySlot &&
-                record[rules::NewsRecord::kKind] >= rules::kNewsKindCount)
-                check.problems.push_back(name + " news " + std::to_string(i) + ": kind " +
-                                         std::to_string(record[rules::NewsRecord::kKind]) +
-                                         " is no news kind");
-        }
-    }
+    if (withNews) reader.ReadBytes(tables.GetTableBase(TableId::News), rules::kNewsLogBytes);
+    // The records are held to the checker every loader of the game runs: it refuses the file
+    // for an impossible finding and plays on over the rest.
+    const rules::FileFindings findings =
+        save ? rules::CheckGameState(tables, rules::ViewOfTables(tables, true, withNews))
+             : MapFindings(tables);
+    for (const rules::FileFinding& f : findings)
+        AddFinding(check, f.level == rules::FindingLevel::Impossible, name + " " + f.text);
     const std::uint8_t* header = tables.GetTableBase(TableId::ScenarioHeader);
     int participants = 0, sites = 0, troops = 0;
     // A map says 1 for a country that takes part; a saved game says 0 for a person, 1 for the
@@ -256,19 +276,19 @@ FileCheck CheckCorpsFile(const std::string& path, const std::string& name,
     std::vector<std::uint8_t> file;
     const rules::FileStatus read = rules::ReadGameFile(path, rules::kCorpsFileSize, file);
     if (!read) {
-        check.problems.push_back(name + ": " + read.error);
+        AddFinding(check, true, name + ": " + read.error);
         return check;
     }
     const std::uint16_t kind = file.size() >= 2 ? rules::ReadU16(file.data(), 0) : 0;
     if (file.size() < rules::kDatHeaderBytes || kind != rules::kCorpsFileKind) {
-        check.problems.push_back(name + ": file kind " + std::to_string(kind) +
-                                 ", a corps file has kind 105");
+        AddFinding(check, true,
+                   name + ": file kind " + std::to_string(kind) + ", a corps file has kind 105");
         return check;
     }
     if (file.size() != rules::kCorpsFileSize) {
-        check.problems.push_back(name + ": " + std::to_string(file.size()) +
-                                 " bytes, a corps file has " +
-                                 std::to_string(rules::kCorpsFileSize));
+        AddFinding(check, true,
+                   name + ": " + std::to_string(file.size()) + " bytes, a corps file has " +
+                       std::to_string(rules::kCorpsFileSize));
         return check;
     }
     TableDirectory tables;
@@ -282,7 +302,8 @@ FileCheck CheckCorpsFile(const std::string& path, const std::string& name,
     const std::string corpsName =
         Utf8Field(force.data(), rules::ForceRecord::kName, rules::ForceRecord::kNameSize);
     const int type = force.ProductionType();
-    check.problems = Texts(rules::CheckCorpsRecord(tables, force, name));
+    for (const rules::FileFinding& f : rules::CheckCorpsRecord(tables, force, name))
+        AddFinding(check, f.level == rules::FindingLevel::Impossible, f.text);
     int troops = 0, templates = 0;
     for (int t = 0; t < rules::kForceTroopCount; ++t) {
         const rules::TroopRecord& troop = force.Troop(static_cast<std::size_t>(t));
@@ -336,10 +357,11 @@ FileCheck CheckGameFileImage(const std::string& name, std::span<const std::uint8
     if (extension == ".ddm" || save) {
         const std::size_t maxSize = save ? rules::kSaveFileWithNewsSize : rules::kMapFileSize;
         if (bytes.size() > maxSize) {
-            return FileCheck{
-                false,
-                {},
-                {name + ": " + name + " is longer than " + std::to_string(maxSize) + " bytes"}};
+            FileCheck check;
+            AddFinding(
+                check, true,
+                name + ": " + name + " is longer than " + std::to_string(maxSize) + " bytes");
+            return check;
         }
         return CheckMapOrSaveImage(bytes, name, save, tables,
                                    [](TableDirectory&, std::string&) { return true; });

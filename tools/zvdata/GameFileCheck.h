@@ -17,7 +17,19 @@ struct FileCheck {
     bool ok = false;
     std::string summary;                // one line describing the file when it could be read
     std::vector<std::string> problems;  // one line each (UTF-8)
+    // Whether the game refuses the file: one of the problems is marked kRefused.
+    bool refused = false;
 };
+
+// The word that starts each finding on a map, saved game, corps or rule table: what the game
+// does with a file that holds it, as its loaders decide (the same checker). A line without one
+// is no finding on the file's contents (a file that cannot be read, no rule tables to check it
+// against).
+inline constexpr const char* kRefused = "refused: ";
+inline constexpr const char* kAccepted = "accepted: ";
+
+// A finding marked with its word; `refused` also sets the check's flag.
+void AddFinding(FileCheck& check, bool refused, const std::string& text);
 
 // Checks one file. Maps, saved games and corps are checked against rule tables: those in
 // `ruleDir` when it is given, else those of the program directory the file lies in (the parent
@@ -38,8 +50,8 @@ std::vector<std::string> CheckMapTables(rules::TableDirectory& tables);
 
 // What a saved game holds, checked on the live tables it restores: the soundness of every
 // record as for a map, with all 255 troops (launched parts may share hexes, a troop may wait
-// off the map) and the countries' game states.
-std::vector<std::string> CheckSaveTables(rules::TableDirectory& tables);
+// off the map) and the countries' game states; with `news`, the news log of table 26 too.
+std::vector<std::string> CheckSaveTables(rules::TableDirectory& tables, bool news = false);
 
 // The soundness of one troop record. `where` prefixes each problem; `inCorps` says whether it
 // lies in a corps (country 5, no hex) or on the map (troop index `index` of table 9).

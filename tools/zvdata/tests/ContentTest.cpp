@@ -20,6 +20,7 @@
 #include "rules/records/ForceCursor.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
+#include "rules/records/NewsRecord.h"
 #include "rules/records/RuleCursors.h"
 #include "rules/records/TroopCursor.h"
 #include "rules/records/TroopRecord.h"
@@ -329,13 +330,15 @@ TEST_F(Content, DamagedFilesAreRefusedWithAClearMessage) {
         const char* file;
         std::function<void(std::vector<std::uint8_t>&)> damage;
         std::string expected;
+        // The word the finding carries: whether the game refuses the file or plays on.
+        const char* word = kRefused;
     };
     const Case cases[] = {
         {"truncated rule table", "unitinfo.dat", [](auto& b) { b.resize(b.size() - 5); },
          "unitinfo.dat"},
         {"rule table of the wrong kind", "weaponkd.dat",
          [](auto& b) { WriteU16(b.data(), 0, 101); },
-         "weaponkd.dat: file kind 101, a weaponkd.dat has kind 104"},
+         "weaponkd.dat: file kind 101, a weaponkd.dat has kind 104", kAccepted},
         {"count not matching the size", "sitekind.dat", [](auto& b) { WriteU16(b.data(), 2, 5); },
          "sitekind.dat"},
         {"land kinds short of 29", "landkind.dat",
@@ -352,10 +355,10 @@ TEST_F(Content, DamagedFilesAreRefusedWithAClearMessage) {
              std::copy_n(b.begin() + header + 14 * 24, 16, b.begin() + header + 13 * 24);
              std::copy(road.begin(), road.end(), b.begin() + header + 14 * 24);
          },
-         "landkind.dat record 13 (川), 地形名: terrain class 13 is 道路"},
+         "landkind.dat record 13 (川), 地形名: terrain class 13 is 道路", kAccepted},
         {"a town where the capital belongs", "sitekind.dat",
          [](auto& b) { std::copy_n(b.begin() + header + 3 * 30, 16, b.begin() + header); },
-         "sitekind.dat record 0 (町), 建物名: site kind 0 is 首都"},
+         "sitekind.dat record 0 (町), 建物名: site kind 0 is 首都", kAccepted},
         {"unit naming no weapon", "unitinfo.dat",
          [](auto& b) { WriteU16(b.data(), header + 138 + 50, 900); }, "900 names no weapon"},
         {"empty file", "prokind.dat", [](auto& b) { b.clear(); }, "prokind.dat"},
@@ -378,12 +381,12 @@ TEST_F(Content, DamagedFilesAreRefusedWithAClearMessage) {
         {"troop unit out of range", "MAP/MAP00004.ddm",
          [&](auto& b) { WriteU16(b.data(), troops + 34, 5000); }, "unit 5000 does not exist"},
         {"troop in another country's block", "MAP/MAP00004.ddm",
-         [&](auto& b) { b[troops + 25] = 2; }, "outside its block of forty"},
+         [&](auto& b) { b[troops + 25] = 2; }, "outside its block of forty", kAccepted},
         {"no headquarters left", "MAP/MAP00001.ddm",
          [&](auto& b) {
              for (int t = 0; t < 40; ++t) b[troops + 418 * t + 24] = 0xFF;
          },
-         "青国の司令部が配置されていません。"},
+         "青国の司令部が配置されていません。", kAccepted},
         {"corps troop with a bad member map", "MAP/MAP00001.ddm",
          [&](auto& b) { b[forces + 67174 + 294 + 214 + 16] = 9; }, "names member 9 of six"},
         {"corps of the wrong kind", "USER/useFrc00.prm",
@@ -393,6 +396,23 @@ TEST_F(Content, DamagedFilesAreRefusedWithAClearMessage) {
          "useFrc01.prm: 4000 bytes, a corps file has 67190"},
         {"corps of an unknown production type", "USER/useFrc02.prm",
          [&](auto& b) { WriteU16(b.data(), header + 288, 40); }, "production type: 40 is not 0-31"},
+        // What no game writes, in a map's corps as in a corps file, and in its troops.
+        {"map corps of production type 500", "MAP/MAP00001.ddm",
+         [&](auto& b) { WriteU16(b.data(), forces + 2 * 67174 + 288, 500); },
+         "MAP00001.ddm corps slot 2 header, production type: 500 is not 0-31"},
+        {"map troop of picture 200", "MAP/MAP00004.ddm",
+         [&](auto& b) { WriteU16(b.data(), troops + 382, 200); },
+         "picture: 200 is no picture kind"},
+        {"map troop facing 250", "MAP/MAP00004.ddm", [&](auto& b) { b[troops + 32] = 250; },
+         "facing: 250 is no direction (0-5)"},
+        {"corps troop of one member in every slot", "USER/useFrc03.prm",
+         [&](auto& b) {
+             for (int slot = 0; slot < 6; ++slot) b[header + 294 + 214 + 16 + slot] = 0;
+         },
+         "formation 0: maps member 0 twice"},
+        {"corps member of strength 255", "USER/useFrc03.prm",
+         [&](auto& b) { b[header + 294 + 34 + 2] = 255; },
+         "member 0: strength 255 is more than a platoon's 8 machines"},
         {"corps pack beyond the four", "USER/useFrc03.prm",
          [&](auto& b) { b[header + 294 + 34 + 8] = 7; }, "pack 7 is not 0-3"},
     };
@@ -403,9 +423,11 @@ TEST_F(Content, DamagedFilesAreRefusedWithAClearMessage) {
         EXPECT_FALSE(check.ok);
         bool found = false;
         for (const std::string& p : check.problems)
-            found |= p.find(c.expected) != std::string::npos;
-        EXPECT_TRUE(found) << "expected: " << c.expected << "\nfirst: "
+            found |= p.rfind(c.word, 0) == 0 && p.find(c.expected) != std::string::npos;
+        EXPECT_TRUE(found) << "expected: " << c.word << "... " << c.expected << "\nfirst: "
                            << (check.problems.empty() ? "(none)" : check.problems[0]);
+        // The game decides it the same way: a file it refuses is refused, one it plays is not.
+        EXPECT_EQ(check.refused, std::string(c.word) == kRefused);
     }
 }
 
@@ -447,6 +469,22 @@ TEST_F(Content, SavedGameOfADefaultMapPassesAndAShortOneDoesNot) {
         EXPECT_TRUE(found) << expected;
     }
 
+    // A save of single play goes on with the news log, held to the game's own checker: a record
+    // as the rules post it passes, one of a kind no rule posts is refused.
+    std::vector<std::uint8_t> withNews = bytes;
+    withNews.resize(rules::kSaveFileWithNewsSize, rules::kNewsEmptySlot);
+    std::uint8_t* news2 = withNews.data() + rules::kSaveFileSize + 2 * rules::kNewsRecordSize;
+    std::fill_n(news2, rules::kNewsRecordSize, 0);
+    scratch.Put("SAVE/news.ddg", withNews);
+    const FileCheck soundNews = CheckGameFile(scratch.File("SAVE/news.ddg"));
+    EXPECT_TRUE(soundNews.ok) << (soundNews.problems.empty() ? "" : soundNews.problems[0]);
+    news2[rules::NewsRecord::kKind] = 200;
+    scratch.Put("SAVE/news.ddg", withNews);
+    const FileCheck badNews = CheckGameFile(scratch.File("SAVE/news.ddg"));
+    EXPECT_TRUE(badNews.refused);
+    ASSERT_EQ(badNews.problems.size(), 1u);
+    EXPECT_EQ(badNews.problems[0], "refused: news.ddg news 2, kind: 200 is no news kind (0-10)");
+
     // In a save 0 is a person, 1 the computer and 2 a country out of the game.
     std::vector<std::uint8_t> two = bytes;
     for (int c = 0; c < 4; ++c) two[16 + 300 + 86 * c + 24] = std::uint8_t(c);
@@ -466,7 +504,8 @@ TEST_F(Content, SavedGameOfADefaultMapPassesAndAShortOneDoesNot) {
     const FileCheck shortSave = CheckGameFile(scratch.File("SAVE/game02.ddg"));
     EXPECT_FALSE(shortSave.ok);
     ASSERT_FALSE(shortSave.problems.empty());
-    EXPECT_EQ(shortSave.problems[0], "game02.ddg: 477663 bytes, a saved game has 477664 or 981664");
+    EXPECT_EQ(shortSave.problems[0],
+              "refused: game02.ddg: 477663 bytes, a saved game has 477664 or 981664");
 }
 
 // The content tool's check refuses every rule table set the game refuses at start-up, naming
