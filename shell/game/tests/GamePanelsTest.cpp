@@ -1251,6 +1251,14 @@ TEST(GamePanels, AQuickClickOrdersAsASlowOneDoes) {
     });
 }
 
+// The player's first ground troop that can be given a move, or none.
+std::uint16_t FirstMover(rules::TroopCursor& t, mapview::MapViewContext* ctx) {
+    for (std::uint16_t i = 0; i < rules::kTroopsPerCountry; ++i) {
+        if (testing::IsGroundTroopFor(t, ctx, i, 0x0002)) return i;
+    }
+    return rules::kNoTroop;
+}
+
 // A game begins with nothing selected: every command button is disabled and a click on one does
 // nothing. A troop clicked on the map lights the buttons of its commands.
 TEST(GamePanels, NoCommandIsOfferedBeforeATroopIsSelected) {
@@ -1273,10 +1281,7 @@ TEST(GamePanels, NoCommandIsOfferedBeforeATroopIsSelected) {
         const ui::Hwnd map = GetWindowOfKind(WindowKind::MapWnd);
         mapview::MapViewContext* ctx = mapview::GetMapViewContext(map);
         rules::TroopCursor t(*world->tables);
-        std::uint16_t troop = rules::kNoTroop;
-        for (std::uint16_t i = 0; i < rules::kTroopsPerCountry && troop == rules::kNoTroop; ++i) {
-            if (testing::IsGroundTroopFor(t, ctx, i, 0x0002)) troop = i;
-        }
+        const std::uint16_t troop = FirstMover(t, ctx);
         ASSERT_NE(troop, rules::kNoTroop);
         t.Select(troop);
         const ui::Point at = testing::CentreOnHex(map, ctx, t.GetHexValue());
@@ -1302,11 +1307,10 @@ TEST(GamePanels, TheUnitPanelFollowsATroopsOrderWithoutAnotherClick) {
         mapview::MapViewContext* ctx = mapview::GetMapViewContext(map);
         ASSERT_NE(ctx, nullptr);
         rules::TroopCursor t(*world->tables);
-        std::uint16_t troop = rules::kNoTroop;
-        for (std::uint16_t i = 0; i < rules::kTroopsPerCountry && troop == rules::kNoTroop; ++i) {
-            if (testing::IsGroundTroopFor(t, ctx, i, 0x0002) && (t.GetDestination() & 0xFF) == 0xFF) troop = i;
-        }
-        ASSERT_NE(troop, rules::kNoTroop) << "a troop without a goal";
+        const std::uint16_t troop = FirstMover(t, ctx);
+        ASSERT_NE(troop, rules::kNoTroop);
+        t.Select(troop);
+        ASSERT_EQ(t.GetDestination() & 0xFF, 0xFF) << "a troop without a goal";
         t.Select(troop);
         const std::uint16_t start = t.GetHexValue();
         const ui::Point from = testing::CentreOnHex(map, ctx, start);
