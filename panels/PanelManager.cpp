@@ -343,13 +343,17 @@ int StackPanels(ui::Hwnd manager, int room) {
             ui::ShowWindow(panel, ui::SW_HIDE);
         }
     }
-    // A window too short for the whole column keeps the clock and the speed in sight: the panels
-    // above the speed panel give way from the lowest up until the rest fits.
-    for (size_t i = shown.size(); total > room && i-- > 0;) {
-        if (shown[i].kind == kSpeedKind) continue;
+    // A window too short for the whole column keeps the clock and the speed in sight: the HQ
+    // miniature (a second view of the map beside it) gives way first, then the panels above the
+    // speed panel from the lowest up, until the rest fits.
+    const auto giveWay = [&](size_t i) {
         ui::ShowWindow(shown[i].panel, ui::SW_HIDE);
         total -= shown[i].height;
         shown.erase(shown.begin() + std::ptrdiff_t(i));
+    };
+    if (total > room && !shown.empty() && shown.front().kind == kHqKind) giveWay(0);
+    for (size_t i = shown.size(); total > room && i-- > 0;) {
+        if (shown[i].kind != kSpeedKind) giveWay(i);
     }
     int y = 0;
     int width = kPanelColumnWidth;

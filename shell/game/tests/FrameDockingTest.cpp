@@ -146,8 +146,7 @@ TEST(FrameDocking, TheGameFillsTheFrameAtEverySize) {
             column.push_back(kinds[i]);
             heights.push_back(kindHeights[i]);
         }
-        const int count = static_cast<int>(column.size());
-        ASSERT_GE(count, 5);
+        ASSERT_GE(column.size(), 5u);
         const int speedHeight = 64;
         struct Size {
             int w, h;
@@ -173,17 +172,24 @@ TEST(FrameDocking, TheGameFillsTheFrameAtEverySize) {
             EXPECT_EQ(visible[1], std::min(64, mapClient.Height() / 24)) << "whole rows down";
 
             const int room = client.bottom - 22;
-            int used = speedHeight;
-            int kept = 0;
-            for (int i = 0; i < count && used + heights[size_t(i)] <= room; ++i) {
-                used += heights[size_t(i)];
-                ++kept;
+            // The HQ miniature gives way first, then the panels from the lowest up.
+            int total = speedHeight;
+            for (int h : heights) total += h;
+            size_t first = 0;
+            if (total > room && column[0] == WindowKind::HqWnd) {
+                total -= heights[0];
+                first = 1;
             }
-            for (int i = 0; i < count; ++i) EXPECT_EQ(Shown(column[size_t(i)]), i < kept) << "panel " << i;
+            size_t last = column.size();
+            while (total > room && last > first) total -= heights[--last];
+            int above = 0;
+            for (size_t i = 0; i < column.size(); ++i) {
+                const bool kept = i >= first && i < last;
+                EXPECT_EQ(Shown(column[i]), kept) << "panel " << i;
+                if (kept) above += heights[i];
+            }
             EXPECT_TRUE(Shown(WindowKind::SpeedWnd));
             const ui::Rect s = RectIn(speed, frame);
-            int above = 0;
-            for (int i = 0; i < kept; ++i) above += heights[size_t(i)];
             EXPECT_EQ(s.top, 22 + above) << "right below the last panel kept";
             if (room >= speedHeight) EXPECT_LE(s.bottom, client.bottom) << "the clock and speed are in reach";
         }
