@@ -70,10 +70,10 @@ struct ResultWindowHooks {
 };
 
 // What the tool bar asks of the rest of the program before it takes a click. Every hook may be
-// empty: the set-up window then counts as closed, the animation as idle and there is no tip box.
+// empty: the set-up window then counts as closed and there is no tip box. A fight on screen does
+// not hold the bar: its menu is where the player turns the fight panes off.
 struct ToolBarHooks {
     std::function<bool()> isMainMenuOpen;
-    std::function<bool()> isAnimationIdle;
     std::function<ui::Hwnd()> frameStatusControl;
 };
 

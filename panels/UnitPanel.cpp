@@ -50,15 +50,32 @@ class UnitPanel final : public PicturePanel<UnitPanel> {
   public:
     static constexpr ui::WindowDesc kDesc = PanelDesc(kUnitClass, ui::WS_CHILD);
     static constexpr int kCloseCommand = IDM_UNIT_PANEL;
-    using Messages = ui::Handles<msg::LayoutPanels, msg::UnitPanelTroop>;
+    using Messages = ui::Handles<msg::LayoutPanels, msg::UnitPanelTroop, msg::PanelClock>;
     using PicturePanel::PicturePanel;
 
     const UnitPanelState& State() const { return state_; }
 
     void On(msg::LayoutPanels) { DrawUnitPanel(Handle()); }
     void On(msg::UnitPanelTroop, uint16_t troop, int gone) { ShowTroop(Handle(), troop, gone); }
+    // The clock moved: a troop of the player's side shows its goal, status, fuel and members as
+    // they are now (an order given on the map takes effect at a step, after the click that
+    // showed the troop). An enemy troop stays as it was seen when it was picked.
+    void On(msg::PanelClock) {
+        if (ui::IsWindowVisible(Handle()) && FollowsTheClock()) DrawUnitPanel(Handle());
+    }
 
   private:
+    bool FollowsTheClock() {
+        rules::TableDirectory* tables = Context().tables;
+        if (tables == nullptr || state_.access < 0 || state_.access == 2) return false;
+        rules::TroopCursor t(*tables);
+        if (!SelectTroop(t)) return false;
+        if (state_.access == 1) return true;  // a spectator or a fallen country sees every troop
+        const uint8_t player = fw::GetPlayerCountry();
+        const uint8_t country = t.GetCountry();
+        return country == player || rules::AreCountriesAllied(*tables, country, player);
+    }
+
     bool SelectTroop(rules::TroopCursor& t) {
         return state_.troop != rules::kNoTroop && t.Select(uint16_t(state_.troop));
     }

@@ -118,9 +118,17 @@ ui::LResult CloseMap(ui::Hwnd frame, ui::WParam, ui::LParam) {
     return 1;
 }
 
+// The editor's map only: a running game is no map document. Its tables change under the clock,
+// and the file last chosen may be the game's own save, which a map file would replace.
 ui::LResult SaveMapAs(ui::Hwnd frame, ui::WParam w, ui::LParam l) {
+    if (!IsEditorMapOpen()) return 1;
     WhileEditorBusy([&] { return HandleMapEditorCommand(frame, kCmdSaveMapAs, w, l); });
     return 1;
+}
+
+ui::LResult OverwriteMap(ui::Hwnd frame, ui::WParam w, ui::LParam l) {
+    if (!IsEditorMapOpen()) return 1;
+    return DocumentCommand<kCmdOverwriteMap>(frame, w, l);
 }
 
 bool UndoAvailable() { return IsEditorMapOpen() && IsUndoEnabled(); }
@@ -131,9 +139,9 @@ constexpr EditorCommand kEditorCommands[] = {
     {kCmdOpenMap, IntoEditor<OpenMap>, MayOpenEditorMap},
     {kCmdLoadMap, IntoEditor<OpenMap>, MayOpenEditorMap},
     {kCmdCloseMapDocument, CloseMap, HaveMap},
-    {kCmdOverwriteMap, DocumentCommand<kCmdOverwriteMap>, HaveMap},
-    {kCmdSaveMapAs, SaveMapAs, HaveMap},
-    {kCmdWriteMap, SaveMapAs, HaveMap},
+    {kCmdOverwriteMap, OverwriteMap, IsEditorMapOpen},
+    {kCmdSaveMapAs, SaveMapAs, IsEditorMapOpen},
+    {kCmdWriteMap, SaveMapAs, IsEditorMapOpen},
     {kCmdUndo, DocumentCommand<kCmdUndo>, UndoAvailable},
     {kCmdRedo, DocumentCommand<kCmdRedo>, RedoAvailable},
     {kCmdMapSettings, DocumentCommand<kCmdMapSettings>, IsEditorMapOpen},

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "framework/ProcessState.h"
+#include "mapview/MapViewContext.h"
+#include "mapview/MapViewWindows.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Mdi.h"
@@ -503,6 +505,20 @@ void RegisterMenuTables() {
         {{ui::FVIRTKEY | ui::FCONTROL, ui::VK_F5, kCmdRedraw}, {ui::FVIRTKEY | ui::FCONTROL, 'N', kCmdCtrlN}}});
 }
 
+// The game map's marks, taken from what the map shows: the display kind, the hex frames, the
+// supply routes and the overview. A new bar (a game begins, a save is loaded) starts without
+// marks, and the settings reach the map without going through the menu.
+void CheckGameMapItems(ui::Hwnd frame) {
+    const ui::Hwnd map = GetWindowOfKind(WindowKind::MapWnd);
+    const mapview::MapViewContext* view = map ? mapview::GetMapViewContext(map) : nullptr;
+    if (view == nullptr) return;
+    const int kind = static_cast<int>(view->GetDisplayKind());
+    CheckOneOf(frame, kCmdStyleMap, kCmdStyleGreen, kCmdStyleMap + kind);
+    CheckItem(frame, kCmdHexFrame, view->GetHexFrame() != 0);
+    CheckItem(frame, kCmdSupplyRoutes, view->GetSupplyRoute() != 0);
+    CheckMenuByWindowVisible(GetWindowOfKind(WindowKind::NowGraspWnd), kCmdGraspMap);
+}
+
 void UpdateItems(ui::Hmenu menu) {
     const int n = ui::GetMenuItemCount(menu);
     for (int i = 0; i < n; ++i) {
@@ -572,6 +588,7 @@ void UpdateFrameMenuItems(ui::Hwnd frame) {
     const ui::Hmenu menu = ui::GetMenu(frame);
     if (!menu) return;
     UpdateItems(menu);
+    CheckGameMapItems(frame);
     // The third bar item follows the document mode as a whole.
     ui::EnableMenuItem(menu, 2, ui::MF_BYPOSITION | (IsDocumentMode() ? ui::MF_ENABLED : ui::MF_GRAYED | ui::MF_DISABLED));
     ui::DrawMenuBar(frame);

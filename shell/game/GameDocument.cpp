@@ -10,6 +10,7 @@
 #include "netplay/SessionManager.h"
 #include "organize/DeploymentSession.h"
 #include "organize/OrganizeDialog.h"
+#include "panels/CommandWindow.h"
 #include "panels/GameStartSettings.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Sjis.h"
@@ -359,6 +360,9 @@ void BeginPlay(ui::Hwnd frame) {
         msg::PanelShowCell::Send(panels, rules::kNoTroop, kEmptyTerrainCell);
         msg::PanelLinkQuality::Send(panels, 0);
     }
+    // Play begins with nothing selected: no command is offered (the buttons follow the
+    // selection from here on).
+    panels::UpdateCommandButtons(0, 0);
     rules::SnapshotGameBlocks(*World()->tables);
     ReloadRouteTerrain();
     // In a network game everybody keeps the chat at hand while playing; a spectator's news

@@ -127,6 +127,8 @@ void CreateWindows(ui::Hwnd frame, ui::Hwnd client) {
     // panels and their manager, all hidden until a game lays them out.
     SetWindowOfKind(WindowKind::HqWnd, panels::CreateHQWindow(nullptr, frame, 0, ui::WS_CHILD));
     panels::CreatePanelWindows(frame, ui::WS_CHILD);
+    // Nothing is selected yet: every command button starts disabled.
+    panels::UpdateCommandButtons(0, 0);
     // The speed panel holds the stored speed from the start: a map window closing before any
     // game began stores the panel's speed back, which would otherwise be its initial 0 (the
     // slowest) and stay so in the settings.
@@ -167,10 +169,6 @@ void InstallHooks() {
     bar.isMainMenuOpen = [] {
         return IsWindowOfKindVisible(WindowKind::SelGameWnd) ||
                IsWindowOfKindVisible(WindowKind::BackWnd);
-    };
-    bar.isAnimationIdle = [] {
-        const ui::Hwnd fights = GetWindowOfKind(WindowKind::RealManager);
-        return !fights || msg::FightBegin::Send(fights) == 0;
     };
     bar.frameStatusControl = [] { return GetFrameStatusControl(); };
     panels::SetToolBarHooks(std::move(bar));

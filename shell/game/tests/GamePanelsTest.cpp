@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,12 +22,14 @@
 #include "mapview/MapViewContext.h"
 #include "mapview/MapViewWindows.h"
 #include "organize/OrganizeDialog.h"
+#include "panels/CommandWindow.h"
 #include "panels/HqWindow.h"
 #include "panels/InfoWindows.h"
 #include "panels/ListWindows.h"
 #include "panels/NewsWindows.h"
 #include "panels/PanelWindows.h"
 #include "panels/ToolBar.h"
+#include "panels/UnitPanel.h"
 #include "platform/core/SharedFile.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Canvas.h"
@@ -1079,6 +1082,42 @@ TEST(GamePanels, TheToolBarMenuButtonOpensTheGameMenu) {
     });
 }
 
+// While a fight pane plays, the tool bar still takes the mouse: its menu is the one road to
+// 戦闘表示, where the panes are turned off. A fight is handed to the fight manager as the
+// rules hand it; the bar's menu button clicked and 戦闘表示 / 自国 chosen turn the own fights'
+// display off while the pane goes on playing.
+TEST(GamePanels, TheToolBarTakesClicksWhileAFightPanePlays) {
+    ProgramRun run;
+    run.Run([&](ui::Hwnd frame) {
+        StartDefaultGame(frame);
+        PutFightMine(1);
+        const ui::Hwnd fights = GetWindowOfKind(WindowKind::RealManager);
+        ASSERT_TRUE(fights);
+        const std::vector<std::uint8_t> record(664, 0);
+        ui::SendMessage(fights, WM_FIGHT_DATA, 0, reinterpret_cast<ui::LParam>(record.data()));
+        run.Pump();
+        ASSERT_EQ(ui::SendMessage(fights, WM_FIGHT_BEGIN, 0, 0), 1) << "a pane plays";
+
+        // A plain button first: the hex frames switch.
+        const int frames = GetMapFrame();
+        ClickToolButton(run, kCmdHexFrame);
+        EXPECT_NE(GetMapFrame(), frames);
+        const ui::Hwnd bar = GetToolBarWindow();
+        const panels::ToolButton& b = panels::ToolButtons()[0];
+        ui::Point p{b.x + b.width / 2, b.y + b.height / 2};
+        ui::ClientToScreen(bar, &p);
+        run.screen->Click(p.x, p.y);
+        for (uint32_t vk : {ui::VK_DOWN, ui::VK_DOWN, ui::VK_RIGHT, ui::VK_RETURN}) run.Key(vk);
+        run.Pump();
+        EXPECT_EQ(GetFightMine(), 0) << "自国 was reached through the bar's menu";
+        EXPECT_EQ(ui::SendMessage(fights, WM_FIGHT_BEGIN, 0, 0), 1) << "the fight on screen goes on";
+        ui::SendMessage(fights, ui::WM_RBUTTONDOWN, 0, 0);
+        PutFightMine(1);
+        run.MenuKeys('F', 'Q');
+        run.Key(ui::VK_RETURN);
+    });
+}
+
 // The windows of a running game read whole where the player opens them: the troop list in the
 // docked table group, and the unit-kind list.
 TEST(GamePanels, TheTroopListAndTheUnitKindListShowTheirTextsWhole) {
@@ -1207,6 +1246,93 @@ TEST(GamePanels, AQuickClickOrdersAsASlowOneDoes) {
                 return t.GetDestination() == target;
             }, 30)) << "destination " << t.GetDestination() << " wanted " << target;
         }
+        run.MenuKeys('F', 'Q');
+        run.Key(ui::VK_RETURN);
+    });
+}
+
+// The player's first ground troop that can be given a move, or none.
+std::uint16_t FirstMover(rules::TroopCursor& t, mapview::MapViewContext* ctx) {
+    for (std::uint16_t i = 0; i < rules::kTroopsPerCountry; ++i) {
+        if (testing::IsGroundTroopFor(t, ctx, i, 0x0002)) return i;
+    }
+    return rules::kNoTroop;
+}
+
+// A game begins with nothing selected: every command button is disabled and a click on one does
+// nothing. A troop clicked on the map lights the buttons of its commands.
+TEST(GamePanels, NoCommandIsOfferedBeforeATroopIsSelected) {
+    ProgramRun run;
+    run.Run([&](ui::Hwnd frame) {
+        PutFightMine(0);
+        PutFightOther(0);
+        GameWorld* world = StartDefaultGame(frame);
+        const ui::Hwnd pad = GetWindowOfKind(WindowKind::CommandWnd);
+        ASSERT_TRUE(pad && ui::IsWindowVisible(pad));
+        const auto button = [&](int row) { return ui::GetDlgItem(pad, 12000 + row); };
+        for (int row = 0; row < 13; ++row) EXPECT_FALSE(ui::IsWindowEnabled(button(row))) << row;
+        // 移動 clicked: no command is chosen.
+        ui::Rect r{};
+        ui::GetWindowRect(button(1), &r);
+        run.screen->Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        run.Pump();
+        EXPECT_EQ(panels::GetSelectedCommandCode(), 0);
+
+        const ui::Hwnd map = GetWindowOfKind(WindowKind::MapWnd);
+        mapview::MapViewContext* ctx = mapview::GetMapViewContext(map);
+        rules::TroopCursor t(*world->tables);
+        const std::uint16_t troop = FirstMover(t, ctx);
+        ASSERT_NE(troop, rules::kNoTroop);
+        t.Select(troop);
+        const ui::Point at = testing::CentreOnHex(map, ctx, t.GetHexValue());
+        run.screen->Click(at.x, at.y);
+        run.Pump();
+        EXPECT_TRUE(ui::IsWindowEnabled(button(0))) << "待機";
+        EXPECT_TRUE(ui::IsWindowEnabled(button(1))) << "移動";
+        run.MenuKeys('F', 'Q');
+        run.Key(ui::VK_RETURN);
+    });
+}
+
+// A troop sent somewhere shows its goal and its new status in the unit panel once the order
+// takes effect at a clock step, without another click on it.
+TEST(GamePanels, TheUnitPanelFollowsATroopsOrderWithoutAnotherClick) {
+    ProgramRun run;
+    run.Run([&](ui::Hwnd frame) {
+        PutFightMine(0);
+        PutFightOther(0);
+        GameWorld* world = StartDefaultGame(frame);
+        ASSERT_TRUE(IsClockRunning());
+        const ui::Hwnd map = GetWindowOfKind(WindowKind::MapWnd);
+        mapview::MapViewContext* ctx = mapview::GetMapViewContext(map);
+        ASSERT_NE(ctx, nullptr);
+        rules::TroopCursor t(*world->tables);
+        const std::uint16_t troop = FirstMover(t, ctx);
+        ASSERT_NE(troop, rules::kNoTroop);
+        t.Select(troop);
+        ASSERT_EQ(t.GetDestination() & 0xFF, 0xFF) << "a troop without a goal";
+        t.Select(troop);
+        const std::uint16_t start = t.GetHexValue();
+        const ui::Point from = testing::CentreOnHex(map, ctx, start);
+        run.screen->Click(from.x, from.y);
+        run.Pump();
+        ASSERT_EQ(panels::GetUnitPanelState().troop, troop) << "the panel shows the troop clicked";
+        int tx = -1, ty = -1;
+        ASSERT_TRUE(testing::FindFreeSeenHexNear(ctx->Context(), start, &tx, &ty));
+        const ui::Point to = testing::ScreenPointOfHex(map, ctx, tx, ty);
+        char goal[16];
+        std::snprintf(goal, sizeof goal, "X=%2d,Y=%2d", tx, ty);
+        ui::TextDrawLog log;
+        run.screen->Click(to.x, to.y);
+        run.Pump();
+        const auto drawn = [&] {
+            for (const ui::TextDrawRecord& r : log.Records()) {
+                if (ui::Utf8Of(r.text) == goal) return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(run.PumpUntil(drawn, 30)) << "the panel never showed " << goal;
+        EXPECT_EQ(panels::GetUnitPanelState().troop, troop);
         run.MenuKeys('F', 'Q');
         run.Key(ui::VK_RETURN);
     });
