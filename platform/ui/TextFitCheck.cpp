@@ -8,6 +8,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
 #include "platform/ui/WindowManagerInternal.h"
+#include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/ControlConstants.h"
 
 namespace zv::ui {
@@ -88,6 +89,44 @@ bool IsSolidControl(Hwnd h) {
     }
     return cls == "edit" || cls == "combobox" || cls == "listbox" || cls == "syslistview32" ||
            cls == "msctls_trackbar32" || cls == "msctls_updown32";
+}
+
+// ---- Lists: their columns and their header ----
+
+// A list view's cell ending in "..." is cut: its column is narrower than its text, and the
+// player cannot read it without widening the column by hand. Only the rows of list boxes may
+// end so.
+bool ListViewCellsMustFit(const std::string& lowerClass) {
+    return lowerClass == "syslistview32";
+}
+
+// The header of a report list draws an empty cell after its last column, up to the list's side.
+// A narrow one reads as a column cut off (a title missing): the last column should take it.
+constexpr int kNarrowestHeaderFiller = 32;
+
+// The empty header cell of a list view's header `h`: its width, 0 when there is none (or `h`
+// is no list view's header).
+int HeaderFillerWidth(Hwnd h) {
+    if (wmdetail::Lower(GetClassName(h)) != "sysheader32") return 0;
+    const Hwnd list = GetParent(h);
+    if (!list || wmdetail::Lower(GetClassName(list)) != "syslistview32") return 0;
+    const auto count = SendMessage(h, HDM_GETITEMCOUNT, 0, 0);
+    if (count <= 0) return 0;
+    Rect last{};
+    if (!SendMessage(h, HDM_GETITEMRECT, WParam(count - 1), reinterpret_cast<LParam>(&last))) return 0;
+    Rect client{};
+    GetClientRect(h, &client);
+    return std::max(0, client.right - last.right);
+}
+
+void CheckListHeaders(const std::vector<Hwnd>& windows, std::vector<std::string>* problems) {
+    for (Hwnd h : windows) {
+        const int filler = HeaderFillerWidth(h);
+        if (filler > 0 && filler < kNarrowestHeaderFiller) {
+            problems->push_back(Describe(GetParent(h)) + ": an empty header cell of " + std::to_string(filler) +
+                                " pixels after the last column");
+        }
+    }
 }
 
 }  // namespace
@@ -201,13 +240,17 @@ std::vector<std::string> CheckWindowTexts(Hwnd root, bool siblings) {
                 }
                 continue;
             }
-            if (scrolls && (why == kCutVertically || why == kShortened)) continue;
+            if (scrolls && why == kCutVertically) continue;
+            // A list box's rows may end in "..."; a list view's cells must fit their columns
+            // (ListViewCellsMustFit below).
+            if (scrolls && why == kShortened && !ListViewCellsMustFit(cls)) continue;
             const bool hidden = why == "partly covered" || why == "cut at the side" ||
                                 why == kCutVertically;
             if (hidden && r.surface == screen && underAnotherWindow(above, r.box)) continue;
             problems.push_back("\"" + Utf8Of(r.text) + "\" in " + Describe(h) + ": " + why);
         }
     }
+    CheckListHeaders(windows, &problems);
     if (!siblings) return problems;
     // Sibling controls that overlap.
     std::vector<Hwnd> parents{root};

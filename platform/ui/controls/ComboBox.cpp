@@ -167,7 +167,9 @@ void PaintFace(Hwnd h, ComboState* s) {
             dc->SelectFont(s->font.font);
             dc->SetBkMode(TRANSPARENT);
             dc->SetTextColor(highlight ? GetSysColor(COLOR_HIGHLIGHTTEXT) : textColor);
-            Rect tr{item.left + 1, item.top, item.right, item.bottom};
+            // The text keeps two pixels clear of the arrow and of the focus rectangle: a text
+            // that needs them reads as cut (the text-fit check holds it to this box).
+            Rect tr{item.left + 1, item.top, item.right - 2, item.bottom};
             if (s->selection >= 0) {
                 dc->DrawText(ItemText(s, s->selection), tr,
                              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);

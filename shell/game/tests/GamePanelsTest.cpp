@@ -1090,16 +1090,12 @@ TEST(GamePanels, TheTroopListAndTheUnitKindListShowTheirTextsWhole) {
         ASSERT_TRUE(Shown(WindowKind::TroopListWnd));
         Shot(run, "zv6_troop_list_docked");
         // The docked group is 202 pixels wide and the list's first columns 40 and 120: its
-        // coordinates and the tabs past the arrows lie beyond its side, where its scroll bar
-        // reaches them. Nothing else is cut.
-        for (const std::string& p :
-             ui::CheckWindowTexts(GetWindowOfKind(WindowKind::TableGroopWnd))) {
-            const bool beyondTheSide =
-                p.find(": cut at the side") != std::string::npos &&
-                (p.rfind("\"(", 0) == 0 || p.find("\" in SysHeader32") != std::string::npos ||
-                 p.find("\" in SysTabControl32") != std::string::npos);
-            if (!beyondTheSide) ADD_FAILURE() << "troop list: " << p;
-        }
+        // coordinates lie beyond its side, where its scroll bar reaches them. A column the side
+        // cuts shows nothing until it is scrolled in whole, and a tab the arrows would cut is
+        // left out: nothing is cut (the coordinates read "(8,3" and 増援 stood half under the
+        // arrows).
+        for (const std::string& p : ui::CheckWindowTexts(GetWindowOfKind(WindowKind::TableGroopWnd)))
+            ADD_FAILURE() << "troop list: " << p;
         ClickToolButton(run, 40056);
 
         // The unit-kind list: its two columns fill it, the mark's title whole.

@@ -492,6 +492,15 @@ TEST_F(Tabs, ARowWiderThanTheControlScrollsWithItsArrows) {
     ASSERT_GT(itemRect(5).right, c.right);
     const int rowY = (itemRect(0).top + itemRect(0).bottom) / 2;
     EXPECT_EQ(hit({c.right - 3, rowY}), -1);
+    // A tab the arrows would cut ("増援" here) is left out with its label until the arrows bring
+    // it in: every label drawn reads whole, and its room before the arrows takes no click.
+    const int arrows = c.right - 2 * (itemRect(0).bottom - itemRect(0).top);
+    int cut = -1;
+    for (int i = 0; i < 6 && cut < 0; ++i)
+        if (itemRect(i).left < arrows && itemRect(i).right > arrows) cut = i;
+    ASSERT_GE(cut, 0) << "no tab reaches under the arrows";
+    EXPECT_EQ(hit({(itemRect(cut).left + arrows) / 2, rowY}), -1);
+    for (const std::string& p : CheckWindowTexts(t)) ADD_FAILURE() << p;
     // The right arrow scrolls the row one tab at a time until the last tab shows whole.
     for (int clicks = 0; clicks < 10; ++clicks) Click(At(t, c.right - 4, rowY));
     EXPECT_LT(itemRect(0).right, c.left + 1);
