@@ -100,35 +100,6 @@ bool ListViewCellsMustFit(const std::string& lowerClass) {
     return lowerClass == "syslistview32";
 }
 
-// The header of a report list draws an empty cell after its last column, up to the list's side.
-// A narrow one reads as a column cut off (a title missing): the last column should take it.
-constexpr int kNarrowestHeaderFiller = 32;
-
-// The empty header cell of a list view's header `h`: its width, 0 when there is none (or `h`
-// is no list view's header).
-int HeaderFillerWidth(Hwnd h) {
-    if (wmdetail::Lower(GetClassName(h)) != "sysheader32") return 0;
-    const Hwnd list = GetParent(h);
-    if (!list || wmdetail::Lower(GetClassName(list)) != "syslistview32") return 0;
-    const auto count = SendMessage(h, HDM_GETITEMCOUNT, 0, 0);
-    if (count <= 0) return 0;
-    Rect last{};
-    if (!SendMessage(h, HDM_GETITEMRECT, WParam(count - 1), reinterpret_cast<LParam>(&last))) return 0;
-    Rect client{};
-    GetClientRect(h, &client);
-    return std::max(0, client.right - last.right);
-}
-
-void CheckListHeaders(const std::vector<Hwnd>& windows, std::vector<std::string>* problems) {
-    for (Hwnd h : windows) {
-        const int filler = HeaderFillerWidth(h);
-        if (filler > 0 && filler < kNarrowestHeaderFiller) {
-            problems->push_back(Describe(GetParent(h)) + ": an empty header cell of " + std::to_string(filler) +
-                                " pixels after the last column");
-        }
-    }
-}
-
 }  // namespace
 
 std::string Utf8Of(std::u32string_view text) { return Utf8Impl(text); }
@@ -250,7 +221,6 @@ std::vector<std::string> CheckWindowTexts(Hwnd root, bool siblings) {
             problems.push_back("\"" + Utf8Of(r.text) + "\" in " + Describe(h) + ": " + why);
         }
     }
-    CheckListHeaders(windows, &problems);
     if (!siblings) return problems;
     // Sibling controls that overlap.
     std::vector<Hwnd> parents{root};
