@@ -1094,8 +1094,21 @@ TEST(GamePanels, TheTroopListAndTheUnitKindListShowTheirTextsWhole) {
         // cuts shows nothing until it is scrolled in whole, and a tab the arrows would cut is
         // left out: nothing is cut (the coordinates read "(8,3" and 増援 stood half under the
         // arrows).
-        for (const std::string& p : ui::CheckWindowTexts(GetWindowOfKind(WindowKind::TableGroopWnd)))
-            ADD_FAILURE() << "troop list: " << p;
+        // And what the screen shows as the group opens is what a fresh paint of it draws: the
+        // check repaints, so a paint of an earlier size left on the screen would pass it.
+        const ui::Hwnd group = GetWindowOfKind(WindowKind::TableGroopWnd);
+        ui::Rect area{};
+        ui::GetWindowRect(group, &area);
+        auto pixels = [&] {
+            ui::WindowManager::Current()->Flush();
+            std::vector<std::uint32_t> out;
+            for (int y = area.top; y < area.bottom; ++y)
+                for (int x = area.left; x < area.right; ++x) out.push_back(run.screen->PixelAt(x, y));
+            return out;
+        };
+        const std::vector<std::uint32_t> shown = pixels();
+        for (const std::string& p : ui::CheckWindowTexts(group)) ADD_FAILURE() << "troop list: " << p;
+        EXPECT_TRUE(pixels() == shown) << "the docked group showed something a repaint does not draw";
         ClickToolButton(run, 40056);
 
         // The unit-kind list: its two columns fill it, the mark's title whole.
