@@ -58,7 +58,11 @@ class MapCheckDialog final : public ui::DialogBase<MapCheckDialog, MapWorld> {
         ui::GetWindowRect(Handle(), &r);
         fw::CenterWindowOnScreen(Handle(), r.right - r.left, r.bottom - r.top, 0);
         RunMapCheck(Context(), Handle());
-        return true;
+        // The report is to be read, not edited: the focus goes to 終了, so that the text does
+        // not open all selected (as a box of text given the focus would be) and Enter closes.
+        ui::SetFocus(ui::GetDlgItem(Handle(), kIdMapCheckClose));
+        ui::SendDlgItemMessage(Handle(), kIdMapCheckReport, ui::EM_SETSEL, 0, 0);
+        return false;
     }
     void OnCommand(int id, int, ui::Hwnd) override {
         if (id != kIdMapCheckClose) return Default();

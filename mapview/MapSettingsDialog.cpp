@@ -130,18 +130,19 @@ ui::DialogTemplate ComputerTemplate() {
     ui::DialogTemplate t;
     t.number = kComputerPlayerDialog;
     t.style = kDialogStyle;
-    t.cx = 250;
+    // The placement lists are wide enough for "配置できる場所に全て配置" clear of the arrow.
+    t.cx = 266;
     t.cy = 178;
     auto& it = t.items;
     AddLabel(it, "配置方法", 6, 4, 60);
     for (int n = 0; n < 6; ++n) {
         AddLabel(it, kNumbers[n], 6, 18 + 16 * n, 16);
-        it.push_back({kIdPlacement + n, "COMBOBOX", "", 22, 18 + 16 * n, 114, 100, kCombo});
+        it.push_back({kIdPlacement + n, "COMBOBOX", "", 22, 18 + 16 * n, 130, 100, kCombo});
     }
-    AddLabel(it, "思考パターン", 146, 4, 60);
+    AddLabel(it, "思考パターン", 162, 4, 60);
     for (int n = 0; n < 10; ++n) {
-        AddLabel(it, kNumbers[n], 144, 18 + 14 * n, 22);
-        it.push_back({kIdOrder + n, "COMBOBOX", "", 168, 18 + 14 * n, 76, 90, kCombo});
+        AddLabel(it, kNumbers[n], 160, 18 + 14 * n, 22);
+        it.push_back({kIdOrder + n, "COMBOBOX", "", 184, 18 + 14 * n, 76, 90, kCombo});
     }
     it.push_back({ui::IDOK, "BUTTON", "OK", 24, 158, 54, 14, kTab | ui::BS_DEFPUSHBUTTON});
     it.push_back({ui::IDCANCEL, "BUTTON", "ｷｬﾝｾﾙ", 84, 158, 54, 14, kTab});

@@ -185,6 +185,13 @@ void FillCorpsList(OrganizeWorld& world, ui::Hwnd dialog) {
         if (!e.problem.empty()) AddRow(world, list, i, e.fileName, Sjis("読込不可"));
     }
     ui::SendMessage(list, ui::WM_SETREDRAW, 1, 0);
+    // The type column reaches the list's side (beside the scroll bar when there is one): no
+    // empty header cell after it.
+    ui::Rect client{};
+    ui::GetClientRect(list, &client);
+    const int nameWidth = int(ui::SendMessage(list, ui::LVM_GETCOLUMNWIDTH, 0, 0));
+    if (client.Width() - nameWidth >= 64)
+        ui::SendMessage(list, ui::LVM_SETCOLUMNWIDTH, 1, ui::LParam(client.Width() - nameWidth));
     ui::InvalidateRect(list, nullptr, true);
 }
 

@@ -49,6 +49,15 @@ ui::Hwnd Button(ui::Hwnd parent, int id, const char* utf8, int x, int y, int w, 
     return b;
 }
 
+// The one column takes the whole width of the list beside its scroll bar, so that its header
+// ends at the list's side without an empty cell (and wider only for a text that needs it).
+void FitListColumn(ui::Hwnd list) {
+    if (!list) return;
+    ui::Rect client{};
+    ui::GetClientRect(list, &client);
+    ui::SendMessage(list, ui::LVM_SETCOLUMNWIDTH, 0, ui::LParam(client.Width()));
+}
+
 ui::Hwnd ListView(ui::Hwnd parent, int id, const char* column, int x, int y, int w, int h,
                   const ui::Font* font) {
     ui::Hwnd list = fw::CreateListViewCtl(parent, id, x, y, w, h,
@@ -61,6 +70,7 @@ ui::Hwnd ListView(ui::Hwnd parent, int id, const char* column, int x, int y, int
     c.cx = 132;
     c.pszText = text.data();
     ui::SendMessage(list, ui::LVM_INSERTCOLUMNA, 0, reinterpret_cast<ui::LParam>(&c));
+    FitListColumn(list);
     return list;
 }
 
@@ -200,7 +210,7 @@ void LayoutOrganizeDialog(OrganizeWorld& world, ui::Hwnd dialog, const ui::Font*
     }
     ui::SendMessage(combo, ui::CB_SETCURSEL, 0, 0);
 
-    ui::Hwnd info = fw::CreateTabCtl(dialog, kIdInfoTabs, 4, 34, 470, 388);
+    ui::Hwnd info = fw::CreateTabCtl(dialog, kIdInfoTabs, 4, 34, 470, kInfoTabsHeight);
     SetFont(info, small);
     static constexpr const char* kPages[kPageCount] = {"情報", "特性", "攻撃力", "防御力",
                                                        "移動力", "索敵", "隠蔽", "搭載",
@@ -305,6 +315,7 @@ void FillOrganizeUnitList(OrganizeWorld& world, ui::Hwnd tabWindow, int listId, 
         st.unitRows[std::size_t(row)] = std::uint16_t(i);
     }
     ui::SendMessage(list, ui::WM_SETREDRAW, 1, 0);
+    FitListColumn(list);
 }
 
 void FillOrganizeTroopLists(OrganizeWorld& world, ui::Hwnd tabWindow, int /*forceType*/) {
@@ -334,6 +345,8 @@ void FillOrganizeTroopLists(OrganizeWorld& world, ui::Hwnd tabWindow, int /*forc
         rows[std::size_t(row)] = std::int16_t(t);
     }
     ui::SendMessage(troops, ui::WM_SETREDRAW, 1, 0);
+    FitListColumn(troops);
+    FitListColumn(templates);
 }
 
 void ShowOrganizeCounters(OrganizeWorld& world, ui::Hwnd dialog) {

@@ -44,6 +44,10 @@ constexpr int kPanelWidth = 152;
 constexpr int kPanelHeight = 124;
 constexpr int kPageX = 1;
 constexpr int kPageY = 261;
+// The height of the page tabs of the organisation and troop information dialogs: their display
+// area holds the troop window, whose lowest controls (the formation and mode lists of 行動, the
+// deployment page's chat) reach 367 pixels down.
+constexpr int kInfoTabsHeight = 394;
 constexpr int kPageWidth = 464;
 constexpr int kPageHeight = 104;
 

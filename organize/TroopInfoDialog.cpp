@@ -119,7 +119,7 @@ void TroopInfoDialog::Layout() {
         const std::string text = ToSjis(item);
         ui::SendMessage(combo, ui::CB_ADDSTRING, 0, reinterpret_cast<ui::LParam>(text.c_str()));
     }
-    ui::Hwnd tabs = fw::CreateTabCtl(dialog, kIdInfoTabs, 4, 34, 470, 388);
+    ui::Hwnd tabs = fw::CreateTabCtl(dialog, kIdInfoTabs, 4, 34, 470, kInfoTabsHeight);
     SetFont(tabs, small);
     if (info_.exchangeFlag != 0) {
         AddTab(tabs, 0, "武装");

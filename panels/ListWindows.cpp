@@ -224,11 +224,13 @@ class WeaponList final : public ui::WindowBase<WeaponList, PanelWorld> {
         const ui::Hwnd h = Handle();
         const ui::Hwnd list =
             fw::CreateListViewCtl(h, IDC_WEAPON_LIST, 0, 0, 640, 480, kTableListStyle);
-        AddListColumn(list, 0, "兵器名", 100, ui::LVCFMT_LEFT);
+        // Wide enough for the longest name and kind of the tables ("鋭鋒 対戦車ミサイル車",
+        // "対戦車ミサイル車") beside the icon.
+        AddListColumn(list, 0, "兵器名", 140, ui::LVCFMT_LEFT);
         if (icons_ == nullptr) icons_ = MakeWeaponIcons();
         ui::SendMessage(list, ui::LVM_SETIMAGELIST, ui::LVSIL_NORMAL,
                         reinterpret_cast<ui::LParam>(icons_));
-        AddListColumn(list, 1, "種類", 70, ui::LVCFMT_CENTER);
+        AddListColumn(list, 1, "種類", 96, ui::LVCFMT_CENTER);
         FillWeaponList();
         ui::SetWindowPos(h, ui::Hwnd{}, 0, 0, 580, 330, ui::SWP_NOMOVE | ui::SWP_NOZORDER);
         return true;

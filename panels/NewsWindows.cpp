@@ -15,6 +15,7 @@
 #include "panels/PanelMessages.h"
 #include "panels/PanelWorld.h"
 #include "platform/core/Sjis.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Mdi.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/SystemMetrics.h"
@@ -130,6 +131,10 @@ void DrawReportRowIcons(ui::Hwnd window, int listId, const fw::DrawItemStruct* i
         ui::Rect rect{ui::LVIR_BOUNDS, column, 0, 0};
         ui::SendMessage(list, ui::LVM_GETSUBITEMRECT, item->itemId,
                         reinterpret_cast<ui::LParam>(&rect));
+        // A column the list's side cuts shows neither text nor icons until it is scrolled in.
+        ui::Rect sight{};
+        ui::GetClientRect(list, &sight);
+        if (rect.left < sight.left || rect.right > sight.right) continue;
         const int left = rect.left + 6, right = rect.right - 6, y = rect.top + 1;
         const ui::ImageList* marks = state.marks;
         const ui::ImageList* sites = state.sites;
@@ -574,6 +579,14 @@ void AddNewsListRow(ui::Hwnd parent, int id, NewsRecord* record) {
 
 namespace {
 
+// The font the rows are drawn in (DrawOwnerDrawItem at the character width) and the indent
+// it keeps at either side of a cell.
+const ui::Font& CellFont() {
+    static const ui::Font* font = new ui::Font(fw::CreateJapaneseFont(kCharWidth, 1, 0));
+    return *font;
+}
+constexpr int kCellIndent = 6;
+
 void AddRow(rules::TableDirectory* tables, ui::Hwnd parent, int id, NewsRecord* record) {
     const ui::Hwnd list = Item(parent, id);
     if (!list || record == nullptr) return;
@@ -589,6 +602,19 @@ void AddRow(rules::TableDirectory* tables, ui::Hwnd parent, int id, NewsRecord* 
     const char* news = tables ? FormatNewsListText(*tables, record) : nullptr;
     SetCell(list, row, 2, news ? news : "");
     SetCell(list, row, 3, FormatNewsResultText(record));
+    // The NEWS and result columns grow to their longest text as the rows arrive (never
+    // shrinking), so that no news ends in "..."; past the list's side the scroll bar reaches it.
+    for (const int column : {kNewsColumn, kResultColumn}) {
+        char text[256] = {};
+        ui::LvItem query;
+        query.iSubItem = column;
+        query.pszText = text;
+        query.cchTextMax = sizeof text;
+        ui::SendMessage(list, ui::LVM_GETITEMTEXTA, ui::WParam(row), reinterpret_cast<ui::LParam>(&query));
+        const int needed = CellFont().MeasureText(text).cx + 2 * kCellIndent + 2;
+        if (needed > int(ui::SendMessage(list, ui::LVM_GETCOLUMNWIDTH, ui::WParam(column), 0)))
+            ui::SendMessage(list, ui::LVM_SETCOLUMNWIDTH, ui::WParam(column), ui::LParam(needed));
+    }
     if (n >= kNewsKeptMax) ui::SendMessage(list, ui::LVM_DELETEITEM, 0, 0);
     ui::SendMessage(list, ui::WM_SETREDRAW, 1, 0);
     ui::InvalidateRect(list, nullptr, true);

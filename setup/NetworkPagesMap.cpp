@@ -118,9 +118,17 @@ void ChooseRow(ui::Hwnd page, int row) {
         return;
     }
     ui::SetDlgItemText(page, kIdStatusLine, "");
+    m->summary = *mapview::GetMapPreview();
+    if (m->listKind == 0 && !ConfirmPlayableMap(page, m->folder, name)) {
+        // Shown, not chosen: the same as on the single-play map page.
+        m->chosenRow = -1;
+        SetChosenSetupFile(true, nullptr, m->listKind);
+        EnableSetupNextButton(page, false);
+        Redraw(page);
+        return;
+    }
     m->chosenRow = row;
     SetChosenSetupFile(true, name.c_str(), m->listKind);
-    m->summary = *mapview::GetMapPreview();
     EnableSetupNextButton(page, true);
     Redraw(page);
     const ui::Hwnd remove = ui::GetDlgItem(page, kIdDeleteSave);

@@ -128,6 +128,23 @@ TEST_F(MapCheck, BrokenMapsAreReportedInOrder) {
     }
 }
 
+// The report opens to be read: nothing of it selected, the focus on 終了, which Enter presses.
+TEST_F(MapCheck, TheReportOpensWithNothingSelected) {
+    MapEditorContext doc(world);
+    doc.ResetToNewMap();
+    const ui::Hwnd dlg = OpenMapCheckDialog(world, {});
+    ASSERT_TRUE(dlg);
+    ui::ShowWindow(dlg, ui::SW_SHOW);
+    Pump();
+    const ui::Hwnd report = ui::GetDlgItem(dlg, kIdMapCheckReport);
+    std::uint32_t from = 1, to = 0;
+    ui::SendMessage(report, ui::EM_GETSEL, reinterpret_cast<ui::WParam>(&from), reinterpret_cast<ui::LParam>(&to));
+    EXPECT_EQ(from, to) << "the report opens selected from " << from << " to " << to;
+    EXPECT_EQ(ui::GetFocus(), ui::GetDlgItem(dlg, kIdMapCheckClose));
+    Shot("mapview_map_check_opened");
+    ui::DestroyWindow(dlg);
+}
+
 TEST_F(MapCheck, TheDialogClosesWithItsButton) {
     answer = ui::IDOK;
     const ui::Hwnd dlg = OpenMapCheckDialog(world, {});

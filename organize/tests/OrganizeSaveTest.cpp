@@ -129,6 +129,39 @@ TEST_F(OrganizeSave, CancelAnsweredYesWritesNothing) {
     EXPECT_EQ(ReadFile("useFrc10.prm"), before);
 }
 
+// キャンセル asks only when there is something to lose: opened and looked at (another altitude
+// chosen), the editor closes on キャンセル at once; with a troop registered it asks, No keeps
+// it open and Yes closes it, writing nothing.
+TEST_F(OrganizeSave, CancelAsksOnlyWhenTheCorpsChanged) {
+    MakeEmptyCorps("useFrc10.prm");
+    const auto before = ReadFile("useFrc10.prm");
+    std::vector<std::function<void(ui::Hwnd)>> steps;
+    steps.push_back([](ui::Hwnd d) {
+        ui::SendDlgItemMessage(d, kIdAltitudeCombo, ui::CB_SETCURSEL, 3, 0);
+        ui::SendMessage(d, ui::WM_COMMAND, ui::MakeWParam(kIdAltitudeCombo, ui::CBN_SELCHANGE), 0);
+    });
+    AddClick(steps, kIdCancel);
+    EXPECT_EQ(RunEditor("useFrc10.prm", std::move(steps)), 0);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    EXPECT_FALSE(GetOrganizeState().dialog) << "the editor is still open";
+
+    steps.clear();
+    AddCompose(steps, 4, Unit("鉄牙 主力戦車"), 0);
+    AddClick(steps, kIdRegisterTroop);
+    AddClick(steps, kIdCancel);
+    bool openAfterNo = false;
+    steps.push_back([&](ui::Hwnd d) { openAfterNo = d && ui::IsWindowVisible(d); });
+    AddClick(steps, kIdCancel);
+    boxes.clear();
+    answers = {ui::IDYES, ui::IDNO, ui::IDYES};  // the registration's question, then キャンセル's
+    EXPECT_EQ(RunEditor("useFrc10.prm", std::move(steps)), 0);
+    int asked = 0;
+    for (const Box& b : boxes) asked += b.text == "変更した内容が失われます。よろしいですか？";
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(openAfterNo) << "No closed the editor";
+    EXPECT_EQ(ReadFile("useFrc10.prm"), before);
+}
+
 TEST_F(OrganizeSave, AFailedWriteSaysSoAndKeepsTheOldFile) {
     MakeEmptyCorps("useFrc10.prm");
     const auto before = ReadFile("useFrc10.prm");

@@ -506,6 +506,23 @@ TEST_F(TroopPages, ScreenshotOfEveryPage) {
             if (r.surface == screen->Screen().pixels) continue;  // the controls: Shot checks them
             EXPECT_EQ(ui::TextFitProblem(r), "") << "page " << page << ": " << ui::Utf8Of(r.text);
         }
+        // Every control of the page stands whole within the troop window: the mode list's last
+        // row (支援型) stood on its bottom edge, cut.
+        ui::Rect client{};
+        ui::GetClientRect(Display(), &client);
+        for (ui::Hwnd c = ui::GetWindow(Display(), ui::GW_CHILD); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT)) {
+            if (!ui::IsWindowVisible(c)) continue;
+            ui::Rect r{};
+            ui::GetWindowRect(c, &r);
+            ui::Point corner{r.left, r.top};
+            ui::ScreenToClient(Display(), &corner);
+            const ui::Rect inside{corner.x, corner.y, corner.x + r.Width(), corner.y + r.Height()};
+            EXPECT_TRUE(inside.left >= 0 && inside.top >= 0 && inside.right <= client.right &&
+                        inside.bottom <= client.bottom)
+                << "page " << page << ": control " << ui::GetDlgCtrlID(c) << " at (" << inside.left << ", "
+                << inside.top << ")-(" << inside.right << ", " << inside.bottom << ") passes the window's "
+                << client.right << " x " << client.bottom;
+        }
         char name[32];
         std::snprintf(name, sizeof name, "organize_page%02d", page);
         Shot(name);

@@ -27,12 +27,14 @@ DesktopOpenResult DesktopOpen(const std::string& target, std::uint32_t waitMs) {
     DesktopOpenResult result;
     if (target.empty()) {
         result.error = "nothing to open";
+        result.failure = DesktopOpenFailure::NothingToOpen;
         return result;
     }
     if (!LooksLikeAddress(target)) {
         std::error_code ec;
         if (!std::filesystem::exists(target, ec)) {
             result.error = "file not found: " + target;
+            result.failure = DesktopOpenFailure::FileNotFound;
             return result;
         }
     }
@@ -47,6 +49,7 @@ DesktopOpenResult DesktopOpen(const std::string& target, std::uint32_t waitMs) {
     if (rc != 0) {
         result.error = "cannot start " + opener + ": " + std::strerror(rc) +
                        " (install xdg-utils, or open the file yourself)";
+        result.failure = DesktopOpenFailure::NoOpener;
         return result;
     }
     int status = 0;
@@ -56,6 +59,7 @@ DesktopOpenResult DesktopOpen(const std::string& target, std::uint32_t waitMs) {
         if (ended == pid) break;
         if (ended < 0 && errno != EINTR) {
             result.error = "lost the opener " + opener;
+            result.failure = DesktopOpenFailure::OpenerLost;
             return result;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -76,8 +80,12 @@ DesktopOpenResult DesktopOpen(const std::string& target, std::uint32_t waitMs) {
     }
     if (WIFEXITED(status)) {
         result.error = opener + " failed with exit code " + std::to_string(WEXITSTATUS(status));
+        result.failure = DesktopOpenFailure::OpenerFailed;
+        result.code = WEXITSTATUS(status);
     } else {
         result.error = opener + " was ended by signal " + std::to_string(WTERMSIG(status));
+        result.failure = DesktopOpenFailure::OpenerKilled;
+        result.code = WTERMSIG(status);
     }
     return result;
 }

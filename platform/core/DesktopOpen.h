@@ -8,10 +8,24 @@
 
 namespace zv::core {
 
+// What went wrong, for a caller that tells the user in its own words.
+enum class DesktopOpenFailure {
+    None,
+    NothingToOpen,   // an empty target
+    FileNotFound,    // a local file that is not there
+    NoOpener,        // the opener program could not be started (not installed)
+    OpenerFailed,    // the opener ended with a failure code (`code`; xdg-open's 3: no program
+                     // to open it with, 4: the program failed, 2: the file is not there)
+    OpenerKilled,    // the opener was ended by a signal (`code`)
+    OpenerLost,      // the opener could not be waited for
+};
+
 struct DesktopOpenResult {
     bool ok = false;
-    // Why it failed, in plain words (empty on success).
+    // Why it failed, in plain English words for a log (empty on success).
     std::string error;
+    DesktopOpenFailure failure = DesktopOpenFailure::None;
+    int code = 0;  // the opener's exit code or signal, where `failure` has one
 };
 
 // How long a call waits for the opener's answer. A desktop's opener hands the file on and ends at

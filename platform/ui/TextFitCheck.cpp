@@ -8,6 +8,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
 #include "platform/ui/WindowManagerInternal.h"
+#include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/ControlConstants.h"
 
 namespace zv::ui {
@@ -97,6 +98,15 @@ bool IsSolidControl(Hwnd h) {
     }
     return cls == "edit" || cls == "combobox" || cls == "listbox" || cls == "syslistview32" ||
            cls == "msctls_trackbar32" || cls == "msctls_updown32";
+}
+
+// ---- Lists: their columns and their header ----
+
+// A list view's cell ending in "..." is cut: its column is narrower than its text, and the
+// player cannot read it without widening the column by hand. Only the rows of list boxes may
+// end so.
+bool ListViewCellsMustFit(const std::string& lowerClass) {
+    return lowerClass == "syslistview32";
 }
 
 }  // namespace
@@ -216,7 +226,10 @@ std::vector<std::string> CheckWindowTexts(Hwnd root, bool siblings) {
                 }
                 continue;
             }
-            if (scrolls && (why == kCutVertically || why == kShortened)) continue;
+            if (scrolls && why == kCutVertically) continue;
+            // A list box's rows may end in "..."; a list view's cells must fit their columns
+            // (ListViewCellsMustFit below).
+            if (scrolls && why == kShortened && !ListViewCellsMustFit(cls)) continue;
             if (why == kShortened && FaceShortensForAWiderList(h)) continue;
             const bool hidden = why == "partly covered" || why == "cut at the side" ||
                                 why == kCutVertically;

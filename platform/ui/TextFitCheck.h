@@ -36,8 +36,9 @@ std::string TextFitProblem(const TextDrawRecord& r);
 // Repaints `root` and its descendants and reports the texts that do not fit and (with
 // `siblings`) the texts that touch a control beside their own and the sibling controls that
 // overlap, each with the window it was found in. Rows of
-// list views and list boxes scroll: they may stand half out of sight, and their cells may end
-// in "..."; everything else, their headers too, must fit whole. The open drop-down list of a
+// list views and list boxes scroll: they may stand half out of sight, and the rows of list boxes
+// may end in "..."; the cells of list views must fit their columns; everything else, their
+// headers too, must fit whole. The open drop-down list of a
 // combo box in the window is checked with it, and each row it shows must stand whole.
 std::vector<std::string> CheckWindowTexts(Hwnd root, bool siblings = true);
 

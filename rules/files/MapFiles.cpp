@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -197,6 +198,26 @@ FileStatus CheckMapOrSaveFile(const TableDirectory& tables, const std::string& p
     FileStatus status = CheckImage(path, kMapFileKind, {kMapFileSize}, "map", file);
     if (!status) return status;
     return CheckRecords(tables, path, file, kMapImages, kMapTroopCount, false);
+}
+
+std::vector<MapCheckFinding> CheckMapFilePlayable(const TableDirectory& tables,
+                                                  const std::string& path, FileStatus* status) {
+    std::vector<std::uint8_t> file;
+    FileStatus read = ReadChecked(path, kMapFileKind, {kMapFileSize}, "map", file);
+    if (status != nullptr) *status = read;
+    if (!read) return {};
+    // A scratch world of its own: about 1.7 MB, made and gone within the call.
+    auto scratch = std::make_unique<TableDirectory>();
+    const std::uint8_t* units = tables.GetTableBase(TableId::UnitInfo);
+    const std::uint16_t count = tables.GetTableRecordCount(TableId::UnitInfo);
+    if (units != nullptr && count > 0) {
+        scratch->InstallRuleTable(
+            TableId::UnitInfo, count,
+            std::span<const std::uint8_t>(units, std::size_t(count) * tables.GetTableRecordSize(TableId::UnitInfo)));
+    }
+    RestoreImages(*scratch, kMapImages, file);
+    ResetLaunchedParts(*scratch);
+    return CheckMapPlayable(*scratch);
 }
 
 FileStatus LoadMapFromMapFolder(TableDirectory& tables, GameEvents& events,

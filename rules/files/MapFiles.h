@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "rules/context/GameEvents.h"
 #include "rules/context/TableDirectory.h"
 #include "rules/files/GameFileIo.h"
+#include "rules/files/MapCheck.h"
 
 // Maps (kind 106), the map editor's snapshots (106 with the hex information) and saved games
 // (107): a 16-byte header and whole table images in a fixed order. Writers build the whole file
@@ -55,6 +57,12 @@ FileStatus LoadOpeningData(TableDirectory& tables, GameEvents& events,
 // Whether the map or saved game at a full game path would load (its kind says which): the
 // readers' checks of kind, size and records, made without changing any table.
 FileStatus CheckMapOrSaveFile(const TableDirectory& tables, const std::string& path);
+
+// The map check (MapCheck.h) of the map at a full game path, made on a copy of the file's tables
+// that borrows the unit table of `tables` (which none of this changes). Empty when the map can be
+// played; the status says why a file that is no map could not be checked at all.
+std::vector<MapCheckFinding> CheckMapFilePlayable(const TableDirectory& tables,
+                                                  const std::string& path, FileStatus* status = nullptr);
 
 // The readers above on a whole file image already in memory (`path` names it in messages):
 // the same checks, the same messages and the same changes to the tables.

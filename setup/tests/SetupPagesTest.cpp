@@ -1,16 +1,21 @@
 // The title page and the map page driven by clicks: the roads and their pages, the idle
 // demonstration, the network road's name, a lobby's start, and the saved-game list.
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 
+#include "framework/Dib.h"
 #include "organize/CorpsFiles.h"
+#include "platform/ui/controls/ControlConstants.h"
 #include "platform/core/Sjis.h"
 #include "rules/context/GameEvents.h"
+#include "rules/files/GameFileHeader.h"
 #include "rules/files/MapFiles.h"
 #include "rules/records/Bytes.h"
 #include "rules/records/MapRecords.h"
 #include "rules/testing/ImpossibleFiles.h"
+#include "setup/SetupInternal.h"
 #include "setup/SinglePlayPages.h"
 #include "setup/tests/PagesFixture.h"
 #include "shell/Settings.h"
@@ -218,6 +223,42 @@ TEST_F(TitleAndPages, WithoutTheCorpsFolderThePageMakesItAndSaysWhatIsMissing) {
     EXPECT_GT(organize::GetCorpsFileCount(), 0);
     EXPECT_EQ(status(page), "");
     EXPECT_FALSE(ui::IsWindowVisible(ui::GetDlgItem(page, kIdStatusLine)));
+}
+
+// The check boxes of the conditions page stand on the page's picture without a background of
+// their own: under each of them the picture is plain black, so that no line of its pattern (the
+// corner hexes) runs through their letters.
+TEST_F(TitleAndPages, TheConditionsPageCheckBoxesStandOnPlainBlack) {
+    SetChosenSetupFile(false, "MAP00001.ddm", 0);
+    ASSERT_EQ(CreateSinglePlayPages(container), 1);
+    ShowSetupPage(container, kPageSingleConditions, kPageTitle);
+    Pump();
+    const ui::Hwnd page = GetSetupPage(kPageSingleConditions);
+    ASSERT_TRUE(page);
+    SetupPage* object = SetupPageOf(page);
+    ASSERT_TRUE(object && object->Background());
+    fw::Dib& picture = *object->Background();
+    int boxes = 0;
+    for (ui::Hwnd c = ui::GetWindow(page, ui::GW_CHILD); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT)) {
+        const std::uint32_t type = std::uint32_t(ui::GetWindowLong(c, ui::GWL_STYLE)) & ui::BS_TYPEMASK;
+        std::string cls = ui::GetClassName(c);
+        for (char& ch : cls) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        if (!ui::IsWindowVisible(c) || cls != "button" ||
+            (type != ui::BS_AUTOCHECKBOX && type != ui::BS_CHECKBOX))
+            continue;
+        ++boxes;
+        ui::Rect r{};
+        ui::GetWindowRect(c, &r);
+        ui::Point corner{r.left, r.top};
+        ui::ScreenToClient(page, &corner);
+        int marked = 0;
+        for (int y = corner.y; y < corner.y + r.Height(); ++y)
+            for (int x = corner.x; x < corner.x + r.Width(); ++x) marked += (picture.GetPixelColor(x, y) & 0xFFFFFF) != 0;
+        EXPECT_EQ(marked, 0) << core::SjisToUtf8(ui::GetWindowText(c)) << " " << ui::GetDlgCtrlID(c)
+                             << ": the picture under it is not plain";
+    }
+    EXPECT_EQ(boxes, 15) << "three alliance boxes a row and the three rules";
+    Shot("setup_conditions_boxes");
 }
 
 TEST_F(TitleAndPages, TheNetworkRoadAsksForTheNameAndKeepsItCut) {
@@ -436,6 +477,51 @@ TEST_F(ImpossibleFiles, ThePageRefusesEachImpossibleMapAndSaveNamingItsField) {
         }
     }
     Shot("setup_impossible_map");
+}
+
+// A map the map check refuses (here: one without a title, as a new map of the editor is) keeps
+// its row, marked and named by its file; chosen, it shows its preview, the page says it cannot be
+// played and lists what the check found, and "次へ" stays off. A map that can be played is
+// chosen as before.
+TEST_F(ImpossibleFiles, AMapTheMapCheckRefusesIsShownButNotChosen) {
+    std::vector<std::uint8_t> map;
+    {
+        rules::testing::TempFolder none;
+        const std::string bytes = none.Read(std::string(ZV_PROGRAM_DIR) + "/MAP/MAP00001.ddm");
+        map.assign(bytes.begin(), bytes.end());
+    }
+    ASSERT_GT(map.size(), rules::kGameFileHeaderSize + rules::ScenarioHeaderRecord::kTitle);
+    map[rules::kGameFileHeaderSize + rules::ScenarioHeaderRecord::kTitle] = 0;
+    Write("MAP/MAP00050.ddm", map);
+    Click(GetSetupPage(kPageTitle), kIdSinglePlay);
+    const ui::Hwnd page = GetSetupPage(kPageSingleFile);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(Rows(page), 5);
+    EXPECT_EQ(core::SjisToUtf8(Row(page, 4)), std::string(kUnplayableMapMark) + "MAP00050");
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(core::SjisToUtf8(Row(page, row)).rfind(kUnplayableMapMark, 0), std::string::npos) << row;
+
+    boxes.clear();
+    testing::ClickListRow(screen, ui::GetDlgItem(page, kIdFileList), 4);
+    Pump();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("MAP00050.ddmはプレイできません。", 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find("マップ名称が認知できません。"), std::string::npos) << boxes[0];
+    EXPECT_EQ(core::SjisToUtf8(Text(page, kIdStatusLine)), "このマップはプレイできません。");
+    EXPECT_FALSE(NextEnabled(page));
+    Shot("setup_unplayable_map");
+    Click(page, kIdSetupNext);
+    EXPECT_EQ(GetCurrentSetupPage(), kPageSingleFile) << "the page went on with a map that cannot be played";
+
+    // A map that can be played is chosen, and the page goes on.
+    boxes.clear();
+    testing::ClickListRow(screen, ui::GetDlgItem(page, kIdFileList), 0);
+    Pump();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Text(page, kIdStatusLine), "");
+    ASSERT_TRUE(NextEnabled(page));
+    Click(page, kIdSetupNext);
+    EXPECT_EQ(GetCurrentSetupPage(), kPageSingleCorps);
 }
 
 TEST_F(ImpossibleFiles, ASaveSpoiledAfterItWasChosenIsRefusedByTheLoadAndChangesNothing) {

@@ -15,7 +15,7 @@ constexpr std::intptr_t SE_ERR_UNSUPPORTED = 26;   // an operation other than "o
 
 struct ShellOpenResult {
     std::intptr_t code = 0;  // above 32 on success, else one of the codes above
-    std::string error;       // the reason in words when it failed (UTF-8)
+    std::string error;       // the reason in the game's words when it failed (UTF-8)
 };
 
 // Only the operation "open" (or null) is known; parameters, directory and show command are not

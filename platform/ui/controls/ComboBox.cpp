@@ -171,7 +171,9 @@ void PaintFace(Hwnd h, ComboState* s) {
             dc->SelectFont(s->font.font);
             dc->SetBkMode(TRANSPARENT);
             dc->SetTextColor(highlight ? GetSysColor(COLOR_HIGHLIGHTTEXT) : textColor);
-            Rect tr{item.left + 1, item.top, item.right, item.bottom};
+            // The text keeps two pixels clear of the arrow and of the focus rectangle: a text
+            // that needs them reads as cut (the text-fit check holds it to this box).
+            Rect tr{item.left + 1, item.top, item.right - 2, item.bottom};
             if (s->selection >= 0) {
                 // An entry longer than the face ends in "..." rather than being cut off unseen;
                 // a list made wider than the face (CB_SETDROPPEDWIDTH) shows it whole.

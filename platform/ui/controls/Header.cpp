@@ -30,6 +30,9 @@ struct HeaderState {
     int widthAtStart = 0;
 };
 
+// Room after the last item narrower than this is taken by the last item's face.
+constexpr int kNarrowestFiller = 32;
+
 int ItemLeft(const HeaderState* s, int i) {
     int x = 0;
     for (int k = 0; k < i; ++k) x += s->items[std::size_t(k)].width;
@@ -103,10 +106,21 @@ void Paint(Hwnd h, HeaderState* s) {
     dc->SelectFont(s->font.font);
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
+    // What of the header its parent shows: a list's header lies shifted left by the list's
+    // sideways scroll.
+    Point origin{0, 0};
+    if (const Hwnd parent = GetParent(h)) MapWindowPoints(h, parent, &origin, 1);
+    const int sightLeft = std::max(c.left, -origin.x);
+    // A narrow room after the last item would read as an empty cell, a column cut off: the last
+    // item's face takes it (its title stays in the item's own width).
+    int total = 0;
+    for (const HeaderItem& it : s->items) total += it.width;
+    const bool stretchLast = total < c.right && c.right - total < kNarrowestFiller;
     int x = 0;
     for (int i = 0; i < int(s->items.size()); ++i) {
         const HeaderItem& it = s->items[std::size_t(i)];
-        const Rect r{x, c.top, x + it.width, c.bottom};
+        const bool last = i + 1 == int(s->items.size());
+        const Rect r{x, c.top, x + it.width + (last && stretchLast ? c.right - total : 0), c.bottom};
         const bool down = i == s->pressed;
         if (down) {
             dc->FrameRect(r, Brush::SolidColor(GetSysColor(COLOR_GRAYTEXT)));
@@ -116,13 +130,17 @@ void Paint(Hwnd h, HeaderState* s) {
         uint32_t align = DT_LEFT;
         if ((it.fmt & 3) == HDF_RIGHT) align = DT_RIGHT;
         if ((it.fmt & 3) == HDF_CENTER) align = DT_CENTER;
-        Rect tr{r.left + 6, r.top, r.right - 6, r.bottom};
+        Rect tr{r.left + 6, r.top, r.left + it.width - 6, r.bottom};
         if (down) tr = tr.Offset(1, 1);
-        dc->DrawText(it.text, tr,
-                     align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        // A title the header's side cuts (its list scrolled sideways) is left out until the
+        // column comes whole into sight, as the list leaves the column's cells.
+        if (r.left >= sightLeft && r.left + it.width <= c.right) {
+            dc->DrawText(it.text, tr,
+                         align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        }
         x += it.width;
     }
-    if (x < c.right) Edge3d(*dc, {x, c.top, c.right + 2, c.bottom}, EDGE_RAISED);
+    if (x < c.right && !stretchLast) Edge3d(*dc, {x, c.top, c.right + 2, c.bottom}, EDGE_RAISED);
     EndPaint(h, &ps);
 }
 

@@ -149,12 +149,19 @@ void AdjustRect(Hwnd h, const TabState* s, bool larger, Rect* r) {
     }
 }
 
+// Whether tab i is drawn: in a row that overflows, only the tabs from the first shown one that
+// end before the arrows; a tab the arrows would cut is left out until the arrows scroll it in.
+bool TabShown(Hwnd h, const TabState* s, int i) {
+    if (!Overflows(h, s)) return true;
+    return i >= s->first && TabRect(h, s, i).right <= RowLimit(h, s);
+}
+
 int HitTest(Hwnd h, const TabState* s, Point p) {
-    // Tabs scrolled out to the left and the parts under the arrows take no clicks.
+    // Tabs scrolled out to the left, tabs left out before the arrows and the arrows take no
+    // clicks.
     if (p.x >= RowLimit(h, s)) return -1;
-    const int first = Overflows(h, s) ? s->first : 0;
-    for (int i = first; i < int(s->tabs.size()); ++i) {
-        if (TabRect(h, s, i).Contains(p.x, p.y)) return i;
+    for (int i = 0; i < int(s->tabs.size()); ++i) {
+        if (TabShown(h, s, i) && TabRect(h, s, i).Contains(p.x, p.y)) return i;
     }
     return -1;
 }
@@ -207,7 +214,9 @@ void Paint(Hwnd h, TabState* s) {
     dc->SelectFont(s->font.font);
     dc->SetBkMode(TRANSPARENT);
     const bool overflow = Overflows(h, s);
+    const int rowLimit = RowLimit(h, s);
     for (int i = overflow ? s->first : 0; i < int(s->tabs.size()); ++i) {
+        if (!TabShown(h, s, i)) continue;
         Rect r = TabRect(h, s, i);
         const bool selected = i == s->current;
         if (selected) {
@@ -231,7 +240,9 @@ void Paint(Hwnd h, TabState* s) {
             dc->FillSolid({r.right - 2, r.top, r.right - 1, r.bottom - 2}, shadow);
             dc->FillSolid({r.right - 1, r.top, r.right, r.bottom - 2}, dark);
         }
-        Rect tr{r.left + kTabPadding, r.top, r.right - kTabPadding, r.bottom};
+        // The label is held to its tab and to the row before the arrows, so that a label the
+        // arrows would cover reads as cut.
+        Rect tr{r.left + kTabPadding, r.top, std::min(r.right - kTabPadding, rowLimit), r.bottom};
         const Tab& t = s->tabs[std::size_t(i)];
         if (s->images && t.image >= 0) {
             const Size is = s->images->ImageSize();

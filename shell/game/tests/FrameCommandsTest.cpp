@@ -312,14 +312,16 @@ void ReadHelpBox(ui::Hwnd, uint32_t, uintptr_t id, uint32_t) {
 }
 
 // When nothing can open the help (no opener installed, or one that finds no browser), the box
-// says why and names the file to open by hand.
+// says why in the game's words, in Japanese as the rest of the box, and names the file to open
+// by hand.
 TEST(FrameCommands, WhenNothingOpensTheHelpTheBoxNamesTheFile) {
     const struct {
         const char* opener;  // in the run's folder
         const char* script;  // null: not there at all
         const char* why;
-    } cases[] = {{"not-installed", nullptr, "cannot start"},
-                 {"no-browser.sh", "#!/bin/sh\nexit 3\n", "exit code 3"}};
+    } cases[] = {{"not-installed", nullptr, "ページを開くプログラム（xdg-open）が見つかりません。"},
+                 {"no-browser.sh", "#!/bin/sh\nexit 3\n", "ページを表示するブラウザが見つかりませんでした。"},
+                 {"fails.sh", "#!/bin/sh\nexit 4\n", "ブラウザでページを開けませんでした（終了コード 4）。"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.opener);
         ProgramRun run;
@@ -344,7 +346,11 @@ TEST(FrameCommands, WhenNothingOpensTheHelpTheBoxNamesTheFile) {
         for (const char32_t ch : box) shown += ch < 0x80 ? char(ch) : '?';
         EXPECT_NE(box.find(ui::DecodeUtf8("説明を開けませんでした。")), std::u32string::npos)
             << shown;
-        EXPECT_NE(shown.find(c.why), std::string::npos) << shown;
+        EXPECT_NE(box.find(ui::DecodeUtf8(c.why)), std::u32string::npos) << shown;
+        // No English of the opener's: the words before the file's path are the game's.
+        const std::string words = shown.substr(0, shown.find('/'));
+        for (const char* english : {"failed", "cannot", "exit code", "signal", "install"})
+            EXPECT_EQ(words.find(english), std::string::npos) << english << " in " << shown;
         // The line after the request is a file the player can open.
         const std::u32string request = ui::DecodeUtf8("開いてください:\n");
         const std::size_t at = box.find(request);

@@ -1129,16 +1129,25 @@ TEST(GamePanels, TheTroopListAndTheUnitKindListShowTheirTextsWhole) {
         ASSERT_TRUE(Shown(WindowKind::TroopListWnd));
         Shot(run, "zv6_troop_list_docked");
         // The docked group is 202 pixels wide and the list's first columns 40 and 120: its
-        // coordinates and the tabs past the arrows lie beyond its side, where its scroll bar
-        // reaches them. Nothing else is cut.
-        for (const std::string& p :
-             ui::CheckWindowTexts(GetWindowOfKind(WindowKind::TableGroopWnd))) {
-            const bool beyondTheSide =
-                p.find(": cut at the side") != std::string::npos &&
-                (p.rfind("\"(", 0) == 0 || p.find("\" in SysHeader32") != std::string::npos ||
-                 p.find("\" in SysTabControl32") != std::string::npos);
-            if (!beyondTheSide) ADD_FAILURE() << "troop list: " << p;
-        }
+        // coordinates lie beyond its side, where its scroll bar reaches them. A column the side
+        // cuts shows nothing until it is scrolled in whole, and a tab the arrows would cut is
+        // left out: nothing is cut (the coordinates read "(8,3" and 増援 stood half under the
+        // arrows).
+        // And what the screen shows as the group opens is what a fresh paint of it draws: the
+        // check repaints, so a paint of an earlier size left on the screen would pass it.
+        const ui::Hwnd group = GetWindowOfKind(WindowKind::TableGroopWnd);
+        ui::Rect area{};
+        ui::GetWindowRect(group, &area);
+        auto pixels = [&] {
+            ui::WindowManager::Current()->Flush();
+            std::vector<std::uint32_t> out;
+            for (int y = area.top; y < area.bottom; ++y)
+                for (int x = area.left; x < area.right; ++x) out.push_back(run.screen->PixelAt(x, y));
+            return out;
+        };
+        const std::vector<std::uint32_t> shown = pixels();
+        for (const std::string& p : ui::CheckWindowTexts(group)) ADD_FAILURE() << "troop list: " << p;
+        EXPECT_TRUE(pixels() == shown) << "the docked group showed something a repaint does not draw";
         ClickToolButton(run, 40056);
 
         // The unit-kind list: its two columns fill it, the mark's title whole.

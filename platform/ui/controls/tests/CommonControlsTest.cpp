@@ -322,6 +322,53 @@ TEST_F(ListViews, ItemsColumnsAndRectangles) {
     EXPECT_EQ(log.Count(WM_NOTIFY, 10, int(LVN_DELETEITEM)), 3);
 }
 
+// A list narrower than its columns scrolls sideways: a column its side cuts shows neither its
+// title nor its cells until it comes whole into sight, so no text reads cut. The text-fit check
+// reports a cell shortened with "..." and a narrow empty header cell after the last column.
+TEST_F(ListViews, AColumnTheSideCutsShowsNothingUntilScrolledIn) {
+    const Hwnd l = MakeList(0, 3);
+    SetWindowPos(l, Hwnd{}, 0, 0, 150, 160, SWP_NOMOVE | SWP_NOZORDER);  // 180 of columns
+    Pump();
+    for (const std::string& p : CheckWindowTexts(l)) ADD_FAILURE() << "cut by the side: " << p;
+    auto drawn = [&](const std::string& text) {
+        TextDrawLog log;
+        RedrawWindow(l, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        wm->Flush();
+        for (const TextDrawRecord& r : log.Records())
+            if (Utf8Of(r.text) == text) return true;
+        return false;
+    };
+    EXPECT_FALSE(drawn("10")) << "the cut column's cells";
+    EXPECT_FALSE(drawn("数")) << "the cut column's title";
+    SendMessage(l, LVM_SCROLL, 100, 0);
+    Pump();
+    EXPECT_TRUE(drawn("10")) << "scrolled in whole";
+    EXPECT_TRUE(drawn("数"));
+    for (const std::string& p : CheckWindowTexts(l)) ADD_FAILURE() << "scrolled: " << p;
+
+    // Wide enough but for ten pixels after the last column: the last title's face takes them,
+    // no empty header cell (a column cut off, to the eye) stands there.
+    SendMessage(l, LVM_SCROLL, -100, 0);
+    SetWindowPos(l, Hwnd{}, 0, 0, 194, 160, SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    const Hwnd header = HwndFromParam(SendMessage(l, LVM_GETHEADER, 0, 0));
+    Rect hc{};
+    GetClientRect(header, &hc);
+    wm->Flush();
+    const Point edge = At(header, hc.right - 6, hc.bottom / 2);
+    const Point inside = At(header, 150, hc.bottom / 2);
+    EXPECT_EQ(screen->PixelAt(edge.x, edge.y), screen->PixelAt(inside.x, inside.y)) << "no edge of an empty cell";
+    std::vector<std::string> problems = CheckWindowTexts(l);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    // A column narrower than its cells: they end in "...", which the check reports.
+    SetWindowPos(l, Hwnd{}, 0, 0, 300, 160, SWP_NOMOVE | SWP_NOZORDER);
+    SendMessage(l, LVM_SETCOLUMNWIDTH, 0, 40);
+    Pump();
+    problems = CheckWindowTexts(l);
+    ASSERT_FALSE(problems.empty());
+    EXPECT_NE(problems[0].find("shortened"), std::string::npos) << problems[0];
+}
+
 TEST_F(ListViews, SortHeaderReportsColumnClicks) {
     const Hwnd l = MakeList(0, 3);
     const Hwnd header = HwndFromParam(SendMessage(l, LVM_GETHEADER, 0, 0));
@@ -492,6 +539,15 @@ TEST_F(Tabs, ARowWiderThanTheControlScrollsWithItsArrows) {
     ASSERT_GT(itemRect(5).right, c.right);
     const int rowY = (itemRect(0).top + itemRect(0).bottom) / 2;
     EXPECT_EQ(hit({c.right - 3, rowY}), -1);
+    // A tab the arrows would cut ("増援" here) is left out with its label until the arrows bring
+    // it in: every label drawn reads whole, and its room before the arrows takes no click.
+    const int arrows = c.right - 2 * (itemRect(0).bottom - itemRect(0).top);
+    int cut = -1;
+    for (int i = 0; i < 6 && cut < 0; ++i)
+        if (itemRect(i).left < arrows && itemRect(i).right > arrows) cut = i;
+    ASSERT_GE(cut, 0) << "no tab reaches under the arrows";
+    EXPECT_EQ(hit({(itemRect(cut).left + arrows) / 2, rowY}), -1);
+    for (const std::string& p : CheckWindowTexts(t)) ADD_FAILURE() << p;
     // The right arrow scrolls the row one tab at a time until the last tab shows whole.
     for (int clicks = 0; clicks < 10; ++clicks) Click(At(t, c.right - 4, rowY));
     EXPECT_LT(itemRect(0).right, c.left + 1);
