@@ -58,7 +58,7 @@ int SetupMessageBox(ui::Hwnd owner, const char* utf8Text, std::uint32_t type);
 bool ConfirmLoadableFile(ui::Hwnd page, const std::string& folder, const std::string& name);
 
 // Whether the map of the list (a file of the map folder) can be played: the map editor's map
-// check (Part 4.123) made on the file. When not, the page's status line and a box say so and
+// check made on the file. When not, the page's status line and a box say so and
 // list what the check found; the result is false. A map that cannot be played is shown (its
 // preview and its row, marked in the list), never chosen: "次へ" stays off.
 bool ConfirmPlayableMap(ui::Hwnd page, const std::string& folder, const std::string& name);
