@@ -64,12 +64,15 @@ const char* const kEditorFile =
     "40010 上書き保存(&S)|40011 名前を付けて保存(&A)...|-|40002 部隊編成作成(&T)...|-|"
     "40012 マップエディタ終了(&Q)";
 const char* const kEditorEdit =
-    "編集(&E){40013 やり直し(&U)|40062 元に戻す(&R)|-|40014 マップ設定(&S)...|40015 マップチェック(&M)|-|"
+    "編集(&E){40013 やり直し(&U)|40062 元に戻す(&R)|-|40014 マップ設定(&S)...|40015 "
+    "マップチェック(&M)|-|"
     "40099 ﾌｧｲﾙ内部隊データ削除}";
 const char* const kEditorMap =
-    "地図(&M){40005 16×16|40006 32×32|-|40072 ヘックス枠|-|40058 地図|40059 白地図|40060 ボード版風|"
+    "地図(&M){40005 16×16|40006 32×32|-|40072 ヘックス枠|-|40058 地図|40059 白地図|40060 "
+    "ボード版風|"
     "40061 ｸﾞﾘｰﾝﾃﾞｨｽﾌﾟﾚｲ風|-|40064 航空機移動経路|40065 ヘリ移動経路|40066 地上移動経路|"
-    "40067 艦船移動経路|-|40073 部隊情報表示なし|40074 部隊名表示|40075 状態表示|40076 部隊内容表示|"
+    "40067 艦船移動経路|-|40073 部隊情報表示なし|40074 部隊名表示|40075 状態表示|40076 "
+    "部隊内容表示|"
     "40077 到着時刻|-|40068 レーダー範囲表示|40069 ニュース内容表示|40070 補給路表示|-|"
     "40039 再描画\tCtrl+F5}";
 const char* const kEditorHelp = "ヘルプ{40026 この製品について|40083 説明}";
@@ -83,17 +86,22 @@ TEST(FrameMenuTables, TheEditorsAndTheGamesBarsHoldTheirItemsInOrder) {
     } menus[] = {
         {kMenuMapEditor,
          {std::string(kEditorFile) + "}", kEditorEdit,
-          "表示(&L){40055 ツールパレット|40057 地形パレット|40043 ＨＱ画面|40047 地形基本情報|40056 マップ情報|"
+          "表示(&L){40055 ツールパレット|40057 地形パレット|40043 ＨＱ画面|40047 "
+          "地形基本情報|40056 マップ情報|"
           "40080 マップエリア別情報|40019 兵器種類表|40020 地形一覧|40018 兵器一覧}",
           kEditorMap, kEditorHelp}},
         {kMenuGame,
          {"ﾌｧｲﾙ(&F){40118 タイトルに戻る|40007 新規作成(&N)|40008 開く(&O)...|40009 閉じる(&C)|-|"
-          "40010 上書き保存(&S)|40011 名前を付けて保存(&A)...|-|40119 セーブ|40002 部隊編成作成(&T)...|-|"
+          "40010 上書き保存(&S)|40011 名前を付けて保存(&A)...|-|40119 セーブ|40002 "
+          "部隊編成作成(&T)...|-|"
           "40012 ゲーム終了(&Q)}",
-          "表示(&L){40095 パネル管理|40056 マップ情報|40019 兵器種類表|40020 地形一覧|40018 兵器一覧|"
+          "表示(&L){40095 パネル管理|40056 マップ情報|40019 兵器種類表|40020 地形一覧|40018 "
+          "兵器一覧|"
           "40084 ニュース}",
-          "地図(&M){40113 地図サイズ切り替え|-|40072 ヘックス枠|-|40058 地図|40059 白地図|40060 ボード版風|"
-          "40061 ｸﾞﾘｰﾝﾃﾞｨｽﾌﾟﾚｲ風|-|40115 移動経路表示|-|40116 部隊情報表示切り替え|-|40070 補給路表示|-|"
+          "地図(&M){40113 地図サイズ切り替え|-|40072 ヘックス枠|-|40058 地図|40059 白地図|40060 "
+          "ボード版風|"
+          "40061 ｸﾞﾘｰﾝﾃﾞｨｽﾌﾟﾚｲ風|-|40115 移動経路表示|-|40116 部隊情報表示切り替え|-|40070 "
+          "補給路表示|-|"
           "40100 把握ﾏｯﾌﾟ|40117 把握地図サイズ切り替え|-|40039 再描画\tCtrl+F5}",
           "ヘルプ{40026 この製品について}"}},
         // The in-game system menu is one popup; the tool window's pop-ups hold its two submenus.
@@ -114,8 +122,10 @@ TEST(FrameMenuTables, TheDevelopmentBarExtendsTheEditorsPopups) {
     EXPECT_EQ(popups[0], std::string(kEditorFile) + "|40082 テスト|40099 ﾌｧｲﾙ内部隊データ削除}");
     EXPECT_EQ(popups[1], kEditorEdit);
     EXPECT_EQ(popups[2],
-              "表示(&L){40055 ツールパレット|40057 地形パレット|40043 ＨＱ画面|40047 地形基本情報|40016 陣営情報|"
-              "40042 建物数一覧|40044 部隊数一覧|40017 部隊一覧|40019 兵器種類表|40020 地形一覧|40018 兵器一覧|"
+              "表示(&L){40055 ツールパレット|40057 地形パレット|40043 ＨＱ画面|40047 "
+              "地形基本情報|40016 陣営情報|"
+              "40042 建物数一覧|40044 部隊数一覧|40017 部隊一覧|40019 兵器種類表|40020 "
+              "地形一覧|40018 兵器一覧|"
               "40100 把握ﾏｯﾌﾟ(表示)}");
     EXPECT_EQ(popups[3], kEditorMap);
     EXPECT_EQ(popups[5], kEditorHelp);
@@ -140,16 +150,18 @@ TEST(FrameMenuTables, ArrangementCommandsCascadeTheEnabledChildrenAndTileThemAll
         cc.name = "MenuTablesChild";
         cc.proc = TestChildProc;
         ui::RegisterClass(cc);
-        const ui::Hwnd top = ui::CreateWindowEx(0, "MenuTablesFrame", "", ui::WS_OVERLAPPEDWINDOW | ui::WS_VISIBLE,
-                                                0, 0, 640, 480, {}, {}, nullptr, nullptr);
+        const ui::Hwnd top =
+            ui::CreateWindowEx(0, "MenuTablesFrame", "", ui::WS_OVERLAPPEDWINDOW | ui::WS_VISIBLE,
+                               0, 0, 640, 480, {}, {}, nullptr, nullptr);
         ui::ClientCreateStruct ccs;
-        const ui::Hwnd client = ui::CreateWindowEx(0, ui::kMdiClientClass, "", ui::WS_CHILD | ui::WS_VISIBLE, 0, 0,
-                                                   600, 400, top, {}, nullptr, &ccs);
+        const ui::Hwnd client =
+            ui::CreateWindowEx(0, ui::kMdiClientClass, "", ui::WS_CHILD | ui::WS_VISIBLE, 0, 0, 600,
+                               400, top, {}, nullptr, &ccs);
         ASSERT_TRUE(client);
         std::vector<ui::Hwnd> kids;
         for (int i = 0; i < 3; ++i) {
-            kids.push_back(ui::CreateMDIWindow("MenuTablesChild", "", ui::WS_VISIBLE, 10 + 20 * i, 10 + 20 * i, 200,
-                                               150, client, nullptr, 0));
+            kids.push_back(ui::CreateMDIWindow("MenuTablesChild", "", ui::WS_VISIBLE, 10 + 20 * i,
+                                               10 + 20 * i, 200, 150, client, nullptr, 0));
             ASSERT_TRUE(kids.back());
         }
         ui::EnableWindow(kids[1], false);
