@@ -168,16 +168,21 @@ TEST(GamePanels, EveryWindowIsMadeWithTheFrameAndShownWhenAGameBegins) {
         EXPECT_GE(map.left, column.right);
         Shot(run, "zv6_panels_play");
 
-        // The tool bar's buttons, clicked: the panel column off and on, the table group on.
+        // The tool bar's buttons, clicked: the panel column off and on, the table group on; the
+        // settings remember each window's state for the next game.
         ClickToolButton(run, 40095);
         EXPECT_FALSE(Shown(WindowKind::PanelManeger));
+        EXPECT_EQ(GetDispPanel(), 0);
         ClickToolButton(run, 40095);
         EXPECT_TRUE(Shown(WindowKind::PanelManeger));
+        EXPECT_EQ(GetDispPanel(), 1);
         ClickToolButton(run, 40056);
         EXPECT_TRUE(Shown(WindowKind::TableGroopWnd));
+        EXPECT_EQ(GetInfo(), 1);
         Shot(run, "zv6_panels_table_group");
         ClickToolButton(run, 40056);
         EXPECT_FALSE(Shown(WindowKind::TableGroopWnd));
+        EXPECT_EQ(GetInfo(), 0);
 
         // The menu toggles of the table group's pages bring the group up on that page; the
         // HQ window's leaves the column.
