@@ -45,9 +45,9 @@ TEST_F(OverviewWindow, SizeStepsCycleThroughTheScalesAndHideAtZero) {
     struct Step {
         int lader, scale;
         bool shown;
-        int cell;    // pixels per hex
-        int x, y;    // where hex (5, 3) lies in the picture: odd rows half a cell right, rows
-                     // closer than a cell by the overlap (2 pixels, 1 at the smallest scale)
+        int cell;  // pixels per hex
+        int x, y;  // where hex (5, 3) lies in the picture: odd rows half a cell right, rows
+                   // closer than a cell by the overlap (2 pixels, 1 at the smallest scale)
     } const steps[] = {{3, 0, true, 8, 44, 18},
                        {2, 1, true, 6, 33, 12},
                        {1, 2, true, 4, 22, 9},
