@@ -23,6 +23,7 @@
 #include "shell/game/SimulationClock.h"
 #include "shell/game/tests/DefaultGame.h"
 #include "shell/game/tests/ProgramFixture.h"
+#include "shell/game/tests/ResultWindowSpy.h"
 #include "simulation/Simulation.h"
 
 namespace zv::shell {
@@ -69,17 +70,6 @@ TEST(GameEnd, TheQuitBoxHoldsTheClockWhileItAsks) {
     gRun = nullptr;
 }
 
-// The player's result record as the result window was given it.
-ui::WndProc gResultProc = nullptr;
-std::vector<std::uint8_t> gResultShown;
-ui::LResult ResultSpy(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
-    if (msg == WM_RESULT_SET_DATA && l != 0) {
-        const auto* record = reinterpret_cast<const std::uint8_t*>(l);
-        gResultShown.assign(record, record + rules::kCountryTable25RecordSize);
-    }
-    return ui::CallWindowProc(gResultProc, h, msg, w, l);
-}
-
 // The record's end time (hours, then minute) and funds at the end, as the result window shows
 // them.
 TEST(GameEnd, TheTimeLimitRecordsThePlayersEndStateWhateverTheOutcome) {
@@ -115,15 +105,11 @@ TEST(GameEnd, TheTimeLimitRecordsThePlayersEndStateWhateverTheOutcome) {
             record[2] = 0xEE;
             rules::WriteS32(record, 16, -1);
 
-            const ui::Hwnd result = GetWindowOfKind(WindowKind::ResultWnd);
-            ASSERT_TRUE(result);
-            gResultShown.clear();
-            gResultProc = reinterpret_cast<ui::WndProc>(ui::SetWindowLongPtr(
-                result, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(&ResultSpy)));
+            testing::SpyOnTheResultWindow();
             if (c.timeLimit) run.Key(ui::VK_RETURN);  // "終了時間です。ゲームを終了します。"
             ui::SendMessage(frame, WM_GAME_OVER, c.outcome, c.timeLimit);
-            ASSERT_EQ(gResultShown.size(), std::size_t(rules::kCountryTable25RecordSize));
-            const std::uint8_t* shown = gResultShown.data();
+            ASSERT_EQ(testing::gResultShown.size(), std::size_t(rules::kCountryTable25RecordSize));
+            const std::uint8_t* shown = testing::gResultShown.data();
             if (c.recorded) {
                 EXPECT_EQ(rules::ReadU16(shown, 0), 2 * 24 + 7);
                 EXPECT_EQ(shown[2], 33);
