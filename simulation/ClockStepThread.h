@@ -35,6 +35,7 @@ class ClockStepThread {
     // (a fight played on screen) stops waiting, since that thread now waits for the step.
     bool IsBeingParked() const { return gate_.IsSuspended(); }
     bool IsStarted() const { return thread_.IsRunning(); }
+    std::uint32_t PeriodMs() const { return periodMs_; }
     // True once the thread waits for the clock to run again (false after the timeout); it runs
     // no step from then on before a ResumeClock or a Stop.
     bool WaitUntilParked(std::uint32_t timeoutMs) const { return gate_.WaitForParkedWorker(timeoutMs); }

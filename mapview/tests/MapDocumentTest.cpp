@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "mapview/GraspMapView.h"
 #include "mapview/MapEditorContext.h"
 #include "shell/WindowMessages.h"
@@ -10,6 +12,7 @@
 #include "mapview/tests/MapViewFixture.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
 #include "rules/records/ForceCursor.h"
@@ -279,6 +282,63 @@ TEST_F(MapDocument, MiniatureFrameFollowsTheMapScrolling) {
     shell::SetWindowOfKind(shell::WindowKind::HqWnd, ui::Hwnd{});
     wm.reset();
     gHq = nullptr;
+}
+
+// Clicks on the scroll bars' tracks page the game map by what it shows, down to the last page
+// that still fills the view, and back.
+TEST_F(MapDocument, PagingScrollsByAScreenAndStopsAtTheMapsEdge) {
+    auto backend = std::make_unique<ui::HeadlessBackend>(1024, 768);
+    ui::HeadlessBackend* screen = backend.get();
+    auto wm = std::make_unique<ui::WindowManager>(std::move(backend));
+    const ui::Hwnd map = CreateRealViewWindow(ui::Hwnd{}, 0, 0, 680, 530);
+    ASSERT_TRUE(map);
+    wm->PumpPending();
+    const auto view = [&] {
+        std::int32_t r[4] = {};
+        ui::SendMessage(map, WM_MAP_QUERY_VIEW, 0, reinterpret_cast<ui::LParam>(r));
+        return std::array<int, 4>{r[0], r[1], r[2], r[3]};
+    };
+    ASSERT_EQ(view()[2], 20) << "columns shown";
+    ASSERT_EQ(view()[3], 20) << "rows shown";
+    ui::Rect client;
+    ui::GetClientRect(map, &client);
+    ui::Point corner{client.right, client.bottom};
+    ui::ClientToScreen(map, &corner);
+    const int bar = ui::GetSystemMetrics(ui::SM_CXVSCROLL);
+    const int arrow = ui::GetSystemMetrics(ui::SM_CYVSCROLL);
+    // Just inside each track's ends, past the arrows.
+    const auto click = [&](int x, int y) {
+        screen->Click(x, y);
+        wm->PumpPending();
+    };
+    const int barX = corner.x + bar / 2, barY = corner.y + bar / 2;
+    const int top = corner.y - client.Height() + arrow + 3, bottom = corner.y - arrow - 3;
+    const int left = corner.x - client.Width() + arrow + 3, right = corner.x - arrow - 3;
+    // 20 rows at a time while two pages fit, then to 64 - 20; up by 20 to 0.
+    const struct {
+        const char* what;
+        int x, y;
+        int origin;  // row for the vertical bar, column for the horizontal one
+        bool vertical;
+    } steps[] = {
+        {"down", barX, bottom, 20, true},  {"down", barX, bottom, 40, true},
+        {"down", barX, bottom, 44, true},  {"down", barX, bottom, 44, true},
+        {"up", barX, top, 24, true},       {"up", barX, top, 4, true},
+        {"up", barX, top, 0, true},        {"right", right, barY, 20, false},
+        {"right", right, barY, 40, false}, {"right", right, barY, 44, false},
+        {"left", left, barY, 24, false},   {"left", left, barY, 4, false},
+        {"left", left, barY, 0, false},
+    };
+    for (const auto& s : steps) {
+        click(s.x, s.y);
+        EXPECT_EQ(view()[s.vertical ? 1 : 0], s.origin) << s.what;
+        ui::ScrollInfo si{};
+        si.mask = ui::SIF_POS;
+        ui::GetScrollInfo(map, s.vertical ? ui::SB_VERT : ui::SB_HORZ, &si);
+        EXPECT_EQ(si.pos, s.origin) << s.what << ": the thumb";
+    }
+    ui::DestroyWindow(map);
+    wm.reset();
 }
 
 }  // namespace

@@ -46,7 +46,13 @@ TEST_F(OverviewWindow, SizeStepsCycleThroughTheScalesAndHideAtZero) {
         int lader, scale;
         bool shown;
         int cell;  // pixels per hex
-    } const steps[] = {{3, 0, true, 8}, {2, 1, true, 6}, {1, 2, true, 4}, {0, 0, false, 8}, {3, 0, true, 8}};
+        int x, y;  // where hex (5, 3) lies in the picture: odd rows half a cell right, rows
+                   // closer than a cell by the overlap (2 pixels, 1 at the smallest scale)
+    } const steps[] = {{3, 0, true, 8, 44, 18},
+                       {2, 1, true, 6, 33, 12},
+                       {1, 2, true, 4, 22, 9},
+                       {0, 0, false, 8, 44, 18},
+                       {3, 0, true, 8, 44, 18}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.lader);
         const int relaid = docking.relaid;
@@ -64,6 +70,10 @@ TEST_F(OverviewWindow, SizeStepsCycleThroughTheScalesAndHideAtZero) {
         // 64 hexes across at the scale's cell width, odd rows shifted by part of a cell.
         EXPECT_GE(w, 64 * s.cell);
         EXPECT_LE(w, 65 * s.cell);
+        int px = 0, py = 0;
+        GetGraspMapView()->CellOf(5, 3, px, py);
+        EXPECT_EQ(px, s.x);
+        EXPECT_EQ(py, s.y);
     }
     // Any other request applies the stored size without stepping it.
     shell::PutLader(2);

@@ -14,6 +14,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuConstants.h"
 #include "rules/records/MapCursors.h"
+#include "rules/records/TroopCursor.h"
 #include "shell/Settings.h"
 
 namespace zv::mapview {
@@ -369,6 +370,84 @@ TEST_F(EditorWindow, CloseBoxAsksTheFrameAndTheClockStepIsOptional) {
     ui::SendMessage(h, WM_MAP_QUERY_VIEW, 0, reinterpret_cast<ui::LParam>(back));
     EXPECT_EQ(back[0], 3);
     EXPECT_EQ(back[1], 4);
+}
+
+// With Ctrl held the editor's mouse works on troops, not on the land: a drag draws a rubber band
+// whose release selects the first country's troops inside it; a press on a selected troop's
+// destination and a drag move the destination, and the release gives the order for it.
+TEST_F(EditorWindow, CtrlDragsSelectTroopsAndMoveADestination) {
+    GetTroopSelection() = TroopSelection{};
+    rules::TroopCursor t(tables);
+    t.Select(troops.tank0);
+    t.SetDestination(rules::MakeHexPosition(15, 10));
+    t.SetWaypoint(0, rules::MakeHexPosition(13, 10));
+    for (int i = 1; i < 4; ++i) t.SetWaypoint(i, 0xFFFF);
+    shell::PutHexSizeKind(2);
+    const ui::Hwnd h = CreateSelMapEditWindow(nullptr, gClient);
+    ASSERT_TRUE(h);
+    ui::ShowWindow(h, ui::SW_SHOWNORMAL);
+    Pump();
+    MapEditorContext* doc = GetEditorDocument(h);
+    doc->SetOrigin(Pack32(0, 0));
+    doc->Refresh();
+    // A hex's centre on the screen, and the client point the window hears for it.
+    const auto centre = [&](int x, int y) {
+        std::int16_t p[2] = {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
+        doc->HexToPixel(p);
+        ui::Point s{p[0] + doc->HexWidth() / 2, p[1] + doc->HexHeight() / 2};
+        ui::ClientToScreen(h, &s);
+        return s;
+    };
+    const auto client = [&](ui::Point s) {
+        ui::ScreenToClient(h, &s);
+        return Pack32(s.x, s.y);
+    };
+    const std::uint8_t lands[3] = {LandKind(10, 10), LandKind(11, 11), LandKind(16, 12)};
+    screen->KeyDown(ui::VK_CONTROL);
+
+    const ui::Point a = centre(9, 9), b = centre(12, 12);
+    screen->MouseMove(a.x, a.y);
+    screen->MouseDown(a.x, a.y);
+    Pump();
+    ASSERT_TRUE(doc->HasRubberBand());
+    EXPECT_EQ(doc->GetRubberBandAnchor(), client(a));
+    screen->MouseMove(b.x, b.y);
+    Pump();
+    EXPECT_EQ(doc->GetRubberBandEnd(), client(b)) << "the band follows the pointer";
+    screen->MouseUp(b.x, b.y);
+    Pump();
+    EXPECT_FALSE(doc->HasRubberBand());
+    const TroopSelection& selection = GetTroopSelection();
+    ASSERT_EQ(selection.count, 2);
+    EXPECT_EQ(selection.entries[0].troop, troops.tank0);
+    EXPECT_EQ(selection.entries[1].troop, troops.infantry0);
+    EXPECT_EQ(LandKind(10, 10), lands[0]) << "Ctrl paints nothing";
+    EXPECT_EQ(LandKind(11, 11), lands[1]);
+
+    // The destination, dragged: its new leg is previewed while the button is held.
+    const ui::Point from = centre(15, 10), to = centre(16, 12);
+    screen->MouseMove(from.x, from.y);
+    screen->MouseDown(from.x, from.y);
+    Pump();
+    EXPECT_EQ(selection.clickMode, kClickModeWaypoint);
+    screen->MouseMove(to.x, to.y);
+    Pump();
+    EXPECT_EQ(doc->lastDragHex[0], 16);
+    EXPECT_EQ(doc->lastDragHex[1], 12);
+    rules::GameContext& g = doc->Context();
+    ASSERT_TRUE(g.SelectHexInfoXY(16, 12));
+    EXPECT_EQ(g.GetHexValue3(), 1) << "no marker on the new destination";
+    EXPECT_TRUE(simulation->LocalOrders().empty()) << "an order before the release";
+    screen->MouseUp(to.x, to.y);
+    Pump();
+    screen->KeyUp(ui::VK_CONTROL);
+    // Order 15: the troop, its new destination, the destination's place (4) among its points.
+    const std::uint16_t hex = rules::MakeHexPosition(16, 12);
+    const std::vector<std::uint8_t> expected = {15, 0, std::uint8_t(troops.tank0), 0, std::uint8_t(hex),
+                                                std::uint8_t(hex >> 8), 4, 0};
+    const auto orders = simulation->LocalOrders();
+    EXPECT_EQ(std::vector<std::uint8_t>(orders.begin(), orders.end()), expected);
+    EXPECT_EQ(LandKind(16, 12), lands[2]);
 }
 
 }  // namespace

@@ -151,4 +151,9 @@ bool IsSimulationThreadStarted() {
     return t != nullptr && t->IsStarted();
 }
 
+std::uint32_t GetSimulationPeriod() {
+    sim::ClockStepThread* t = Thread();
+    return t != nullptr ? t->PeriodMs() : 0;
+}
+
 }  // namespace zv::shell

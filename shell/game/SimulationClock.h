@@ -58,6 +58,8 @@ bool IsClockBeingParked();
 // 1 while the clock runs for a game.
 int IsClockRunning();
 bool IsSimulationThreadStarted();
+// The thread's period in ms; 0 without a thread.
+std::uint32_t GetSimulationPeriod();
 // True once the thread waits for the clock to run (false without a thread or after the
 // timeout): no step runs from then on before the clock is let run.
 bool WaitForParkedSimulationThread(std::uint32_t timeoutMs);

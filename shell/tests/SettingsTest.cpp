@@ -326,6 +326,23 @@ TEST_F(SettingsFile, ApplyingDisplaySettingsWithFightsOff) {
     for (const Seen& m : toMap) EXPECT_NE(m.msg, ui::WM_COMMAND);
 }
 
+// The simple display goes off only when neither fight display is on.
+TEST_F(SettingsFile, TheSimpleFightDisplayFollowsBothFightDisplays) {
+    const struct {
+        int mine, other, simple;
+    } cases[] = {{0, 0, 0}, {0, 1, 1}, {1, 0, 1}, {1, 1, 1}};
+    for (const auto& c : cases) {
+        PutFightMine(c.mine);
+        PutFightOther(c.other);
+        PutFightSimple(1);
+        checks.clear();
+        ApplyDisplaySettings();
+        EXPECT_EQ(GetFightSimple(), c.simple) << c.mine << " " << c.other;
+        EXPECT_EQ(checks.back(), (std::pair<int, int>{kCmdFightSimple, c.simple}))
+            << c.mine << " " << c.other;
+    }
+}
+
 TEST_F(SettingsFile, ApplyingTheDefaults) {
     const ui::Hwnd panels = Window(ui::WS_POPUP, 0, 0, 10, 10);
     const ui::Hwnd table = Window(ui::WS_POPUP | ui::WS_VISIBLE, 0, 0, 10, 10);

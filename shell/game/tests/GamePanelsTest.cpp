@@ -67,6 +67,7 @@
 #include "shell/game/tests/DefaultGame.h"
 #include "shell/game/tests/MapMouse.h"
 #include "shell/game/tests/ProgramFixture.h"
+#include "shell/game/tests/ResultWindowSpy.h"
 #include "simulation/ClockStepWorld.h"
 #include "simulation/Simulation.h"
 
@@ -171,16 +172,21 @@ TEST(GamePanels, EveryWindowIsMadeWithTheFrameAndShownWhenAGameBegins) {
         EXPECT_GE(map.left, column.right);
         Shot(run, "zv6_panels_play");
 
-        // The tool bar's buttons, clicked: the panel column off and on, the table group on.
+        // The tool bar's buttons, clicked: the panel column off and on, the table group on; the
+        // settings remember each window's state for the next game.
         ClickToolButton(run, 40095);
         EXPECT_FALSE(Shown(WindowKind::PanelManeger));
+        EXPECT_EQ(GetDispPanel(), 0);
         ClickToolButton(run, 40095);
         EXPECT_TRUE(Shown(WindowKind::PanelManeger));
+        EXPECT_EQ(GetDispPanel(), 1);
         ClickToolButton(run, 40056);
         EXPECT_TRUE(Shown(WindowKind::TableGroopWnd));
+        EXPECT_EQ(GetInfo(), 1);
         Shot(run, "zv6_panels_table_group");
         ClickToolButton(run, 40056);
         EXPECT_FALSE(Shown(WindowKind::TableGroopWnd));
+        EXPECT_EQ(GetInfo(), 0);
 
         // The menu toggles of the table group's pages bring the group up on that page; the
         // HQ window's leaves the column.
@@ -312,26 +318,8 @@ void LookAtEndDialog(ui::Hwnd, std::uint32_t, std::uintptr_t id, std::uint32_t) 
     gRun->screen->Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
-// The player's result record as the result window was given it to show (the game's tables are
-// emptied right after).
-ui::WndProc gResultProc = nullptr;
-std::vector<std::uint8_t> gResultShown;
-
-ui::LResult ResultSpy(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
-    if (msg == WM_RESULT_SET_DATA && l != 0) {
-        const auto* record = reinterpret_cast<const std::uint8_t*>(l);
-        gResultShown.assign(record, record + rules::kCountryTable25RecordSize);
-    }
-    return ui::CallWindowProc(gResultProc, h, msg, w, l);
-}
-
-void SpyOnTheResultWindow() {
-    const ui::Hwnd result = GetWindowOfKind(WindowKind::ResultWnd);
-    ASSERT_TRUE(result);
-    gResultShown.clear();
-    gResultProc = reinterpret_cast<ui::WndProc>(
-        ui::SetWindowLongPtr(result, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(&ResultSpy)));
-}
+using testing::gResultShown;
+using testing::SpyOnTheResultWindow;
 
 // The outcome byte the game over stores in the player's result record; before it a value no
 // outcome has, so that a store that does not happen shows.

@@ -119,6 +119,7 @@ TEST(GameProgram, PlaysAGameFromTheMenuAndShutsDownInOrder) {
         EXPECT_TRUE(ui::IsZoomed(frame));
         EXPECT_EQ(ui::GetMenuItemCount(ui::GetMenu(frame)), 5) << "the editor's bar";
         EXPECT_TRUE(IsSimulationThreadStarted());
+        EXPECT_EQ(GetSimulationPeriod(), 200u) << "the game's clock beats every 200 ms";
         EXPECT_FALSE(IsClockRunning());
 
         // ﾌｧｲﾙ(&F) / 開く(&O), then the map's name in the file dialog.
