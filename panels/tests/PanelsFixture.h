@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "framework/Dib.h"
 #include "framework/ProcessState.h"
+#include "panels/PanelCommon.h"
 #include "panels/PanelManager.h"
 #include "panels/PanelMessages.h"
 #include "panels/PanelWorld.h"
@@ -195,6 +197,35 @@ class PanelsTest : public ::testing::Test {
         ui::Rect r{};
         ui::GetClientRect(window, &r);
         return AreaHash(window, 0, 0, r.right - r.left, r.bottom - r.top);
+    }
+
+    // True when the window's client area shows `utf8` as the panels write it (bold gothic,
+    // `size` px, `color`) at (x, y) over the content build's picture `background`: the drawn
+    // line's box compared pixel by pixel with the same line written on the bare picture.
+    bool ShowsPanelText(ui::Hwnd window, const char* background, int x, int y,
+                        const std::string& utf8, int size, ui::ColorRef color) {
+        const std::unique_ptr<fw::Dib> expected = LoadPicture(background);
+        if (!expected || !expected->HasBits()) return false;
+        ui::Rect box{};
+        {
+            ui::TextDrawLog log;
+            PanelText(window, expected.get(), x, y, utf8, size, color);
+            if (log.Records().empty()) return false;
+            box = log.Records().front().box;
+        }
+        wm->Flush();
+        const ui::Point o = Origin(window);
+        // Only the part inside the picture: a line may run past the panel's edge.
+        const int right = std::min(int(box.right), expected->GetWidth());
+        const int bottom = std::min(int(box.bottom), expected->GetHeight());
+        for (int dy = box.top; dy < bottom; ++dy) {
+            for (int dx = box.left; dx < right; ++dx) {
+                const uint32_t c = expected->GetPixelColor(dx, dy);
+                const uint32_t rgb = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+                if (screen->PixelAt(o.x + dx, o.y + dy) != rgb) return false;
+            }
+        }
+        return true;
     }
 
     // A used troop of the country on the map with members (altitude class 0: any).
