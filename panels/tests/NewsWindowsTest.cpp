@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/gui/GdiHelpers.h"
-#include "framework/gui/TextFields.h"
 #include "panels/NewsText.h"
 #include "panels/NewsWindows.h"
 #include "panels/PanelWindows.h"
 #include "panels/tests/PanelsFixture.h"
+#include "framework/gui/GdiHelpers.h"
+#include "framework/gui/TextFields.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "rules/countries/CountryStatistics.h"
@@ -92,8 +92,7 @@ class NewsWindowsTest : public testing::PanelsTest {
 TEST_F(NewsWindowsTest, KeepsTheLastFiveHundredAndStoresThemOldestFirst) {
     std::vector<uint8_t> table(rules::kNewsLogBytes, 0xFF);
     ui::SendMessage(news, WM_NEWS_STORE, 0, reinterpret_cast<ui::LParam>(table.data()));
-    EXPECT_EQ(table, std::vector<uint8_t>(rules::kNewsLogBytes, 0xFF))
-        << "nothing kept, nothing stored";
+    EXPECT_EQ(table, std::vector<uint8_t>(rules::kNewsLogBytes, 0xFF)) << "nothing kept, nothing stored";
 
     const uint16_t troop = FindTroop(0);
     for (int i = 0; i <= kNewsKeptMax; ++i) {
@@ -119,12 +118,10 @@ TEST_F(NewsWindowsTest, KeepsTheLastFiveHundredAndStoresThemOldestFirst) {
     // A spectator or a fallen country sees the empty list.
     ui::SendMessage(news, WM_NEWS_SHOW, 1, 0);
     EXPECT_FALSE(ui::IsWindowVisible(ui::GetDlgItem(news, IDC_NEWS_LIST)));
-    EXPECT_EQ(ui::GetWindowLong(ui::GetDlgItem(news, IDC_NEWS_LIST_EMPTY), ui::GWL_STYLE) &
-                  ui::WS_VISIBLE,
+    EXPECT_EQ(ui::GetWindowLong(ui::GetDlgItem(news, IDC_NEWS_LIST_EMPTY), ui::GWL_STYLE) & ui::WS_VISIBLE,
               ui::WS_VISIBLE);
     ui::SendMessage(news, WM_NEWS_SHOW, 0, 0);
-    EXPECT_TRUE(ui::GetWindowLong(ui::GetDlgItem(news, IDC_NEWS_LIST), ui::GWL_STYLE) &
-                ui::WS_VISIBLE);
+    EXPECT_TRUE(ui::GetWindowLong(ui::GetDlgItem(news, IDC_NEWS_LIST), ui::GWL_STYLE) & ui::WS_VISIBLE);
 
     ui::SendMessage(news, WM_NEWS_CLEAR, 0, 0);
     EXPECT_EQ(Rows(news, IDC_NEWS_LIST), 0);
@@ -169,8 +166,7 @@ TEST_F(NewsWindowsTest, IconsNeedRoomInTheirColumn) {
     const ui::Hwnd list = ui::GetDlgItem(news, IDC_NEWS_LIST);
     auto cellHash = [&](int row) {
         ui::Rect r{ui::LVIR_BOUNDS, 2, 0, 0};
-        ui::SendMessage(list, ui::LVM_GETSUBITEMRECT, ui::WParam(row),
-                        reinterpret_cast<ui::LParam>(&r));
+        ui::SendMessage(list, ui::LVM_GETSUBITEMRECT, ui::WParam(row), reinterpret_cast<ui::LParam>(&r));
         return AreaHash(list, r.left, r.top, r.right - r.left, r.bottom - r.top);
     };
     Pump();
@@ -194,8 +190,7 @@ TEST_F(NewsWindowsTest, RecordedGameFillsTheNewsAndTheResult) {
         EXPECT_EQ(Cell(news, IDC_NEWS_LIST, int(i), 0), NewsTimeText(kept[i]));
         EXPECT_EQ(Cell(news, IDC_NEWS_LIST, int(i), 2),
                   core::SjisToUtf8(FormatNewsListText(game.Tables(), &copy)));
-        EXPECT_EQ(Cell(news, IDC_NEWS_LIST, int(i), 3),
-                  core::SjisToUtf8(FormatNewsResultText(&copy)));
+        EXPECT_EQ(Cell(news, IDC_NEWS_LIST, int(i), 3), core::SjisToUtf8(FormatNewsResultText(&copy)));
         EXPECT_NE(sentences[i], "<null>");
     }
     EXPECT_EQ(core::SjisToUtf8(GetMessagePanelText()), sentences.back());
@@ -272,8 +267,8 @@ TEST_F(NewsWindowsTest, DoubleClickReplaysAFightAndTheEndButtonReturnsToTheTitle
     wc.name = "FightStandIn";
     wc.proc = FightStandIn;
     ui::RegisterClass(wc);
-    const ui::Hwnd fights = ui::CreateWindowEx(0, "FightStandIn", "", ui::WS_POPUP, 0, 0, 10, 10,
-                                               frame, 0, nullptr, nullptr);
+    const ui::Hwnd fights =
+        ui::CreateWindowEx(0, "FightStandIn", "", ui::WS_POPUP, 0, 0, 10, 10, frame, 0, nullptr, nullptr);
     shell::SetWindowOfKind(K::RealManager, fights);
 
     const uint16_t a = FindTroop(0), b = FindTroop(1);
@@ -293,8 +288,7 @@ TEST_F(NewsWindowsTest, DoubleClickReplaysAFightAndTheEndButtonReturnsToTheTitle
     auto doubleClickRow = [&](int row) {
         ui::Rect r{ui::LVIR_BOUNDS, 0, 0, 0};
         const ui::Hwnd list = ui::GetDlgItem(result, IDC_RESULT_LIST);
-        ui::SendMessage(list, ui::LVM_GETITEMRECT, ui::WParam(row),
-                        reinterpret_cast<ui::LParam>(&r));
+        ui::SendMessage(list, ui::LVM_GETITEMRECT, ui::WParam(row), reinterpret_cast<ui::LParam>(&r));
         ui::Point p{r.left + 80, (r.top + r.bottom) / 2};
         ui::ClientToScreen(list, &p);
         screen->Click(p.x, p.y);

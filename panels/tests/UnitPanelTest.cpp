@@ -256,8 +256,7 @@ TEST_F(UnitPanelTest, NothingOfThePreviousTroopStaysWhenAnotherIsShown) {
     std::vector<uint16_t> troops;
     rules::TroopCursor t(game.Tables());
     for (uint16_t i = 0; i < 160 && troops.size() < 6; ++i) {
-        if (t.Select(i) && t.GetRecord()->IsUsed() && t.HasMembers() && t.IsOnMap())
-            troops.push_back(i);
+        if (t.Select(i) && t.GetRecord()->IsUsed() && t.HasMembers() && t.IsOnMap()) troops.push_back(i);
     }
     ASSERT_GE(troops.size(), 3u);
     const auto whole = [&] { return AreaHash(0, 0, 196, 232); };
@@ -280,8 +279,7 @@ TEST_F(UnitPanelTest, NothingOfThePreviousTroopStaysWhenAnotherIsShown) {
                 Show(before);
                 act();
                 Show(next);
-                EXPECT_EQ(whole(), expected)
-                    << "troop " << next << " after " << before << " in " << what;
+                EXPECT_EQ(whole(), expected) << "troop " << next << " after " << before << " in " << what;
             }
         }
     }
@@ -289,8 +287,7 @@ TEST_F(UnitPanelTest, NothingOfThePreviousTroopStaysWhenAnotherIsShown) {
     ui::TextDrawLog log;
     for (uint16_t troop : troops) fresh(troop);
     for (const ui::TextDrawRecord& r : log.Records()) {
-        EXPECT_EQ(ui::TextFitProblem(r), "")
-            << ui::Utf8Of(r.text) << " at " << r.box.left << "," << r.box.top;
+        EXPECT_EQ(ui::TextFitProblem(r), "") << ui::Utf8Of(r.text) << " at " << r.box.left << "," << r.box.top;
     }
 }
 
