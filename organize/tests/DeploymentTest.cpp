@@ -375,8 +375,7 @@ TEST_F(DeploymentTest, TheMapOpensOnThePlayersOwnArea) {
     for (std::uint8_t c = 0; c < rules::kCountryCount; ++c) {
         rules::HexCursor hexes(tables);
         int inArea = 0;
-        for (int i = 0; i < 64 * 64; ++i)
-            inArea += hexes.Select(i) && hexes.GetCountry() == c ? 1 : 0;
+        for (int i = 0; i < 64 * 64; ++i) inArea += hexes.Select(i) && hexes.GetCountry() == c ? 1 : 0;
         if (inArea == 0) continue;
         ++areas;
         SCOPED_TRACE(int(c));
