@@ -481,6 +481,42 @@ TEST_F(TroopPages, PageEditsReachTheTroop) {
     EXPECT_TRUE(BoxSaid("フォーメーション名称が設定されていません"));
 }
 
+// Each of the four page-9 sliders stores its value into its own byte of the current formation:
+// 0 byte +23, 1 byte +26, 2 byte +24, 3 byte +25, and leaves the others alone.
+TEST_F(TroopPages, EachSliderWritesItsOwnFormationByte) {
+    Compose({Unit("鉄牙 主力戦車")});
+    ShowPage(9);
+    const int f = Troop().GetCurrentFormation();
+    auto bytes = [&] {
+        rules::ForceCursor t = Troop();
+        return std::vector<int>{t.GetFormationByte237(f), t.GetFormationByte240(f),
+                                t.GetFormationByte238(f), t.GetFormationByte239(f)};
+    };
+    std::vector<int> expected = bytes();
+    const int values[4] = {10, 40, 60, 90};
+    for (int k = 0; k < 4; ++k) {
+        ui::SendMessage(Display(), zv::WM_SKIN_BAR_POS, ui::WParam(values[k]), kIdSliders + k);
+        expected[size_t(k)] = values[k];
+        EXPECT_EQ(bytes(), expected) << "slider " << k;
+    }
+    // And each shows its own byte when the page is filled.
+    {
+        rules::ForceCursor t = Troop();
+        t.SetFormationByte237(f, 20);
+        t.SetFormationByte240(f, 30);
+        t.SetFormationByte238(f, 50);
+        t.SetFormationByte239(f, 80);
+    }
+    ui::SendMessage(Display(), WM_TROOP_INFO_REFRESH, 9, 0);
+    const int shown[4] = {20, 30, 50, 80};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(
+            ui::SendMessage(ui::GetDlgItem(Display(), kIdSliders + k), zv::WM_SKIN_GET_VALUE, 0, 2),
+            shown[k])
+            << "slider " << k;
+    }
+}
+
 TEST_F(TroopPages, ScreenshotOfEveryPage) {
     CopyDefaultCorps("useFrc00.prm");
     // A troop of the corps with several members.

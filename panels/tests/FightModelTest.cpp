@@ -234,6 +234,44 @@ TEST_F(FightModelTest, LayoutModeAndBackgroundFollowTheSides) {
     EXPECT_EQ(enemy.BackgroundName(), "fback_uk.bmp");
 }
 
+// A machine that lost durability explodes in the hit row of "fig_expl.bmp", one left with none in
+// the destroyed row, and the rows follow the shown side: ground 0 / 48, air 96 / 144 (and every
+// missile fight), sea 192 / 240.
+TEST_F(FightModelTest, ExplosionRowsByShownSideAndWhetherTheMachineWasDestroyed) {
+    const int16_t ground = UnitOfKind(false);
+    const int16_t missile = UnitOfKind(true);
+    ASSERT_NE(ground, -1);
+    ASSERT_NE(missile, -1);
+    struct Case {
+        uint8_t category;
+        bool missile;
+        int hitRow, destroyedRow;
+    };
+    const Case cases[] = {
+        {3, false, 0, 48},    {1, false, 96, 144},  {2, false, 96, 144},
+        {4, false, 192, 240}, {5, false, 192, 240}, {4, true, 96, 144},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "category " << int(c.category) << (c.missile ? " missile" : ""));
+        RecordBuilder r;
+        r.SideInfo(0, 0, c.category, 0, "A").SideInfo(1, 1, 3, 0, "B");
+        // Two machines: the first drops from 40 to 20, the second from 40 to 0.
+        r.Unit(0, 0, c.missile ? missile : ground, 2, 1).Unit(1, 0, ground, 1, 1);
+        r.Member(0, 0)[42 + 1] = 0;
+        FightPaneModel m(0);
+        m.Start(r.bytes.data(), false, &game.Tables(), 0);
+        EXPECT_EQ(m.Member(0).shot[0], 1);
+        EXPECT_EQ(m.Member(0).shot[1], 2);
+        EXPECT_EQ(m.Member(0).shot[2], 0);
+        while (!m.ExplosionsShowing() && !m.Step(false).finished) {
+        }
+        ASSERT_TRUE(m.ExplosionsShowing());
+        EXPECT_EQ(m.ExplosionRow(m.Member(0).shot[0]), c.hitRow);
+        EXPECT_EQ(m.ExplosionRow(m.Member(0).shot[1]), c.destroyedRow);
+    }
+}
+
 TEST_F(FightModelTest, HostileCountsStayWithinTheEightMachines) {
     const int16_t unit = UnitOfKind(false);
     RecordBuilder r;

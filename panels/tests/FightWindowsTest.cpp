@@ -462,5 +462,51 @@ TEST_F(FightWindowsTest, DisplaySwitchesChooseWhichFightsShow) {
     }
 }
 
+// The wiped-out ground troop's machines explode in the destroyed row of "fig_expl.bmp" (48): while
+// the explosions show, the pane shows that row's cell at each destroyed machine's point, not the
+// hit row's (0).
+TEST_F(FightWindowsTest, ADestroyedGroundMachineExplodesInTheDestroyedRow) {
+    const std::vector<uint8_t> record = Annihilation();
+    const fight::FightPaneModel* m = GetFightPaneModel(enemy);
+    ASSERT_TRUE(m);
+    fw::Dib explosions("fig_expl.bmp");
+    ASSERT_TRUE(explosions.HasBits());
+    // How many of the cell's opaque pixels the pane shows at the point.
+    auto shown = [&](fw::Dib* display, fight::Point p, int column, int row) {
+        int same = 0, opaque = 0;
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 48; ++x) {
+                if (*explosions.GetPixelAddress(column * 48 + x, row + y) == 0) continue;
+                ++opaque;
+                same += display->GetPixelColor(p.x + x, p.y + y) ==
+                        explosions.GetPixelColor(column * 48 + x, row + y);
+            }
+        }
+        return opaque == 0 ? 0.0 : double(same) / opaque;
+    };
+    Play(record);
+    int checked = 0;
+    for (int tick = 0; tick < 61 && Playing() && checked == 0; ++tick) {
+        Tick();
+        if (!m->ExplosionsShowing() || m->ExplosionColumn() < 1) continue;
+        fw::Dib* display = GetFightPaneDisplay(enemy);
+        ASSERT_TRUE(display);
+        for (int k = 0; k < 6; ++k) {
+            const fight::MemberView& v = m->Member(k);
+            for (int i = 0; i < std::min(v.platoon, 8); ++i) {
+                if (v.shot[i] != 2) continue;
+                const fight::Point p =
+                    fight::FightExplosionPoint(1, k, v.platoon, i, m->LayoutMode());
+                // The phase's counter steps after the picture is drawn.
+                const int column = std::min(m->ExplosionColumn() - 1, 4);
+                EXPECT_GT(shown(display, p, column, 48), shown(display, p, column, 0))
+                    << "member " << k << " machine " << i;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0) << "no destroyed machine exploded";
+}
+
 }  // namespace
 }  // namespace zv::panels

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -334,6 +335,60 @@ TEST_F(InfoWindowsTest, UnitKindListHoldsEveryKindButTheEmptyRows) {
     Shot("panels_unit_kind_list");
     ui::SendMessage(mdiClient, ui::WM_MDIDESTROY, ui::WParam(ui::HwndToParam(h)), 0);
     EXPECT_FALSE(shell::GetWindowOfKind(K::UnitKindListWnd));
+}
+
+// The site window: for each owner (the four countries and the neutral owner, columns x 57 + 59 o)
+// and site kind (rows y 27 + 36 k) the number of sites and their income (the number times the
+// kind's income) one row lower, each owner's totals at y 244 and 262, and the column at x 352
+// summing each row over the owners, with the grand totals at its foot.
+TEST_F(InfoWindowsTest, SiteRowsCountAndSumEachOwnersSitesAndIncome) {
+    rules::TableDirectory& tables = game.Tables();
+    long sites[6][6] = {}, income[6][6] = {};  // [owner or 5 for all][kind]; kind 6 is unused
+    long ownerSites[6] = {}, ownerIncome[6] = {};
+    for (int o = 0; o <= 4; ++o) {
+        for (int k = 0; k < 6; ++k) {
+            const long n = rules::CountSitesOfKind(tables, uint8_t(o), k);
+            const long g = n * rules::GetSiteKindIncome(tables, uint8_t(o), k);
+            sites[o][k] = n, income[o][k] = g;
+            sites[5][k] += n, income[5][k] += g;
+            ownerSites[o] += n, ownerIncome[o] += g;
+            ownerSites[5] += n, ownerIncome[5] += g;
+        }
+    }
+    ASSERT_GT(ownerSites[5], ownerSites[0]) << "the map's sites belong to one owner";
+    const ui::Hwnd h = CreateSiteInfoWindow(mdiClient, true);
+    ASSERT_TRUE(h);
+    // What the window writes, by column (0-4 the owners, 5 the totals) and line top; the
+    // figures are right-aligned, so every line of a column ends at the same x.
+    std::map<std::pair<int, int>, std::string> written;
+    std::map<int, std::set<int>> rightEdges;
+    {
+        ui::TextDrawLog log;
+        ui::SendMessage(h, zv::WM_REFRESH_SITE_INFO, 0, 0);
+        for (const ui::TextDrawRecord& r : log.Records()) {
+            if (r.box.left < 57) continue;  // the row labels
+            const int column = r.box.left >= 352 ? 5 : (r.box.left - 57) / 59;
+            written[{column, r.box.top}] = ui::Utf8Of(r.text);
+            rightEdges[column].insert(r.box.right);
+        }
+    }
+    auto at = [&](int column, int y) {
+        const auto it = written.find({column, y});
+        return it == written.end() ? std::string("missing") : it->second;
+    };
+    auto figure = [](long v) { return std::to_string(v); };
+    for (int o = 0; o <= 5; ++o) {
+        const int x = o;
+        SCOPED_TRACE(o < 5 ? "owner " + std::to_string(o) : std::string("all owners"));
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_EQ(at(x, 27 + 36 * k), figure(sites[o][k])) << "sites of kind " << k;
+            EXPECT_EQ(at(x, 45 + 36 * k), figure(income[o][k])) << "income of kind " << k;
+        }
+        EXPECT_EQ(at(x, 244), figure(ownerSites[o])) << "total sites";
+        EXPECT_EQ(at(x, 262), figure(ownerIncome[o])) << "total income";
+        EXPECT_EQ(rightEdges[o].size(), 1u) << "the figures are not right-aligned";
+    }
+    ui::SendMessage(mdiClient, ui::WM_MDIDESTROY, ui::WParam(ui::HwndToParam(h)), 0);
 }
 
 }  // namespace

@@ -441,5 +441,83 @@ TEST(PanelDialogTemplates, ReinforcementAndWeaponSheetsLayOutAndBuild) {
     }
 }
 
+// The sheet's figures of a unit made for the test: the price and the price with 30 % added, a
+// present weapon's ten hit rates, an absent weapon's red "Nothing" and "--", the movement costs
+// with red "--" for 0 and 255, and the pack block's ammunition, ECM, fuel tanks and fuel.
+TEST_F(WeaponDetailTest, SheetShowsTheUnitsFiguresAndRedDashesForWhatIsMissing) {
+    const uint16_t u = FindUnit(false);
+    ASSERT_NE(u, kNoUnitInfo);
+    rules::TableDirectory& tables = game.Tables();
+    rules::UnitInfoCursor cursor(tables);
+    ASSERT_TRUE(cursor.Select(u));
+    uint8_t* unit = tables.GetTableBase(rules::TableId::UnitInfo) +
+                    size_t(u) * tables.GetEntry(rules::TableId::UnitInfo).recordSize;
+    using R = rules::UnitInfoRecord;
+    rules::WriteS32(unit, R::kPrice, 1001);
+    const uint16_t weaponId = 1;
+    rules::WriteU16(unit, R::kWeaponId, weaponId);
+    for (int slot = 1; slot < 6; ++slot) rules::WriteU16(unit, R::kWeaponId + 2 * size_t(slot), 0);
+    for (int k = 0; k < 4; ++k) {
+        const size_t pack = R::PackOffset(k);
+        unit[pack + R::kPackAmmo] = uint8_t(4 + 10 * k);
+        unit[pack + R::kPackSpeedChange] = 0;
+        unit[pack + R::kPackFuelTanks] = uint8_t(5 + k);
+        unit[pack + R::kPackEcm] = uint8_t(1 + k);
+        rules::WriteU16(unit, pack + R::kPackFuel, uint16_t(1000 + k));
+    }
+    uint8_t* weapon = tables.GetTableBase(rules::TableId::WeaponKd) +
+                      size_t(weaponId - 1) * tables.GetEntry(rules::TableId::WeaponKd).recordSize;
+    for (int k = 0; k < 10; ++k)
+        weapon[rules::WeaponKdRecord::kHitRate + size_t(k)] = uint8_t(3 + 7 * k);
+    uint8_t* costs =
+        tables.GetTableBase(rules::TableId::MvcostKd) +
+        size_t(cursor.GetMoveCostKind()) * tables.GetEntry(rules::TableId::MvcostKd).recordSize;
+    costs[0] = 0, costs[1] = 255, costs[2] = 7, costs[9] = 12;
+
+    constexpr ui::ColorRef kRed = 255;
+    struct Line {
+        int x, y;
+        const char* text;
+        ui::ColorRef color;
+    };
+    const Line lines[] = {
+        {456, 46, "  1001", kWhite},
+        {540, 46, "  1301", kWhite},
+        // Movement costs: terrain t at (268 + 20 (t mod 7), 184 + 32 (t div 7)).
+        {268, 184, "--", kRed},
+        {288, 184, "--", kRed},
+        {308, 184, "7", kWhite},
+        {308, 216, "12", kWhite},
+        // Weapon rows at y 290 + 14 w: hit rates at x 252 + 20 k.
+        {252, 290, " 3", kWhite},
+        {272, 290, "10", kWhite},
+        {432, 290, "66", kWhite},
+        {144, 304, "Nothing", kRed},
+        {252, 304, "--", kRed},
+        {432, 304, "--", kRed},
+        {460, 304, "--", kRed},
+        {540, 304, "--", kRed},
+        // Pack k's column at x 468 + 44 k: ammunition of weapon w at y 106 + 15 w.
+        {468, 106, " 4", kWhite},
+        {600, 106, "34", kWhite},
+        {468, 121, "--", kRed},
+        {600, 121, "--", kRed},
+        {512, 196, " 2", kWhite},
+        {556, 211, " 7", kWhite},
+        {600, 226, " 1003", kWhite},
+    };
+    Show(u,
+         {
+             [&] {
+                 const ui::Hwnd dlg = ui::GetActiveWindow();
+                 for (const Line& l : lines) {
+                     EXPECT_TRUE(ShowsPanelText(dlg, "uinfo_a.bmp", l.x, l.y, l.text, 12, l.color))
+                         << l.text << " at " << l.x << "," << l.y;
+                 }
+                 ui::SendMessage(dlg, ui::WM_CLOSE, 0, 0);
+             },
+         });
+}
+
 }  // namespace
 }  // namespace zv::panels::testing

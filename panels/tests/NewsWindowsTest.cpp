@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "panels/NewsWindows.h"
 #include "panels/PanelWindows.h"
 #include "panels/tests/PanelsFixture.h"
+#include "framework/gui/GdiHelpers.h"
+#include "framework/gui/TextFields.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "rules/countries/CountryStatistics.h"
@@ -335,6 +338,167 @@ TEST_F(NewsWindowsTest, DoubleClickReplaysAFightAndTheEndButtonReturnsToTheTitle
     EXPECT_EQ(gFrameCommands, (std::vector<int>{IDM_RESULT_WINDOW, IDM_BACK_TO_TITLE}));
     ASSERT_FALSE(gFightCalls.empty());
     EXPECT_EQ(gFightCalls.back().first, WM_FIGHT_LOWER);
+}
+
+// Every kind's icons in the NEWS column and, for the fights, the result column: which list,
+// which field and which gap. The marks are cut from the troop sheet, the site icons from the
+// hex sheet (owner x 6 + kind); a row shows a cell where the cell's opaque pixels show.
+TEST_F(NewsWindowsTest, EachKindDrawsItsIconsInItsGaps) {
+    fw::Dib markSheet("Unt_midl.bmp"), siteSheet("hexMidl.bmp");
+    ASSERT_TRUE(markSheet.HasBits() && siteSheet.HasBits());
+    struct Icon {
+        bool site;
+        int index;  // -1: none
+    };
+    auto cellOf = [](Icon icon) {
+        if (!icon.site) return ui::Point{((icon.index / 12) * 6 + 3) * 16, (icon.index % 12) * 16};
+        if (icon.index < 18) return ui::Point{icon.index * 16, 16};
+        if (icon.index < 24) return ui::Point{(icon.index - 18) * 16, 32};
+        return ui::Point{208 + (icon.index - 24) * 16, 0};
+    };
+    const ui::Hwnd list = ui::GetDlgItem(news, IDC_NEWS_LIST);
+    // True when the list shows the icon's cell with its top left at (x, y).
+    auto shows = [&](Icon icon, int x, int y) {
+        fw::Dib& sheet = icon.site ? siteSheet : markSheet;
+        const ui::Point cell = cellOf(icon);
+        wm->Flush();
+        const ui::Point o = Origin(list);
+        int compared = 0;
+        for (int dy = 0; dy < 16; ++dy) {
+            for (int dx = 0; dx < 16; ++dx) {
+                if (*sheet.GetPixelAddress(cell.x + dx, cell.y + dy) == 0) continue;
+                ++compared;
+                if (screen->PixelAt(o.x + x + dx, o.y + y + dy) !=
+                    ScreenColour(sheet, cell.x + dx, cell.y + dy)) {
+                    return false;
+                }
+            }
+        }
+        return compared > 0;
+    };
+    const uint16_t first = FindTroop(0), second = FindTroop(1);
+    ASSERT_NE(first, rules::kNoTroop);
+    ASSERT_NE(second, rules::kNoTroop);
+    // The fights name their marks by the low byte only; the other kinds by the whole field.
+    constexpr uint16_t kA = 5, kB = 14, kHighB = 14 | 0x0100;
+    constexpr uint8_t kSite = 8;
+    constexpr uint16_t kUnknown = rules::kNewsUnidentified;
+    const Icon a{false, 5}, b{false, 14}, none{false, -1};
+    struct Case {
+        uint8_t kind;
+        uint16_t icon18, icon22;
+        Icon slot1, slot2;
+        int extra2;             // pixels added to the second gap's x
+        Icon result1, result2;  // the result column's gaps 1 and 2 (fights only)
+    };
+    const Case cases[] = {
+        {0, kA, 0, a, none, 0, none, none},          {5, kA, 0, a, none, 0, none, none},
+        {10, kA, 0, a, none, 0, none, none},         {1, kA, 0, a, {true, kSite}, 0, none, none},
+        {2, kA, 0, {true, kSite}, a, 2, none, none}, {3, kA, kHighB, a, b, 0, a, b},
+        {4, kA | 0x0200, kB, b, a, 0, b, a},         {3, kA, kUnknown, a, none, 0, a, none},
+        {4, kUnknown, kHighB, b, none, 0, b, none},  {6, kA, kB, {false, 14}, a, 2, none, none},
+        {7, kA, kB, {false, 14}, a, 0, none, none},  {8, kA, 20, a, {true, 20}, 0, none, none},
+        {9, kA, kB, a, {false, 14}, 0, none, none},
+    };
+    ui::ShowWindow(news, ui::SW_SHOW);
+    ui::MoveWindow(news, 0, 0, 1000, 400, true);
+    ui::SendMessage(list, ui::LVM_SETCOLUMNWIDTH, 2, 560);
+    for (const Case& c : cases) {
+        NewsRecord r = NewsRecord::Zeroed();
+        r.SetKind(c.kind);
+        r.SetSubIndex(kSite);
+        r.SetFirstTroop(first);
+        r.SetFirstIcon(c.icon18);
+        r.SetSecondTroop(c.icon22 == kUnknown ? kUnknown : second);
+        r.SetSecondIcon(c.icon22);
+        ui::SendMessage(news, WM_NEWS_CLEAR, 0, 0);
+        ui::SendMessage(news, WM_NEWS_ADD, 0, reinterpret_cast<ui::LParam>(&r));
+        ui::InvalidateRect(list, nullptr, true);
+        Pump();
+        for (int column : {2, 3}) {
+            SCOPED_TRACE(::testing::Message() << "kind " << int(c.kind) << " second " << c.icon22
+                                              << " column " << column);
+            char text[256] = {};
+            ui::LvItem q;
+            q.iSubItem = column;
+            q.pszText = text;
+            q.cchTextMax = sizeof text;
+            ui::SendMessage(list, ui::LVM_GETITEMTEXTA, 0, reinterpret_cast<ui::LParam>(&q));
+            ui::Rect cell{ui::LVIR_BOUNDS, column, 0, 0};
+            ui::SendMessage(list, ui::LVM_GETSUBITEMRECT, 0, reinterpret_cast<ui::LParam>(&cell));
+            const int left = cell.left + 6, y = cell.top + 1;
+            auto gapX = [&](int n, int extra) {
+                const int at = fw::FindNthSpace(text, n);
+                return at < 0 ? -1 : left + at * 10 / 2 + extra;
+            };
+            const Icon one = column == 2 ? c.slot1 : c.result1;
+            const Icon two = column == 2 ? c.slot2 : c.result2;
+            const int x1 = column == 2 ? left : gapX(1, 2);
+            const int x2 = column == 2 ? gapX(2, c.extra2) : gapX(2, 2);
+            if (one.index >= 0) {
+                ASSERT_GE(x1, 0);
+                EXPECT_TRUE(shows(one, x1, y)) << "first icon";
+            }
+            if (two.index >= 0) {
+                ASSERT_GE(x2, 0) << "no second gap in " << core::SjisToUtf8(text);
+                EXPECT_TRUE(shows(two, x2, y)) << "second icon";
+            } else if (x2 >= 0) {
+                // Nothing in the second gap: neither mark of the record.
+                EXPECT_FALSE(shows(a, x2, y) || shows(b, x2, y)) << "an icon in the second gap";
+            }
+        }
+    }
+    Shot("panels_news_icons");
+}
+
+// The result panel prints each figure of the player's record where its caption stands: the end
+// time, the funds right-aligned in their box, the troop counts by altitude class and the sites.
+TEST_F(NewsWindowsTest, ResultPanelPrintsEachFigureAtItsPlace) {
+    rules::CountryTable25Record figures;
+    figures.bytes.fill(0);
+    figures.SetEndHours(3 * 24 + 5);
+    figures.bytes[2] = 7;
+    figures.SetFundsAtEnd(1234567);
+    for (size_t i = 4; i < 16; ++i) figures.bytes[i] = uint8_t(40 + i);   // sites: 44..55
+    for (size_t i = 24; i < 44; ++i) figures.bytes[i] = uint8_t(i - 23);  // troops: 1..20
+    fw::Dib drawn("victory.bmp");
+    DrawResultPanel(result, &drawn, figures);
+    // Writes the line on a bare picture and compares the box it covers with the panel.
+    auto matches = [&](const std::function<void(fw::Dib*)>& write) {
+        fw::Dib expected("victory.bmp");
+        const ui::Rect box = WrittenBox(expected, [&] { write(&expected); });
+        if (box.right <= box.left) return false;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
+                if (drawn.GetPixelColor(x, y) != expected.GetPixelColor(x, y)) return false;
+        return true;
+    };
+    auto line = [&](int x, int y, const std::string& text) {
+        return matches([&](fw::Dib* dib) {
+            fw::DrawTextOnDib(result, dib, x, y, text.c_str(), 16, 1, kWhite,
+                              ui::TextEncoding::Utf8);
+        });
+    };
+    EXPECT_TRUE(line(88, 126, "第 3日目 5時 7分"));
+    EXPECT_TRUE(matches([&](fw::Dib* dib) {
+        fw::DrawTextShadowedOnDib(result, dib, {88, 174, 216, 190}, " 1234567", 16, 1, kWhite,
+                                  ui::DT_RIGHT, ui::TextEncoding::Utf8);
+    })) << "funds";
+    const int troopRows[] = {254, 276, 298, 320};
+    for (int row = 0; row < 4; ++row) {
+        for (int k = 0; k < 5; ++k) {
+            const int value = 1 + 5 * row + k;
+            EXPECT_TRUE(
+                line(104 + 40 * k, troopRows[row], (value < 10 ? " " : "") + std::to_string(value)))
+                << "troops row " << row << " column " << k;
+        }
+    }
+    for (int row = 0; row < 2; ++row) {
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_TRUE(line(104 + 32 * k, 390 + 22 * row, std::to_string(44 + 6 * row + k)))
+                << "sites row " << row << " column " << k;
+        }
+    }
 }
 
 }  // namespace

@@ -6,14 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/Dib.h"
 #include "framework/ProcessState.h"
+#include "panels/PanelCommon.h"
 #include "panels/PanelManager.h"
 #include "panels/PanelMessages.h"
 #include "panels/PanelWorld.h"
@@ -195,6 +198,48 @@ class PanelsTest : public ::testing::Test {
         ui::Rect r{};
         ui::GetClientRect(window, &r);
         return AreaHash(window, 0, 0, r.right - r.left, r.bottom - r.top);
+    }
+
+    // The box the lines written by `write` cover, clipped to the picture (a line may run past
+    // a panel's edge); empty when nothing was written.
+    static ui::Rect WrittenBox(fw::Dib& picture, const std::function<void()>& write) {
+        ui::TextDrawLog log;
+        write();
+        ui::Rect box{};
+        for (const ui::TextDrawRecord& r : log.Records()) {
+            if (box.right <= box.left) box = r.box;
+            box = {std::min(box.left, r.box.left), std::min(box.top, r.box.top),
+                   std::max(box.right, r.box.right), std::max(box.bottom, r.box.bottom)};
+        }
+        return {std::max(0, int(box.left)), std::max(0, int(box.top)),
+                std::min(int(box.right), picture.GetWidth()),
+                std::min(int(box.bottom), picture.GetHeight())};
+    }
+    // A picture's pixel as the screen shows it (0x00RRGGBB).
+    static uint32_t ScreenColour(fw::Dib& picture, int x, int y) {
+        const uint32_t c = picture.GetPixelColor(x, y);
+        return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    }
+
+    // True when the window's client area shows `utf8` as the panels write it (bold gothic,
+    // `size` px, `color`) at (x, y) over the content build's picture `background`: the drawn
+    // line's box compared pixel by pixel with the same line written on the bare picture.
+    bool ShowsPanelText(ui::Hwnd window, const char* background, int x, int y,
+                        const std::string& utf8, int size, ui::ColorRef color) {
+        const std::unique_ptr<fw::Dib> expected = LoadPicture(background);
+        if (!expected || !expected->HasBits()) return false;
+        const ui::Rect box = WrittenBox(
+            *expected, [&] { PanelText(window, expected.get(), x, y, utf8, size, color); });
+        if (box.right <= box.left) return false;
+        wm->Flush();
+        const ui::Point o = Origin(window);
+        for (int dy = box.top; dy < box.bottom; ++dy) {
+            for (int dx = box.left; dx < box.right; ++dx) {
+                if (screen->PixelAt(o.x + dx, o.y + dy) != ScreenColour(*expected, dx, dy))
+                    return false;
+            }
+        }
+        return true;
     }
 
     // A used troop of the country on the map with members (altitude class 0: any).

@@ -15,6 +15,7 @@
 #include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
 #include "shell/ButtonBitmaps.h"
+#include "shell/PictureHelpers.h"
 
 namespace zv::panels {
 namespace {
@@ -338,6 +339,46 @@ TEST_F(SmallPanelsTest, ANetworkClientShowsTheHostsSpeedWithItsButtonsPressed) {
     Pump();
     EXPECT_TRUE(gaugeShows(4));
     EXPECT_TRUE(ShowsCell(K::SpeedWnd, 172, 40, 20, 20, face(32, 0).x, face(32, 0).y));
+}
+
+// The speed panel's clock (day, hour, minute from the scenario header) and the cursor hex, whose
+// coordinates read as signed 16 bits show 0 when they are 255 or negative.
+TEST_F(SmallPanelsTest, SpeedPanelShowsTheClockAndTheCursorHex) {
+    const ui::Hwnd speed = shell::GetWindowOfKind(K::SpeedWnd);
+    auto shows = [&](int x, int y, const std::string& text) {
+        return ShowsPanelText(speed, "speed.bmp", x, y, text, 14, kGreen);
+    };
+    rules::ScenarioHeaderCursor header(game.Tables());
+    struct Clock {
+        uint8_t day, hour, minute;
+        const char *dayText, *hourText, *minuteText;
+    };
+    for (const Clock c :
+         {Clock{7, 5, 9, "007", "05:", "09"}, Clock{123, 23, 59, "123", "23:", "59"}}) {
+        header.SetDay(c.day);
+        header.SetHour(c.hour);
+        header.SetMinute(c.minute);
+        ui::SendMessage(speed, WM_LAYOUT_PANELS, 0, 0);
+        EXPECT_TRUE(shows(8, 10, c.dayText)) << c.dayText;
+        EXPECT_TRUE(shows(40, 10, c.hourText)) << c.hourText;
+        EXPECT_TRUE(shows(64, 10, c.minuteText)) << c.minuteText;
+    }
+    // The cursor hex is read only while a map window exists.
+    shell::SetWindowOfKind(K::MapWnd, mdiClient);
+    struct Hex {
+        int x, y;
+        const char *xText, *yText;
+    };
+    const Hex hexes[] = {
+        {12, 34, "12", "34"}, {3, 60, "03", "60"},  {255, 7, "00", "07"},
+        {5, 255, "05", "00"}, {-3, 40, "00", "40"}, {41, -1, "41", "00"},
+    };
+    for (const Hex& c : hexes) {
+        shell::SetCursorHex(c.x, c.y);
+        ui::SendMessage(speed, WM_LAYOUT_PANELS, 0, 0);
+        EXPECT_TRUE(shows(24, 27, c.xText)) << c.x << "," << c.y;
+        EXPECT_TRUE(shows(64, 27, c.yText)) << c.x << "," << c.y;
+    }
 }
 
 }  // namespace

@@ -332,5 +332,70 @@ TEST_F(UnitPanelTest, DrawingAgainReadsNoPictureFile) {
     EXPECT_TRUE(reads.Names().empty()) << reads.Text();
 }
 
+class UnitPanelTextTest : public UnitPanelTest {
+  protected:
+    bool Shows(int x, int y, const std::string& utf8) {
+        return ShowsPanelText(panel, "force.bmp", x, y, utf8, 12, kWhite);
+    }
+    // The member grid's six cells, as hashes.
+    std::vector<uint64_t> Grid() {
+        std::vector<uint64_t> cells;
+        for (int s = 0; s < 6; ++s)
+            cells.push_back(AreaHash((s % 3 + 1) * 28, (s / 3) * 18 + 193, 30, 16));
+        return cells;
+    }
+};
+
+// Seen but not identified, the enemy's name, destination, status and members stay hidden;
+// identified, they show.
+TEST_F(UnitPanelTextTest, AHiddenEnemyShowsPlaceholdersInsteadOfItsDetails) {
+    const uint16_t enemy = FindTroop(1);
+    ASSERT_NE(enemy, rules::kNoTroop);
+    rules::TroopCursor t(game.Tables());
+    t.Select(enemy);
+    t.SetName("Hidden Corps");
+    t.SetDestination(0x0C03);
+    Show(rules::kNoTroop);
+    const std::vector<uint64_t> emptyGrid = Grid();
+    struct Case {
+        uint16_t mask;
+        bool hidden;
+    };
+    for (const Case c : {Case{0x0001, true}, Case{0x0011, false}}) {
+        t.Select(enemy);
+        t.SetVisibilityMask(c.mask);
+        Show(rules::kNoTroop);
+        Show(enemy);
+        EXPECT_EQ(Shows(48, 6, "UNKNOWN"), c.hidden) << c.mask;
+        EXPECT_EQ(Shows(48, 6, "Hidden Corps"), !c.hidden) << c.mask;
+        EXPECT_EQ(Shows(136, 192, "  不  明   "), c.hidden) << c.mask;
+        EXPECT_EQ(Shows(136, 192, "X= 3,Y=12"), !c.hidden) << c.mask;
+        EXPECT_EQ(Shows(148, 214, "不  明"), c.hidden) << c.mask;
+        EXPECT_EQ(Grid() == emptyGrid, c.hidden) << "member grid, mask " << c.mask;
+    }
+}
+
+// The destination word holds x in its low byte and y in its high byte; 0xFF in either is none.
+TEST_F(UnitPanelTextTest, DestinationTextByWord) {
+    const uint16_t own = FindTroop(0);
+    ASSERT_NE(own, rules::kNoTroop);
+    struct Case {
+        uint16_t word;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0x0C03, "X= 3,Y=12"},   {0x0728, "X=40,Y= 7"},   {0x0000, "X= 0,Y= 0"},
+        {0xFFFF, "  な  し   "}, {0x05FF, "  な  し   "}, {0xFF05, "  な  し   "},
+    };
+    rules::TroopCursor t(game.Tables());
+    for (const Case& c : cases) {
+        t.Select(own);
+        t.SetDestination(c.word);
+        Show(rules::kNoTroop);
+        Show(own);
+        EXPECT_TRUE(Shows(136, 192, c.text)) << std::hex << c.word;
+    }
+}
+
 }  // namespace
 }  // namespace zv::panels
