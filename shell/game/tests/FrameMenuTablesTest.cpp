@@ -20,7 +20,7 @@ namespace zv::shell {
 namespace {
 
 // What GetMenuItemID answers for a pop-up or a position without an item.
-constexpr uint32_t kNoMenuItem = 0xFFFFFFFFu;
+constexpr uint32_t kNoTableItem = 0xFFFFFFFFu;
 
 // A popup as one line: "title{id text|-|sub{...}|...}", texts in UTF-8.
 std::string Describe(ui::Hmenu menu) {
@@ -37,7 +37,7 @@ std::string Describe(ui::Hmenu menu) {
         if (ui::GetMenuState(menu, pos, ui::MF_BYPOSITION) & ui::MF_SEPARATOR) {
             out += "-";
         } else {
-            out += (id == kNoMenuItem ? std::string("?") : std::to_string(id)) + " " + text;
+            out += (id == kNoTableItem ? std::string("?") : std::to_string(id)) + " " + text;
         }
     }
     return out;

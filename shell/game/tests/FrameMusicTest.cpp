@@ -26,10 +26,10 @@ namespace {
 
 // The end notices the frame receives.
 int gNotices = 0;
-ui::WndProc gFrameProc = nullptr;
+ui::WndProc gMusicFrameProc = nullptr;
 ui::LResult NoticeSpy(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
     if (msg == ui::MM_MCINOTIFY) ++gNotices;
-    return ui::CallWindowProc(gFrameProc, h, msg, w, l);
+    return ui::CallWindowProc(gMusicFrameProc, h, msg, w, l);
 }
 
 TEST(FrameMusic, TheEndOfAPieceReachesThePlayerAndThePieceStartsAgain) {
@@ -67,7 +67,7 @@ TEST(FrameMusic, TheEndOfAPieceReachesThePlayerAndThePieceStartsAgain) {
         ASSERT_NE(midi, nullptr);
         ASSERT_TRUE(midi->HasDevice()) << "no soundfont";
         gNotices = 0;
-        gFrameProc = reinterpret_cast<ui::WndProc>(
+        gMusicFrameProc = reinterpret_cast<ui::WndProc>(
             ui::SetWindowLongPtr(frame, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(&NoticeSpy)));
         msg::MusicControl::Send(frame, kMusicOpen, tune.c_str());
         msg::MusicControl::Send(frame, kMusicPlay, nullptr);
@@ -75,7 +75,7 @@ TEST(FrameMusic, TheEndOfAPieceReachesThePlayerAndThePieceStartsAgain) {
         ASSERT_TRUE(untilNotices(1)) << "the piece never ended";
         EXPECT_GT(mix(0.1), 500) << "silent after the end: no loop";
         EXPECT_TRUE(untilNotices(2)) << "the piece did not play to its end again";
-        ui::SetWindowLongPtr(frame, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(gFrameProc));
+        ui::SetWindowLongPtr(frame, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(gMusicFrameProc));
         msg::MusicControl::Send(frame, kMusicClose, nullptr);
         ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
     });

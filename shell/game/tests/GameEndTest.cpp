@@ -33,7 +33,7 @@ using testing::ProgramRun;
 using testing::StartDefaultGame;
 using testing::TitleCount;
 
-ProgramRun* gRun = nullptr;
+ProgramRun* gEndRun = nullptr;
 
 // What the busy mask held while a box was up over the frame; the box is then answered "No".
 int gBusyWhileAsked = -1;
@@ -42,12 +42,12 @@ void SampleBusyAndSayNo(ui::Hwnd, std::uint32_t, std::uintptr_t id, std::uint32_
     if (!active || active == GetWindowOfKind(WindowKind::FrameWnd)) return;
     ui::KillTimer({}, id);
     gBusyWhileAsked = static_cast<int>(CurrentGameWorld()->simulation->GetBusyMask());
-    gRun->screen->Text("n");
+    gEndRun->screen->Text("n");
 }
 
 TEST(GameEnd, TheQuitBoxHoldsTheClockWhileItAsks) {
     ProgramRun run;
-    gRun = &run;
+    gEndRun = &run;
     run.Run([&](ui::Hwnd frame) {
         GameWorld* world = StartDefaultGame(frame);
         ASSERT_TRUE(IsClockRunning());
@@ -67,7 +67,7 @@ TEST(GameEnd, TheQuitBoxHoldsTheClockWhileItAsks) {
         run.MenuKeys('F', 'Q');
         run.Key(ui::VK_RETURN);
     });
-    gRun = nullptr;
+    gEndRun = nullptr;
 }
 
 // The record's end time (hours, then minute) and funds at the end, as the result window shows
