@@ -6,6 +6,7 @@
 #include <functional>
 #include <span>
 
+#include "framework/Dib.h"
 #include "platform/core/ByteReader.h"
 #include "platform/core/Files.h"
 #include "platform/core/Paths.h"
@@ -24,6 +25,7 @@
 #include "rules/search/HexQueries.h"
 #include "tools/zvdata/RuleCsv.h"
 #include "tools/zvdata/RuleSetCheck.h"
+#include "tools/zvdata/art/ArtBuild.h"
 #include "tools/zvdata/audio/MidiFile.h"
 #include "tools/zvdata/audio/WaveFile.h"
 
@@ -157,6 +159,16 @@ rules::FileFindings MapFindings(const TableDirectory& tables) {
 void AddFinding(FileCheck& check, bool refused, const std::string& text) {
     check.problems.push_back((refused ? kRefused : kAccepted) + text);
     check.refused = check.refused || refused;
+}
+
+FileCheck CheckPictureFile(const std::string& path, const std::string& dataDir) {
+    const art::ArtCheck art = art::CheckArtFile(path, dataDir);
+    FileCheck check;
+    check.ok = art.ok;
+    check.summary = art.summary;
+    const bool refused = !fw::Dib(path.c_str()).HasBits();
+    for (const std::string& problem : art.problems) AddFinding(check, refused, problem);
+    return check;
 }
 
 void CheckTroopRecord(TableDirectory& tables, const rules::TroopRecord& troop,

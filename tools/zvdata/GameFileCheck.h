@@ -42,6 +42,12 @@ FileCheck CheckGameFile(const std::string& path, const std::string& ruleDir = {}
 FileCheck CheckGameFileImage(const std::string& name, std::span<const std::uint8_t> bytes,
                              rules::TableDirectory& tables);
 
+// Checks a picture the game reads (*.bmp) against what the game expects of it (its size, cell
+// grid and palette; `dataDir` holds the palette sources). Each finding carries the game's word:
+// refused when the game's own picture reader cannot take the file (nothing is drawn where it
+// belongs), accepted when it reads it and draws it as it is.
+FileCheck CheckPictureFile(const std::string& path, const std::string& dataDir);
+
 // What a playable map holds, checked on the live map tables (scenario header, countries,
 // hexes, sites, troops 0-159, corps): the map check of the editor (title, countries taking part
 // with names and corps, an enemy for someone, and per country a capital, a headquarters troop

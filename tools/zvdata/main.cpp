@@ -95,16 +95,9 @@ int Check(const std::vector<std::string>& args) {
     if (files.empty()) return Usage();
     bool ok = true;
     for (const std::string& file : files) {
-        if (IsPicture(file)) {
-            const zv::zvdata::art::ArtCheck check =
-                zv::zvdata::art::CheckArtFile(file, ZVDATA_DEFAULT_DATA_DIR);
-            ok = ok && check.ok;
-            if (check.ok) std::printf("%s\n", check.summary.c_str());
-            for (const std::string& problem : check.problems)
-                std::fprintf(stderr, "%s\n", problem.c_str());
-            continue;
-        }
-        const zv::zvdata::FileCheck check = zv::zvdata::CheckGameFile(file, ruleDir);
+        const zv::zvdata::FileCheck check =
+            IsPicture(file) ? zv::zvdata::CheckPictureFile(file, ZVDATA_DEFAULT_DATA_DIR)
+                            : zv::zvdata::CheckGameFile(file, ruleDir);
         if (check.ok) {
             std::printf("%s\n", check.summary.c_str());
         } else {

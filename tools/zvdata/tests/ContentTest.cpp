@@ -615,6 +615,35 @@ TEST_F(Content, FilesOtherThanGameFilesAreNamedAsSuch) {
     }
 }
 
+// A picture's findings carry the word of the game's own picture reader: one it reads is drawn as
+// it is (a wrong colour shows as that colour), one it cannot read is drawn nowhere.
+TEST_F(Content, PictureFindingsSayWhatTheGameDoesWithThem) {
+    const std::string data = std::string(ZV_SOURCE_DIR) + "/data";
+    const std::vector<std::uint8_t> good = ReadAll(Dir() + "uinfo_a.bmp");
+    ASSERT_GT(good.size(), 54u + 1024u);
+    const FileCheck sound = CheckPictureFile(Dir() + "uinfo_a.bmp", data);
+    EXPECT_TRUE(sound.ok) << (sound.problems.empty() ? "" : sound.problems[0]);
+    EXPECT_TRUE(sound.problems.empty());
+
+    TempFolder scratch;
+    std::vector<std::uint8_t> recoloured = good;
+    recoloured[54 + 4 * 9] ^= 0x55;  // the blue of colour 9
+    scratch.Put("uinfo_a.bmp", recoloured);
+    const FileCheck drawn = CheckPictureFile(scratch.File("uinfo_a.bmp"), data);
+    EXPECT_FALSE(drawn.ok);
+    EXPECT_FALSE(drawn.refused);
+    ASSERT_FALSE(drawn.problems.empty());
+    EXPECT_EQ(drawn.problems[0].rfind("accepted: ", 0), 0u) << drawn.problems[0];
+    EXPECT_NE(drawn.problems[0].find("colour 9 is"), std::string::npos) << drawn.problems[0];
+
+    scratch.Put("uinfo_a.bmp", std::vector<std::uint8_t>(good.begin(), good.begin() + 40));
+    const FileCheck cut = CheckPictureFile(scratch.File("uinfo_a.bmp"), data);
+    EXPECT_FALSE(cut.ok);
+    EXPECT_TRUE(cut.refused);
+    for (const std::string& problem : cut.problems)
+        EXPECT_EQ(problem.rfind("refused: ", 0), 0u) << problem;
+}
+
 TEST_F(Content, MapWithoutRuleTablesAsksForThem) {
     TempFolder scratch;
     scratch.Put("MAP00001.ddm", ReadAll(Dir() + "MAP/MAP00001.ddm"));
