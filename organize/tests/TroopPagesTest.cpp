@@ -75,6 +75,16 @@ class TroopPages : public OrganizeTest {
         }
         return found;
     }
+    // The movement page's cost of the member's unit on each land kind 0-20, in rows of seven
+    // from its panel's origin (x, y); "--" where it cannot go.
+    void ExpectMemberMoveCosts(rules::UnitInfoCursor& unit, int pack, int x, int y) const {
+        for (int k = 0; k <= 20; ++k) {
+            const int cost = unit.GetMoveCost(pack, k);
+            EXPECT_EQ(TextAt(x + 8 + 20 * (k % 7), y + 34 + 30 * (k / 7)),
+                      cost == 0 || cost == 255 ? "--" : F("%2d", cost))
+                << "land kind " << k;
+        }
+    }
     static std::string F(const char* format, int v) {
         char text[32];
         std::snprintf(text, sizeof text, format, v);
@@ -130,12 +140,7 @@ TEST_F(TroopPages, MemberValuesFollowTheRuleTables) {
         }
 
         ShowPage(4);
-        for (int k = 0; k <= 20; ++k) {
-            const int cost = unit.GetMoveCost(pack, k);
-            EXPECT_EQ(TextAt(x + 8 + 20 * (k % 7), y + 34 + 30 * (k / 7)),
-                      cost == 0 || cost == 255 ? "--" : F("%2d", cost))
-                << "land kind " << k;
-        }
+        ExpectMemberMoveCosts(unit, pack, x, y);
 
         ShowPage(5);
         for (int layer = 0; layer < 5; ++layer) {
@@ -196,12 +201,7 @@ TEST_F(TroopPages, MovementTextsOfEveryAltitudeClassStandInTheirPlaces) {
         const int pack = Troop().GetMemberPack(slot);
         const int x = kPanelOrigins[std::size_t(slot)].x, y = kPanelOrigins[std::size_t(slot)].y;
         ShowPage(4);
-        for (int k = 0; k <= 20; ++k) {
-            const int cost = unit.GetMoveCost(pack, k);
-            EXPECT_EQ(TextAt(x + 8 + 20 * (k % 7), y + 34 + 30 * (k / 7)),
-                      cost == 0 || cost == 255 ? "--" : F("%2d", cost))
-                << "land kind " << k;
-        }
+        ExpectMemberMoveCosts(unit, pack, x, y);
         const int base = cls == 4 || cls == 5 ? 5 : 0;
         const int cost = unit.GetMoveCost(pack, base);
         ASSERT_TRUE(cost != 0 && cost != 255) << "the member's pack does not move on land kind " << base;

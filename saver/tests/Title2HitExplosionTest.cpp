@@ -4,14 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "saver/Title2Battle.h"
-#include "saver/tests/SaverTestSupport.h"
+#include "saver/tests/Title2Fixture.h"
 
 namespace zv::saver {
 namespace {
@@ -31,16 +29,8 @@ int HitBurstOfKey(char key) {
     return group == 1 || group == 2 ? 13 : 17;
 }
 
-class Title2HitExplosion : public ::testing::Test {
+class Title2HitExplosion : public testing::Title2BattleTest {
   protected:
-    void SetUp() override {
-        s = testing::MakeState(SaverBuild::Saver, 800, 600, 5);
-        std::ifstream in(testing::ProgramDir() + "/ZvsaverData/RCDATA201.bin", std::ios::binary);
-        data.assign(std::istreambuf_iterator<char>(in), {});
-        ASSERT_EQ(data.size(), std::size_t(kDemoBlockSize));
-        battle = std::make_unique<Title2Battle>(*s);
-        battle->SetUnits(data.data() + kDemoUnitOffset, kDemoUnitRows);
-    }
     char KeyOf(int row) const { return battle->Unit(row).Key(); }
 
     // The sprite of the first explosion of one shell flown by the side `shooterA` names.
@@ -67,9 +57,6 @@ class Title2HitExplosion : public ::testing::Test {
         return -1;
     }
 
-    std::unique_ptr<SaverState> s;
-    std::vector<uint8_t> data;
-    std::unique_ptr<Title2Battle> battle;
 };
 
 TEST_F(Title2HitExplosion, EachSideBurstsByItsOwnGroup) {

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "shell/FrameCommands.h"
 #include "shell/WindowMessages.h"
@@ -15,11 +16,12 @@
 namespace zv::shell {
 namespace {
 
-using Seen = std::vector<std::pair<ui::Hwnd, uint32_t>>;
-Seen* gRedrawSeen = nullptr;
+using RedrawSeen = std::vector<std::pair<ui::Hwnd, uint32_t>>;
 
+// A stand-in window that notes the rebuild messages it gets in the list its user data names.
 ui::LResult RedrawSpyProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
-    if (gRedrawSeen && (msg == zv::WM_MAP_REBUILD || msg == zv::WM_GRASP_REBUILD)) gRedrawSeen->emplace_back(h, msg);
+    auto* seen = reinterpret_cast<RedrawSeen*>(ui::GetWindowLongPtr(h, ui::GWLP_USERDATA));
+    if (seen && (msg == zv::WM_MAP_REBUILD || msg == zv::WM_GRASP_REBUILD)) seen->emplace_back(h, msg);
     return ui::DefWindowProc(h, msg, w, l);
 }
 
@@ -37,19 +39,18 @@ TEST(RedrawCommand, RebuildsTheMapAndTheOverview) {
         };
         const ui::Hwnd realMap = GetWindowOfKind(WindowKind::MapWnd);
         const ui::Hwnd realGrasp = GetWindowOfKind(WindowKind::NowGraspWnd);
+        RedrawSeen seen;
         const ui::Hwnd map = spy(), grasp = spy();
+        for (ui::Hwnd h : {map, grasp}) ui::SetWindowLongPtr(h, ui::GWLP_USERDATA, reinterpret_cast<intptr_t>(&seen));
         SetWindowOfKind(WindowKind::MapWnd, map);
         SetWindowOfKind(WindowKind::NowGraspWnd, grasp);
-        Seen seen;
-        gRedrawSeen = &seen;
         ui::SendMessage(frame, ui::WM_COMMAND, kCmdRedraw, 0);
-        EXPECT_EQ(seen, (Seen{{map, zv::WM_MAP_REBUILD}, {grasp, zv::WM_GRASP_REBUILD}}));
+        EXPECT_EQ(seen, (RedrawSeen{{map, zv::WM_MAP_REBUILD}, {grasp, zv::WM_GRASP_REBUILD}}));
         // Without an overview only the map window hears of it.
         seen.clear();
         SetWindowOfKind(WindowKind::NowGraspWnd, {});
         ui::SendMessage(frame, ui::WM_COMMAND, kCmdRedraw, 0);
-        EXPECT_EQ(seen, (Seen{{map, zv::WM_MAP_REBUILD}}));
-        gRedrawSeen = nullptr;
+        EXPECT_EQ(seen, (RedrawSeen{{map, zv::WM_MAP_REBUILD}}));
         SetWindowOfKind(WindowKind::MapWnd, realMap);
         SetWindowOfKind(WindowKind::NowGraspWnd, realGrasp);
         ui::DestroyWindow(map);
