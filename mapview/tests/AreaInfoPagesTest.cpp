@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "mapview/MapAreaAnalysis.h"
@@ -75,6 +76,29 @@ class AreaInfoPages : public testing::EditorFixture {
         for (const ui::TextDrawRecord& r : log.Records()) lines[{r.box.left, r.box.top}] = ui::Utf8Of(r.text);
         return lines;
     }
+    // The palette entries the ink of the line drawn at `at` on the last page uses (the cell's
+    // white left out).
+    std::set<int> InkAt(std::pair<int, int> at, int command) {
+        ui::TextDrawLog log;
+        ui::SendMessage(window, ui::WM_COMMAND, static_cast<ui::WParam>(command), 0);
+        fw::Dib* picture = GetAreaInfoPicture(window);
+        std::set<int> ink;
+        const int white = PaletteEntryOf(ui::Rgb(255, 255, 255));
+        for (const ui::TextDrawRecord& r : log.Records()) {
+            if (std::pair{r.box.left, r.box.top} != at || picture == nullptr) continue;
+            for (int y = r.box.top; y < r.box.bottom; ++y)
+                for (int x = r.box.left; x < r.box.right; ++x)
+                    if (*picture->GetPixelAddress(x, y) != white) ink.insert(*picture->GetPixelAddress(x, y));
+        }
+        return ink;
+    }
+    // The entry a colour takes in the window's picture (the program's third palette).
+    static int PaletteEntryOf(ui::ColorRef colour) {
+        const std::unique_ptr<fw::Dib> scratch = fw::Dib::CreateBlank(4, 4, shell::GetPaletteTableC());
+        ui::Canvas dc = fw::CanvasOnDib(scratch.get());
+        dc.FillSolid({0, 0, 4, 4}, colour);
+        return *scratch->GetPixelAddress(1, 1);
+    }
     // The numbers of a page (every line but the headings and the row names).
     static AreaLines Numbers(const AreaLines& lines) {
         AreaLines numbers;
@@ -112,6 +136,19 @@ TEST_F(AreaInfoPages, BuildingPagesCountEachOwnersSitesTheNeutralOnlyOnTheFirst)
                                          Count(0, 0, 0, 3, 10, 2),
                                          Count(0, 0, 4, 4, 10, 1),
                                          Count(7, 7, 3, 0, 10, 1)}));
+    // Each owner's count in its dark colour, the neutral one in grey.
+    const struct {
+        int ax, ay, owner, line, value;
+        ui::ColorRef colour;
+    } inks[] = {{0, 0, 0, 3, 2, ui::Rgb(0, 0, 160)},
+                {0, 0, 1, 2, 1, ui::Rgb(160, 0, 0)},
+                {0, 0, 4, 4, 1, ui::Rgb(96, 96, 96)},
+                {7, 7, 3, 0, 1, ui::Rgb(160, 160, 0)}};
+    for (const auto& k : inks) {
+        SCOPED_TRACE(::testing::Message() << "owner " << k.owner);
+        EXPECT_EQ(InkAt(Count(k.ax, k.ay, k.owner, k.line, 10, k.value).first, kCmdAreaBuildings),
+                  std::set<int>{PaletteEntryOf(k.colour)});
+    }
     const AreaLines supplying = Page(kCmdAreaSupplyBuildings);
     EXPECT_EQ(Numbers(supplying), (AreaLines{Count(0, 0, 1, 2, 10, 1), Count(0, 0, 0, 3, 10, 1)}));
 }
