@@ -50,7 +50,7 @@ void SessionConnection::OnStatus(int code, const std::string& text) {
 
 SessionManager::SessionManager(SessionManagerOptions options) : options_(std::move(options)) {
     options_.transport.admissionMs = std::max<std::uint32_t>(1, options_.versionWaitMs);
-    rateDeadline_ = core::GetTickMs();
+    rate_ = MessageRateMeter(core::GetTickMs());
     Reset();
 }
 
@@ -263,6 +263,17 @@ void SessionManager::ReceiveThreadProc() {
     }
 }
 
+float MessageRateMeter::Count(std::uint32_t now) {
+    if (static_cast<std::int32_t>(now - deadline_) >= 0) {
+        rate_ = static_cast<float>(counter_) * 0.5f;
+        deadline_ = now + 2000;
+        counter_ = 1;
+    } else if (counter_ < 999) {
+        ++counter_;
+    }
+    return rate_;
+}
+
 int SessionManager::LinkQualityOf(float rate) {
     if (rate > 8) return 1;
     if (rate > 3) return 2;
@@ -282,16 +293,8 @@ void SessionManager::DrainMessages() {
             buffer.assign(size, 0);
             r = play->Receive(from, to, buffer.data(), size);
         }
-        const std::uint32_t now = core::GetTickMs();
-        if (static_cast<std::int32_t>(now - rateDeadline_) >= 0) {
-            lastRate_ = static_cast<float>(rateCounter_) * 0.5f;
-            rateDeadline_ = now + 2000;
-            rateCounter_ = 1;
-        } else if (rateCounter_ < 999) {
-            ++rateCounter_;
-        }
-        if (NetworkEventTarget* target = target_.load())
-            target->SendLinkQuality(LinkQualityOf(lastRate_));
+        const float rate = rate_.Count(core::GetTickMs());
+        if (NetworkEventTarget* target = target_.load()) target->SendLinkQuality(LinkQualityOf(rate));
         if (r != transport::kOk) break;
         if (size < 4) continue;
         HandleMessage(from, buffer.data(), size);

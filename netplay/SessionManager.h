@@ -92,6 +92,21 @@ struct SessionManagerOptions {
     std::uint32_t versionWaitMs = 5000;
 };
 
+// The receive side's message rate: receive calls counted over windows of two seconds, from a
+// first deadline on; each window's end makes its count, in messages a second, the rate shown.
+class MessageRateMeter {
+  public:
+    explicit MessageRateMeter(std::uint32_t firstDeadline = 0) : deadline_(firstDeadline) {}
+    // Counts one receive call at `now` (milliseconds) and returns the last window's rate.
+    float Count(std::uint32_t now);
+    float Rate() const { return rate_; }
+
+  private:
+    std::uint32_t counter_ = 0;
+    std::uint32_t deadline_ = 0;
+    float rate_ = 0;
+};
+
 // The one multiplayer session object: the connection, the six participant slots, the game
 // settings block, every ZVCMSG sender, the receive thread and the GUI-thread reactions. It is
 // the simulation's SessionPort.
@@ -330,9 +345,7 @@ class SessionManager : public sim::SessionPort {
     int eventDepth_ = 0;  // GUI thread: inside OnNetworkEvent
 
     // The receive side's rate meter.
-    std::uint32_t rateCounter_ = 0;
-    std::uint32_t rateDeadline_ = 0;
-    float lastRate_ = 0;
+    MessageRateMeter rate_;
 
     // Transfer bookkeeping (host).
     std::array<std::uint8_t, kSlotCount> delivered_{};

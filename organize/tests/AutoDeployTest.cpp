@@ -281,6 +281,61 @@ TEST_F(AutoDeployTest, PassSettingsChooseWhichTroopsGoAndInWhatOrder) {
     }
 }
 
+// The ground pass handles headquarters as the all-troops pass does: it puts the corps'
+// headquarters on the map before any other troop (or finds one standing), and then offers no
+// headquarters troop to the rules, which would refuse a second one with a message.
+TEST_F(AutoDeployTest, TheGroundPassPlacesOneHeadquartersFirstAndOffersNoOther) {
+    const struct {
+        std::array<std::uint8_t, 6> passes;
+        const char* name;
+    } cases[] = {
+        {{5, 0, 0, 0, 0, 0}, "ground"},
+        {{3, 5, 0, 0, 0, 0}, "headquarters, then ground"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        World w;
+        w.Load(kMaps[0], 0, nullptr);
+        if (HasFatalFailure()) return;
+        // A second headquarters troop in the corps, behind the first.
+        ForceCursor force(w.tables, 0);
+        force.SelectSlot(0);
+        std::uint16_t hq = rules::kNoTroop;
+        for (std::uint16_t n = 0; n < rules::kForceTroopCount && hq == rules::kNoTroop; ++n) {
+            if (force.SelectForceTroop(n) && force.HasMembers() &&
+                !(force.GetStateFlags() & rules::kTroopTemplate) && rules::CountHqMembers(force) > 0 &&
+                force.RefreshAltitudeClass() == 3)
+                hq = n;
+        }
+        ASSERT_NE(hq, rules::kNoTroop) << "the corps has no ground headquarters";
+        ASSERT_TRUE(force.SelectForceTroop(hq));
+        const rules::TroopRecord copy = *force.GetRecord();
+        const std::uint16_t second = force.FindFreeTroopSlot();
+        ASSERT_NE(second, rules::kNoTroop);
+        ASSERT_TRUE(force.SelectForceTroop(second));
+        *force.GetRecord() = copy;
+        SetPasses(w.tables, 0, k.passes);
+        const std::vector<bool> before = UsedTroops(w.tables);
+        const std::int32_t funds = Funds(w.tables, 0);
+
+        AutoDeployCorps(*w.ctx, &w.workspace, 0);
+
+        EXPECT_GT(CheckPlaced(w, 0, before, funds, k.name), 1);
+        EXPECT_EQ(CountHqOnMap(w.tables, 0), 1);
+        EXPECT_TRUE(w.events.messages.empty()) << w.events.messages.front();
+        // Troops take the country's free records in the order they are placed: the first of
+        // them is the headquarters, the others are ground troops.
+        TroopCursor troops(w.tables);
+        bool first = true;
+        for (std::uint16_t t = 0; t < rules::kMapTroopCount; ++t) {
+            if (before[t] || !troops.Select(t) || !troops.HasMembers()) continue;
+            if (first) EXPECT_GT(rules::CountHqMembers(troops), 0) << "troop " << t << " came first";
+            EXPECT_EQ(troops.RefreshAltitudeClass(), 3) << "troop " << t;
+            first = false;
+        }
+    }
+}
+
 TEST_F(AutoDeployTest, WithoutAFreeHexOfItsAreaNothingIsPlacedAndNothingSaid) {
     World w;
     w.Load(kMaps[0], 0, nullptr);

@@ -75,6 +75,16 @@ class TroopPages : public OrganizeTest {
         }
         return found;
     }
+    // The movement page's cost of the member's unit on each land kind 0-20, in rows of seven
+    // from its panel's origin (x, y); "--" where it cannot go.
+    void ExpectMemberMoveCosts(rules::UnitInfoCursor& unit, int pack, int x, int y) const {
+        for (int k = 0; k <= 20; ++k) {
+            const int cost = unit.GetMoveCost(pack, k);
+            EXPECT_EQ(TextAt(x + 8 + 20 * (k % 7), y + 34 + 30 * (k / 7)),
+                      cost == 0 || cost == 255 ? "--" : F("%2d", cost))
+                << "land kind " << k;
+        }
+    }
     static std::string F(const char* format, int v) {
         char text[32];
         std::snprintf(text, sizeof text, format, v);
@@ -130,12 +140,7 @@ TEST_F(TroopPages, MemberValuesFollowTheRuleTables) {
         }
 
         ShowPage(4);
-        for (int k = 0; k <= 20; ++k) {
-            const int cost = unit.GetMoveCost(pack, k);
-            EXPECT_EQ(TextAt(x + 8 + 20 * (k % 7), y + 34 + 30 * (k / 7)),
-                      cost == 0 || cost == 255 ? "--" : F("%2d", cost))
-                << "land kind " << k;
-        }
+        ExpectMemberMoveCosts(unit, pack, x, y);
 
         ShowPage(5);
         for (int layer = 0; layer < 5; ++layer) {
@@ -162,6 +167,45 @@ TEST_F(TroopPages, MemberValuesFollowTheRuleTables) {
             }
         }
         EXPECT_EQ(TextAt(x + 116, y + 86), F("%5d", unit.GetPackFuel(pack)));
+    }
+}
+
+// The movement page for a member of each altitude class, in each formation slot: its cost on
+// every land kind in rows of seven, and its range (pack fuel over its cost on its base land
+// kind: open sea for ships and submarines, plain land for the others) at the panel's foot.
+TEST_F(TroopPages, MovementTextsOfEveryAltitudeClassStandInTheirPlaces) {
+    rules::UnitInfoCursor unit(tables);
+    std::vector<int> byClass(6, -1);
+    for (int u = 0; u < 400; ++u) {
+        if (!unit.Select(u)) continue;
+        const int cls = unit.GetAltitudeClass();
+        if (cls < 1 || cls > 5 || byClass[std::size_t(cls)] >= 0) continue;
+        const int base = cls >= 4 ? 5 : 0;
+        const int pack = unit.GetDefaultPack();
+        const int cost = unit.GetMoveCost(pack, base);
+        if (unit.GetPackFuel(pack) != 0 && cost != 0 && cost != 255) byClass[std::size_t(cls)] = u;
+    }
+    for (int cls = 1; cls <= 5; ++cls) {
+        SCOPED_TRACE(::testing::Message() << "altitude class " << cls);
+        const int u = byClass[std::size_t(cls)];
+        ASSERT_GE(u, 0) << "no unit of the class moves on its base land kind";
+        ASSERT_TRUE(unit.Select(u));
+        const int slot = cls % 6;
+        SelectOrganizeTroop(world, dialog, -1, 1, 0);
+        {
+            rules::ForceCursor fc = Troop();
+            for (int s = 0; s < 6; ++s) rules::RemoveMember(fc, s);
+            ASSERT_EQ(rules::SetMemberUnit(fc, slot, std::int16_t(u)), 1);
+        }
+        ui::SendMessage(Display(), WM_TROOP_INFO_REFRESH, 0, 0);
+        const int pack = Troop().GetMemberPack(slot);
+        const int x = kPanelOrigins[std::size_t(slot)].x, y = kPanelOrigins[std::size_t(slot)].y;
+        ShowPage(4);
+        ExpectMemberMoveCosts(unit, pack, x, y);
+        const int base = cls == 4 || cls == 5 ? 5 : 0;
+        const int cost = unit.GetMoveCost(pack, base);
+        ASSERT_TRUE(cost != 0 && cost != 255) << "the member's pack does not move on land kind " << base;
+        EXPECT_EQ(TextAt(x + 120, y + 110), F("%4d", unit.GetPackFuel(pack) / cost));
     }
 }
 

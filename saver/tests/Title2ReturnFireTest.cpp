@@ -5,26 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "saver/Title2Battle.h"
-#include "saver/tests/SaverTestSupport.h"
+#include "saver/tests/Title2Fixture.h"
 
 namespace zv::saver {
 namespace {
 
-class Title2ReturnFire : public ::testing::Test {
+class Title2ReturnFire : public testing::Title2BattleTest {
   protected:
-    void SetUp() override {
-        s = testing::MakeState(SaverBuild::Saver, 800, 600, 5);
-        std::ifstream in(testing::ProgramDir() + "/ZvsaverData/RCDATA201.bin", std::ios::binary);
-        data.assign(std::istreambuf_iterator<char>(in), {});
-        ASSERT_EQ(data.size(), std::size_t(kDemoBlockSize));
-        battle = std::make_unique<Title2Battle>(*s);
-        battle->SetUnits(data.data() + kDemoUnitOffset, kDemoUnitRows);
-    }
+    using Title2BattleTest::SetUp;
     uint8_t* Row(int row) { return data.data() + kDemoUnitOffset + std::size_t(row) * kDemoUnitSize; }
     // Every weapon slot of the row gets the range byte and the attack against every group.
     void Arm(int row, int range, int attack, int defence) {
@@ -54,9 +45,6 @@ class Title2ReturnFire : public ::testing::Test {
         data = kept;
         return seeds;
     }
-    std::unique_ptr<SaverState> s;
-    std::vector<uint8_t> data;
-    std::unique_ptr<Title2Battle> battle;
 };
 
 TEST_F(Title2ReturnFire, OnlyTwoShortRangeWeaponsOfATwoSidedPairingFireBack) {

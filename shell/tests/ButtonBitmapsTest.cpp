@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "framework/gui/ControlCreators.h"
 #include "framework/media/SoundManager.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/tests/TempDir.h"
+#include "platform/ui/TextFitCheck.h"
 #include "shell/ButtonBitmaps.h"
 #include "shell/Palettes.h"
 #include "shell/Settings.h"
@@ -84,6 +87,37 @@ TEST_F(ButtonFaces, NormalPressedAndDisabledComeFromTheThreeThirds) {
     ui::EnableWindow(button, false);
     Paint(2);
     EXPECT_EQ(Screen(2, 8), ColourOf(SheetIndex(238, 32 + 8)));
+}
+
+// Pressed, the text's box grows by two pixels right of its left edge and two below its bottom,
+// which moves the centred text one pixel right and one down, as a pressed key looks.
+TEST_F(ButtonFaces, APressedButtonsTextMovesOneRightAndOneDown) {
+    ui::SetWindowText(button, "OK");
+    const auto textLine = [&](const std::function<void()>& act) {
+        ui::TextDrawLog log;
+        act();
+        std::optional<ui::TextDrawRecord> line;
+        for (const ui::TextDrawRecord& r : log.Records())
+            if (ui::Utf8Of(r.text) == "OK") line = r;
+        return line;
+    };
+    const auto normal = textLine([&] { Paint(2); });
+    const auto pressed = textLine([&] { Down(At(button, 10, 8)); });
+    const auto released = textLine([&] { Up(At(button, 10, 8)); });
+    ASSERT_TRUE(normal && pressed && released);
+    ASSERT_TRUE(normal->limit && pressed->limit);
+    EXPECT_EQ(pressed->box.left, normal->box.left + 1);
+    EXPECT_EQ(pressed->box.top, normal->box.top + 1);
+    EXPECT_EQ(pressed->box.Width(), normal->box.Width());
+    EXPECT_EQ(pressed->box.Height(), normal->box.Height());
+    // The rectangle the text is centred in.
+    EXPECT_EQ(pressed->limit->left, normal->limit->left + 2);
+    EXPECT_EQ(pressed->limit->top, normal->limit->top);
+    EXPECT_EQ(pressed->limit->right, normal->limit->right);
+    EXPECT_EQ(pressed->limit->bottom, normal->limit->bottom + 2);
+    // Released, it stands where it stood.
+    EXPECT_EQ(released->box.left, normal->box.left);
+    EXPECT_EQ(released->box.top, normal->box.top);
 }
 
 TEST_F(ButtonFaces, AnUnmappedIndexShowsTheBackgroundAndTheText) {

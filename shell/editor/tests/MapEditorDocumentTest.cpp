@@ -366,6 +366,28 @@ TEST_F(EditorDocument, FailedOverwriteSaysSoAndKeepsTheFile) {
     EXPECT_STREQ(GetSelectedFilePath(), "");
 }
 
+// いいえ to the overwrite question writes nothing: the file keeps its bytes, the document stays.
+TEST_F(EditorDocument, OverwriteAnsweredNoLeavesTheFileAsItWas) {
+    ASSERT_EQ(OpenMapDocument(frame, 0), 1);
+    const std::string path = settingsFolder.Path() + "/MAP/MAP00078.ddm";
+    std::ofstream(path, std::ios::binary) << "old";
+    SetFileSelection(path);
+    messages.clear();
+    captions.clear();
+    answer = ui::IDNO;
+    ui::SendMessage(frame, ui::WM_COMMAND, kCmdOverwriteMap, 0);
+    EXPECT_EQ(messages, std::vector<std::string>{"MAP00078に上書きします。よろしいですか？"});
+    EXPECT_EQ(captions, std::vector<std::string>{"上書き保存"});
+    EXPECT_EQ(FileBytes(path), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    EXPECT_STREQ(GetSelectedFilePath(), path.c_str());
+    EXPECT_TRUE(Map());
+    // はい writes the map there.
+    answer = ui::IDYES;
+    ui::SendMessage(frame, ui::WM_COMMAND, kCmdOverwriteMap, 0);
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_GT(FileBytes(path).size(), 3u);
+}
+
 TEST_F(EditorDocument, ImportClosesTheChangedDocumentFirst) {
     ASSERT_EQ(NewMapDocument(frame), 1);
     PaintAt(200, 200);
