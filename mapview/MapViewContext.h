@@ -86,8 +86,6 @@ class MapViewContext : public HexMapView {
     void ClearMarksAndRedraw();
     // Order 15 for every selected troop whose waypoint was dragged to the hex.
     void MoveDraggedWaypoints(std::uint16_t hex);
-    // Takes the mark off a hex the chosen command cannot be given at.
-    void UnmarkHex(std::uint16_t hex);
 
     explicit MapViewContext(std::unique_ptr<MapWorld>&& own);
     MapViewContext(MapWorld& world, std::unique_ptr<MapWorld>&& own);

@@ -69,11 +69,11 @@ struct OrderDraft {
     std::uint16_t firstTroop = kNoTroop;
 };
 
-// What a row's check makes of the click.
+// What a row's check makes of the click. A refused click writes nothing and leaves the
+// selection, the pressed button and the marks for the next try.
 enum class Verdict : std::uint8_t {
-    kOrder,     // the orders are written
-    kNotHere,   // no such order at this hex: the hex loses its mark, the player sees it refused
-    kDeclined,  // the player chose nothing in a chooser: the hex stays open for the next try
+    kOrder,    // the orders are written
+    kRefused,  // no such order at this hex, or nothing chosen in a chooser
 };
 
 class OrderClick;
@@ -106,7 +106,7 @@ class OrderClick {
     // Move (or no button): within the reach; a clicked troop other than S is followed when
     // the player agrees.
     Verdict Move(OrderDraft& o) {
-        if (!view_.IsHexInMarkedRange(h_)) return Verdict::kNotHere;
+        if (!view_.IsHexInMarkedRange(h_)) return Verdict::kRefused;
         o.target = t_ == s_ || t_ == kNoTroop || Follow(t_) ? t_ : kNoTroop;
         return Verdict::kOrder;
     }
@@ -127,7 +127,7 @@ class OrderClick {
     }
     Verdict AtHex(OrderDraft&) { return Verdict::kOrder; }
     Verdict Launch(OrderDraft& o) {
-        if (OnClickedHex()) return Verdict::kNotHere;
+        if (OnClickedHex()) return Verdict::kRefused;
         const std::uint16_t launched = view_.World().Host().GetLaunchTroop();
         o.target = t_;
         if (launched == s_) return Verdict::kOrder;
@@ -140,20 +140,20 @@ class OrderClick {
     }
     Verdict Separate(OrderDraft& o);
     Verdict Fire(OrderDraft& o) {
-        if (OnClickedHex() || t_ == s_) return Verdict::kNotHere;
+        if (OnClickedHex() || t_ == s_) return Verdict::kRefused;
         // The launch kinds that reach the hex (and hit the seen enemy on it); the chooser
         // offers only those.
         const std::uint16_t options =
             rules::GetAvailableLaunchKinds(g_, s_, t_, h_, 3, &rules::EvaluateLaunchAttack);
-        if (options == 0) return Verdict::kNotHere;
+        if (options == 0) return Verdict::kRefused;
         o.parameter = view_.World().Host().SelectSeparableWeapon(
             shell::GetWindowOfKind(shell::WindowKind::MapWnd), s_, 1, options);
-        if (o.parameter == 0) return Verdict::kDeclined;
+        if (o.parameter == 0) return Verdict::kRefused;
         o.target = (o.parameter & kFireAtHex) ? kNoTroop : t_;
         return Verdict::kOrder;
     }
     Verdict Board(OrderDraft& o) {
-        if (OnClickedHex()) return Verdict::kNotHere;
+        if (OnClickedHex()) return Verdict::kRefused;
         auto& troops = g_.Troops();
         if (t_ != kNoTroop && troops.Select(t_) && troops.GetCountry() == country_ &&
             troops.Select(s_) && troops.TryLoadOnto(t_, s_, 0) != 0) {
@@ -164,12 +164,12 @@ class OrderClick {
             view_.World().Host().Ask(shell::GetWindowOfKind(shell::WindowKind::MapWnd),
                                      "この部隊は搭乗できません", false);
         }
-        return Verdict::kNotHere;
+        return Verdict::kRefused;
     }
     Verdict Supply(OrderDraft& o);
 
   private:
-    static Verdict Here(bool possible) { return possible ? Verdict::kOrder : Verdict::kNotHere; }
+    static Verdict Here(bool possible) { return possible ? Verdict::kOrder : Verdict::kRefused; }
     bool OnClickedHex() const { return sHex_ == h_; }
     bool Allied(std::uint8_t country) {
         return rules::AreCountriesAllied(g_.Tables(), country_, country);
@@ -188,14 +188,14 @@ Verdict OrderClick::Separate(OrderDraft& o) {
     o.parameter = view_.World().Host().GetSeparationChoice();
     const std::uint16_t choice = o.parameter;
     auto& troops = g_.Troops();
-    if (choice == 0) return Verdict::kDeclined;
+    if (choice == 0) return Verdict::kRefused;
     if (choice & kSeparateAntiSubmarine) {
         // At a seen enemy submarine.
         if (t_ == kNoTroop || OnClickedHex() || !troops.Select(t_) || !troops.HasMembers() ||
             !troops.IsOnMap() || troops.GetTroopAltitudeClass() != 5 ||
             Allied(troops.GetCountry()) || country_ >= rules::kCountryCount ||
             !(troops.GetVisibilityMask() & ((1u << country_) | (1u << (4 + country_))))) {
-            return Verdict::kNotHere;
+            return Verdict::kRefused;
         }
         o.target = t_;
     } else if (choice & kSeparateEarlyWarning) {
@@ -203,13 +203,13 @@ Verdict OrderClick::Separate(OrderDraft& o) {
     } else if (choice & kSeparateInfantry) {
         // At a site that is not the troop's camp's.
         if (OnClickedHex() || hex_.siteKind == kNoSiteKind || Allied(hex_.siteOwner)) {
-            return Verdict::kNotHere;
+            return Verdict::kRefused;
         }
         o.target = kNoTroop;
     } else if (choice & kSeparateSupplies) {
         // Supplies dropped on an empty hex; the drop comes back to the troop, or boards its
         // carrier again when the troop is carried.
-        if (OnClickedHex() || t_ != kNoTroop) return Verdict::kNotHere;
+        if (OnClickedHex() || t_ != kNoTroop) return Verdict::kRefused;
         o.code = kOrderSupport;
         o.flags = 0;
         o.target = kNoTroop;
@@ -233,7 +233,7 @@ Verdict OrderClick::Supply(OrderDraft& o) {
     auto fromTroop = [&] { return t_ != kNoTroop && rules::CanSupplyFromTroop(g_, s_, h_, t_) != 0; };
     // A site first for the troop's own hex, the clicked troop first elsewhere.
     if (t_ == kNoTroop) {
-        if (!atSite) return Verdict::kNotHere;
+        if (!atSite) return Verdict::kRefused;
         o.target = kNoTroop;
     } else if (t_ == s_ && atSite) {
         o.target = kNoTroop;
@@ -242,7 +242,7 @@ Verdict OrderClick::Supply(OrderDraft& o) {
     } else if (t_ != s_ && atSite) {
         o.target = kNoTroop;
     } else {
-        return Verdict::kNotHere;
+        return Verdict::kRefused;
     }
     if (OnClickedHex()) {
         o.code = kOrderSupply;
@@ -297,10 +297,6 @@ int MapViewContext::IssueOrdersForSelection(std::uint16_t targetTroop, std::uint
         OrderClick click(*this, selection_.entries[0].troop, targetTroop, targetHex);
         const Verdict verdict = (click.*row.check)(order);
         selection_.clickMode = static_cast<std::int16_t>(order.code);
-        // The troop's own hex keeps its mark: 待機 and 解散 are given there.
-        if (verdict == Verdict::kNotHere && targetHex != selection_.entries[0].hex) {
-            UnmarkHex(targetHex);
-        }
         if (verdict != Verdict::kOrder || !IsHexInMarkedRange(targetHex)) return 0;
         for (int i = 0; i < selection_.count; ++i) {
             std::uint16_t troop = selection_.entries[i].troop;
@@ -317,11 +313,6 @@ int MapViewContext::IssueOrdersForSelection(std::uint16_t targetTroop, std::uint
     ClearMarksAndRedraw();
     world_.Host().UpdateCommandButtons(0, 1);
     return 1;
-}
-
-void MapViewContext::UnmarkHex(std::uint16_t hex) {
-    GameContext& g = Context();
-    if (g.SelectHexInfoXY(hex & 0xFF, hex >> 8)) g.ClearHexMarkBits(1);
 }
 
 void MapViewContext::MoveDraggedWaypoints(std::uint16_t hex) {

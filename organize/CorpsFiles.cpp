@@ -112,14 +112,6 @@ bool Unreadable(OrganizeWorld& world, int entry) {
            !world.corpsFiles.entries[std::size_t(entry)].problem.empty();
 }
 
-// An unreadable file is not edited, copied or chosen: the player is told why.
-bool TellUnreadable(OrganizeWorld& world, ui::Hwnd dialog, int entry) {
-    if (!Unreadable(world, entry)) return false;
-    const CorpsFileEntry& e = world.corpsFiles.entries[std::size_t(entry)];
-    Tell(dialog, std::string(e.fileName) + "は読み込めません。\n" + e.problem);
-    return true;
-}
-
 // The corps folder, made when it is missing (a program folder copied by hand, or one whose
 // USER was removed while the game ran), so that what is made next has a place; why it cannot
 // be made is kept for the empty list to say.
@@ -141,7 +133,6 @@ void ListCorpsFiles(OrganizeWorld& world, ui::Hwnd dialog) {
     for (int n = 0; n < kCorpsFileLimit; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "useFrc%02d.prm", n);
-        // A file that cannot be read is listed too, as unreadable, so that it does not vanish.
         if (!core::FileExists(rules::GamePath(world.corpsDirectory, "USER", name))) continue;
         ui::SendMessage(files, ui::LB_ADDSTRING, 0, reinterpret_cast<ui::LParam>(name));
     }
@@ -161,6 +152,8 @@ void FillCorpsList(OrganizeWorld& world, ui::Hwnd dialog) {
         char name[260] = {};
         ui::SendMessage(files, ui::LB_GETTEXT, ui::WParam(i), reinterpret_cast<ui::LParam>(name));
         std::snprintf(e.fileName, sizeof e.fileName, "%s", name);
+        // A file that cannot be read (a production type of 32 or more included) gets no row but
+        // keeps its entry: each row carries the entry it shows.
         if (const rules::FileStatus read = fc.LoadUserForceFile(world.corpsDirectory, e.fileName);
             !read) {
             e.problem = read.error;
@@ -178,11 +171,6 @@ void FillCorpsList(OrganizeWorld& world, ui::Hwnd dialog) {
         e.hasHq = rules::CountTroopsWithKind101(fc);
         AddRow(world, list, i, e.name,
                std::string(rules::GetProductionTypeName(*world.tables, e.productionType)));
-    }
-    // The files that cannot be read follow, under their file names.
-    for (int i = 0; i < world.corpsFiles.fileCount && i < kCorpsFileLimit; ++i) {
-        const CorpsFileEntry& e = world.corpsFiles.entries[std::size_t(i)];
-        if (!e.problem.empty()) AddRow(world, list, i, e.fileName, Sjis("読込不可"));
     }
     ui::SendMessage(list, ui::WM_SETREDRAW, 1, 0);
     // The type column reaches the list's side (beside the scroll bar when there is one): no
@@ -299,7 +287,7 @@ int NewCorps(OrganizeWorld& world, ui::Hwnd dialog) {
 }
 
 int DuplicateCorps(OrganizeWorld& world, ui::Hwnd dialog, int entry) {
-    if (!world.corpsFiles.Valid(entry) || TellUnreadable(world, dialog, entry)) return 0;
+    if (!world.corpsFiles.Valid(entry) || Unreadable(world, entry)) return 0;
     if (!Ask(dialog, ToUtf8(world.corpsFiles.entries[std::size_t(entry)].name) +
                          "を複製します。よろしいですか？"))
         return 0;
@@ -351,7 +339,7 @@ void SelectNewestCorps(OrganizeWorld& world, ui::Hwnd dialog) {
 }
 
 void EditCorps(OrganizeWorld& world, ui::Hwnd dialog, int entry) {
-    if (!world.corpsFiles.Valid(entry) || TellUnreadable(world, dialog, entry)) return;
+    if (!world.corpsFiles.Valid(entry) || Unreadable(world, entry)) return;
     if (RunCorpsEditor(world, dialog, world.corpsFiles.entries[std::size_t(entry)].fileName) == 1)
         Refresh(world, dialog);
 }
@@ -557,13 +545,8 @@ ui::LResult CorpsDialog<D>::OnNotify(const ui::NmHdr& hdr) {
         if (RenameCorps(world, dialog, pending_)) Refresh(world, dialog);
         pending_ = -1;
     }
-    int entry = world.corpsFiles.EntryOfRow(row);
+    const int entry = world.corpsFiles.EntryOfRow(row);
     ShowCorpsEntry(world, dialog, entry);
-    if (TellUnreadable(world, dialog, entry)) {
-        // The row stays selected for 削除; nothing is chosen.
-        SelectOnlyRow(CorpsList(dialog), row);
-        entry = -1;
-    }
     if (ui::Hwnd parent = ui::GetParent(dialog); parent && (ui::GetWindowLong(dialog, ui::GWL_STYLE) & ui::WS_CHILD)) {
         msg::CorpsChosen::Send(parent, entry);
     }

@@ -188,19 +188,8 @@ class OrganizeDialog final : public ui::DialogBase<OrganizeDialog, OrganizeWorld
     void OnReturnToTitle(ui::Hwnd from);
     bool OnDeployCommand(int id, ui::Hwnd control);
 
-    // The working corps as 保存して終了 would keep it.
-    std::vector<std::uint8_t> WorkingCorpsBytes() {
-        rules::ForceCursor fc(*Context().tables, kWorkingForce, Context().workspace);
-        fc.SelectSlot(kWorkingForce);
-        const rules::ForceRecord* record = fc.GetForceRecord();
-        if (!record) return {};
-        return std::vector<std::uint8_t>(record->data(), record->data() + rules::kForceRecordSize);
-    }
-
     OrganizeState s_;
     ui::WndProc tabProc_ = nullptr;
-    // The working corps as the dialog opened on it: キャンセル asks only when it changed since.
-    std::vector<std::uint8_t> openedCorps_;
 };
 
 OrganizeDialog* OpenDialog(OrganizeWorld& world) {
@@ -272,7 +261,6 @@ bool OrganizeDialog::OnInit() {
     }
     SetOrganizeButtonState(dialog, 0);
     world.drag.SetDragOwner(dialog);
-    openedCorps_ = WorkingCorpsBytes();
     StartTimer();
     return false;
 }
@@ -304,10 +292,7 @@ void OrganizeDialog::OnCommand(int id, int code, ui::Hwnd control) {
             if (code == ui::CBN_SELCHANGE) OnAltitudeChange();
             return;
         case kIdCancel:
-            // Only a corps that 保存して終了 would write otherwise than it was opened has
-            // anything to lose.
-            if (WorkingCorpsBytes() == openedCorps_ ||
-                Ask(dialog, "変更した内容が失われます。よろしいですか？", kOrganizeCaption) == ui::IDYES)
+            if (Ask(dialog, "変更した内容が失われます。よろしいですか？", kOrganizeCaption) == ui::IDYES)
                 End(0);
             return;
         case kIdSaveAndClose:

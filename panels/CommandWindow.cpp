@@ -31,6 +31,8 @@ namespace {
 
 constexpr const char* kCommandClass = "CommandWindow";
 constexpr int kButtonWidth = 36, kButtonHeight = 20;
+// The separation classes of troops carried aboard (the hovercraft and boats of a ship).
+constexpr uint16_t kCarriedTroopKinds = 0x3000;
 
 enum Code : uint8_t {
     kWait = 0,
@@ -190,11 +192,19 @@ class CommandPad final : public PicturePanel<CommandPad> {
                 }
                 break;
             case kSeparate: {
+                // A choice of an earlier press does not outlive a chooser closed now.
+                separationChoice_ = 0;
+                cargoBit_ = 0;
                 const uint32_t choice = host.SelectSeparableWeapon(h, troop, 0, 0);
                 if (choice == 0) return;
+                if (ui::LoWord(choice) & kCarriedTroopKinds) {
+                    // A carried kind leaves with a troop aboard: none chosen (cancelled, or
+                    // nothing aboard) gives no order, as 発進 with nothing chosen.
+                    cargoBit_ = host.ChooseCargoTroopBit(h, troop);
+                    if (cargoBit_ == 0) return;
+                }
                 separationChoice_ = ui::LoWord(choice);
                 separationRange_ = uint8_t((choice >> 16) & 0xFF);
-                if (separationChoice_ & 0x3000) cargoBit_ = host.ChooseCargoTroopBit(h, troop);
                 if (hasTroop) {
                     rules::MarkHexesInRange(g, troop, uint8_t(choice >> 16),
                                             ui::LoWord(choice));

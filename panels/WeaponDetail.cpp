@@ -98,8 +98,9 @@ class WeaponDetailDialog final : public ui::DialogBase<WeaponDetailDialog, Weapo
             ui::SetCapture(Handle());
             buttons_[k].pressed = 1;
             PaintButtons();
-        } else if (k < 0 && next_ != kNoUnitInfo) {
-            // Walks the transformation chain one unit on.
+        } else if (next_ != kNoUnitInfo) {
+            // Anywhere else, the pressed and the disabled buttons included, walks the
+            // transformation chain one unit on.
             ShowUnit(next_);
         } else {
             return;

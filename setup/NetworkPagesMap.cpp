@@ -119,14 +119,6 @@ void ChooseRow(ui::Hwnd page, int row) {
     }
     ui::SetDlgItemText(page, kIdStatusLine, "");
     m->summary = *mapview::GetMapPreview();
-    if (m->listKind == 0 && !ConfirmPlayableMap(page, m->folder, name)) {
-        // Shown, not chosen: the same as on the single-play map page.
-        m->chosenRow = -1;
-        SetChosenSetupFile(true, nullptr, m->listKind);
-        EnableSetupNextButton(page, false);
-        Redraw(page);
-        return;
-    }
     m->chosenRow = row;
     SetChosenSetupFile(true, name.c_str(), m->listKind);
     EnableSetupNextButton(page, true);

@@ -57,14 +57,6 @@ int SetupMessageBox(ui::Hwnd owner, const char* utf8Text, std::uint32_t type);
 // played, and the result is false; nothing is loaded either way.
 bool ConfirmLoadableFile(ui::Hwnd page, const std::string& folder, const std::string& name);
 
-// Whether the map of the list (a file of the map folder) can be played: the map editor's map
-// check made on the file. When not, the page's status line and a box say so and
-// list what the check found; the result is false. A map that cannot be played is shown (its
-// preview and its row, marked in the list), never chosen: "次へ" stays off.
-bool ConfirmPlayableMap(ui::Hwnd page, const std::string& folder, const std::string& name);
-// The mark before the name of a map that cannot be played, in the lists (UTF-8).
-inline constexpr const char* kUnplayableMapMark = "【未完成】";
-
 // WM_CTLCOLORSTATIC of a page for the labels that stand on its picture: white text, no
 // background of its own, the black brush. False (nothing set) for other controls.
 bool AnswerWhiteLabel(ui::WParam w, bool isLabel, ui::LResult* result);

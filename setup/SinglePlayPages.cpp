@@ -228,14 +228,6 @@ class FilePage final : public SetupPageWindow<FilePage> {
         }
         ui::SetWindowText(ui::GetDlgItem(page, kIdStatusLine), "");
         summary_ = *mapview::GetMapPreview();
-        if (listKind_ == 0 && !ConfirmPlayableMap(page, folder_, name)) {
-            // Its preview shows which map it is; it is not chosen and the page does not go on.
-            chosenRow_ = -1;
-            SetChosenSetupFile(false, nullptr, listKind_);
-            EnableSetupNextButton(page, false);
-            DrawMapInfoPanel(page, background_.get(), &*summary_, previewMode_);
-            return;
-        }
         chosenRow_ = row;
         SetChosenSetupFile(false, name.c_str(), listKind_);
         EnableSetupNextButton(page, true);
@@ -404,20 +396,6 @@ bool ConfirmLoadableFile(ui::Hwnd page, const std::string& folder, const std::st
     return false;
 }
 
-bool ConfirmPlayableMap(ui::Hwnd page, const std::string& folder, const std::string& name) {
-    rules::TableDirectory* tables = LiveTables();
-    if (!tables) return false;
-    const std::vector<rules::MapCheckFinding> findings = rules::CheckMapFilePlayable(*tables, folder + name);
-    if (findings.empty()) return true;
-    ui::SetWindowText(ui::GetDlgItem(page, kIdStatusLine), Sjis("このマップはプレイできません。"));
-    std::string text = core::SjisToUtf8(name) +
-                       "はプレイできません。\nマップエディタのマップチェックで次のエラーが見つかりました。\n";
-    for (const rules::MapCheckFinding& f : findings) text += "\n・" + f.message;
-    text += "\n\nマップエディタで直して保存すると、ここで選べるようになります。";
-    SetupMessageBox(page, text.c_str(), ui::MB_OK);
-    return false;
-}
-
 std::string FillSetupFileList(ui::Hwnd page, int kind, bool network) {
     const char* pattern = kind == 0 ? kMapPattern : kSavePattern;
     std::string folder = SetupFileFolder(pattern);
@@ -462,7 +440,6 @@ int ListSetupFiles(ui::Hwnd page, const char* pattern, bool network) {
     const int rows = static_cast<int>(ui::SendMessage(box, ui::LB_GETCOUNT, 0, 0));
     std::vector<int> removed;
     const std::uint8_t playKind = network ? 2 : 1;
-    const rules::TableDirectory* tables = LiveTables();
     int listed = 0;
     for (int row = 0; row < rows; ++row) {
         const std::string name = FileNameText(page, row);
@@ -475,11 +452,9 @@ int ListSetupFiles(ui::Hwnd page, const char* pattern, bool network) {
         }
         const std::string stem = name.substr(0, name.size() >= 4 ? name.size() - 4 : 0);
         std::string text = maps ? std::string(mapview::GetMapPreview()->title) : stem;
-        // A map the map check refuses keeps its row, marked, and named by its file when it has
-        // no title yet (a new map of the editor): the player finds the map made and, choosing
-        // it, is told what it lacks.
-        if (maps && tables && !rules::CheckMapFilePlayable(*tables, folder + name).empty())
-            text = Sjis(kUnplayableMapMark) + (text.empty() ? stem : text);
+        // A map without a title yet (a new map of the editor) is named by its file: a blank row
+        // could be neither found nor told from another.
+        if (text.empty()) text = stem;
         AddListViewRow(list, listed++, text);
     }
     mapview::FreeMapPreview();

@@ -88,30 +88,14 @@ class CorpsFiles : public OrganizeTest {
     }
 };
 
-TEST_F(CorpsFiles, EveryCorpsFileGetsARowAndEachRowKeepsItsEntry) {
+// A file that cannot be read and one whose production type is 32 or more get no row; the rows
+// of the others keep their entries.
+TEST_F(CorpsFiles, OnlyReadableCorpsGetARowAndEachRowKeepsItsEntry) {
     const ui::Hwnd d = OpenManager();
-    // 02 is no corps file and 05 names production type 40: both are listed last, as unreadable.
+    // 02 is no corps file and 05 names production type 40.
     EXPECT_EQ(GetCorpsFileCount(), 5);
-    ASSERT_EQ(Rows(d), 5);
-    const std::pair<const char*, const char*> unreadable[2] = {
-        {"useFrc02.prm", "is not a corps file"}, {"useFrc05.prm", "header, production type: 40 is not 0-31"}};
-    for (int r = 3; r < 5; ++r) {
-        const auto& [file, why] = unreadable[r - 3];
-        EXPECT_EQ(Cell(d, r, 0), file);
-        EXPECT_EQ(Cell(d, r, 1), "読込不可");
-        // Chosen, it tells why and is not chosen: no name, no counts.
-        boxes.clear();
-        ClickRow(d, r);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text.rfind(std::string(file) + "は読み込めません。\n", 0), 0u) << boxes[0].text;
-        EXPECT_NE(boxes[0].text.find(why), std::string::npos) << boxes[0].text;
-        EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(d, kIdCorpsName)));
-        // Nor is it edited or copied.
-        boxes.clear();
-        Click(Centre(ui::GetDlgItem(d, kIdCorpsCopy)));
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes[0].text.find(why), std::string::npos) << boxes[0].text;
-    }
+    ASSERT_EQ(Rows(d), 3);
+    for (int r = 0; r < 3; ++r) EXPECT_NE(Cell(d, r, 1), "読込不可");
     const char* files[3] = {"useFrc00.prm", "useFrc01.prm", "useFrc03.prm"};
     for (int r = 0; r < 3; ++r) {
         const CorpsFileEntry* e = GetCorpsFileEntry(CorpsEntryOfRow(r));
@@ -133,26 +117,24 @@ TEST_F(CorpsFiles, EveryCorpsFileGetsARowAndEachRowKeepsItsEntry) {
     Shot("organize_corps_manager");
 }
 
-// Each corps file holding what the game cannot (the shared table of impossible files) is listed
-// as unreadable and, chosen, tells the record and the field; the working corps stays as it was.
-TEST_F(CorpsFiles, EachImpossibleCorpsIsListedAsUnreadableWithItsField) {
+// Each corps file holding what the game cannot (the shared table of impossible files) gets no
+// row; the files beside it keep theirs, and reading it into the working corps changes nothing.
+TEST_F(CorpsFiles, EachImpossibleCorpsGetsNoRow) {
     const auto sound = ReadFile("useFrc00.prm");
     for (const rules::testing::SpoiledFile& c : rules::testing::ImpossibleCorpsSpoils(tables)) {
         SCOPED_TRACE(c.what);
         auto bytes = sound;
-        const std::string record = c.spoil(bytes);
+        c.spoil(bytes);
         std::ofstream(corpsDir / "USER" / "useFrc09.prm", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         const ui::Hwnd d = OpenManager();
-        ASSERT_EQ(Rows(d), 6);
-        EXPECT_EQ(Cell(d, 5, 0), "useFrc09.prm");
-        EXPECT_EQ(Cell(d, 5, 1), "読込不可");
-        boxes.clear();
-        ClickRow(d, 5);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_TRUE(rules::testing::NamesRecord(boxes[0].text, record)) << boxes[0].text;
-        EXPECT_NE(boxes[0].text.find(c.field), std::string::npos) << boxes[0].text;
-        // Read straight into the working corps, it changes nothing there.
+        EXPECT_EQ(GetCorpsFileCount(), 6);
+        ASSERT_EQ(Rows(d), 3);
+        for (int r = 0; r < 3; ++r) {
+            const CorpsFileEntry* e = GetCorpsFileEntry(CorpsEntryOfRow(r));
+            ASSERT_TRUE(e);
+            EXPECT_STRNE(e->fileName, "useFrc09.prm");
+        }
         rules::ForceCursor work(tables, 5, nullptr);
         work.SelectSlot(5);
         const std::vector<std::uint8_t> before(work.GetForceRecord()->data(),
@@ -206,7 +188,7 @@ TEST_F(CorpsFiles, RenameDeleteAndCopyChangeTheRightFileAndNoOther) {
     after = Snapshot();
     EXPECT_EQ(Changed(before, after), std::vector<std::string>{"useFrc04.prm"});
     EXPECT_EQ(after["useFrc04.prm"], after["useFrc03.prm"]);
-    EXPECT_EQ(Rows(d), 6);
+    EXPECT_EQ(Rows(d), 4);
 
     // Delete the row of useFrc03 (row 2): that file and no other goes.
     before = after;
@@ -222,7 +204,7 @@ TEST_F(CorpsFiles, RenameDeleteAndCopyChangeTheRightFileAndNoOther) {
     Click(Centre(ui::GetDlgItem(d, kIdCorpsDelete)));
     EXPECT_EQ(boxes.back().text, Name("useFrc04.prm") + "を削除します。よろしいですか？");
     EXPECT_EQ(Changed(before, Snapshot()), std::vector<std::string>{"useFrc03.prm"});
-    EXPECT_EQ(Rows(d), 5);
+    EXPECT_EQ(Rows(d), 3);
 }
 
 TEST_F(CorpsFiles, NewCorpsIsWrittenUnderTheFirstFreeNumberSelectedAndMayChangeItsType) {

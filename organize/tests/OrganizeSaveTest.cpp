@@ -129,10 +129,9 @@ TEST_F(OrganizeSave, CancelAnsweredYesWritesNothing) {
     EXPECT_EQ(ReadFile("useFrc10.prm"), before);
 }
 
-// キャンセル asks only when there is something to lose: opened and looked at (another altitude
-// chosen), the editor closes on キャンセル at once; with a troop registered it asks, No keeps
-// it open and Yes closes it, writing nothing.
-TEST_F(OrganizeSave, CancelAsksOnlyWhenTheCorpsChanged) {
+// キャンセル always asks, whether the corps changed or was only looked at (another altitude
+// chosen): No keeps the editor open, Yes closes it and writes nothing.
+TEST_F(OrganizeSave, CancelAlwaysAsksBeforeClosing) {
     MakeEmptyCorps("useFrc10.prm");
     const auto before = ReadFile("useFrc10.prm");
     std::vector<std::function<void(ui::Hwnd)>> steps;
@@ -141,8 +140,14 @@ TEST_F(OrganizeSave, CancelAsksOnlyWhenTheCorpsChanged) {
         ui::SendMessage(d, ui::WM_COMMAND, ui::MakeWParam(kIdAltitudeCombo, ui::CBN_SELCHANGE), 0);
     });
     AddClick(steps, kIdCancel);
+    bool lookedOpenAfterNo = false;
+    steps.push_back([&](ui::Hwnd d) { lookedOpenAfterNo = d && ui::IsWindowVisible(d); });
+    AddClick(steps, kIdCancel);
+    answers = {ui::IDNO, ui::IDYES};
     EXPECT_EQ(RunEditor("useFrc10.prm", std::move(steps)), 0);
-    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const Box& b : boxes) EXPECT_EQ(b.text, "変更した内容が失われます。よろしいですか？");
+    EXPECT_TRUE(lookedOpenAfterNo) << "No closed the editor";
     EXPECT_FALSE(GetOrganizeState().dialog) << "the editor is still open";
 
     steps.clear();

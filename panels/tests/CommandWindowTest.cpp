@@ -214,6 +214,7 @@ TEST_F(CommandWindowTest, FireSeparateAndSupplyMarkTheirTargets) {
     for (const auto& [classes, limit] : {std::pair{0x1000, 3}, std::pair{0x0001, 3}}) {
         SCOPED_TRACE(classes);
         host.separationAnswer = uint32_t(limit << 16 | classes);
+        host.cargoBitAnswer = 1;  // the first troop aboard leaves with the carried kind
         ClickButton(9);  // 分散
         EXPECT_EQ(GetSeparationChoice(), classes);
         EXPECT_EQ(marked(), within(limit, classes == 0x1000));

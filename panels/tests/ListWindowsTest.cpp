@@ -351,44 +351,64 @@ TEST_F(WeaponDetailTest, DrawingTheSheetAgainReadsNoPictureFile) {
     EXPECT_EQ(read, "");
 }
 
-TEST_F(WeaponDetailTest, ClicksOutsideTheButtonsWalkTheTransformationChain) {
-    rules::UnitInfoCursor unit(game.Tables());
-    uint16_t u = kNoUnitInfo;
-    for (int i = 0; i < 2000 && u == kNoUnitInfo; ++i)
-        if (unit.Select(i) && unit.GetUnitKind() != 127 && unit.GetTransformUnit() != kNoUnitInfo)
-            u = uint16_t(i);
-    if (u == kNoUnitInfo) {
-        // No unit of the tables transforms: make the first two units a chain.
-        rules::UnitInfoCursor other(game.Tables());
-        for (int i = 0; i < 2000 && u == kNoUnitInfo; ++i)
-            if (unit.Select(i) && unit.GetUnitKind() != 127) u = uint16_t(i);
-        ASSERT_NE(u, kNoUnitInfo);
-        uint16_t next = kNoUnitInfo;
-        for (int i = u + 1; i < 2000 && next == kNoUnitInfo; ++i)
-            if (other.Select(i) && other.GetUnitKind() != 127) next = uint16_t(i);
-        ASSERT_NE(next, kNoUnitInfo);
-        rules::TableDirectory& tables = game.Tables();
-        std::uint8_t* record = tables.GetTableBase(rules::TableId::UnitInfo) +
-                               std::size_t(u) * tables.GetEntry(rules::TableId::UnitInfo).recordSize;
-        rules::WriteU16(record, rules::UnitInfoRecord::kTransformUnit, uint16_t(next + 1));
+// A click anywhere but on an enabled, not pressed pack button walks the transformation chain:
+// on the pressed button of the shown pack, on a disabled button and beside the buttons; a click
+// on an enabled one chooses its pack and keeps the unit.
+TEST_F(WeaponDetailTest, ClicksAnywhereButOnAnEnabledPackButtonWalkTheTransformationChain) {
+    rules::TableDirectory& tables = game.Tables();
+    rules::UnitInfoCursor unit(tables);
+    // Four units in a chain made here: the second has a pack without fuel and two with.
+    const uint16_t withEmptyPack = FindUnit(false);
+    ASSERT_NE(withEmptyPack, kNoUnitInfo);
+    std::vector<uint16_t> chain;
+    for (int i = 0; i < 2000 && chain.size() < 3; ++i) {
+        if (i != withEmptyPack && unit.Select(i) && unit.GetUnitKind() != 127 &&
+            unit.GetPackFuel(unit.GetDefaultPack()) != 0)
+            chain.push_back(uint16_t(i));
     }
-    unit.Select(u);
-    ASSERT_NE(unit.GetTransformUnit(), kNoUnitInfo);
-    const uint16_t second = unit.GetTransformUnit();
+    ASSERT_EQ(chain.size(), 3u);
+    chain.insert(chain.begin() + 1, withEmptyPack);
+    for (std::size_t n = 0; n < chain.size(); ++n) {
+        std::uint8_t* record = tables.GetTableBase(rules::TableId::UnitInfo) +
+                               std::size_t(chain[n]) * tables.GetEntry(rules::TableId::UnitInfo).recordSize;
+        rules::WriteU16(record, rules::UnitInfoRecord::kTransformUnit,
+                        n + 1 < chain.size() ? uint16_t(chain[n + 1] + 1) : uint16_t(0));
+    }
+    unit.Select(chain[0]);
+    const int pressed = unit.GetDefaultPack();
+    unit.Select(chain[1]);
+    int disabled = -1, enabled = -1;
+    for (int k = 0; k < 4; ++k) {
+        if (unit.GetPackFuel(k) == 0) disabled = k;
+        else if (k != unit.GetDefaultPack()) enabled = k;
+    }
+    ASSERT_GE(disabled, 0);
+    ASSERT_GE(enabled, 0);
+    auto click = [&](int x, int y) {
+        const ui::Point p = At(ui::GetActiveWindow(), x, y);
+        screen->Click(p.x, p.y);
+    };
+    auto button = [&](int k) { click(428 + 40 * k + 20, 251); };
     std::vector<uint16_t> shown;
-    Show(u, {
+    auto note = [&] { shown.push_back(GetWeaponDetailUnit(ui::GetActiveWindow())); };
+    int chosenPack = -1;
+    Show(chain[0], {
+        [&] { note(); button(pressed); },
+        [&] { note(); button(enabled); },
         [&] {
-            shown.push_back(GetWeaponDetailUnit(ui::GetActiveWindow()));
-            const ui::Point p = At(ui::GetActiveWindow(), 100, 20);
-            screen->Click(p.x, p.y);
+            note();
+            chosenPack = GetWeaponDetailPack(ui::GetActiveWindow());
+            button(disabled);
         },
+        [&] { note(); click(100, 20); },
         [&] {
-            shown.push_back(GetWeaponDetailUnit(ui::GetActiveWindow()));
+            note();
             Shot("panels_weapon_detail_transformed");
             ui::SendMessage(ui::GetActiveWindow(), ui::WM_COMMAND, ui::IDOK, 0);
         },
     });
-    EXPECT_EQ(shown, (std::vector<uint16_t>{u, second}));
+    EXPECT_EQ(shown, (std::vector<uint16_t>{chain[0], chain[1], chain[1], chain[2], chain[3]}));
+    EXPECT_EQ(chosenPack, enabled);
 }
 
 // The defence type is a target class (high air first, sites last, the order of the rates beside

@@ -9,6 +9,7 @@
 #include <bit>
 #include <functional>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "mapview/MapViewContext.h"
@@ -47,6 +48,7 @@ enum : int {
     kSupplyTruck = 41,
     kHeadquarters = 45,
     kInfantry = 50,
+    kLandingShip = 61,
     kMissileDestroyer = 63,
     kDestroyer = 64,
 };
@@ -128,7 +130,7 @@ struct Scene {
     std::uint16_t shooter, enemyShipNext, enemyShipFar;
     std::uint16_t tank, enemyTankNext, enemyTankFar;
     std::uint16_t sam, hungry, thirsty, truck, ownCityFar, armed, vehicle, separateTownNext,
-        separateTownFar, dropper, idle, leader;
+        separateTownFar, dropper, idle, leader, landingShip;
 };
 
 class OrdersOnTheMap : public testing::CommandMapTest {
@@ -186,6 +188,8 @@ class OrdersOnTheMap : public testing::CommandMapTest {
         s.shooter = Troop(b, 0, 48, 10, {kMissileDestroyer});
         s.enemyShipNext = Troop(b, 1, 49, 10, {kDestroyer});
         s.enemyShipFar = Troop(b, 1, 56, 10, {kDestroyer});
+        // A landing ship with nobody aboard.
+        s.landingShip = Troop(b, 0, 52, 40, {kLandingShip});
         // Attack.
         s.tank = Troop(b, 0, 10, 34, {kTank});
         s.enemyTankNext = Troop(b, 1, 11, 34, {kTank});
@@ -265,6 +269,15 @@ class OrdersOnTheMap : public testing::CommandMapTest {
         std::vector<Order> orders = ReadOrders(game.Sim().LocalOrders(), &fault);
         EXPECT_EQ(fault, "");
         return orders;
+    }
+    // The hexes whose mark bit 0 is set: where the pressed button may be given.
+    std::set<std::uint16_t> MarkedHexes() {
+        rules::GameContext g(game.Tables());
+        std::set<std::uint16_t> hexes;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (g.SelectHexInfoXY(x, y) && (g.GetHexMarks() & 1)) hexes.insert(Hex(x, y));
+        return hexes;
     }
     // Steps the game (one minute each) until `done` or the minutes are up.
     bool PlayUntil(const std::function<bool()>& done, int minutes) {
@@ -366,7 +379,11 @@ TEST_F(OrdersOnTheMap, EveryButtonWritesItsOrder) {
         game.Sim().ResetCommandJournal();
         panelHost.cargoAnswer = c.launchAnswer;
         panelHost.separationAnswer = c.separationAnswer;
-        GiveOrder(c.troop, c.row, c.target);
+        SelectOnMap(c.troop);
+        ASSERT_TRUE(ui::IsWindowEnabled(Button(c.row))) << "row " << c.row << " is not open";
+        ClickButton(c.row);
+        const std::set<std::uint16_t> marksBefore = MarkedHexes();
+        if (c.target != kNone) ClickHex(c.target);
         const std::vector<Order> orders = Orders();
         if (c.expected) {
             ASSERT_EQ(orders.size(), 1u);
@@ -382,17 +399,61 @@ TEST_F(OrdersOnTheMap, EveryButtonWritesItsOrder) {
             EXPECT_EQ(GetSelectedCommandCode(), CommandButtonTable()[std::size_t(c.row)].code)
                 << "the pressed button was let go";
             EXPECT_TRUE(game.Sim().GetBusyMask() & 0x80) << "the selection no longer holds the clock";
-            // The hex the command cannot be given at is no longer marked (the troop's own
-            // hex keeps its mark for 待機 and 解散).
-            rules::GameContext g(game.Tables());
-            ASSERT_TRUE(g.SelectHexInfoXY(c.target & 0xFF, c.target >> 8));
-            EXPECT_EQ((g.GetHexMarks() & 1) != 0, c.target == HexOf(c.troop));
+            // The marks stay as the button left them, the refused hex's included.
+            EXPECT_EQ(MarkedHexes(), marksBefore);
             ClickHex(c.target);  // the same refusal again
             EXPECT_TRUE(Orders().empty());
+            EXPECT_EQ(MarkedHexes(), marksBefore);
             const ui::Point at = HexCentre(c.target);
             screen->Click(at.x, at.y, ui::MouseButton::Right);
             Pump();
             EXPECT_FALSE(game.Sim().GetBusyMask() & 0x80) << "the right click left the clock held";
+        }
+        EXPECT_EQ(mapview::GetTroopSelection().count, 0);
+    }
+}
+
+// 分散 of a kind carried aboard (a landing ship's hovercraft) leaves with the troop chosen in
+// the cargo chooser: with that chooser cancelled, or empty because nobody is aboard, a click on
+// the sea gives no order, as 発進 with nothing chosen; nor does a press whose weapon chooser
+// was closed, after a press that chose.
+TEST_F(OrdersOnTheMap, DisperseOfACarriedKindWithNothingAboardGivesNoOrder) {
+    const std::uint16_t ship = scene.landingShip, sea = Hex(54, 40);
+    const std::uint32_t kHovercraft = (4u << 16) | 0x1000;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint32_t, std::uint16_t>> presses;  // chooser, cargo chooser
+        std::optional<Order> expected;
+    };
+    const Case cases[] = {
+        {"cargo chooser cancelled or empty", {{kHovercraft, 0}}, std::nullopt},
+        {"a troop aboard chosen", {{kHovercraft, 1}}, Order{ship, sea, kNone, 11, 0x800, 0x1000}},
+        {"weapon chooser closed after a choice", {{kHovercraft, 1}, {0, 1}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game.Sim().ResetCommandJournal();
+        SelectOnMap(ship);
+        ASSERT_TRUE(ui::IsWindowEnabled(Button(kRowSeparate))) << "分散 is not open to the ship";
+        panelHost.calls.clear();
+        for (const auto& [answer, cargo] : c.presses) {
+            panelHost.separationAnswer = answer;
+            panelHost.cargoBitAnswer = cargo;
+            ClickButton(kRowSeparate);
+        }
+        EXPECT_EQ(panelHost.calls.front(), "SelectSeparableWeapon(" + std::to_string(ship) + ")");
+        EXPECT_EQ(panelHost.calls[1], "ChooseCargoTroopBit(" + std::to_string(ship) + ")");
+        ClickHex(sea);
+        const std::vector<Order> orders = Orders();
+        if (c.expected) {
+            ASSERT_EQ(orders.size(), 1u);
+            EXPECT_EQ(orders[0], *c.expected);
+        } else {
+            EXPECT_TRUE(orders.empty()) << orders.front();
+            EXPECT_EQ(mapview::GetTroopSelection().count, 1);
+            const ui::Point at = HexCentre(sea);
+            screen->Click(at.x, at.y, ui::MouseButton::Right);
+            Pump();
         }
         EXPECT_EQ(mapview::GetTroopSelection().count, 0);
     }

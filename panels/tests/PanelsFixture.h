@@ -56,6 +56,7 @@ class RecordingPanelHost : public PanelHost {
   public:
     std::vector<std::string> calls;
     uint16_t cargoAnswer = 0xFFFF;
+    uint16_t cargoBitAnswer = 0;
     uint32_t separationAnswer = 0;
     void ShowTroopInfo(ui::Hwnd, std::uint8_t country, std::uint16_t troop, int mode) override {
         calls.push_back("ShowTroopInfo(" + std::to_string(country) + "," + std::to_string(troop) +
@@ -64,6 +65,10 @@ class RecordingPanelHost : public PanelHost {
     std::uint16_t ChooseCargoTroop(ui::Hwnd, std::uint16_t carrier) override {
         calls.push_back("ChooseCargoTroop(" + std::to_string(carrier) + ")");
         return cargoAnswer;
+    }
+    std::uint16_t ChooseCargoTroopBit(ui::Hwnd, std::uint16_t carrier) override {
+        calls.push_back("ChooseCargoTroopBit(" + std::to_string(carrier) + ")");
+        return cargoBitAnswer;
     }
     std::uint32_t SelectSeparableWeapon(ui::Hwnd, std::uint16_t troop, int, int) override {
         calls.push_back("SelectSeparableWeapon(" + std::to_string(troop) + ")");

@@ -2,7 +2,9 @@
 // demonstration, the network road's name, a lobby's start, and the saved-game list.
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "framework/Dib.h"
@@ -14,6 +16,8 @@
 #include "rules/files/MapFiles.h"
 #include "rules/records/Bytes.h"
 #include "rules/records/MapRecords.h"
+#include "rules/records/RuleRecords.h"
+#include "rules/records/TroopRecord.h"
 #include "rules/testing/ImpossibleFiles.h"
 #include "setup/SetupInternal.h"
 #include "setup/SinglePlayPages.h"
@@ -479,49 +483,104 @@ TEST_F(ImpossibleFiles, ThePageRefusesEachImpossibleMapAndSaveNamingItsField) {
     Shot("setup_impossible_map");
 }
 
-// A map the map check refuses (here: one without a title, as a new map of the editor is) keeps
-// its row, marked and named by its file; chosen, it shows its preview, the page says it cannot be
-// played and lists what the check found, and "次へ" stays off. A map that can be played is
-// chosen as before.
-TEST_F(ImpossibleFiles, AMapTheMapCheckRefusesIsShownButNotChosen) {
-    std::vector<std::uint8_t> map;
-    {
-        rules::testing::TempFolder none;
-        const std::string bytes = none.Read(std::string(ZV_PROGRAM_DIR) + "/MAP/MAP00001.ddm");
-        map.assign(bytes.begin(), bytes.end());
+// Every map the file reader takes is listed and can be chosen, whatever the map editor's map
+// check finds in it: each map below lacks one thing that check asks for. Each is listed by its
+// name (an untitled one by its file) with no mark, and chosen it shows its preview, no box and no
+// refusal in the status line; "次へ" leads to the corps page.
+TEST_F(ImpossibleFiles, EveryMapTheReaderTakesIsListedAndChosenWhateverTheMapCheckFinds) {
+    using C = rules::CountryRecord;
+    constexpr std::int16_t kTankUnit = 23;  // 鉄牙 主力戦車 of the default rule tables
+    struct Case {
+        const char* title;  // the row's name; empty: the map has none
+        std::function<void(rules::TableDirectory&)> spoil;
+    };
+    auto country = [](rules::TableDirectory& t, int c) {
+        return t.GetTableBase(rules::TableId::Country) + std::size_t(c) * C::kSize;
+    };
+    const Case cases[] = {
+        {"", [](rules::TableDirectory&) {}},
+        {"国名なし", [&](rules::TableDirectory& t) { country(t, 1)[C::kName] = 0; }},
+        {"軍団なし", [&](rules::TableDirectory& t) { rules::WriteU16(country(t, 1), C::kSetting82, 0xFFFF); }},
+        {"参戦国なし",
+         [&](rules::TableDirectory& t) {
+             for (int c = 0; c < 4; ++c) country(t, c)[C::kParticipation] = 0;
+         }},
+        {"敵対国なし",
+         [&](rules::TableDirectory& t) {
+             for (int c = 0; c < 2; ++c) country(t, c)[C::kAllianceMask] = 0x3;
+         }},
+        {"首都なし",
+         [](rules::TableDirectory& t) {
+             std::uint8_t* sites = t.GetTableBase(rules::TableId::Site);
+             for (int s = 0; s < rules::kSiteCount; ++s) {
+                 std::uint8_t* site = sites + std::size_t(s) * rules::SiteRecord::kSize;
+                 if (site[rules::SiteRecord::kKind] == 0 && site[rules::SiteRecord::kOwner] == 1)
+                     site[rules::SiteRecord::kKind] = 2;
+             }
+         }},
+        {"司令部なし",
+         [](rules::TableDirectory& t) {
+             // Blue's headquarters troop holds the unit of the member beside it in its troop list
+             // instead: a troop of the same altitude, no headquarters.
+             const std::uint8_t* units = t.GetTableBase(rules::TableId::UnitInfo);
+             auto isHq = [&](std::int16_t u) {
+                 return u >= 0 && units[std::size_t(u) * rules::UnitInfoRecord::kSize +
+                                       rules::UnitInfoRecord::kUnitKind] == rules::kHeadquartersUnitKind;
+             };
+             for (std::size_t i = 0; i < rules::kMapTroopCount; ++i) {
+                 rules::TroopRecord* troop = rules::TroopAt(t.GetTableBase(rules::TableId::Troop), i);
+                 if (!troop->IsUsed() || troop->Country() != 1) continue;
+                 for (int m = 0; m < rules::kTroopMemberCount; ++m)
+                     if (isHq(troop->Member(m).Unit())) troop->Member(m).SetUnit(kTankUnit);
+             }
+         }},
+        {"配置範囲なし",
+         [](rules::TableDirectory& t) {
+             std::uint8_t* hexes = t.GetTableBase(rules::TableId::Hex);
+             for (int h = 0; h < rules::kHexCount; ++h) {
+                 std::uint8_t* hex = hexes + std::size_t(h) * rules::HexRecord::kSize;
+                 if (hex[rules::HexRecord::kCountry] == 1) hex[rules::HexRecord::kCountry] = rules::kNoCountry;
+             }
+         }},
+    };
+    rules::GameEvents events;
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        ASSERT_TRUE(rules::LoadMapFromMapFolder(tables, events, programDir, "MAP00001.ddm").ok);
+        std::uint8_t* header = tables.GetTableBase(rules::TableId::ScenarioHeader);
+        std::memset(header + rules::ScenarioHeaderRecord::kTitle, 0, rules::ScenarioHeaderRecord::kTitleWidth);
+        const std::string title = core::Utf8ToSjis(cases[n].title);
+        std::memcpy(header + rules::ScenarioHeaderRecord::kTitle, title.data(), title.size());
+        cases[n].spoil(tables);
+        char name[32];
+        std::snprintf(name, sizeof name, "MAP/MAP%05zu.ddm", 50 + n);
+        fs::remove(programDir + name);
+        ASSERT_TRUE(rules::WriteMapFile(tables, programDir + name).ok) << name;
+        // The map check refuses it.
+        ASSERT_FALSE(rules::CheckMapFilePlayable(tables, programDir + name).empty()) << name;
     }
-    ASSERT_GT(map.size(), rules::kGameFileHeaderSize + rules::ScenarioHeaderRecord::kTitle);
-    map[rules::kGameFileHeaderSize + rules::ScenarioHeaderRecord::kTitle] = 0;
-    Write("MAP/MAP00050.ddm", map);
     Click(GetSetupPage(kPageTitle), kIdSinglePlay);
     const ui::Hwnd page = GetSetupPage(kPageSingleFile);
     ASSERT_TRUE(page);
-    ASSERT_EQ(Rows(page), 5);
-    EXPECT_EQ(core::SjisToUtf8(Row(page, 4)), std::string(kUnplayableMapMark) + "MAP00050");
-    for (int row = 0; row < 4; ++row)
-        EXPECT_EQ(core::SjisToUtf8(Row(page, row)).rfind(kUnplayableMapMark, 0), std::string::npos) << row;
-
-    boxes.clear();
-    testing::ClickListRow(screen, ui::GetDlgItem(page, kIdFileList), 4);
-    Pump();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].rfind("MAP00050.ddmはプレイできません。", 0), 0u) << boxes[0];
-    EXPECT_NE(boxes[0].find("マップ名称が認知できません。"), std::string::npos) << boxes[0];
-    EXPECT_EQ(core::SjisToUtf8(Text(page, kIdStatusLine)), "このマップはプレイできません。");
-    EXPECT_FALSE(NextEnabled(page));
-    Shot("setup_unplayable_map");
-    Click(page, kIdSetupNext);
-    EXPECT_EQ(GetCurrentSetupPage(), kPageSingleFile) << "the page went on with a map that cannot be played";
-
-    // A map that can be played is chosen, and the page goes on.
-    boxes.clear();
-    testing::ClickListRow(screen, ui::GetDlgItem(page, kIdFileList), 0);
-    Pump();
-    EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(Text(page, kIdStatusLine), "");
-    ASSERT_TRUE(NextEnabled(page));
-    Click(page, kIdSetupNext);
-    EXPECT_EQ(GetCurrentSetupPage(), kPageSingleCorps);
+    ASSERT_EQ(Rows(page), 4 + int(std::size(cases)));
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        const int row = 4 + int(n);
+        SCOPED_TRACE(row);
+        char stem[16];
+        std::snprintf(stem, sizeof stem, "MAP%05zu", 50 + n);
+        EXPECT_EQ(core::SjisToUtf8(Row(page, row)), *cases[n].title ? cases[n].title : stem);
+        boxes.clear();
+        testing::ClickListRow(screen, ui::GetDlgItem(page, kIdFileList), row);
+        Pump();
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        EXPECT_EQ(Text(page, kIdStatusLine), "");
+        EXPECT_EQ(std::string(GetChosenSetupFile(false, nullptr)), std::string(stem) + ".ddm");
+        ASSERT_TRUE(NextEnabled(page));
+        if (n == 0) Shot("setup_untitled_map");
+        Click(page, kIdSetupNext);
+        EXPECT_EQ(GetCurrentSetupPage(), kPageSingleCorps);
+        Click(GetSetupPage(kPageSingleCorps), kIdSetupBack);
+        ASSERT_EQ(GetCurrentSetupPage(), kPageSingleFile);
+    }
 }
 
 TEST_F(ImpossibleFiles, ASaveSpoiledAfterItWasChosenIsRefusedByTheLoadAndChangesNothing) {
