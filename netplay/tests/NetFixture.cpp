@@ -60,7 +60,7 @@ bool Endpoint::TransportLogged(const std::string& part) {
 }
 
 Endpoint::~Endpoint() {
-    manager->Close();
+    if (manager) manager->Close();
 }
 
 Session::Session(int clients, const transport::NetFaults& clientFaults) {

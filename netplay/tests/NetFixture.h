@@ -44,7 +44,8 @@ struct Endpoint : NetworkEventTarget {
         ++handing;
         handOff.Call([&] {
             events.push_back(w);
-            manager->OnNetworkEvent(w, l);
+            // None while a manager is being deleted (as the program's frame finds none then).
+            if (manager) manager->OnNetworkEvent(w, l);
         });
         --handing;
     }
