@@ -415,6 +415,10 @@ struct Transport::Impl {
         acceptor->async_accept(peer->socket, [this, peer](std::error_code ec) {
             if (!hosting || !acceptor) return;
             if (!ec) {
+                // Its time for the handshake starts now, not when the host began waiting for
+                // it: a host that had listened longer than handshakeMs dropped a join at its
+                // next tick unless the hello had come in between.
+                peer->opened = peer->lastFrame = Clock::now();
                 std::error_code ignored;
                 const auto remote = peer->socket.remote_endpoint(ignored);
                 peer->address = remote.address().to_string();
