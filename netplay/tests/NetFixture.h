@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -155,5 +156,10 @@ std::uint16_t TestDiscoveryBase();
 // In the host's setting block, slots 0 to n - 1 play the countries of their numbers (slot s:
 // country word s + 1).
 void GiveSlotsTheirCountries(Endpoint& host, int n);
+// In the host's setting block, slot s has country word words[s].
+void GiveSlotsCountryWords(Endpoint& host, const std::vector<int>& words);
+// Starts the connection's search and refreshes it, serving meanwhile, until a session is listed;
+// false when none is after 10 seconds.
+bool SearchUntilListed(SessionConnection& connection, const std::function<void()>& serve);
 
 }  // namespace zv::net::testing

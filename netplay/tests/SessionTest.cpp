@@ -124,14 +124,7 @@ TEST(SessionTest, AParticipantLeavingDuringPlayTakesItsWaitWithIt) {
         Endpoint& host = s.Host();
         rules::WriteS32(host.tables.GetTableBase(rules::TableId::GameSettings),
                         rules::GameSettingsRecord::kSinglePlay, 0);
-        // Slot 1 plays country 3.
-        std::uint8_t* block = host.manager->MutableSettingBlock();
-        const int countryWords[3] = {1, 4, 2};
-        for (int slot = 0; slot < 3; ++slot) {
-            rules::WriteS32(block + GameSettingBlock::Player(slot), PlayerSetting::kSlot, slot);
-            rules::WriteS32(block + GameSettingBlock::Player(slot), PlayerSetting::kCountry,
-                            countryWords[slot]);
-        }
+        GiveSlotsCountryWords(host, {1, 4, 2});  // slot 1 plays country 3
         host.manager->SendNextMapSelect();  // joins closed, as in any game
         host.manager->SendGameStart();
         ASSERT_TRUE(s.Until([&] { return s.Client(0).manager->State() == kStateStarted; }));
@@ -170,14 +163,7 @@ TEST(SessionTest, ManyJoinsInARowEachGoThroughAtTheFirstTry) {
         guest.manager->OpenTransport();
         SessionConnection* connection = guest.manager->Connection();
         connection->SetPlayerName("g" + std::to_string(round));
-        bool searching = false;
-        connection->ToggleSearch(searching);
-        ASSERT_TRUE(StepUntil(
-            [&] {
-                serve();
-                connection->RefreshSessions();
-            },
-            [&] { return connection->RowNode(0) != nullptr; }));
+        ASSERT_TRUE(SearchUntilListed(*connection, serve));
         bool joined = false;
         ASSERT_EQ(guest.manager->Join(joined), 1)
             << "the join's answer: " << connection->LastJoinResult();
@@ -350,13 +336,7 @@ TEST(SessionTest, AClientsWaitReachesEveryClientInTheHostsWaitMask) {
     Session s(2);
     Endpoint& host = s.Host();
     // Slot 1 plays country 3, so that a mask by slot number would show.
-    std::uint8_t* block = host.manager->MutableSettingBlock();
-    const int countryWords[3] = {1, 4, 2};
-    for (int slot = 0; slot < 3; ++slot) {
-        rules::WriteS32(block + GameSettingBlock::Player(slot), PlayerSetting::kSlot, slot);
-        rules::WriteS32(block + GameSettingBlock::Player(slot), PlayerSetting::kCountry,
-                        countryWords[slot]);
-    }
+    GiveSlotsCountryWords(host, {1, 4, 2});
     ASSERT_EQ(s.Client(0).manager->SendWaitState(0, 1), 0);
     ASSERT_TRUE(s.Until([&] { return !s.Client(1).waitMasks.empty(); }));
     EXPECT_EQ(s.Client(1).waitMasks.back(), 0x08) << "slot 1 plays country 3";
@@ -412,14 +392,7 @@ TEST(SessionTest, AHostGivenByAddressAndPortIsListedOnlyWhenItAnswers) {
         prompt.port = port;
         int k = 0;
         EXPECT_EQ(e.manager->Connection()->InitializeChosenConnection(0, k, &prompt), 1);
-        bool searching = false;
-        e.manager->Connection()->ToggleSearch(searching);
-        return StepUntil(
-            [&] {
-                serve();
-                e.manager->Connection()->RefreshSessions();
-            },
-            [&] { return e.manager->Connection()->RowNode(0) != nullptr; });
+        return SearchUntilListed(*e.manager->Connection(), serve);
     };
     ASSERT_TRUE(search(guest, hostPrompt.port));
     EXPECT_EQ(guest.manager->Connection()->Rows(),

@@ -505,6 +505,31 @@ class NetPagesGame : public NetPagesTest {
         ui::SetDlgItemText(clientPage, FundsEditId(row), "6000");
         ClickControl(clientPage, kIdSetupNext);
     }
+    // The host takes country `hostRow` and passes the turn, the client takes `clientRow`, and the
+    // host finishes: "同盟変更" shows `ticked` on both pages on the way, and both games allow
+    // alliance changes exactly then.
+    void FinishWithAllianceChange(int hostRow, int clientRow, bool ticked) {
+        const ui::Hwnd hostPage = host->Page(kPageNetCountries);
+        const ui::Hwnd clientPage = client->Page(kPageNetCountries);
+        const auto shows = [&](ui::Hwnd page) {
+            return (ui::IsDlgButtonChecked(page, kIdAllianceChange) == ui::BST_CHECKED) == ticked;
+        };
+        ui::SetDlgItemText(hostPage, FundsEditId(hostRow), "5000");
+        ClickControl(hostPage, kIdSetupNext);
+        ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
+        EXPECT_TRUE(shows(clientPage));
+        ClientTakesCountry(clientRow);
+        ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdSetupNext)); }));
+        EXPECT_TRUE(shows(hostPage));
+        ClickControl(hostPage, kIdSetupNext);
+        ASSERT_TRUE(Until([&] { return host->startGames == 1 && client->startGames == 1; }));
+        for (Participant* p : {host, client}) {
+            EXPECT_EQ((rules::GameSettingsCursor(p->tables).GetRuleOptions() &
+                       rules::GameSettingsRecord::kRuleAllianceChange) != 0,
+                      ticked)
+                << p->index;
+        }
+    }
     ui::Hwnd CorpsList(Participant* p) {
         for (ui::Hwnd c = ui::GetWindow(p->Page(kPageNetRole), ui::GW_CHILD); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT)) {
             if (ui::Hwnd list = ui::GetDlgItem(c, organize::kIdCorpsList)) return list;
@@ -777,7 +802,6 @@ TEST_F(NetPagesGame, TheAllianceChangeBoxKeepsWhatTheHostChose) {
     ToCountriesPage(2);
     if (HasFatalFailure()) return;
     const ui::Hwnd hostPage = host->Page(kPageNetCountries);
-    const ui::Hwnd clientPage = client->Page(kPageNetCountries);
     const std::vector<int> open = OpenRows(hostPage);
     ASSERT_EQ(open.size(), 4u) << "the map of four countries";
     const auto allianceChange = [&] {
@@ -794,22 +818,7 @@ TEST_F(NetPagesGame, TheAllianceChangeBoxKeepsWhatTheHostChose) {
             EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdAllianceChange))) << role;
         }
     }
-    ui::SetDlgItemText(hostPage, FundsEditId(open[0]), "5000");
-    ClickControl(hostPage, kIdSetupNext);
-    ASSERT_TRUE(
-        Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
-    EXPECT_EQ(ui::IsDlgButtonChecked(clientPage, kIdAllianceChange), ui::BST_CHECKED);
-    ClientTakesCountry(open[1]);
-    ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdSetupNext)); }));
-    EXPECT_TRUE(allianceChange());
-    ClickControl(hostPage, kIdSetupNext);
-    ASSERT_TRUE(Until([&] { return host->startGames == 1 && client->startGames == 1; }));
-    for (Participant* p : {host, client}) {
-        EXPECT_NE(rules::GameSettingsCursor(p->tables).GetRuleOptions() &
-                      rules::GameSettingsRecord::kRuleAllianceChange,
-                  0)
-            << p->index;
-    }
+    FinishWithAllianceChange(open[0], open[1], true);
 }
 
 // With two countries no alliance is possible: "同盟変更" is neither ticked nor open on either
@@ -831,22 +840,7 @@ TEST_F(NetPagesGame, NoAllianceChangeIsOfferedOnAMapOfTwoCountries) {
         ChooseComboEntry(hostPage, RoleComboId(open[0]), role);
         EXPECT_FALSE(offered(hostPage)) << role;
     }
-    ui::SetDlgItemText(hostPage, FundsEditId(open[0]), "5000");
-    ClickControl(hostPage, kIdSetupNext);
-    ASSERT_TRUE(
-        Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
-    EXPECT_FALSE(offered(clientPage));
-    ClientTakesCountry(open[1]);
-    ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdSetupNext)); }));
-    EXPECT_FALSE(offered(hostPage));
-    ClickControl(hostPage, kIdSetupNext);
-    ASSERT_TRUE(Until([&] { return host->startGames == 1 && client->startGames == 1; }));
-    for (Participant* p : {host, client}) {
-        EXPECT_EQ(rules::GameSettingsCursor(p->tables).GetRuleOptions() &
-                      rules::GameSettingsRecord::kRuleAllianceChange,
-                  0)
-            << p->index;
-    }
+    FinishWithAllianceChange(open[0], open[1], false);
 }
 
 // Page 9's role lists name the participants: a name of the full 17 bytes shows whole in every
