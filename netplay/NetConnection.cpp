@@ -260,21 +260,9 @@ int NetConnection::RefreshSessions() {
         ResetSessionList();
         return 0;
     }
-    std::vector<transport::SessionInfo> found = transport_->Sessions(true);
-    // A host given by address and port is offered even when its discovery answer cannot reach
-    // us (a network between that lets only its TCP port through).
-    if (!address_.empty() && port_ != 0) {
-        bool listed = false;
-        for (const transport::SessionInfo& s : found) listed |= s.port == port_;
-        if (!listed) {
-            transport::SessionInfo direct;
-            direct.name = address_ + ":" + std::to_string(port_);
-            direct.address = address_;
-            direct.port = port_;
-            direct.maxPlayers = -1;
-            found.push_back(direct);
-        }
-    }
+    // Only sessions that answered: a host given by address and port is asked at that port too
+    // (the transport's search), so where nothing listens nothing is listed.
+    const std::vector<transport::SessionInfo> found = transport_->Sessions(true);
     if (found.empty()) {
         ResetSessionList();
         return 1;
@@ -283,10 +271,8 @@ int NetConnection::RefreshSessions() {
     rows_.clear();
     selected_ = 0;
     for (const transport::SessionInfo& s : found) {
-        SessionNode node{
-            s.instance,
-            s.maxPlayers < 0 ? s.name : FormatSessionRow(s.name, s.players, s.maxPlayers),
-            s.address, s.port};
+        SessionNode node{s.instance, FormatSessionRow(s.name, s.players, s.maxPlayers), s.address,
+                         s.port};
         if (hadPrevious && s.instance == previous) selected_ = static_cast<int>(nodes_.size());
         rows_.push_back(node.text);
         nodes_.push_back(std::move(node));

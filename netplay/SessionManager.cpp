@@ -55,6 +55,9 @@ SessionManager::SessionManager(SessionManagerOptions options) : options_(std::mo
 }
 
 SessionManager::~SessionManager() {
+    // The program's end leaves a session as 切断 does: the others hear a goodbye, not a lost
+    // connection (which sends everybody back to the title while the participants meet).
+    SayGoodbye();
     StopReceiveThread();
     connection_.reset();
     receiveEvent_.reset();
@@ -214,16 +217,19 @@ void SessionManager::Close() {
     Reset();
 }
 
+std::int32_t SessionManager::SayGoodbye() {
+    if (!connection_ || !connection_->Player()) return 0;
+    const std::vector<std::uint8_t> m = Encode(DisconnectMessage{{.slot = ownSlot_}});
+    const PlayerId to = (!hostFlag_ && state_ == kStateConnected) ? transport::kServerPlayer
+                                                                  : transport::kAllPlayers;
+    if (!connection_->Player()->Send(to, m.data(), m.size()))
+        return connection_->Player()->LastResult();
+    return 0;
+}
+
 std::int32_t SessionManager::Leave() {
     if (!connection_) return 0;
-    if (connection_->Player()) {
-        const std::vector<std::uint8_t> m = Encode(DisconnectMessage{{.slot = ownSlot_}});
-        const PlayerId to = (!hostFlag_ && state_ == kStateConnected) ? transport::kServerPlayer
-                                                                      : transport::kAllPlayers;
-        if (!connection_->Player()->Send(to, m.data(), m.size())) {
-            return connection_->Player()->LastResult();
-        }
-    }
+    if (const std::int32_t r = SayGoodbye(); r != 0) return r;
     Close();
     return 0;
 }
@@ -328,11 +334,8 @@ void SessionManager::OnSystemMessage(const std::uint8_t* data, std::size_t size)
         if (hostFlag_) {
             if (dataSize == 4 && size >= 20) {
                 const std::int32_t slot = rules::ReadS32(data, 16);
-                if (slot >= 1 && slot < kSlotCount && playerIds_[slot] == id) {
-                    FreeSlot(slot);
-                    if (!slotLeft_[slot])
-                        Notify(NotificationWord(ZVCMSG_DISCCONECT, slot), nullptr);
-                }
+                if (slot >= 1 && slot < kSlotCount && playerIds_[slot] == id)
+                    ReleaseSlot(slot, !slotLeft_[slot]);
             }
         } else if ((flags & transport::kServerPlayerFlag) && !slotLeft_[0]) {
             Notify(NotificationWord(ZVCMSG_DISCCONECT, 0), AsLParam(1));
@@ -550,8 +553,19 @@ void SessionManager::OnMessage(PlayerId from, const DisconnectMessage& m) {
     slotLeft_[slot] = 1;
     if (hostFlag_ && acceptingJoins_) return;
     participantLeft_ = 1;
-    if (hostFlag_) FreeSlot(slot);
-    Notify(NotificationWord(ZVCMSG_DISCCONECT, slot), nullptr);
+    if (hostFlag_) {
+        ReleaseSlot(slot, true);
+    } else {
+        Notify(NotificationWord(ZVCMSG_DISCCONECT, slot), nullptr);
+    }
+}
+
+void SessionManager::ReleaseSlot(int slot, bool notify) {
+    // During play the GUI first clears the leaver's wait word, which it finds through the slot:
+    // the slot is freed after that, by the GUI or here when nobody took the notice.
+    if (state_ != kStateStarted) FreeSlot(slot);
+    if (notify) Notify(NotificationWord(ZVCMSG_DISCCONECT, slot), nullptr);
+    FreeSlot(slot);
 }
 
 void SessionManager::OnMessage(PlayerId, const GameFromServerMessage& m) {
@@ -1138,6 +1152,9 @@ void SessionManager::OnSessionDisconnected(int slot, int serverLeft) {
                 gui_->ShowNotice(gone, closeAfter);
                 gui_->ReturnToTitle(NetworkGui::Return::Delayed);
             } else if (slot != 0 && hostFlag_) {
+                // The wait word goes while the slot still names the leaver's country.
+                if (sim_ && slot > 0 && slot < kSlotCount) sim_->SetPlayerWait(slot, 0, 0);
+                FreeSlot(slot);
                 gui_->ShowNotice(text, nullptr);
                 if (sim_ && tables_ && slot > 0 && slot < kSlotCount) {
                     // Read from the settings block: the slot itself is already free.
@@ -1151,7 +1168,6 @@ void SessionManager::OnSessionDisconnected(int slot, int serverLeft) {
                         sim::WriteCommand(
                             *sim_, sim::CountryFallCommand{.country = country, .keepState = 1});
                     }
-                    sim_->SetPlayerWait(slot, 0, 0);
                 }
                 ClearSlotCountry(slot);
                 if (sim_) sim_->RecheckOrderParts();

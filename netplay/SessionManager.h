@@ -235,6 +235,11 @@ class SessionManager : public sim::SessionPort {
     void SetSlotForTest(int slot, PlayerId id, const std::string& name);
 
   private:
+    // ZVCMSG_DISCCONECT with the own slot: to the host while a client meets the others, else to
+    // all. 0 when sent or when there is no session to leave.
+    std::int32_t SayGoodbye();
+    // A participant's slot is given up, and the GUI told when `notify`.
+    void ReleaseSlot(int slot, bool notify);
     void AfterOpen();
     void StartReceiveThread();
     void StopReceiveThread();

@@ -16,6 +16,7 @@
 #include "framework/gui/GdiHelpers.h"
 #include "organize/CorpsFiles.h"
 #include "platform/core/Sjis.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "rules/context/TableDirectory.h"
@@ -243,12 +244,24 @@ int CountryAnthemIn(rules::TableDirectory& tables, int country) {
     return anthem < kAnthemEntries ? anthem : 0;
 }
 
+// The funds box shows the largest funds (99,999,999) whole: 56 pixels at 298, or as wide as the
+// font's eight digits need with the box's border and margins and the caret after them, reaching
+// further left then (its label "軍事費" ends at 291) so that the "国歌" label at 362 stays clear.
+ui::Rect FundsEditPlace(const ui::Font* font, int y) {
+    const int digits = font ? font->MeasureText("99999999").cx : 0;
+    const int width = std::clamp(digits + 2 + 4 + 2, 56, 360 - 293);
+    const int left = std::min(298, 360 - width);
+    return {left, y + 2, left + width, y + 18};
+}
+
 void CreateCountryRow(ui::Hwnd page, int c, const ui::Font* font) {
     static constexpr const char* kLetters[4][3] = {
         {"R", "G", "Y"}, {"B", "G", "Y"}, {"B", "R", "Y"}, {"B", "R", "G"}};
     const int y = RowY(c);
     MakeCombo(page, RoleComboId(c), 180, y, 68, 80, kRoleNames, 4, kRoleComputer, font);
-    Subclass(MakeEdit(page, FundsEditId(c), 298, y + 2, 56, 16, 8, font), &FundsEditProc);
+    const ui::Rect funds = FundsEditPlace(font, y);
+    Subclass(MakeEdit(page, FundsEditId(c), funds.left, funds.top, funds.Width(), funds.Height(), 8, font),
+             &FundsEditProc);
     MakeCombo(page, AnthemComboId(c), 392, y, 80, 80, kAnthemNames, kAnthemEntries, 0, font);
     for (int k = 0; k < 3; ++k) {
         CreateTextButton(page, AllianceBoxId(c, k), 483 + 35 * k, y, 35, 20, ui::BS_AUTOCHECKBOX, kLetters[c][k],
@@ -519,6 +532,9 @@ void DisableAlliancesWhenFew(ui::Hwnd page) {
     for (int c = 0; c < kCountries; ++c) {
         for (int k = 0; k < 3; ++k) Enable(page, AllianceBoxId(c, k), false);
     }
+    // No alliance is possible with two countries, so neither is a change of one.
+    SetChecked(page, kIdAllianceChange, false);
+    Enable(page, kIdAllianceChange, false);
 }
 
 void PlayAnthemOfCombo(ui::Hwnd page, int comboId) { PlayAnthem(ComboIndex(page, comboId)); }

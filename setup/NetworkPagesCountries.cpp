@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -268,7 +269,14 @@ void DrawCountriesBackground(ui::Hwnd page, fw::Dib* bg) {
     }
 }
 
-std::int32_t ClampFunds(std::int32_t v) { return v < 0 ? 0 : (v > kMaxWarFunds ? kMaxWarFunds : v); }
+// War funds as the set-up keeps them: a new game's lie in 0-99,999,999; a saved game's are what
+// the save holds, a debt below 0 included.
+std::int32_t SetupFunds(ui::Hwnd page, long long v) {
+    if (NetworkFromSave(page))
+        return static_cast<std::int32_t>(std::clamp<long long>(v, std::numeric_limits<std::int32_t>::min(),
+                                                          std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<long long>(v, 0, kMaxWarFunds));
+}
 
 // A setting received from the network: every index in it is checked before it is used.
 void ShowPlayerSettingRow(ui::Hwnd page, const std::uint8_t* p) {
@@ -287,7 +295,7 @@ void ShowPlayerSettingRow(ui::Hwnd page, const std::uint8_t* p) {
             const int partner = AlliancePartner(c, k);
             ui::CheckDlgButton(page, AllianceBoxId(c, k), (mask >> partner) & 1 ? ui::BST_CHECKED : ui::BST_UNCHECKED);
         }
-        ui::SetDlgItemText(page, FundsEditId(c), std::to_string(ClampFunds(rules::ReadS32(p, PlayerSetting::kFunds))));
+        ui::SetDlgItemText(page, FundsEditId(c), std::to_string(SetupFunds(page, rules::ReadS32(p, PlayerSetting::kFunds))));
         ui::SendDlgItemMessage(page, AnthemComboId(c), ui::CB_SETCURSEL, ui::WParam(anthem), 0);
     } else {
         const int row = word - net::kFirstSpectatorWord;
@@ -325,15 +333,19 @@ void ShowReceivedConditions(ui::Hwnd page, const std::uint8_t* block) {
     }
 }
 
-// A number typed into an edit: false when it is empty or not a number.
-bool ReadNumber(ui::Hwnd page, int id, long long& value) {
+// A number typed into an edit: false when it is empty or not a number. `negative` also takes a
+// leading minus (a saved game's funds, a debt).
+bool ReadNumber(ui::Hwnd page, int id, long long& value, bool negative = false) {
     const std::string text = ui::GetDlgItemText(page, id);
-    if (text.empty() || text.size() > 12) return false;
+    const bool minus = negative && !text.empty() && text[0] == '-';
+    const std::string digits = minus ? text.substr(1) : text;
+    if (digits.empty() || digits.size() > 12) return false;
     value = 0;
-    for (char ch : text) {
+    for (char ch : digits) {
         if (ch < '0' || ch > '9') return false;
         value = value * 10 + (ch - '0');
     }
+    if (minus) value = -value;
     return true;
 }
 
@@ -355,7 +367,7 @@ int ReadOwnPlayerSetting(ui::Hwnd page, std::uint8_t* setting) {
         const int entry = RoleEntryOf(page, c);
         if (entry != kRoleUser && entry != kRoleSpectator) continue;
         long long funds = 0;
-        const bool number = ReadNumber(page, FundsEditId(c), funds);
+        const bool number = ReadNumber(page, FundsEditId(c), funds, NetworkFromSave(page));
         if (!NetworkFromSave(page)) {
             if (ui::GetDlgItemText(page, FundsEditId(c)).empty()) {
                 Box(page, S("軍事費が設定されていません"));
@@ -369,7 +381,7 @@ int ReadOwnPlayerSetting(ui::Hwnd page, std::uint8_t* setting) {
         int anthem = ComboSel(page, AnthemComboId(c));
         if (anthem < 0) anthem = 0;
         rules::WriteS32(setting, PlayerSetting::kCountry, c + 1);
-        rules::WriteS32(setting, PlayerSetting::kFunds, static_cast<std::int32_t>(number ? funds : 0));
+        rules::WriteS32(setting, PlayerSetting::kFunds, number ? SetupFunds(page, funds) : 0);
         rules::WriteS32(setting, PlayerSetting::kCodes, anthem | (RoleCodeOfEntry(entry) << 16));
         setting[PlayerSetting::kAlliance] = CheckedAllianceMask(page, c);
         return 1;
@@ -395,13 +407,13 @@ void WriteComputerCountries(ui::Hwnd page) {
         const int entry = RoleEntryOf(page, c);
         if (entry == kRoleComputer) {
             long long funds = 0;
-            ReadNumber(page, FundsEditId(c), funds);
+            ReadNumber(page, FundsEditId(c), funds, NetworkFromSave(page));
             int anthem = ComboSel(page, AnthemComboId(c));
             g.SetParticipation(1);
             g.SetState(sim::kCountryInPlay);
             g.SetAllianceMask(CheckedAllianceMask(page, c));
             g.SetMusic(static_cast<std::uint8_t>(anthem < 0 ? 0 : anthem));
-            g.SetFunds(static_cast<std::int32_t>(funds > kMaxWarFunds ? kMaxWarFunds : funds));
+            g.SetFunds(SetupFunds(page, funds));
         } else if (entry == kRoleAbsent) {
             g.SetParticipation(2);
             g.SetState(sim::kCountryOut);
@@ -492,7 +504,7 @@ void WriteSettingsFromBlock(ui::Hwnd page, const std::uint8_t* block) {
         g.SetParticipation(static_cast<std::uint8_t>(role));
         g.SetState(role == 2 ? sim::kCountryOut : sim::kCountryInPlay);
         g.SetAllianceMask(role == 2 ? 0 : static_cast<std::uint8_t>((k[ConditionsField::Alliance(c)] & 0x0F) | (1u << c)));
-        std::int32_t funds = ClampFunds(ComputerFunds(page, c));
+        std::int32_t funds = SetupFunds(page, ComputerFunds(page, c));
         // The computer plays a country with the anthem the map or save gives it, as its row
         // shows on every page.
         int anthem = role == 1 ? CountryAnthemOf(page, c) : 0;
@@ -500,7 +512,7 @@ void WriteSettingsFromBlock(ui::Hwnd page, const std::uint8_t* block) {
         for (int slot = 0; slot < net::kSlotCount; ++slot) {
             const std::uint8_t* p = block + GameSettingBlock::Player(slot);
             if (rules::ReadS32(p, PlayerSetting::kCountry) != c + 1) continue;
-            funds = ClampFunds(rules::ReadS32(p, PlayerSetting::kFunds));
+            funds = SetupFunds(page, rules::ReadS32(p, PlayerSetting::kFunds));
             anthem = rules::ReadS32(p, PlayerSetting::kCodes) & 0xFF;
             if (anthem >= kAnthemEntries) anthem = 0;
             if (slot == ownSlot && !NetworkFromSave(page)) {
@@ -534,7 +546,6 @@ void OnCountriesShow(ui::Hwnd page) {
     }
     AddSlotEntries(page);
     for (int c = 0; c < rules::kCountryCount; ++c) ShowCountryRowFromGame(page, c, false);
-    DisableAlliancesWhenFew(page);
     if (IsHostPage(page)) {
         std::fill(std::begin(s->restrictedRow), std::end(s->restrictedRow), false);
         s->restrictedRoles = false;
@@ -547,6 +558,8 @@ void OnCountriesShow(ui::Hwnd page) {
         EnableSetupNextButton(page, false);
         Status(page, S("ホストが参加国とゲーム条件を設定しています"));
     }
+    // After the conditions, which offer "同盟変更" on every new network game.
+    DisableAlliancesWhenFew(page);
     RememberRoles(page);
     ui::InvalidateRect(page, nullptr, false);
     ui::ShowWindow(page, ui::SW_SHOWNORMAL);

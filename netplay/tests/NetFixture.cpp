@@ -44,11 +44,29 @@ Endpoint::Endpoint(std::uint16_t base, std::vector<std::string>* log, std::uint3
 }
 
 void GiveSlotsTheirCountries(Endpoint& host, int n) {
+    std::vector<int> words;
+    for (int slot = 0; slot < n; ++slot) words.push_back(slot + 1);
+    GiveSlotsCountryWords(host, words);
+}
+
+void GiveSlotsCountryWords(Endpoint& host, const std::vector<int>& words) {
     std::uint8_t* block = host.manager->MutableSettingBlock();
-    for (int slot = 0; slot < n; ++slot) {
+    for (int slot = 0; slot < static_cast<int>(words.size()); ++slot) {
         rules::WriteS32(block + GameSettingBlock::Player(slot), PlayerSetting::kSlot, slot);
-        rules::WriteS32(block + GameSettingBlock::Player(slot), PlayerSetting::kCountry, slot + 1);
+        rules::WriteS32(block + GameSettingBlock::Player(slot), PlayerSetting::kCountry,
+                        words[static_cast<std::size_t>(slot)]);
     }
+}
+
+bool SearchUntilListed(SessionConnection& connection, const std::function<void()>& serve) {
+    bool searching = false;
+    connection.ToggleSearch(searching);
+    return StepUntil(
+        [&] {
+            serve();
+            connection.RefreshSessions();
+        },
+        [&] { return connection.RowNode(0) != nullptr; });
 }
 
 bool Endpoint::TransportLogged(const std::string& part) {
@@ -60,7 +78,7 @@ bool Endpoint::TransportLogged(const std::string& part) {
 }
 
 Endpoint::~Endpoint() {
-    manager->Close();
+    if (manager) manager->Close();
 }
 
 Session::Session(int clients, const transport::NetFaults& clientFaults) {

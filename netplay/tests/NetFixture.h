@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,7 +45,8 @@ struct Endpoint : NetworkEventTarget {
         ++handing;
         handOff.Call([&] {
             events.push_back(w);
-            manager->OnNetworkEvent(w, l);
+            // None while a manager is being deleted (as the program's frame finds none then).
+            if (manager) manager->OnNetworkEvent(w, l);
         });
         --handing;
     }
@@ -154,5 +156,10 @@ std::uint16_t TestDiscoveryBase();
 // In the host's setting block, slots 0 to n - 1 play the countries of their numbers (slot s:
 // country word s + 1).
 void GiveSlotsTheirCountries(Endpoint& host, int n);
+// In the host's setting block, slot s has country word words[s].
+void GiveSlotsCountryWords(Endpoint& host, const std::vector<int>& words);
+// Starts the connection's search and refreshes it, serving meanwhile, until a session is listed;
+// false when none is after 10 seconds.
+bool SearchUntilListed(SessionConnection& connection, const std::function<void()>& serve);
 
 }  // namespace zv::net::testing

@@ -245,14 +245,7 @@ TEST(ProtocolTest, HalfOpenJoinsTakeNoSlotAndAnHonestJoinGetsInAtOnce) {
     guest.manager->OpenTransport();
     SessionConnection* connection = guest.manager->Connection();
     connection->SetPlayerName("guest");
-    bool searching = false;
-    connection->ToggleSearch(searching);
-    ASSERT_TRUE(StepUntil(
-        [&] {
-            serve();
-            connection->RefreshSessions();
-        },
-        [&] { return connection->RowNode(0); }));
+    ASSERT_TRUE(SearchUntilListed(*connection, serve));
     EXPECT_EQ(connection->Rows()[0], FormatSessionRow("test", 1, 6));
     connection->StopBrowsing();
     connection->RefreshSessions();

@@ -81,6 +81,101 @@ TEST(SessionTest, AGoodbyeStillQueuedWhenTheClientLeavesReachesTheHost) {
     EXPECT_FALSE(host.TransportLogged("the connection failed"));
 }
 
+// A participant whose program ends (its quit, the close box, a signal: each deletes the
+// manager) leaves as 切断 does: its goodbye reaches the host, which frees the slot as for a
+// goodbye. While the participants meet nobody is sent back to the title.
+TEST(SessionTest, AParticipantWhoseProgramEndsSaysGoodbye) {
+    struct Case {
+        const char* when;
+        bool mapChosen;
+    };
+    for (const Case& c : {Case{"connected", false}, Case{"choosing the map", true}}) {
+        SCOPED_TRACE(c.when);
+        Session s(2);
+        Endpoint& host = s.Host();
+        if (c.mapChosen) {
+            host.manager->SendNextMapSelect();
+            ASSERT_TRUE(s.Until([&] { return s.Client(0).manager->State() == kStateChoosingMap; }));
+        }
+        s.Client(0).manager.reset();
+        ASSERT_TRUE(s.Until([&] { return !host.manager->IsSlotOccupied(1); }));
+        EXPECT_EQ(host.manager->SlotLeft(1), 1) << "a goodbye, not a lost connection";
+        if (!c.mapChosen) {
+            s.Until([] { return false; }, 300);
+            EXPECT_TRUE(host.gui.notices.empty());
+            EXPECT_TRUE(s.Client(1).gui.notices.empty());
+            EXPECT_EQ(host.manager->State(), kStateConnected);
+            EXPECT_EQ(s.Client(1).manager->State(), kStateConnected);
+        } else {
+            // Once the map is being chosen every goodbye ends the set-up, named as 切断's is.
+            ASSERT_TRUE(s.Until([&] { return !s.Client(1).gui.notices.empty(); }));
+            EXPECT_EQ(s.Client(1).gui.notices[0], core::Utf8ToSjis("c0さんが終了または切断しました。"));
+        }
+    }
+}
+
+// A participant that leaves during play while it holds the game (a dialog open): its wait word
+// goes with it, so the clock runs on and nobody's panel shows it waiting. The word is found
+// through the slot's country, so it is cleared before the slot is freed.
+TEST(SessionTest, AParticipantLeavingDuringPlayTakesItsWaitWithIt) {
+    for (const bool goodbye : {false, true}) {
+        SCOPED_TRACE(goodbye ? "goodbye" : "vanished");
+        Session s(2);
+        Endpoint& host = s.Host();
+        rules::WriteS32(host.tables.GetTableBase(rules::TableId::GameSettings),
+                        rules::GameSettingsRecord::kSinglePlay, 0);
+        GiveSlotsCountryWords(host, {1, 4, 2});  // slot 1 plays country 3
+        host.manager->SendNextMapSelect();  // joins closed, as in any game
+        host.manager->SendGameStart();
+        ASSERT_TRUE(s.Until([&] { return s.Client(0).manager->State() == kStateStarted; }));
+        s.Client(0).manager->AttachGame(nullptr, nullptr);
+        s.Client(1).manager->AttachGame(nullptr, nullptr);
+        ASSERT_EQ(s.Client(0).manager->SendWaitState(0, 1), 0);
+        ASSERT_TRUE(s.Until([&] { return host.sim->GetPlayerWaitWord(3) == 1; }));
+        ASSERT_TRUE(s.Until([&] { return !s.Client(1).waitMasks.empty(); }));
+        if (goodbye) {
+            ASSERT_EQ(s.Client(0).manager->Leave(), 0);
+        } else {
+            s.Client(0).manager->Close();
+        }
+        ASSERT_TRUE(s.Until([&] { return host.gui.notices.size() == 1; }));
+        EXPECT_FALSE(host.manager->IsSlotOccupied(1));
+        EXPECT_EQ(host.sim->GetPlayerWaitWord(3), 0);
+        EXPECT_EQ(host.sim->IsPlayerWaiting(1), 0);
+        ASSERT_TRUE(s.Until([&] { return s.Client(1).waitMasks.back() == 0; }, 2000))
+            << "the other client's panel still shows country 3 waiting";
+    }
+}
+
+// Joins of a listed session, one after another as players click 参加: each goes through at the
+// first try. Every joiner is a fresh program (its own transport) that searches, joins while its
+// search still runs, as the sessions page does, and leaves again.
+TEST(SessionTest, ManyJoinsInARowEachGoThroughAtTheFirstTry) {
+    Session s(0);
+    Endpoint& host = s.Host();
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        Endpoint guest(s.Base(), &s.log);
+        const auto serve = [&] {
+            host.handOff.Serve();
+            guest.handOff.Serve();
+        };
+        guest.manager->OpenTransport();
+        SessionConnection* connection = guest.manager->Connection();
+        connection->SetPlayerName("g" + std::to_string(round));
+        ASSERT_TRUE(SearchUntilListed(*connection, serve));
+        bool joined = false;
+        ASSERT_EQ(guest.manager->Join(joined), 1)
+            << "the join's answer: " << connection->LastJoinResult();
+        ASSERT_TRUE(joined);
+        connection->StopBrowsing();
+        ASSERT_TRUE(StepUntil(serve, [&] { return guest.manager->OwnSlot() == 1; }));
+        ASSERT_EQ(guest.manager->Leave(), 0);
+        ASSERT_TRUE(StepUntil(serve, [&] { return !host.manager->IsSlotOccupied(1); }));
+    }
+    EXPECT_FALSE(host.TransportLogged("handshake"));
+}
+
 // The map-delivered flag answers one transfer: a session hosted again starts without it.
 TEST(SessionTest, TheMapDeliveredFlagDoesNotOutliveItsSession) {
     Session s(1);
@@ -241,13 +336,7 @@ TEST(SessionTest, AClientsWaitReachesEveryClientInTheHostsWaitMask) {
     Session s(2);
     Endpoint& host = s.Host();
     // Slot 1 plays country 3, so that a mask by slot number would show.
-    std::uint8_t* block = host.manager->MutableSettingBlock();
-    const int countryWords[3] = {1, 4, 2};
-    for (int slot = 0; slot < 3; ++slot) {
-        rules::WriteS32(block + GameSettingBlock::Player(slot), PlayerSetting::kSlot, slot);
-        rules::WriteS32(block + GameSettingBlock::Player(slot), PlayerSetting::kCountry,
-                        countryWords[slot]);
-    }
+    GiveSlotsCountryWords(host, {1, 4, 2});
     ASSERT_EQ(s.Client(0).manager->SendWaitState(0, 1), 0);
     ASSERT_TRUE(s.Until([&] { return !s.Client(1).waitMasks.empty(); }));
     EXPECT_EQ(s.Client(1).waitMasks.back(), 0x08) << "slot 1 plays country 3";
@@ -274,10 +363,13 @@ struct FixedAddress : AddressPrompt {
     }
 };
 
-TEST(SessionTest, AHostGivenByAddressAndPortCanBeJoined) {
+// A host given by address and port is asked at that port, so it is found and joined though its
+// discovery ports are out of the joiner's reach; where nothing listens, nothing is listed.
+TEST(SessionTest, AHostGivenByAddressAndPortIsListedOnlyWhenItAnswers) {
     std::vector<std::string> log;
-    // Discovery answers go nowhere here: the joiner searches ports no host listens on.
-    Endpoint host(TestDiscoveryBase(), &log);
+    const std::uint16_t hostBase = TestDiscoveryBase();
+    Endpoint host(hostBase, &log);
+    // Its discovery ports are not the host's: only the session's own port reaches it.
     Endpoint guest(TestDiscoveryBase(), &log);
     host.manager->OpenTransport();
     FixedAddress hostPrompt;
@@ -289,24 +381,32 @@ TEST(SessionTest, AHostGivenByAddressAndPortCanBeJoined) {
     EXPECT_EQ(kind, kConnectionTcpIp);
     EXPECT_EQ(host.manager->Connection()->PreferredConnectionRow(), 0);
     ASSERT_EQ(host.manager->Host(6, "by address"), 1);
-    guest.manager->OpenTransport();
-    FixedAddress guestPrompt;
-    guestPrompt.address = "127.0.0.1";
-    guestPrompt.port = hostPrompt.port;
-    ASSERT_EQ(guest.manager->Connection()->InitializeChosenConnection(0, kind, &guestPrompt), 1);
-    bool searching = false;
-    guest.manager->Connection()->ToggleSearch(searching);
-    ASSERT_NE(guest.manager->Connection()->RowNode(0), nullptr);
-    EXPECT_EQ(guest.manager->Connection()->Rows()[0],
-              "127.0.0.1:" + std::to_string(hostPrompt.port));
+    const auto serve = [&] {
+        host.handOff.Serve();
+        guest.handOff.Serve();
+    };
+    const auto search = [&](Endpoint& e, std::uint16_t port) {
+        e.manager->OpenTransport();
+        FixedAddress prompt;
+        prompt.address = "127.0.0.1";
+        prompt.port = port;
+        int k = 0;
+        EXPECT_EQ(e.manager->Connection()->InitializeChosenConnection(0, k, &prompt), 1);
+        return SearchUntilListed(*e.manager->Connection(), serve);
+    };
+    ASSERT_TRUE(search(guest, hostPrompt.port));
+    EXPECT_EQ(guest.manager->Connection()->Rows(),
+              std::vector<std::string>{FormatSessionRow("by address", 1, 6)});
     bool joined = false;
     ASSERT_EQ(guest.manager->Join(joined), 1);
-    EXPECT_TRUE(StepUntil(
-        [&] {
-            host.handOff.Serve();
-            guest.handOff.Serve();
-        },
-        [&] { return guest.manager->OwnSlot() == 1; }));
+    EXPECT_TRUE(StepUntil(serve, [&] { return guest.manager->OwnSlot() == 1; }));
+
+    // Nothing listens at the next port. This searcher also reaches the host's discovery ports:
+    // once the host is listed, its row is the only one.
+    Endpoint stray(hostBase, &log);
+    ASSERT_TRUE(search(stray, static_cast<std::uint16_t>(hostPrompt.port + 1)));
+    EXPECT_EQ(stray.manager->Connection()->Rows(),
+              std::vector<std::string>{FormatSessionRow("by address", 2, 6)});
 }
 
 }  // namespace

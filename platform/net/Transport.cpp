@@ -415,6 +415,10 @@ struct Transport::Impl {
         acceptor->async_accept(peer->socket, [this, peer](std::error_code ec) {
             if (!hosting || !acceptor) return;
             if (!ec) {
+                // Its time for the handshake starts now, not when the host began waiting for
+                // it: a host that had listened longer than handshakeMs dropped a join at its
+                // next tick unless the hello had come in between.
+                peer->opened = peer->lastFrame = Clock::now();
                 std::error_code ignored;
                 const auto remote = peer->socket.remote_endpoint(ignored);
                 peer->address = remote.address().to_string();
@@ -616,30 +620,50 @@ struct Transport::Impl {
         const auto address = asio::ip::make_address(options.bindAddress, ec);
         if (ec) return;
         for (int i = 0; i < options.discoveryPorts; ++i) {
-            auto socket = std::make_unique<udp::socket>(io);
             const auto port = static_cast<std::uint16_t>(options.discoveryBase + i);
-            const udp::endpoint endpoint(address, port);
-            socket->open(endpoint.protocol(), ec);
-            if (ec) continue;
-            socket->bind(endpoint, ec);
-            if (ec) continue;
-            responder = std::move(socket);
-            discoveryPort = port;
-            ReceiveQuery();
-            return;
+            if (OpenResponder(address, port)) {
+                discoveryPort = port;
+                break;
+            }
         }
-        Log("no free discovery port from " + std::to_string(options.discoveryBase) +
-            ": the session can be joined by address and port only");
+        if (discoveryPort == 0) {
+            Log("no free discovery port from " + std::to_string(options.discoveryBase) +
+                ": the session can be found at its own port only");
+        }
+        // Queries also come to the session's own port (a searcher given an address and port
+        // asks there), so the session is found where only that port reaches it.
+        const bool inRange = tcpPort >= options.discoveryBase &&
+                             tcpPort < options.discoveryBase + options.discoveryPorts;
+        if (!inRange && !OpenResponder(address, tcpPort))
+            Log("no discovery at the session's own port " + std::to_string(tcpPort));
     }
 
-    void ReceiveQuery() {
-        responder->async_receive_from(
-            asio::buffer(queryBuffer), queryFrom, [this](std::error_code ec, std::size_t size) {
-                if (!responder || !hosting) return;
+    bool OpenResponder(const asio::ip::address& address, std::uint16_t port) {
+        auto r = std::make_unique<Responder>(io);
+        const udp::endpoint endpoint(address, port);
+        std::error_code ec;
+        r->socket.open(endpoint.protocol(), ec);
+        if (!ec) r->socket.bind(endpoint, ec);
+        if (ec) return false;
+        responders.push_back(std::move(r));
+        ReceiveQuery(responders.back().get());
+        return true;
+    }
+
+    struct Responder {
+        explicit Responder(asio::io_context& io) : socket(io) {}
+        udp::socket socket;
+        std::array<std::uint8_t, 512> buffer{};
+        udp::endpoint from;
+    };
+
+    void ReceiveQuery(Responder* r) {
+        r->socket.async_receive_from(
+            asio::buffer(r->buffer), r->from, [this, r](std::error_code ec, std::size_t size) {
+                if (ec == asio::error::operation_aborted || !hosting) return;
                 std::uint32_t nonce = 0;
                 const SessionDesc current = CurrentDesc();
-                if (!ec &&
-                    ParseDiscoveryQuery(queryBuffer.data(), size, current.application, nonce)) {
+                if (!ec && ParseDiscoveryQuery(r->buffer.data(), size, current.application, nonce)) {
                     DiscoveryAnswer answer;
                     answer.instance = current.instance;
                     answer.port = tcpPort;
@@ -650,10 +674,10 @@ struct Transport::Impl {
                     answer.name = current.name;
                     auto datagram = std::make_shared<std::string>(BuildDiscoveryAnswer(answer));
                     if (!DropDatagram())
-                        responder->async_send_to(asio::buffer(*datagram), queryFrom,
-                                                 [datagram](std::error_code, std::size_t) {});
+                        r->socket.async_send_to(asio::buffer(*datagram), r->from,
+                                                [datagram](std::error_code, std::size_t) {});
                 }
-                ReceiveQuery();
+                ReceiveQuery(r);
             });
     }
 
@@ -815,15 +839,19 @@ struct Transport::Impl {
         if (!searchSocket) return;
         const auto query = std::make_shared<std::array<std::uint8_t, kDiscoveryDatagramBytes>>(
             BuildDiscoveryQuery(searchApp, searchNonce));
+        // The discovery ports, and the port of a session given by address and port.
+        std::vector<std::uint16_t> ports;
+        for (int i = 0; i < options.discoveryPorts; ++i)
+            ports.push_back(static_cast<std::uint16_t>(options.discoveryBase + i));
+        if (options.port != 0 && std::find(ports.begin(), ports.end(), options.port) == ports.end())
+            ports.push_back(options.port);
         for (const std::string& text : options.searchAddresses) {
             std::error_code ec;
             const auto address = asio::ip::make_address_v4(text, ec);
             if (ec) continue;
-            for (int i = 0; i < options.discoveryPorts; ++i) {
-                const udp::endpoint to(address,
-                                       static_cast<std::uint16_t>(options.discoveryBase + i));
+            for (const std::uint16_t port : ports) {
                 if (DropDatagram()) continue;
-                searchSocket->async_send_to(asio::buffer(*query), to,
+                searchSocket->async_send_to(asio::buffer(*query), udp::endpoint(address, port),
                                             [query](std::error_code, std::size_t) {});
             }
         }
@@ -922,10 +950,10 @@ struct Transport::Impl {
                 acceptor->close(ignored);
                 acceptor.reset();
             }
-            if (responder) {
-                responder->close(ignored);
-                responder.reset();
-            }
+            for (auto& r : responders) r->socket.close(ignored);
+            // Their cancelled receives still name them: they go once those have run.
+            asio::post(io, [gone = std::move(responders)] {});
+            responders.clear();
             const bool wasHosting = hosting;
             hosting = false;
             // Established connections are closed gracefully; half-open ones at once.
@@ -994,9 +1022,8 @@ struct Transport::Impl {
 
     // io thread only.
     std::unique_ptr<tcp::acceptor> acceptor;
-    std::unique_ptr<udp::socket> responder;
-    std::array<std::uint8_t, 512> queryBuffer{};
-    udp::endpoint queryFrom;
+    // The discovery port's and the session port's answering sockets.
+    std::vector<std::unique_ptr<Responder>> responders;
     std::map<Peer*, std::shared_ptr<Peer>> peers;
     std::shared_ptr<Peer> hostPeer;
     // Connections of a closed session still handing over their last frames.

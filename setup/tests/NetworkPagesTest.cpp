@@ -262,25 +262,26 @@ TEST_F(NetPagesTest, JoinRefusalsTable) {
     }
 }
 
+// A listed host that has gone by the time 参加 is pressed: the join says the host does not
+// answer. (An address where nothing listens is not listed at all.)
 TEST_F(NetPagesTest, AHostThatDoesNotAnswerIsToldAsSuch) {
+    Participant& host = Add();
     Participant& client = Add();
+    host.manager->OpenTransport();
+    ASSERT_EQ(host.manager->Host(6, "gone"), 1);
     client.EnterNetworkPages();
     const ui::Hwnd connection = client.Page(kPageNetConnection);
-    ClickListRow(ui::GetDlgItem(connection, kIdConnectionList), 0);  // TCP/IP
-    // A port on which nobody listens.
-    WithModal([&] { ClickControl(connection, kIdSetupNext); },
-              [&](ui::Hwnd dlg) {
-                  ui::SetDlgItemText(dlg, kIdAddressEdit, "127.0.0.1");
-                  ui::SetDlgItemText(dlg, kIdPortEdit, "9");
-                  Shot("netpages_address_dialog");
-                  ClickControl(dlg, ui::IDOK);
-              });
+    ClickListRow(ui::GetDlgItem(connection, kIdConnectionList), 1);  // the local network
+    ClickControl(connection, kIdSetupNext);
     ASSERT_EQ(client.current, kPageNetSession);
     const ui::Hwnd sessions = client.Page(kPageNetSession);
     ClickControl(sessions, kIdSearchButton);
-    ASSERT_TRUE(Until([&] { return client.manager->Connection()->RowNode(0) != nullptr; }));
-    EXPECT_EQ(ListRows(ui::GetDlgItem(sessions, kIdSessionList))[0], "127.0.0.1:9");
+    ASSERT_TRUE(Until([&] {
+        return client.manager->Connection()->RowNode(0) != nullptr &&
+               !ListRows(ui::GetDlgItem(sessions, kIdSessionList)).empty();
+    }));
     ClickListRow(ui::GetDlgItem(sessions, kIdSessionList), 0);
+    host.manager->Close();
     ClickControl(sessions, kIdJoinButton);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "ホストが応答しません。アドレスとポート番号を確かめてください。");
@@ -504,6 +505,31 @@ class NetPagesGame : public NetPagesTest {
         ui::SetDlgItemText(clientPage, FundsEditId(row), "6000");
         ClickControl(clientPage, kIdSetupNext);
     }
+    // The host takes country `hostRow` and passes the turn, the client takes `clientRow`, and the
+    // host finishes: "同盟変更" shows `ticked` on both pages on the way, and both games allow
+    // alliance changes exactly then.
+    void FinishWithAllianceChange(int hostRow, int clientRow, bool ticked) {
+        const ui::Hwnd hostPage = host->Page(kPageNetCountries);
+        const ui::Hwnd clientPage = client->Page(kPageNetCountries);
+        const auto shows = [&](ui::Hwnd page) {
+            return (ui::IsDlgButtonChecked(page, kIdAllianceChange) == ui::BST_CHECKED) == ticked;
+        };
+        ui::SetDlgItemText(hostPage, FundsEditId(hostRow), "5000");
+        ClickControl(hostPage, kIdSetupNext);
+        ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
+        EXPECT_TRUE(shows(clientPage));
+        ClientTakesCountry(clientRow);
+        ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdSetupNext)); }));
+        EXPECT_TRUE(shows(hostPage));
+        ClickControl(hostPage, kIdSetupNext);
+        ASSERT_TRUE(Until([&] { return host->startGames == 1 && client->startGames == 1; }));
+        for (Participant* p : {host, client}) {
+            EXPECT_EQ((rules::GameSettingsCursor(p->tables).GetRuleOptions() &
+                       rules::GameSettingsRecord::kRuleAllianceChange) != 0,
+                      ticked)
+                << p->index;
+        }
+    }
     ui::Hwnd CorpsList(Participant* p) {
         for (ui::Hwnd c = ui::GetWindow(p->Page(kPageNetRole), ui::GW_CHILD); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT)) {
             if (ui::Hwnd list = ui::GetDlgItem(c, organize::kIdCorpsList)) return list;
@@ -613,7 +639,17 @@ TEST_F(NetPagesGame, HostAndClientSetUpAGameByMouseAndBothFramesStartIt) {
     EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(clientPage, RoleComboId(open[0]))));
     EXPECT_EQ(ui::GetDlgItemText(clientPage, kIdLastDay), "10");
     ChooseComboEntry(clientPage, RoleComboId(open[1]), kRoleUser);
-    ui::SetDlgItemText(clientPage, FundsEditId(open[1]), "7000");
+    // The largest funds show whole in the box, the caret after the last digit as after typing.
+    const ui::Hwnd funds = ui::GetDlgItem(clientPage, FundsEditId(open[1]));
+    ui::SetWindowText(funds, "99999999");
+    ui::SendMessage(funds, ui::EM_SETSEL, 8, 8);
+    ui::Rect inside{};
+    ui::SendMessage(funds, ui::EM_GETRECT, 0, reinterpret_cast<ui::LParam>(&inside));
+    const auto x = [&](int at) {
+        return static_cast<std::int16_t>(ui::SendMessage(funds, ui::EM_POSFROMCHAR, ui::WParam(at), 0) & 0xFFFF);
+    };
+    EXPECT_GE(x(0), inside.left) << "the first digit is scrolled out of the box";
+    EXPECT_LE(x(8), inside.right) << "the last digit is cut";
     Shot("netpages_countries_client_turn");
     ClickControl(clientPage, kIdSetupNext);
 
@@ -633,7 +669,7 @@ TEST_F(NetPagesGame, HostAndClientSetUpAGameByMouseAndBothFramesStartIt) {
         EXPECT_EQ(g[G::kDayLimit], 10);
         EXPECT_EQ(g[G::CountryEntry(open[0]) + G::kEntryParticipation], 0);
         EXPECT_EQ(g[G::CountryEntry(open[1]) + G::kEntryParticipation], 0);
-        EXPECT_EQ(rules::ReadS32(g, G::CountryEntry(open[1]) + G::kEntryFunds), 7000);
+        EXPECT_EQ(rules::ReadS32(g, G::CountryEntry(open[1]) + G::kEntryFunds), 99999999);
         EXPECT_EQ(rules::ReadS32(g, G::CountryEntry(open[0]) + G::kEntryProductionLimit), 40);
     }
     // The frame's game start gives each participant its own country, though both records count
@@ -763,12 +799,11 @@ TEST_F(NetPagesGame, TheComputersRowsKeepTheirCountrysAnthem) {
 // with two countries taking part leaves "同盟変更" as the host set it, checked or not, and the
 // game starts with what the page showed.
 TEST_F(NetPagesGame, TheAllianceChangeBoxKeepsWhatTheHostChose) {
-    ToCountriesPage();
+    ToCountriesPage(2);
     if (HasFatalFailure()) return;
     const ui::Hwnd hostPage = host->Page(kPageNetCountries);
-    const ui::Hwnd clientPage = client->Page(kPageNetCountries);
     const std::vector<int> open = OpenRows(hostPage);
-    ASSERT_EQ(open.size(), 2u) << "the map of two countries";
+    ASSERT_EQ(open.size(), 4u) << "the map of four countries";
     const auto allianceChange = [&] {
         return ui::IsDlgButtonChecked(hostPage, kIdAllianceChange) == ui::BST_CHECKED;
     };
@@ -783,22 +818,29 @@ TEST_F(NetPagesGame, TheAllianceChangeBoxKeepsWhatTheHostChose) {
             EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdAllianceChange))) << role;
         }
     }
-    ui::SetDlgItemText(hostPage, FundsEditId(open[0]), "5000");
-    ClickControl(hostPage, kIdSetupNext);
-    ASSERT_TRUE(
-        Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
-    EXPECT_EQ(ui::IsDlgButtonChecked(clientPage, kIdAllianceChange), ui::BST_CHECKED);
-    ClientTakesCountry(open[1]);
-    ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdSetupNext)); }));
-    EXPECT_TRUE(allianceChange());
-    ClickControl(hostPage, kIdSetupNext);
-    ASSERT_TRUE(Until([&] { return host->startGames == 1 && client->startGames == 1; }));
-    for (Participant* p : {host, client}) {
-        EXPECT_NE(rules::GameSettingsCursor(p->tables).GetRuleOptions() &
-                      rules::GameSettingsRecord::kRuleAllianceChange,
-                  0)
-            << p->index;
+    FinishWithAllianceChange(open[0], open[1], true);
+}
+
+// With two countries no alliance is possible: "同盟変更" is neither ticked nor open on either
+// page, not even after the host changes its role, and the game starts without it.
+TEST_F(NetPagesGame, NoAllianceChangeIsOfferedOnAMapOfTwoCountries) {
+    ToCountriesPage();
+    if (HasFatalFailure()) return;
+    const ui::Hwnd hostPage = host->Page(kPageNetCountries);
+    const ui::Hwnd clientPage = client->Page(kPageNetCountries);
+    const std::vector<int> open = OpenRows(hostPage);
+    ASSERT_EQ(open.size(), 2u) << "the map of two countries";
+    const auto offered = [](ui::Hwnd page) {
+        return ui::IsDlgButtonChecked(page, kIdAllianceChange) == ui::BST_CHECKED ||
+               ui::IsWindowEnabled(ui::GetDlgItem(page, kIdAllianceChange));
+    };
+    EXPECT_FALSE(offered(hostPage));
+    EXPECT_FALSE(offered(clientPage));
+    for (int role : {kRoleUser, kRoleSpectator, kRoleUser}) {
+        ChooseComboEntry(hostPage, RoleComboId(open[0]), role);
+        EXPECT_FALSE(offered(hostPage)) << role;
     }
+    FinishWithAllianceChange(open[0], open[1], false);
 }
 
 // Page 9's role lists name the participants: a name of the full 17 bytes shows whole in every
@@ -1142,6 +1184,13 @@ TEST_F(NetPagesGame, ASavedGameIsChosenSentAndStartedWithAPlayerAndASpectator) {
             ASSERT_TRUE(countries.Select(c));
             countries.SetState(countries.GetParticipation() == 1 ? 1 : 0);
         }
+        // The first and the third country are in debt (a headquarters placed with nothing left
+        // to pay for it): the host will play the first, the computer the third.
+        for (const auto& [c, debt] : {std::pair{0, -300}, std::pair{2, -1234}}) {
+            ASSERT_TRUE(countries.Select(c));
+            countries.SetFunds(debt);
+            countries.SetComputerFunds(debt);
+        }
         std::uint8_t* header = saved.GetTableBase(rules::TableId::ScenarioHeader);
         header[rules::ScenarioHeaderRecord::kHour] = 9;
         header[rules::ScenarioHeaderRecord::kMinute] = 25;
@@ -1221,12 +1270,16 @@ TEST_F(NetPagesGame, ASavedGameIsChosenSentAndStartedWithAPlayerAndASpectator) {
     ChooseComboEntry(hostPage, RoleComboId(open[0]), kRoleUser);
     // A saved game keeps its funds and its conditions.
     EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(hostPage, FundsEditId(open[0]))));
+    EXPECT_EQ(ItemText(hostPage, FundsEditId(open[0])), "-300");
     EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdLastDay)));
     EXPECT_EQ(ui::IsDlgButtonChecked(hostPage, kIdAllianceChange), ui::BST_UNCHECKED);
     EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdAllianceChange)));
     ClickControl(hostPage, kIdSetupNext);
     ASSERT_TRUE(
         Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(clientPage, kIdSetupNext)); }));
+    // The host's choice shows its debt on both pages.
+    EXPECT_EQ(ItemText(hostPage, FundsEditId(open[0])), "-300");
+    EXPECT_EQ(ItemText(clientPage, FundsEditId(open[0])), "-300");
     ChooseComboEntry(clientPage, RoleComboId(open[1]), kRoleUser);
     ClickControl(clientPage, kIdSetupNext);
     // The spectator's turn passes without anybody choosing.
@@ -1242,6 +1295,12 @@ TEST_F(NetPagesGame, ASavedGameIsChosenSentAndStartedWithAPlayerAndASpectator) {
                       rules::GameSettingsRecord::kRuleAllianceChange,
                   0)
             << p->index;
+        // Every participant starts the debts the save holds.
+        rules::GameSettingsCursor record(p->tables);
+        record.Select(0);
+        EXPECT_EQ(record.GetFunds(), -300) << p->index;
+        record.Select(2);
+        EXPECT_EQ(record.GetFunds(), -1234) << p->index;
         // The computer plays the third country with the anthem the save gives it.
         const std::uint8_t* g = p->tables.GetTableBase(rules::TableId::GameSettings);
         EXPECT_EQ(

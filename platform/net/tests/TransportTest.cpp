@@ -469,6 +469,32 @@ TEST_F(HostilePeerTest, GarbageOversizeAndSilentPeersAreDroppedAndLoggedWhileOth
     EXPECT_EQ(back->Type(), 61u);
 }
 
+// A join whose hello comes a moment after its connection (a busy machine) is welcomed, however
+// long the host had been listening before it came: the handshake's time starts at the
+// connection. It was counted from when the host began waiting for the next one, so a host that
+// had waited longer than its limit dropped such a join at its next tick.
+TEST_F(HostilePeerTest, AHelloThatComesAMomentLateIsWelcomedHoweverLongTheHostListened) {
+    TransportOptions o = LoopbackOptions(base, &log);
+    o.handshakeMs = 300;
+    Node host(o);
+    ASSERT_EQ(host.transport.Host(TestApp(), "s", 6, "host", &host.event, host.id), kOk);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // The host listens, longer than its handshake limit, before anybody comes.
+        core::SleepMs(o.handshakeMs + 200);
+        auto s = Connect(host);
+        // The hello follows well within the limit, after a few of the host's ticks.
+        core::SleepMs(o.handshakeMs / 2);
+        asio::write(s, asio::buffer(Hello(TestApp(), "late" + std::to_string(round))));
+        std::array<std::uint8_t, kFrameHeaderBytes> header{};
+        std::error_code ec;
+        asio::read(s, asio::buffer(header), ec);
+        ASSERT_FALSE(ec) << "the host closed the connection: " << ec.message();
+        EXPECT_EQ(header[4], static_cast<std::uint8_t>(FrameKind::Welcome));
+    }
+    EXPECT_FALSE(log.Contains("handshake"));
+}
+
 TEST_F(HostilePeerTest, APeerThatStopsReadingIsDroppedWithoutStallingTheOthers) {
     TransportOptions o = LoopbackOptions(base, &log, 60000);
     o.maxQueuedBytes = 1 << 20;
