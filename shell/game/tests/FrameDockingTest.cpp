@@ -122,9 +122,9 @@ TEST(FrameDocking, TheDockedWindowsLieSideBySideInTheirOrder) {
 }
 
 // The game fills the frame at any size: the map runs from the panel column to the client area's
-// right and bottom edges, and the column keeps the speed panel (the clock and the speed buttons)
-// inside the client area, the panels above it giving way from the lowest up where the frame is
-// too short for all of them.
+// right and bottom edges. The column shows every panel the settings show, stacked from the top
+// with the speed panel below them, whatever the frame's height: in a short frame its lower
+// panels reach below the client area, none is left out.
 TEST(FrameDocking, TheGameFillsTheFrameAtEverySize) {
     ProgramRun run;
     run.Run([&](ui::Hwnd frame) {
@@ -135,63 +135,45 @@ TEST(FrameDocking, TheGameFillsTheFrameAtEverySize) {
         const ui::Hwnd speed = GetWindowOfKind(WindowKind::SpeedWnd);
         ASSERT_TRUE(map && panels && speed);
         ASSERT_TRUE(Shown(WindowKind::PanelManeger));
-        // The column's panels the settings show, top down, with their heights.
+        // The column's panels top down, with their heights.
         const WindowKind kinds[] = {WindowKind::HqWnd, WindowKind::UnitSinpleInfo, WindowKind::CommandWnd,
                                     WindowKind::TerrainInfo, WindowKind::PauseWnd, WindowKind::MessageWnd};
         const int kindHeights[] = {160, 232, 80, 36, 20, 62};
-        std::vector<WindowKind> column;
-        std::vector<int> heights;
-        for (int i = 0; i < 6; ++i) {
-            if (!(GetPaneConf() & (1 << i))) continue;
-            column.push_back(kinds[i]);
-            heights.push_back(kindHeights[i]);
-        }
-        ASSERT_GE(column.size(), 5u);
-        const int speedHeight = 64;
         struct Size {
             int w, h;
         } const sizes[] = {{1920, 1080}, {1024, 768}, {700, 500}, {640, 400}, {640, 300}, {1280, 1024}};
-        for (const Size& size : sizes) {
-            SCOPED_TRACE(::testing::Message() << size.w << " x " << size.h);
-            run.screen->Resize(size.w, size.h);
-            run.Pump();
-            ui::Rect client{};
-            ui::GetClientRect(frame, &client);
-            const ui::Rect column0 = RectIn(panels, frame);
-            EXPECT_EQ(RectIn(map, frame), (ui::Rect{column0.right, 22, client.right, client.bottom}))
-                << "the map fills the rest of the frame";
-            // The map's own picture covers its client area: no part of it is left unpainted.
-            ui::Rect mapClient{};
-            ui::GetClientRect(map, &mapClient);
-            int visible[2] = {};
-            std::int32_t view[4] = {};
-            ui::SendMessage(map, zv::WM_MAP_QUERY_VIEW, 0, reinterpret_cast<ui::LParam>(view));
-            visible[0] = view[2];
-            visible[1] = view[3];
-            EXPECT_EQ(visible[0], std::min(64, mapClient.Width() / 32)) << "whole hexes across";
-            EXPECT_EQ(visible[1], std::min(64, mapClient.Height() / 24)) << "whole rows down";
+        // The default column, and every panel with the HQ miniature on top.
+        for (const int mask : {62, 127}) {
+            PutPaneConf(mask);
+            ui::SendMessage(panels, zv::WM_LAYOUT_PANELS, 0, 0);
+            for (const Size& size : sizes) {
+                SCOPED_TRACE(::testing::Message() << "PaneConf " << mask << ", " << size.w << " x " << size.h);
+                run.screen->Resize(size.w, size.h);
+                run.Pump();
+                ui::Rect client{};
+                ui::GetClientRect(frame, &client);
+                const ui::Rect column0 = RectIn(panels, frame);
+                EXPECT_EQ(RectIn(map, frame), (ui::Rect{column0.right, 22, client.right, client.bottom}))
+                    << "the map fills the rest of the frame";
+                // The map's own picture covers its client area: no part of it is left unpainted.
+                ui::Rect mapClient{};
+                ui::GetClientRect(map, &mapClient);
+                std::int32_t view[4] = {};
+                ui::SendMessage(map, zv::WM_MAP_QUERY_VIEW, 0, reinterpret_cast<ui::LParam>(view));
+                EXPECT_EQ(view[2], std::min(64, mapClient.Width() / 32)) << "whole hexes across";
+                EXPECT_EQ(view[3], std::min(64, mapClient.Height() / 24)) << "whole rows down";
 
-            const int room = client.bottom - 22;
-            // The HQ miniature gives way first, then the panels from the lowest up.
-            int total = speedHeight;
-            for (int h : heights) total += h;
-            size_t first = 0;
-            if (total > room && column[0] == WindowKind::HqWnd) {
-                total -= heights[0];
-                first = 1;
+                int y = 22;
+                for (int i = 0; i < 6; ++i) {
+                    const bool on = (mask & (1 << i)) != 0;
+                    EXPECT_EQ(Shown(kinds[i]), on) << "panel " << i;
+                    if (!on) continue;
+                    EXPECT_EQ(RectIn(GetWindowOfKind(kinds[i]), frame).top, y) << "panel " << i;
+                    y += kindHeights[i];
+                }
+                EXPECT_TRUE(Shown(WindowKind::SpeedWnd));
+                EXPECT_EQ(RectIn(speed, frame).top, y) << "right below the last panel";
             }
-            size_t last = column.size();
-            while (total > room && last > first) total -= heights[--last];
-            int above = 0;
-            for (size_t i = 0; i < column.size(); ++i) {
-                const bool kept = i >= first && i < last;
-                EXPECT_EQ(Shown(column[i]), kept) << "panel " << i;
-                if (kept) above += heights[i];
-            }
-            EXPECT_TRUE(Shown(WindowKind::SpeedWnd));
-            const ui::Rect s = RectIn(speed, frame);
-            EXPECT_EQ(s.top, 22 + above) << "right below the last panel kept";
-            if (room >= speedHeight) EXPECT_LE(s.bottom, client.bottom) << "the clock and speed are in reach";
         }
         ResumeClock();
         run.MenuKeys('F', 'Q');
