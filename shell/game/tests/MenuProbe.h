@@ -73,6 +73,44 @@ class MenuProbe {
         return ran && open;
     }
 
+    // Clicks the title of bar popup `pos`, then the item of `command` in the popup, as a player
+    // chooses it with the mouse. False when the popup did not open or holds no such item.
+    bool Choose(ui::Hwnd frame, int pos, int command) {
+        ui::Rect title{};
+        const ui::Hmenu bar = ui::GetMenu(frame);
+        if (!ui::GetMenuItemRect(frame, bar, static_cast<uint32_t>(pos), &title)) return false;
+        const ui::Hmenu popup = ui::GetSubMenu(bar, pos);
+        bool chosen = false;
+        gStep = [&, popup] {
+            ui::Rect item{};
+            for (int i = 0; i < ui::GetMenuItemCount(popup) && !chosen; ++i) {
+                if (ui::GetMenuItemID(popup, i) != static_cast<uint32_t>(command)) continue;
+                chosen = ui::IsMenuActive() && ui::GetMenuItemRect(frame, popup, static_cast<uint32_t>(i), &item);
+            }
+            if (chosen) {
+                run_.screen->Click((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+            } else {
+                run_.Key(ui::VK_ESCAPE);
+                run_.Key(ui::VK_ESCAPE);
+            }
+        };
+        gTicks = 0;
+        run_.screen->SetAutoAdvance(true);
+        ui::SetTimer({}, 94, 30, [](ui::Hwnd, uint32_t, uintptr_t id, uint32_t) {
+            if (!ui::IsMenuActive() && ++gTicks < 20) return;
+            ui::KillTimer({}, id);
+            if (auto step = std::exchange(gStep, nullptr)) step();
+        });
+        run_.screen->Click((title.left + title.right) / 2, (title.top + title.bottom) / 2);
+        const bool ran = run_.PumpUntil([] { return gStep == nullptr; }, 20);
+        gStep = nullptr;
+        run_.Pump();
+        run_.screen->SetAutoAdvance(false);
+        if (ui::IsMenuActive()) run_.Key(ui::VK_ESCAPE);
+        run_.Pump();
+        return ran && chosen;
+    }
+
   private:
     ProgramRun& run_;
     static inline std::function<void()> gStep;
