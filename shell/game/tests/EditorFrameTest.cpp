@@ -508,16 +508,6 @@ TEST(EditorFrame, AChangedMapAsksBeforeItGoes) {
     });
 }
 
-// The window's rectangle in the frame's client coordinates.
-ui::Rect EditorRectInFrame(ui::Hwnd h, ui::Hwnd frame) {
-    ui::Rect r{};
-    ui::GetWindowRect(h, &r);
-    ui::Point a{r.left, r.top}, b{r.right, r.bottom};
-    ui::ScreenToClient(frame, &a);
-    ui::ScreenToClient(frame, &b);
-    return {a.x, a.y, b.x, b.y};
-}
-
 // 表示 → マップ情報 in the editor docks the table group at the frame's left below the top strip;
 // the editor's map lies right of the docked windows (the group, and the panel column where it
 // shows), down to the client area's right and bottom edges, and moves back when the group goes.
@@ -545,15 +535,15 @@ TEST(EditorFrame, TheMapLiesRightOfTheDockedWindows) {
                 ui::GetClientRect(frame, &client);
                 int x = 0;
                 if (on) {
-                    EXPECT_EQ(EditorRectInFrame(group, frame), (ui::Rect{0, 22, 202, client.bottom}));
+                    EXPECT_EQ(testing::RectInClient(group, frame), (ui::Rect{0, 22, 202, client.bottom}));
                     x = 202;
                 }
                 if (ui::IsWindowVisible(column)) {
-                    const ui::Rect c = EditorRectInFrame(column, frame);
+                    const ui::Rect c = testing::RectInClient(column, frame);
                     EXPECT_EQ(c.left, x);
                     x = c.right;
                 }
-                EXPECT_EQ(EditorRectInFrame(run.Map(), frame), (ui::Rect{x, 22, client.right, client.bottom}));
+                EXPECT_EQ(testing::RectInClient(run.Map(), frame), (ui::Rect{x, 22, client.right, client.bottom}));
                 if (on) run.Shot(large ? "zv6_editor_map_info_1920" : "zv6_editor_map_info");
             }
             ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);

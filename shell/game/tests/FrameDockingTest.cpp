@@ -32,6 +32,7 @@ namespace zv::shell {
 namespace {
 
 using testing::ProgramRun;
+using testing::RectInClient;
 using G = rules::GameSettingsRecord;
 
 void StartGame(ui::Hwnd frame) {
@@ -42,16 +43,6 @@ void StartGame(ui::Hwnd frame) {
 bool Shown(WindowKind kind) {
     const ui::Hwnd h = GetWindowOfKind(kind);
     return h && ui::IsWindowVisible(h);
-}
-
-// The window's rectangle in the coordinates of `parent`'s client area.
-ui::Rect RectIn(ui::Hwnd h, ui::Hwnd parent) {
-    ui::Rect r{};
-    ui::GetWindowRect(h, &r);
-    ui::Point a{r.left, r.top}, b{r.right, r.bottom};
-    ui::ScreenToClient(parent, &a);
-    ui::ScreenToClient(parent, &b);
-    return {a.x, a.y, b.x, b.y};
 }
 
 TEST(FrameDocking, TheDockedWindowsLieSideBySideInTheirOrder) {
@@ -68,7 +59,7 @@ TEST(FrameDocking, TheDockedWindowsLieSideBySideInTheirOrder) {
         ASSERT_EQ(ui::GetParent(map), frame) << "the game's map is docked";
         ui::Rect client{};
         ui::GetClientRect(frame, &client);
-        const int panelWidth = RectIn(panels, frame).Width();
+        const int panelWidth = RectInClient(panels, frame).Width();
         ASSERT_GT(panelWidth, 0);
         struct Case {
             bool table, panels;
@@ -86,14 +77,14 @@ TEST(FrameDocking, TheDockedWindowsLieSideBySideInTheirOrder) {
             run.Pump();
             EXPECT_EQ(Shown(WindowKind::TableGroopWnd), c.table);
             EXPECT_EQ(Shown(WindowKind::PanelManeger), c.panels);
-            EXPECT_EQ(RectIn(map, frame), (ui::Rect{c.mapX, 22, client.right, client.bottom}));
+            EXPECT_EQ(RectInClient(map, frame), (ui::Rect{c.mapX, 22, client.right, client.bottom}));
             if (c.table) {
-                EXPECT_EQ(RectIn(table, frame), (ui::Rect{0, 22, 202, client.bottom}));
+                EXPECT_EQ(RectInClient(table, frame), (ui::Rect{0, 22, 202, client.bottom}));
             }
             if (c.panels) {
                 const int x = c.table ? 202 : 0;
                 // The column is as tall as the whole client area, not reduced by the strip.
-                EXPECT_EQ(RectIn(panels, frame), (ui::Rect{x, 22, x + panelWidth, 22 + client.bottom}));
+                EXPECT_EQ(RectInClient(panels, frame), (ui::Rect{x, 22, x + panelWidth, 22 + client.bottom}));
             }
         }
         // The overview (at its largest size) keeps its size in the map's bottom-right corner,
@@ -109,7 +100,7 @@ TEST(FrameDocking, TheDockedWindowsLieSideBySideInTheirOrder) {
             run.Pump();
             ui::Rect mapClient{};
             ui::GetClientRect(map, &mapClient);
-            const ui::Rect g = RectIn(grasp, map);
+            const ui::Rect g = RectInClient(grasp, map);
             EXPECT_EQ(g.right, mapClient.right);
             EXPECT_EQ(g.bottom, mapClient.bottom);
             EXPECT_GT(g.Width(), 64 * 8);
@@ -152,8 +143,8 @@ TEST(FrameDocking, TheGameFillsTheFrameAtEverySize) {
                 run.Pump();
                 ui::Rect client{};
                 ui::GetClientRect(frame, &client);
-                const ui::Rect column0 = RectIn(panels, frame);
-                EXPECT_EQ(RectIn(map, frame), (ui::Rect{column0.right, 22, client.right, client.bottom}))
+                const ui::Rect column0 = RectInClient(panels, frame);
+                EXPECT_EQ(RectInClient(map, frame), (ui::Rect{column0.right, 22, client.right, client.bottom}))
                     << "the map fills the rest of the frame";
                 // The map's own picture covers its client area: no part of it is left unpainted.
                 ui::Rect mapClient{};
@@ -168,11 +159,11 @@ TEST(FrameDocking, TheGameFillsTheFrameAtEverySize) {
                     const bool on = (mask & (1 << i)) != 0;
                     EXPECT_EQ(Shown(kinds[i]), on) << "panel " << i;
                     if (!on) continue;
-                    EXPECT_EQ(RectIn(GetWindowOfKind(kinds[i]), frame).top, y) << "panel " << i;
+                    EXPECT_EQ(RectInClient(GetWindowOfKind(kinds[i]), frame).top, y) << "panel " << i;
                     y += kindHeights[i];
                 }
                 EXPECT_TRUE(Shown(WindowKind::SpeedWnd));
-                EXPECT_EQ(RectIn(speed, frame).top, y) << "right below the last panel";
+                EXPECT_EQ(RectInClient(speed, frame).top, y) << "right below the last panel";
             }
         }
         ResumeClock();
