@@ -88,6 +88,9 @@ class MapWindow : public ui::WindowBase<W, MapWorld> {
     using Base::Base;
 
     MapViewContext* View() const { return view_.get(); }
+    // A fight's firing or hit frames are being played (from a run's first frame until its
+    // last one is drawn).
+    bool FightAnimationPlaying() const { return !fire_.Empty(); }
 
     ui::LResult On(msg::MapCenter, ui::Point hex) {
         if (view_ == nullptr) return 0;
@@ -743,6 +746,11 @@ MapViewContext* GetMapViewContext(ui::Hwnd window) {
     if (MapViewContext* v = view(RealViewWindow::Of(window))) return v;
     if (MapViewContext* v = view(RealChileViewWindow::Of(window))) return v;
     return view(ChileOpeningViewWindow::Of(window));
+}
+
+bool IsFightAnimationPlaying(ui::Hwnd window) {
+    const RealViewWindow* map = RealViewWindow::Of(window);
+    return map != nullptr && map->FightAnimationPlaying();
 }
 
 void RegisterMapViewClasses() {

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <memory>
-#include <vector>
 
 #include "framework/Dib.h"
 #include "framework/gui/ControlCreators.h"
@@ -82,8 +80,6 @@ void Relay(shell::WindowKind kind, Values... values) {
     if (const ui::Hwnd panel = shell::GetWindowOfKind(kind)) M::Send(panel, values...);
 }
 
-int StackPanels(ui::Hwnd manager, int room);
-
 // The manager's window: the column the panels are docked in.
 class PanelColumn final : public ui::WindowBase<PanelColumn> {
   public:
@@ -132,12 +128,6 @@ class PanelColumn final : public ui::WindowBase<PanelColumn> {
             MakeBackground(client.cy);
             ui::InvalidateRect(Handle(), nullptr, false);
         }
-        // A frame made shorter or taller: the panels are stacked again for the room in sight. The
-        // column runs the frame's whole client height from below the top strip.
-        if (stackedRoom >= 0 && ui::IsWindowVisible(Handle())) {
-            const int room = std::max(0, client.cy - kPanelColumnTop);
-            if (room != stackedRoom) StackPanels(Handle(), room);
-        }
         Default();
     }
     ui::LResult OnMessage(uint32_t msg, ui::WParam, ui::LParam) override {
@@ -160,11 +150,6 @@ class PanelColumn final : public ui::WindowBase<PanelColumn> {
                           background_->GetHeight() - 1, ui::PaletteRgb(66, 66, 66));
     }
 
-  public:
-    // The room the panels were last stacked for; -1 before the first layout.
-    int stackedRoom = -1;
-
-  private:
     std::unique_ptr<fw::Dib> background_;
 };
 
@@ -317,65 +302,33 @@ ui::Hwnd CreatePanelWindows(ui::Hwnd parent, uint32_t managerStyle) {
     return manager;
 }
 
-namespace {
-
-// Places the panels the mask shows from the column's top down, within `room` pixels as far as
-// the speed panel, which always shows; gives the width of the last panel placed.
-int StackPanels(ui::Hwnd manager, int room) {
+void LayoutPanels(ui::Hwnd manager) {
+    // Every panel the mask shows, from the column's top down, and the speed panel always.
     const int mask = PaneMask();
-    struct Placed {
-        ui::Hwnd panel;
-        int kind, width, height;
-    };
-    std::vector<Placed> shown;
-    int total = 0;
+    int y = 0;
+    int width = kPanelColumnWidth;
     for (int i = 0; i < kPanelCount; ++i) {
         const PanelEntry& row = PanelTable()[size_t(i)];
         const ui::Hwnd panel = shell::GetWindowOfKind(row.kind);
         // A panel lent out of the column (the HQ window while the map editor has it) is not laid.
         if (!panel || ui::GetParent(panel) != manager) continue;
-        if ((mask & (1 << i)) || row.kind == kSpeedKind) {
-            ui::Rect rc{};
-            ui::GetClientRect(panel, &rc);
-            shown.push_back({panel, row.kind, rc.right - rc.left, rc.bottom - rc.top});
-            total += rc.bottom - rc.top;
-        } else {
+        if (!(mask & (1 << i)) && row.kind != kSpeedKind) {
             ui::ShowWindow(panel, ui::SW_HIDE);
+            continue;
         }
-    }
-    // A window too short for the whole column keeps the clock and the speed in sight: the HQ
-    // miniature (a second view of the map beside it) gives way first, then the panels above the
-    // speed panel from the lowest up, until the rest fits.
-    const auto giveWay = [&](size_t i) {
-        ui::ShowWindow(shown[i].panel, ui::SW_HIDE);
-        total -= shown[i].height;
-        shown.erase(shown.begin() + std::ptrdiff_t(i));
-    };
-    if (total > room && !shown.empty() && shown.front().kind == kHqKind) giveWay(0);
-    for (size_t i = shown.size(); total > room && i-- > 0;) {
-        if (shown[i].kind != kSpeedKind) giveWay(i);
-    }
-    int y = 0;
-    int width = kPanelColumnWidth;
-    for (const Placed& p : shown) {
-        ui::SetWindowPos(p.panel, ui::Hwnd{}, 0, y, p.width, p.height,
-                         ui::SWP_SHOWWINDOW | ui::SWP_NOZORDER);
-        ui::ShowWindow(p.panel, ui::SW_SHOW);
-        if (p.kind == kHqKind) {
-            ui::SendMessage(p.panel, ui::WM_SHOWWINDOW, 0, 0);
+        ui::Rect rc{};
+        ui::GetClientRect(panel, &rc);
+        const int pw = rc.right - rc.left, ph = rc.bottom - rc.top;
+        ui::SetWindowPos(panel, ui::Hwnd{}, 0, y, pw, ph, ui::SWP_SHOWWINDOW | ui::SWP_NOZORDER);
+        ui::ShowWindow(panel, ui::SW_SHOW);
+        if (row.kind == kHqKind) {
+            ui::SendMessage(panel, ui::WM_SHOWWINDOW, 0, 0);
         } else {
-            msg::LayoutPanels::Send(p.panel);
+            msg::LayoutPanels::Send(panel);
         }
-        y += p.height;
-        width = p.width;
+        y += ph;
+        width = pw;
     }
-    if (PanelColumn* column = PanelColumn::Of(manager)) column->stackedRoom = room;
-    return width;
-}
-
-}  // namespace
-
-void LayoutPanels(ui::Hwnd manager) {
     // The column keeps its x; it runs from below the top strip down the parent's client area.
     const ui::Hwnd parent = ui::GetParent(manager);
     ui::Rect wr{};
@@ -385,9 +338,6 @@ void LayoutPanels(ui::Hwnd manager) {
     ui::Rect pc{};
     if (parent) ui::GetClientRect(parent, &pc);
     const int height = pc.bottom - pc.top;
-    // What lies in sight of it: from the strip down to the client area's bottom.
-    const int width = StackPanels(manager, parent ? std::max(0, height - kPanelColumnTop)
-                                                  : std::numeric_limits<int>::max());
     int w = width, h = height;
     if (StyleOf(manager) & ui::WS_CAPTION) {
         w = width + 2 * ui::GetSystemMetrics(ui::SM_CXDLGFRAME);

@@ -70,10 +70,11 @@ struct ResultWindowHooks {
 };
 
 // What the tool bar asks of the rest of the program before it takes a click. Every hook may be
-// empty: the set-up window then counts as closed and there is no tip box. A fight on screen does
-// not hold the bar: its menu is where the player turns the fight panes off.
+// empty: the set-up window then counts as closed, the attack or bomb animation as idle and
+// there is no tip box.
 struct ToolBarHooks {
     std::function<bool()> isMainMenuOpen;
+    std::function<bool()> isAnimationIdle;
     std::function<ui::Hwnd()> frameStatusControl;
 };
 

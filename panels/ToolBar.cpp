@@ -62,6 +62,7 @@ bool MayPress(const PanelWorld& world) {
     const ToolBarHooks& hooks = world.toolBarHooks;
     if (ResultWindowVisible()) return false;
     if (hooks.isMainMenuOpen && hooks.isMainMenuOpen()) return false;
+    if (hooks.isAnimationIdle && !hooks.isAnimationIdle()) return false;
     return world.toolBarEnabled != 0;
 }
 

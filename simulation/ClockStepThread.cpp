@@ -1,7 +1,5 @@
 #include "simulation/ClockStepThread.h"
 
-#include <chrono>
-
 namespace zv::sim {
 
 ClockStepThread::ClockStepThread(std::function<void()> step, std::uint32_t periodMs)
@@ -18,28 +16,14 @@ bool ClockStepThread::Start() {
 }
 
 void ClockStepThread::Body() {
-    using Clock = std::chrono::steady_clock;
-    const auto period = std::chrono::milliseconds(periodMs_);
-    auto next = Clock::now();
     while (!quit_.load()) {
         const bool ran = gate_.RunUnit([this] {
             if (quit_.load()) return;
             step_();
         });
         if (!ran) return;  // the gate was closed
-        // Calls keep a steady beat from one start to the next, so the time a step takes (and
-        // the GUI thread takes to answer it) does not stretch the game's pace. A call that
-        // overran the beat (a fight played on screen, a park) is not caught up: the beat starts
-        // again from its end.
-        next += period;
-        Clock::time_point now = Clock::now();
-        if (next < now) next = now;
-        // The pause between calls; Stop cuts it short.
-        while (now < next && !quit_.load()) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - now);
-            wake_.Wait(static_cast<std::uint32_t>(left.count()));
-            now = Clock::now();
-        }
+        // The pause after a call, however long the call took; Stop cuts it short.
+        wake_.Wait(periodMs_);
     }
 }
 

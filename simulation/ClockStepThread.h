@@ -6,14 +6,16 @@
 
 #include "platform/core/Threads.h"
 
-// The simulation clock thread: it calls the paced step every period (200 ms in the game) for as
-// long as it is resumed. Each step is one unit of work of a WorkGate, so suspending the clock
-// returns only once the thread is parked between two steps; no step is ever left half done.
+// The simulation clock thread: it calls the paced step, then waits a period (200 ms in the
+// game), for as long as it is resumed. Each step is one unit of work of a WorkGate, so
+// suspending the clock returns only once the thread is parked between two steps; no step is ever
+// left half done.
 namespace zv::sim {
 
 class ClockStepThread {
   public:
-    // `step` is called once per period while the clock runs (the game passes RealTimeTick (1)).
+    // `step` is called, then a period passes, over and over while the clock runs (the game
+    // passes RealTimeTick (1)).
     explicit ClockStepThread(std::function<void()> step, std::uint32_t periodMs = 200);
     ~ClockStepThread();  // stops the thread
     ClockStepThread(const ClockStepThread&) = delete;

@@ -127,22 +127,24 @@ TEST_F(ToolBarTest, ClicksAreIgnoredWhileSomethingElseHoldsTheGame) {
     shell::SetWindowOfKind(shell::WindowKind::ResultWnd, result);
     struct Case {
         const char* what;
-        bool resultShown, menuOpen, disabled;
+        bool resultShown, menuOpen, animating, disabled;
     };
-    const Case cases[] = {{"result window", true, false, false},
-                          {"set-up window", false, true, false},
-                          {"reinforcement dialog", false, false, true},
-                          {"nothing", false, false, false}};
+    const Case cases[] = {{"result window", true, false, false, false},
+                          {"set-up window", false, true, false, false},
+                          {"attack animation", false, false, true, false},
+                          {"reinforcement dialog", false, false, false, true},
+                          {"nothing", false, false, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ui::ShowWindow(result, c.resultShown ? ui::SW_SHOW : ui::SW_HIDE);
         ToolBarHooks hooks;
         hooks.isMainMenuOpen = [&] { return c.menuOpen; };
+        hooks.isAnimationIdle = [&] { return !c.animating; };
         SetToolBarHooks(hooks);
         SetToolPanelEnabled(c.disabled ? 0 : 1);
         gFrameCommands.clear();
         ClickRow(6);
-        const bool blocked = c.resultShown || c.menuOpen || c.disabled;
+        const bool blocked = c.resultShown || c.menuOpen || c.animating || c.disabled;
         EXPECT_EQ(gFrameCommands.empty(), blocked);
         EXPECT_EQ(ToolButtons(bar)[6].state, 0);  // never left pressed
     }

@@ -8,6 +8,8 @@
 #include "netplay/SessionManager.h"
 #include "panels/HqWindow.h"
 #include "panels/TableGroup.h"
+#include "platform/core/Sjis.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
 #include "rules/records/GameSettingsCursor.h"
 #include "rules/records/MapRecords.h"
@@ -19,6 +21,7 @@
 #include "shell/game/FrameMenus.h"
 #include "shell/game/FrameWindow.h"
 #include "shell/game/GameEnd.h"
+#include "shell/game/GameMessages.h"
 #include "shell/game/GamePanels.h"
 #include "shell/game/GameDocument.h"
 #include "shell/game/SimulationClock.h"
@@ -108,11 +111,20 @@ ui::LResult IntoEditor(ui::Hwnd frame, ui::WParam w, ui::LParam l) {
 bool MayOpenEditorMap() { return HaveTables() && MayLeaveTitle(); }
 
 ui::LResult CloseMap(ui::Hwnd frame, ui::WParam, ui::LParam) {
-    // The game's map closes only with the game: that is the return to the title, asked first.
-    if (IsGamePlaying()) return ReturnToTitle(frame, 0, 0);
-    if (!WhileEditorBusy([&] { return ConfirmCloseMapDocument(frame); })) return 1;
-    CloseMapDocument(frame, 0);
+    // A running game goes with its map: the player agrees first, so that one menu item does not
+    // lose it. An edited map asks whether to keep the edits.
+    const bool game = IsGamePlaying();
+    const bool close = WhileEditorBusy([&] {
+        if (!game) return ConfirmCloseMapDocument(frame);
+        return ui::MessageBox(frame, core::Utf8ToSjis(kCloseGameMapText), GetFrameTitle(), ui::MB_YESNO) == ui::IDYES;
+    });
+    if (!close) return 1;
+    WhileEditorBusy([&] { return CloseMapDocument(frame, 0); });
     ResetGameState();
+    if (game) {
+        SetPendingNetAction(kNetActionNone);
+        SetGamePlaying(frame, false);
+    }
     // The frame never stands empty: with no map left the title comes back over it.
     if (!CurrentTitleWindow()) OpenTitleWindow(frame);
     return 1;

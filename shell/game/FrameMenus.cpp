@@ -173,6 +173,10 @@ constexpr CommandRow Toggle(FrameCommandId id, const char* text, WindowKind kind
                             bool needsMap = false) {
     return {id, text, Route::Toggle, Check::Window, kind, needsDocument, needsMap, id, id, nullptr, nullptr};
 }
+// A toggle whose item carries no mark, live only while the map window is visible.
+constexpr CommandRow ToggleUnmarked(FrameCommandId id, const char* text, WindowKind kind) {
+    return {id, text, Route::Toggle, Check::None, kind, false, true, id, id, nullptr, nullptr};
+}
 constexpr CommandRow Forward(FrameCommandId id, const char* text, Check check = Check::None, FrameCommandId first = {},
                              FrameCommandId last = {}) {
     return {id, text, Route::Forward, check, WindowKind::FrameWnd, false, false, first, last, nullptr, nullptr};
@@ -249,7 +253,7 @@ const CommandRow kFrameCommands[] = {
     Toggle(kCmdUnitKindList, "兵器種類表", WindowKind::UnitKindListWnd),
     Toggle(kCmdLandList, "地形一覧", WindowKind::LandListWnd),
     Toggle(kCmdUnitList, "兵器一覧", WindowKind::UnitListWnd),
-    Toggle(kCmdPanelManager, "パネル管理", WindowKind::PanelManeger, false, true),
+    ToggleUnmarked(kCmdPanelManager, "パネル管理", WindowKind::PanelManeger),
     Toggle(kCmdNews, "ニュース", WindowKind::NewsWnd),
     Toggle(kCmdResult, "結果", WindowKind::ResultWnd),
     Toggle(kCmdTreeView, "ツリー表示", WindowKind::TreeViewWnd),
@@ -532,6 +536,15 @@ void UpdateItems(ui::Hmenu menu) {
         const bool on = IsFrameCommandAvailable(static_cast<int>(id));
         ui::EnableMenuItem(menu, static_cast<uint32_t>(i),
                            ui::MF_BYPOSITION | (on ? ui::MF_ENABLED : ui::MF_GRAYED | ui::MF_DISABLED));
+        // A window's mark follows whether the player can see it: a window shown in a hidden
+        // parent (a page of the hidden table group) is not.
+        const CommandRow* row = FindCommand(static_cast<int>(id));
+        if (row != nullptr && row->check == Check::Window) {
+            const ui::Hwnd window = GetWindowOfKind(row->kind);
+            const bool seen = window && ui::IsWindowVisible(window);
+            ui::CheckMenuItem(menu, static_cast<uint32_t>(i),
+                              ui::MF_BYPOSITION | (seen ? ui::MF_CHECKED : ui::MF_UNCHECKED));
+        }
     }
 }
 

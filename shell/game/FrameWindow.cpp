@@ -440,13 +440,22 @@ int LayoutDockedWindows(ui::Hwnd frame) {
                 x += wr.Width();
                 break;
             }
-            case WindowKind::MapWnd:
-                // Only a map docked into the frame is laid out; one in the MDI client is the
-                // player's to move.
-                if (ui::GetParent(h) != frame) break;
-                ui::SetWindowPos(h, ui::Hwnd{}, x, kToolStripHeight, rc.Width() - x,
-                                 rc.Height() - kToolStripHeight, ui::SWP_SHOWWINDOW);
+            case WindowKind::MapWnd: {
+                // The editor's map is a document of the MDI client: the same place, given in its
+                // parent's coordinates, keeps it right of the docked windows too. It stays where
+                // it is among the client's windows (the HQ miniature, the area information), which
+                // would otherwise go under it.
+                ui::Point at{x, kToolStripHeight};
+                const ui::Hwnd parent = ui::GetParent(h);
+                std::uint32_t flags = ui::SWP_SHOWWINDOW;
+                if (parent && parent != frame) {
+                    ui::ClientToScreen(frame, &at);
+                    ui::ScreenToClient(parent, &at);
+                    flags |= ui::SWP_NOZORDER;
+                }
+                ui::SetWindowPos(h, ui::Hwnd{}, at.x, at.y, rc.Width() - x, rc.Height() - kToolStripHeight, flags);
                 break;
+            }
             default:
                 break;
         }

@@ -176,7 +176,9 @@ ui::LResult HandleGameOver(ui::Hwnd frame, std::uint32_t outcome, int timeLimit)
         }
         SetGamePlaying(frame, false);
     } else {
-        if (!minimised) ui::MessageBox(frame, Sjis(WinnersText(winners).c_str()), GetFrameTitle(), ui::MB_OK);
+        // A spectator has no result window to see later: the winners are told now, even over a
+        // minimised frame.
+        ui::MessageBox(frame, Sjis(WinnersText(winners).c_str()), GetFrameTitle(), ui::MB_OK);
         CloseMapDocument(frame, 3);
         BackToTitle(frame, false);
     }

@@ -29,6 +29,8 @@ ui::LResult ReturnToTitle(ui::Hwnd frame, ui::WParam w, ui::LParam l);
 // otherwise the step, and with it the quit, would never come.
 void PendStepAction(std::uint8_t action);
 
+// The question before a running game's map is closed (ﾌｧｲﾙ → 閉じる) and the game with it (UTF-8).
+constexpr const char* kCloseGameMapText = "ゲームを終了してマップを閉じます";
 // The question before a running game is left for the map editor (UTF-8).
 constexpr const char* kLeaveGameForEditorText = "ゲームを終了してマップエディタに移ります";
 // Leaves a running game for the map editor: asks first (kLeaveGameForEditorText, Yes/No), then

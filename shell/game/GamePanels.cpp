@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "framework/ProcessState.h"
+#include "mapview/MapViewWindows.h"
 #include "netplay/SessionManager.h"
 #include "organize/LoadingChoosers.h"
 #include "organize/TroopInfoDialog.h"
@@ -169,6 +170,10 @@ void InstallHooks() {
     bar.isMainMenuOpen = [] {
         return IsWindowOfKindVisible(WindowKind::SelGameWnd) ||
                IsWindowOfKindVisible(WindowKind::BackWnd);
+    };
+    // The map plays a fight's firing and hit frames on its own timer.
+    bar.isAnimationIdle = [] {
+        return !mapview::IsFightAnimationPlaying(GetWindowOfKind(WindowKind::MapWnd));
     };
     bar.frameStatusControl = [] { return GetFrameStatusControl(); };
     panels::SetToolBarHooks(std::move(bar));

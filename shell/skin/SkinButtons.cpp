@@ -160,8 +160,8 @@ bool InsideArrow(ui::Point p) {
     return p.x >= 0 && p.x <= 20 && p.y >= 0 && p.y <= 20;
 }
 
-// A page button. The face is drawn over the parent's picture; a disabled button keeps its place
-// on the page and shows the sheet's greyed look, so that paging never makes it vanish.
+// A page button. The face is drawn over the parent's picture; a disabled button keeps its window
+// but shows only the parent's picture under it.
 template <class T, int FaceX>
 class ArrowButton : public SkinControl<T, ArrowButtonState> {
     using Base = SkinControl<T, ArrowButtonState>;
@@ -225,9 +225,8 @@ class ArrowButton : public SkinControl<T, ArrowButtonState> {
         fw::Dib* work = s_.work.get();
         fw::HvDIBitBltOpaque(work, 0, 0, work->GetWidth(), work->GetHeight(), s_.background.get(),
                              0, 0);
-        const int y = !s_.enabled  ? kArrowFaceDisabledY
-                      : s_.pressed ? kArrowFacePressedY
-                                   : kArrowFaceY;
+        if (!s_.enabled) return;
+        const int y = s_.pressed ? kArrowFacePressedY : kArrowFaceY;
         fw::HvDIBitBlt(work, 0, 0, kArrowFaceSize, kArrowFaceSize, this->Picture(), FaceX, y, 0);
     }
     void Repaint() {

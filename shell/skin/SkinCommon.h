@@ -24,7 +24,6 @@ constexpr int kBackFaceX = 322;
 constexpr int kNextFaceX = 346;
 constexpr int kArrowFaceY = 48;
 constexpr int kArrowFacePressedY = 68;
-constexpr int kArrowFaceDisabledY = 88;
 constexpr int kArrowFaceSize = 20;
 constexpr int kHighlightY = 308;
 

@@ -189,9 +189,26 @@ class PageButtons : public SkinTest {
         }
         Pump();
     }
-    // Looks: 48 normal, 68 pressed, 88 disabled. Sample the plate's left edge.
+    // Looks: 48 normal, 68 pressed. Sample the plate's left edge.
     ::testing::AssertionResult ShowsLook(ui::Hwnd b, int faceX, int y) {
         return ShowsSheetPixel(b, 1, 10, faceX + 1, y + 10);
+    }
+    // Every pixel of the button is the host's picture under it: no face at all.
+    ::testing::AssertionResult ShowsOnlyThePicture(ui::Hwnd b) {
+        wm->Flush();
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 20; ++x) {
+                const ui::Point p = At(b, x, y);
+                const ui::Point in = {p.x - At(host, 0, 0).x, p.y - At(host, 0, 0).y};
+                const uint32_t want = ColourOf(*picture->GetPixelAddress(in.x, in.y));
+                const uint32_t got = screen->PixelAt(p.x, p.y);
+                if (got != want) {
+                    return ::testing::AssertionFailure() << std::hex << "screen " << got << " picture "
+                                                         << want << std::dec << " at " << x << "," << y;
+                }
+            }
+        }
+        return ::testing::AssertionSuccess();
     }
     ui::Hwnd back{}, next{};
 };
@@ -227,16 +244,19 @@ TEST_F(PageButtons, MouseTable) {
     }
 }
 
-TEST_F(PageButtons, DisabledButtonsStayVisibleAndGreyed) {
-    // New buttons are disabled; the organisation windows page with them shown.
+TEST_F(PageButtons, ADisabledButtonShowsOnlyTheParentsPicture) {
+    // New buttons are disabled: their windows stay, showing the page's picture and no face once
+    // the page's update (which enables or disables them) has drawn them over it.
+    ui::SendMessage(back, WM_SKIN_ENABLE, 0, 0);
     EXPECT_TRUE(ui::IsWindowVisible(back));
-    EXPECT_TRUE(ShowsLook(back, 322, 88));
+    EXPECT_TRUE(ShowsOnlyThePicture(back));
     ui::SendMessage(next, WM_SKIN_ENABLE, 0, 1);
     EXPECT_TRUE(ui::IsWindowVisible(next));
     EXPECT_TRUE(ShowsLook(next, 346, 48));
+    EXPECT_FALSE(ShowsOnlyThePicture(next));
     ui::SendMessage(next, WM_SKIN_ENABLE, 0, 0);
     EXPECT_TRUE(ui::IsWindowVisible(next));
-    EXPECT_TRUE(ShowsLook(next, 346, 88));
+    EXPECT_TRUE(ShowsOnlyThePicture(next));
 }
 
 TEST_F(PageButtons, PressedLookFollowsThePointerAndDisablingEndsThePress) {
@@ -250,7 +270,7 @@ TEST_F(PageButtons, PressedLookFollowsThePointerAndDisablingEndsThePress) {
     ui::SendMessage(next, WM_SKIN_ENABLE, 0, 0);
     Up(At(next, 5, 5));
     EXPECT_TRUE(NotesOf(WM_SKIN_BUTTON_CLICKED).empty());
-    EXPECT_TRUE(ShowsLook(next, 346, 88));
+    EXPECT_TRUE(ShowsOnlyThePicture(next));
 }
 
 TEST_F(PageButtons, AButtonClosedOnItsClickLeavesTheOtherWorking) {

@@ -2,8 +2,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "rules/records/ForceCursor.h"
 #include "rules/records/MapRecords.h"
@@ -311,6 +314,42 @@ TEST(ClockStepThreadTest, SuspendReturnsOnlyBetweenSteps) {
     EXPECT_FALSE(overlapped.load());
     thread.Stop();
     EXPECT_FALSE(thread.IsStarted());
+}
+
+// A call takes its own time and the period follows it: from one call's end to the next call's
+// start a whole period passes, so the calls come a period plus their own length apart.
+TEST(ClockStepThreadTest, APeriodPassesAfterEachCallWhateverItTook) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kCalls = 4;
+    constexpr auto kPeriod = std::chrono::milliseconds(100);
+    constexpr auto kCallLength = std::chrono::milliseconds(60);
+    std::mutex mutex;
+    std::condition_variable done;
+    std::vector<Clock::time_point> starts, ends;
+    ClockStepThread thread(
+        [&] {
+            const Clock::time_point start = Clock::now();
+            std::this_thread::sleep_for(kCallLength);
+            std::lock_guard lock(mutex);
+            starts.push_back(start);
+            ends.push_back(Clock::now());
+            done.notify_all();
+        },
+        static_cast<std::uint32_t>(kPeriod.count()));
+    ASSERT_TRUE(thread.Start());
+    thread.ResumeClock();
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(30), [&] { return starts.size() >= kCalls; }));
+    }
+    thread.Stop();
+    // The wait's own rounding to whole milliseconds aside.
+    const auto atLeast = kPeriod - std::chrono::milliseconds(2);
+    for (std::size_t i = 1; i < kCalls; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(starts[i] - ends[i - 1], atLeast) << "the pause after a call";
+        EXPECT_GE(starts[i] - starts[i - 1], atLeast + kCallLength) << "a period plus the call";
+    }
 }
 
 TEST(ClockStepThreadTest, StopEndsAThreadThatNeverRan) {

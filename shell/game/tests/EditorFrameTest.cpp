@@ -34,6 +34,7 @@
 #include "shell/game/EditorCommands.h"
 #include "shell/game/GameDocument.h"
 #include "shell/game/GameMessages.h"
+#include "shell/game/tests/MenuProbe.h"
 #include "shell/game/tests/ProgramFixture.h"
 
 namespace zv::shell {
@@ -505,6 +506,49 @@ TEST(EditorFrame, AChangedMapAsksBeforeItGoes) {
         EXPECT_TRUE(run.Map());
         ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
     });
+}
+
+// 表示 → マップ情報 in the editor docks the table group at the frame's left below the top strip;
+// the editor's map lies right of the docked windows (the group, and the panel column where it
+// shows), down to the client area's right and bottom edges, and moves back when the group goes.
+// Nothing docked lies over the map, at either size of the screen.
+TEST(EditorFrame, TheMapLiesRightOfTheDockedWindows) {
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "1920 x 1080" : "1024 x 768");
+        EditorRun run;
+        if (large) {
+            run.screenWidth = 1920;
+            run.screenHeight = 1080;
+        }
+        run.Run([&](ui::Hwnd frame) {
+            run.MenuKeys('F', 'N');
+            ASSERT_TRUE(run.PumpUntil([&] { return bool(run.Map()); }, 10));
+            testing::MenuProbe probe(run);
+            const ui::Hwnd group = GetWindowOfKind(WindowKind::TableGroopWnd);
+            const ui::Hwnd column = GetWindowOfKind(WindowKind::PanelManeger);
+            ASSERT_TRUE(group && column);
+            for (const bool on : {true, false, true, false}) {
+                SCOPED_TRACE(on ? "マップ情報 on" : "マップ情報 off");
+                ASSERT_TRUE(probe.Choose(frame, 2, kCmdMapInfo));
+                ASSERT_EQ(ui::IsWindowVisible(group), on);
+                ui::Rect client{};
+                ui::GetClientRect(frame, &client);
+                int x = 0;
+                if (on) {
+                    EXPECT_EQ(testing::RectInClient(group, frame), (ui::Rect{0, 22, 202, client.bottom}));
+                    x = 202;
+                }
+                if (ui::IsWindowVisible(column)) {
+                    const ui::Rect c = testing::RectInClient(column, frame);
+                    EXPECT_EQ(c.left, x);
+                    x = c.right;
+                }
+                EXPECT_EQ(testing::RectInClient(run.Map(), frame), (ui::Rect{x, 22, client.right, client.bottom}));
+                if (on) run.Shot(large ? "zv6_editor_map_info_1920" : "zv6_editor_map_info");
+            }
+            ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
+        });
+    }
 }
 
 }  // namespace

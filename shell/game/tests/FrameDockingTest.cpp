@@ -32,6 +32,7 @@ namespace zv::shell {
 namespace {
 
 using testing::ProgramRun;
+using testing::RectInClient;
 using G = rules::GameSettingsRecord;
 
 void StartGame(ui::Hwnd frame) {
@@ -42,16 +43,6 @@ void StartGame(ui::Hwnd frame) {
 bool Shown(WindowKind kind) {
     const ui::Hwnd h = GetWindowOfKind(kind);
     return h && ui::IsWindowVisible(h);
-}
-
-// The window's rectangle in the coordinates of `parent`'s client area.
-ui::Rect RectIn(ui::Hwnd h, ui::Hwnd parent) {
-    ui::Rect r{};
-    ui::GetWindowRect(h, &r);
-    ui::Point a{r.left, r.top}, b{r.right, r.bottom};
-    ui::ScreenToClient(parent, &a);
-    ui::ScreenToClient(parent, &b);
-    return {a.x, a.y, b.x, b.y};
 }
 
 TEST(FrameDocking, TheDockedWindowsLieSideBySideInTheirOrder) {
@@ -68,7 +59,7 @@ TEST(FrameDocking, TheDockedWindowsLieSideBySideInTheirOrder) {
         ASSERT_EQ(ui::GetParent(map), frame) << "the game's map is docked";
         ui::Rect client{};
         ui::GetClientRect(frame, &client);
-        const int panelWidth = RectIn(panels, frame).Width();
+        const int panelWidth = RectInClient(panels, frame).Width();
         ASSERT_GT(panelWidth, 0);
         struct Case {
             bool table, panels;
@@ -86,14 +77,14 @@ TEST(FrameDocking, TheDockedWindowsLieSideBySideInTheirOrder) {
             run.Pump();
             EXPECT_EQ(Shown(WindowKind::TableGroopWnd), c.table);
             EXPECT_EQ(Shown(WindowKind::PanelManeger), c.panels);
-            EXPECT_EQ(RectIn(map, frame), (ui::Rect{c.mapX, 22, client.right, client.bottom}));
+            EXPECT_EQ(RectInClient(map, frame), (ui::Rect{c.mapX, 22, client.right, client.bottom}));
             if (c.table) {
-                EXPECT_EQ(RectIn(table, frame), (ui::Rect{0, 22, 202, client.bottom}));
+                EXPECT_EQ(RectInClient(table, frame), (ui::Rect{0, 22, 202, client.bottom}));
             }
             if (c.panels) {
                 const int x = c.table ? 202 : 0;
                 // The column is as tall as the whole client area, not reduced by the strip.
-                EXPECT_EQ(RectIn(panels, frame), (ui::Rect{x, 22, x + panelWidth, 22 + client.bottom}));
+                EXPECT_EQ(RectInClient(panels, frame), (ui::Rect{x, 22, x + panelWidth, 22 + client.bottom}));
             }
         }
         // The overview (at its largest size) keeps its size in the map's bottom-right corner,
@@ -109,7 +100,7 @@ TEST(FrameDocking, TheDockedWindowsLieSideBySideInTheirOrder) {
             run.Pump();
             ui::Rect mapClient{};
             ui::GetClientRect(map, &mapClient);
-            const ui::Rect g = RectIn(grasp, map);
+            const ui::Rect g = RectInClient(grasp, map);
             EXPECT_EQ(g.right, mapClient.right);
             EXPECT_EQ(g.bottom, mapClient.bottom);
             EXPECT_GT(g.Width(), 64 * 8);
@@ -122,9 +113,9 @@ TEST(FrameDocking, TheDockedWindowsLieSideBySideInTheirOrder) {
 }
 
 // The game fills the frame at any size: the map runs from the panel column to the client area's
-// right and bottom edges, and the column keeps the speed panel (the clock and the speed buttons)
-// inside the client area, the panels above it giving way from the lowest up where the frame is
-// too short for all of them.
+// right and bottom edges. The column shows every panel the settings show, stacked from the top
+// with the speed panel below them, whatever the frame's height: in a short frame its lower
+// panels reach below the client area, none is left out.
 TEST(FrameDocking, TheGameFillsTheFrameAtEverySize) {
     ProgramRun run;
     run.Run([&](ui::Hwnd frame) {
@@ -135,63 +126,45 @@ TEST(FrameDocking, TheGameFillsTheFrameAtEverySize) {
         const ui::Hwnd speed = GetWindowOfKind(WindowKind::SpeedWnd);
         ASSERT_TRUE(map && panels && speed);
         ASSERT_TRUE(Shown(WindowKind::PanelManeger));
-        // The column's panels the settings show, top down, with their heights.
+        // The column's panels top down, with their heights.
         const WindowKind kinds[] = {WindowKind::HqWnd, WindowKind::UnitSinpleInfo, WindowKind::CommandWnd,
                                     WindowKind::TerrainInfo, WindowKind::PauseWnd, WindowKind::MessageWnd};
         const int kindHeights[] = {160, 232, 80, 36, 20, 62};
-        std::vector<WindowKind> column;
-        std::vector<int> heights;
-        for (int i = 0; i < 6; ++i) {
-            if (!(GetPaneConf() & (1 << i))) continue;
-            column.push_back(kinds[i]);
-            heights.push_back(kindHeights[i]);
-        }
-        ASSERT_GE(column.size(), 5u);
-        const int speedHeight = 64;
         struct Size {
             int w, h;
         } const sizes[] = {{1920, 1080}, {1024, 768}, {700, 500}, {640, 400}, {640, 300}, {1280, 1024}};
-        for (const Size& size : sizes) {
-            SCOPED_TRACE(::testing::Message() << size.w << " x " << size.h);
-            run.screen->Resize(size.w, size.h);
-            run.Pump();
-            ui::Rect client{};
-            ui::GetClientRect(frame, &client);
-            const ui::Rect column0 = RectIn(panels, frame);
-            EXPECT_EQ(RectIn(map, frame), (ui::Rect{column0.right, 22, client.right, client.bottom}))
-                << "the map fills the rest of the frame";
-            // The map's own picture covers its client area: no part of it is left unpainted.
-            ui::Rect mapClient{};
-            ui::GetClientRect(map, &mapClient);
-            int visible[2] = {};
-            std::int32_t view[4] = {};
-            ui::SendMessage(map, zv::WM_MAP_QUERY_VIEW, 0, reinterpret_cast<ui::LParam>(view));
-            visible[0] = view[2];
-            visible[1] = view[3];
-            EXPECT_EQ(visible[0], std::min(64, mapClient.Width() / 32)) << "whole hexes across";
-            EXPECT_EQ(visible[1], std::min(64, mapClient.Height() / 24)) << "whole rows down";
+        // The default column, and every panel with the HQ miniature on top.
+        for (const int mask : {62, 127}) {
+            PutPaneConf(mask);
+            ui::SendMessage(panels, zv::WM_LAYOUT_PANELS, 0, 0);
+            for (const Size& size : sizes) {
+                SCOPED_TRACE(::testing::Message() << "PaneConf " << mask << ", " << size.w << " x " << size.h);
+                run.screen->Resize(size.w, size.h);
+                run.Pump();
+                ui::Rect client{};
+                ui::GetClientRect(frame, &client);
+                const ui::Rect column0 = RectInClient(panels, frame);
+                EXPECT_EQ(RectInClient(map, frame), (ui::Rect{column0.right, 22, client.right, client.bottom}))
+                    << "the map fills the rest of the frame";
+                // The map's own picture covers its client area: no part of it is left unpainted.
+                ui::Rect mapClient{};
+                ui::GetClientRect(map, &mapClient);
+                std::int32_t view[4] = {};
+                ui::SendMessage(map, zv::WM_MAP_QUERY_VIEW, 0, reinterpret_cast<ui::LParam>(view));
+                EXPECT_EQ(view[2], std::min(64, mapClient.Width() / 32)) << "whole hexes across";
+                EXPECT_EQ(view[3], std::min(64, mapClient.Height() / 24)) << "whole rows down";
 
-            const int room = client.bottom - 22;
-            // The HQ miniature gives way first, then the panels from the lowest up.
-            int total = speedHeight;
-            for (int h : heights) total += h;
-            size_t first = 0;
-            if (total > room && column[0] == WindowKind::HqWnd) {
-                total -= heights[0];
-                first = 1;
+                int y = 22;
+                for (int i = 0; i < 6; ++i) {
+                    const bool on = (mask & (1 << i)) != 0;
+                    EXPECT_EQ(Shown(kinds[i]), on) << "panel " << i;
+                    if (!on) continue;
+                    EXPECT_EQ(RectInClient(GetWindowOfKind(kinds[i]), frame).top, y) << "panel " << i;
+                    y += kindHeights[i];
+                }
+                EXPECT_TRUE(Shown(WindowKind::SpeedWnd));
+                EXPECT_EQ(RectInClient(speed, frame).top, y) << "right below the last panel";
             }
-            size_t last = column.size();
-            while (total > room && last > first) total -= heights[--last];
-            int above = 0;
-            for (size_t i = 0; i < column.size(); ++i) {
-                const bool kept = i >= first && i < last;
-                EXPECT_EQ(Shown(column[i]), kept) << "panel " << i;
-                if (kept) above += heights[i];
-            }
-            EXPECT_TRUE(Shown(WindowKind::SpeedWnd));
-            const ui::Rect s = RectIn(speed, frame);
-            EXPECT_EQ(s.top, 22 + above) << "right below the last panel kept";
-            if (room >= speedHeight) EXPECT_LE(s.bottom, client.bottom) << "the clock and speed are in reach";
         }
         ResumeClock();
         run.MenuKeys('F', 'Q');

@@ -164,5 +164,40 @@ TEST(FrameMenuModes, TheMapPopupMarksWhatTheGameMapShows) {
     });
 }
 
+// The 表示 popup marks a window while the player can see it. 兵器一覧 is a page of the table group
+// (マップ情報): hiding the group hides the page with it, and the page's mark goes too, though the
+// page itself was never hidden; showing the group again brings both back.
+TEST(FrameMenuModes, AWindowsMarkFollowsWhetherItCanBeSeen) {
+    ProgramRun run;
+    run.Run([&](ui::Hwnd frame) {
+        PutInfo(0);
+        StartDefaultGame(frame);
+        ASSERT_TRUE(IsGamePlaying());
+        MenuProbe probe(run);
+        const ui::Hwnd list = GetWindowOfKind(WindowKind::UnitListWnd);
+        const ui::Hwnd group = GetWindowOfKind(WindowKind::TableGroopWnd);
+        ASSERT_TRUE(list && group);
+        const auto marks = [&](const char* when, bool unitList, bool mapInfo) {
+            SCOPED_TRACE(when);
+            PopupLook look;
+            ASSERT_TRUE(probe.Look(frame, 1, &look));
+            EXPECT_EQ(look[kCmdUnitList].checked, unitList) << "兵器一覧";
+            EXPECT_EQ(look[kCmdMapInfo].checked, mapInfo) << "マップ情報";
+        };
+        marks("game start", false, false);
+        ASSERT_TRUE(probe.Choose(frame, 1, kCmdUnitList));
+        ASSERT_TRUE(ui::IsWindowVisible(group)) << "the page brought its group up";
+        marks("兵器一覧 shown", true, true);
+        ASSERT_TRUE(probe.Choose(frame, 1, kCmdMapInfo));
+        ASSERT_FALSE(ui::IsWindowVisible(group));
+        ASSERT_TRUE(ui::GetWindowLong(list, ui::GWL_STYLE) & ui::WS_VISIBLE) << "the page itself stays shown";
+        marks("the group hidden", false, false);
+        ASSERT_TRUE(probe.Choose(frame, 1, kCmdMapInfo));
+        marks("the group shown again", true, true);
+        run.MenuKeys('F', 'Q');
+        run.Key(ui::VK_RETURN);
+    });
+}
+
 }  // namespace
 }  // namespace zv::shell

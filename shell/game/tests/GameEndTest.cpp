@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "framework/ProcessState.h"
+#include "platform/core/Sjis.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/ControlConstants.h"
@@ -19,6 +21,7 @@
 #include "shell/ChatWindow.h"
 #include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
+#include "shell/game/FrameWindow.h"
 #include "shell/game/GameMessages.h"
 #include "shell/game/SimulationClock.h"
 #include "shell/game/tests/DefaultGame.h"
@@ -165,6 +168,80 @@ TEST(GameEnd, TheChatLogGoesWithAReturnToTheTitleButNotWithASpectatorsGameOver) 
             run.Key(ui::VK_RETURN);
             ui::PostMessage(frame, ui::WM_CLOSE, 0, 0);
         });
+    }
+}
+
+// The box over the frame: its text and the busy mask while it was up; answered with the key.
+struct CloseBoxSeen {
+    std::string text;
+    int busy = -1;
+    const char* answer = "n";
+};
+CloseBoxSeen gCloseBox;
+void ReadCloseBoxAndAnswer(ui::Hwnd, std::uint32_t, std::uintptr_t id, std::uint32_t) {
+    const ui::Hwnd active = ui::GetActiveWindow();
+    const std::string text = active ? ui::GetMessageBoxText(active) : std::string();
+    if (text.empty()) return;
+    ui::KillTimer({}, id);
+    gCloseBox.text = core::SjisToUtf8(text);
+    gCloseBox.busy = static_cast<int>(CurrentGameWorld()->simulation->GetBusyMask());
+    gEndRun->screen->Text(gCloseBox.answer);
+}
+
+// ﾌｧｲﾙ → 閉じる in a running game asks first, the clock held under the box. No: the game goes
+// on. Yes: the map closes with the game (the clock parked), the game state is reset (news,
+// results, journal), the frame leaves the game's mode and the title comes over it; unlike the
+// return to the title, the chat log stays.
+TEST(GameEnd, ClosingAGamesMapAsksThenClosesItAndResetsTheGame) {
+    for (const char* answer : {"n", "y"}) {
+        SCOPED_TRACE(answer);
+        const bool yes = answer[0] == 'y';
+        ProgramRun run;
+        gEndRun = &run;
+        TitleCount titles;
+        run.Run([&](ui::Hwnd frame) {
+            titles.count = 0;
+            GameWorld* world = StartDefaultGame(frame);
+            ASSERT_TRUE(IsClockRunning());
+            ClearChatLog();
+            ASSERT_EQ(AddChatLine("hello", 0x3F), 1);
+            rules::TableDirectory& t = *world->tables;
+            std::uint8_t* news = t.GetTableBase(rules::TableId::News);
+            news[0] = 3;  // a news record of the game
+            t.GetTableBase(rules::TableId::CountryStats)[3] = 1;
+
+            gCloseBox = CloseBoxSeen{};
+            gCloseBox.answer = answer;
+            const std::uintptr_t reading = ui::SetTimer({}, 4722, 100, ReadCloseBoxAndAnswer);
+            run.screen->SetAutoAdvance(true);
+            run.MenuKeys('F', 'C');  // 閉じる(&C)
+            run.Pump();
+            run.screen->SetAutoAdvance(false);
+            ui::KillTimer({}, reading);
+            EXPECT_EQ(gCloseBox.text, "ゲームを終了してマップを閉じます");
+            EXPECT_NE(gCloseBox.busy & 1, 0) << "the clock may step under the box";
+            EXPECT_EQ(world->simulation->GetBusyMask() & 1u, 0u);
+            EXPECT_EQ(ChatLines(), 1);
+            if (!yes) {
+                EXPECT_TRUE(GetWindowOfKind(WindowKind::MapWnd));
+                EXPECT_TRUE(IsGamePlaying());
+                EXPECT_TRUE(IsClockRunning());
+                EXPECT_EQ(news[0], 3);
+                EXPECT_EQ(titles.count, 0);
+                run.MenuKeys('F', 'Q');
+                run.Key(ui::VK_RETURN);
+                return;
+            }
+            EXPECT_FALSE(GetWindowOfKind(WindowKind::MapWnd));
+            EXPECT_FALSE(IsGamePlaying());
+            EXPECT_FALSE(IsClockRunning());
+            EXPECT_EQ(news[0], 0xFF) << "the news table is emptied";
+            EXPECT_EQ(t.GetTableBase(rules::TableId::CountryStats)[3], 0) << "the results are cleared";
+            EXPECT_EQ(titles.count, 1);
+            run.Key(ui::VK_RETURN);
+            ui::PostMessage(frame, ui::WM_CLOSE, 0, 0);
+        });
+        gEndRun = nullptr;
     }
 }
 

@@ -33,6 +33,7 @@
 #include "platform/core/SharedFile.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/DialogConstants.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
@@ -66,6 +67,7 @@
 #include "shell/game/WindowClasses.h"
 #include "shell/game/tests/DefaultGame.h"
 #include "shell/game/tests/MapMouse.h"
+#include "shell/game/tests/MenuProbe.h"
 #include "shell/game/tests/ProgramFixture.h"
 #include "shell/game/tests/ResultWindowSpy.h"
 #include "simulation/ClockStepWorld.h"
@@ -210,21 +212,59 @@ TEST(GamePanels, EveryWindowIsMadeWithTheFrameAndShownWhenAGameBegins) {
     EXPECT_EQ(CurrentGameWorld(), nullptr);
 }
 
-// A new settings file stacks the HQ window atop the column: a game started in a fresh program
-// folder shows the miniature of the whole map in the window's well, as the view drew it.
-TEST(GamePanels, AFreshProgramFolderShowsTheHqMiniatureWhenAGameBegins) {
+// A new settings file (PaneConf 62) leaves the HQ window out of the column: a game started in a
+// fresh program folder stacks the unit, command, terrain, pause, message and speed panels from
+// the column's top. The player shows the HQ window with the speed panel's panel dialog; it then
+// heads the column and shows the miniature of the whole map in its well, as the view drew it.
+TEST(GamePanels, AFreshProgramFolderShowsTheHqMiniatureWhenThePlayerAsks) {
     ProgramRun run;
     run.Run([&](ui::Hwnd frame) {
         StartDefaultGame(frame);
         run.Pump();
+        EXPECT_EQ(GetPaneConf(), 62);
+        const ui::Hwnd column = GetWindowOfKind(WindowKind::PanelManeger);
+        const auto topIn = [&](WindowKind kind) {
+            ui::Rect own{}, whole{};
+            ui::GetWindowRect(GetWindowOfKind(kind), &own);
+            ui::GetWindowRect(column, &whole);
+            return own.top - whole.top;
+        };
+        EXPECT_FALSE(Shown(WindowKind::HqWnd));
+        EXPECT_TRUE(Shown(WindowKind::UnitSinpleInfo));
+        EXPECT_EQ(topIn(WindowKind::UnitSinpleInfo), 0) << "the unit panel heads the column";
+        for (WindowKind kind : {WindowKind::CommandWnd, WindowKind::TerrainInfo, WindowKind::PauseWnd,
+                                WindowKind::MessageWnd, WindowKind::SpeedWnd}) {
+            EXPECT_TRUE(Shown(kind)) << static_cast<int>(kind);
+        }
+
+        // The speed panel's button opens the panel dialog; ＨＱ画面 ticked and OK.
+        static bool ticked = false;
+        static ui::HeadlessBackend* screen = nullptr;
+        ticked = false;
+        screen = run.screen;
+        run.screen->SetAutoAdvance(true);
+        ui::SetTimer({}, 79, 20, [](ui::Hwnd, uint32_t, uintptr_t id, uint32_t) {
+            ui::KillTimer({}, id);
+            const ui::Hwnd dlg = ui::GetActiveWindow();
+            for (const int item : {10654, ui::IDOK}) {
+                ui::Rect r{};
+                if (!ui::GetWindowRect(ui::GetDlgItem(dlg, item), &r)) return;
+                screen->Click(r.left + 4, (r.top + r.bottom) / 2);
+                ticked = ticked || item == 10654;
+            }
+        });
+        ui::Rect speed{};
+        ui::GetWindowRect(GetWindowOfKind(WindowKind::SpeedWnd), &speed);
+        run.screen->Click(speed.left + 100, speed.top + 10);
+        run.Pump();
+        run.screen->SetAutoAdvance(false);
+        ASSERT_TRUE(ticked) << "the panel dialog did not open";
+        EXPECT_EQ(GetPaneConf(), 63);
         [&] {
             const ui::Hwnd hq = GetWindowOfKind(WindowKind::HqWnd);
             ASSERT_TRUE(Shown(WindowKind::HqWnd));
-            ui::Rect column{}, own{};
-            ui::GetWindowRect(GetWindowOfKind(WindowKind::PanelManeger), &column);
-            ui::GetWindowRect(hq, &own);
-            EXPECT_EQ(own.top, column.top) << "the HQ window heads the column";
-            Shot(run, "zv6_panels_hq_fresh");
+            EXPECT_EQ(topIn(WindowKind::HqWnd), 0) << "the HQ window heads the column";
+            Shot(run, "zv6_panels_hq_shown");
 
             fw::Dib* miniature = panels::GetHqMapView(hq)->BackBuffer();
             ASSERT_NE(miniature, nullptr);
@@ -699,26 +739,53 @@ TEST(GamePanels, TheGameMenusReturnAndSaveGoThroughTheClockStep) {
     gRun = nullptr;
 }
 
-// A spectator is told who won and goes back to the title; no result window.
+// The text of the first box that comes up over the frame; the box is answered.
+std::string gSpectatorBox;
+void ReadAndAnswerTheSpectatorsBox(ui::Hwnd, std::uint32_t, std::uintptr_t id, std::uint32_t) {
+    const ui::Hwnd active = ui::GetActiveWindow();
+    const std::string text = active ? ui::GetMessageBoxText(active) : std::string();
+    if (text.empty()) return;
+    ui::KillTimer({}, id);
+    gSpectatorBox = core::SjisToUtf8(text);
+    gRun->Key(ui::VK_RETURN);
+}
+
+// A spectator is told who won, whether the frame is shown or minimised, and goes back to the
+// title; no result window.
 TEST(GamePanels, ASpectatorsGameOverTellsTheWinnersAndOpensTheTitle) {
-    ProgramRun run;
-    TitleCount titles;
-    run.Run([&](ui::Hwnd frame) {
-        // The start-up opened the title once already; count the one after the game alone.
-        titles.count = 0;
-        GameWorld* world = StartDefaultGame(frame);
-        SuspendClock();
-        fw::SetPlayerCountry(6);
-        run.Key(ui::VK_RETURN);  // the winners' box
-        ui::SendMessage(frame, WM_GAME_OVER, 0x05, 0);
-        EXPECT_FALSE(Shown(WindowKind::ResultWnd));
-        EXPECT_FALSE(GetWindowOfKind(WindowKind::MapWnd));
-        EXPECT_EQ(titles.count, 1);
-        EXPECT_EQ(GetPendingNetAction(), kNetActionNone);
-        EXPECT_EQ(rules::ReadS32(world->tables->GetTableBase(rules::TableId::GameSettings), G::kSinglePlay), 1);
-        run.Key(ui::VK_RETURN);
-        ui::PostMessage(frame, ui::WM_CLOSE, 0, 0);
-    });
+    for (const bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised ? "minimised" : "shown");
+        ProgramRun run;
+        gRun = &run;
+        TitleCount titles;
+        run.Run([&](ui::Hwnd frame) {
+            // The start-up opened the title once already; count the one after the game alone.
+            titles.count = 0;
+            GameWorld* world = StartDefaultGame(frame);
+            SuspendClock();
+            fw::SetPlayerCountry(6);
+            if (minimised) {
+                ui::ShowWindow(frame, ui::SW_MINIMIZE);
+                run.Pump();
+                ASSERT_TRUE(ui::IsIconic(frame));
+            }
+            gSpectatorBox.clear();
+            const std::uintptr_t reading = ui::SetTimer({}, 4718, 100, ReadAndAnswerTheSpectatorsBox);
+            run.screen->SetAutoAdvance(true);
+            ui::SendMessage(frame, WM_GAME_OVER, 0x05, 0);
+            run.screen->SetAutoAdvance(false);
+            ui::KillTimer({}, reading);
+            EXPECT_EQ(gSpectatorBox, " 青国 緑国が勝利しました");
+            EXPECT_FALSE(Shown(WindowKind::ResultWnd));
+            EXPECT_FALSE(GetWindowOfKind(WindowKind::MapWnd));
+            EXPECT_EQ(titles.count, 1);
+            EXPECT_EQ(GetPendingNetAction(), kNetActionNone);
+            EXPECT_EQ(rules::ReadS32(world->tables->GetTableBase(rules::TableId::GameSettings), G::kSinglePlay), 1);
+            run.Key(ui::VK_RETURN);
+            ui::PostMessage(frame, ui::WM_CLOSE, 0, 0);
+        });
+        gRun = nullptr;
+    }
 }
 
 TEST(GamePanels, TheSpectatorsLineNamesTheWinnersInCountryOrder) {
@@ -1070,37 +1137,66 @@ TEST(GamePanels, TheToolBarMenuButtonOpensTheGameMenu) {
     });
 }
 
-// While a fight pane plays, the tool bar still takes the mouse: its menu is the one road to
-// 戦闘表示, where the panes are turned off. A fight is handed to the fight manager as the
-// rules hand it; the bar's menu button clicked and 戦闘表示 / 自国 chosen turn the own fights'
-// display off while the pane goes on playing.
-TEST(GamePanels, TheToolBarTakesClicksWhileAFightPanePlays) {
+// While a fight's firing and hit frames play on the map, the tool bar takes no press: neither a
+// button nor the menu button, the road to 戦闘表示, does anything, whether or not a fight pane
+// plays too. The frame's menu bar stays the player's way to the display options meanwhile (地図 /
+// ヘックス枠 here). Once the frames are over, the bar's presses work again.
+TEST(GamePanels, TheToolBarIgnoresPressesWhileAFightIsAnimatedAndTheMenuBarServes) {
     ProgramRun run;
     run.Run([&](ui::Hwnd frame) {
         StartDefaultGame(frame);
         PutFightMine(1);
         const ui::Hwnd fights = GetWindowOfKind(WindowKind::RealManager);
-        ASSERT_TRUE(fights);
+        const ui::Hwnd map = GetWindowOfKind(WindowKind::MapWnd);
+        ASSERT_TRUE(fights && map);
         const std::vector<std::uint8_t> record(664, 0);
         ui::SendMessage(fights, WM_FIGHT_DATA, 0, reinterpret_cast<ui::LParam>(record.data()));
         run.Pump();
         ASSERT_EQ(ui::SendMessage(fights, WM_FIGHT_BEGIN, 0, 0), 1) << "a pane plays";
+        // A shot at hex (10, 10), fired and hit, as the rules hand it to the map.
+        const ui::LParam noTroops = ui::LParam(0xFFFFFFFFu);
+        ui::SendMessage(map, WM_MAP_FIRE_ANIMATION, ui::WParam(0x0A0A0000u), noTroops);
+        ui::SendMessage(map, WM_MAP_FIRE_ANIMATION, ui::WParam(0x0A0A0001u), noTroops);
+        ASSERT_TRUE(mapview::IsFightAnimationPlaying(map));
 
-        // A plain button first: the hex frames switch.
         const int frames = GetMapFrame();
         ClickToolButton(run, kCmdHexFrame);
-        EXPECT_NE(GetMapFrame(), frames);
+        EXPECT_EQ(GetMapFrame(), frames) << "the bar's button was taken during the animation";
         const ui::Hwnd bar = GetToolBarWindow();
         const panels::ToolButton& b = panels::ToolButtons()[0];
         ui::Point p{b.x + b.width / 2, b.y + b.height / 2};
         ui::ClientToScreen(bar, &p);
+        // A menu that opened anyway is seen from its own loop and closed.
+        static bool menuOpened = false;
+        menuOpened = false;
+        gRun = &run;
+        const std::uintptr_t looking = ui::SetTimer({}, 4731, 30, [](ui::Hwnd, std::uint32_t, std::uintptr_t id, std::uint32_t) {
+            if (!ui::IsMenuActive()) return;
+            ui::KillTimer({}, id);
+            menuOpened = true;
+            gRun->Key(ui::VK_ESCAPE);
+        });
+        run.screen->SetAutoAdvance(true);
         run.screen->Click(p.x, p.y);
-        for (uint32_t vk : {ui::VK_DOWN, ui::VK_DOWN, ui::VK_RIGHT, ui::VK_RETURN}) run.Key(vk);
         run.Pump();
-        EXPECT_EQ(GetFightMine(), 0) << "自国 was reached through the bar's menu";
-        EXPECT_EQ(ui::SendMessage(fights, WM_FIGHT_BEGIN, 0, 0), 1) << "the fight on screen goes on";
+        run.screen->SetAutoAdvance(false);
+        ui::KillTimer({}, looking);
+        gRun = nullptr;
+        EXPECT_FALSE(menuOpened) << "the game menu opened during the animation";
+
+        // The menu bar's 地図 / ヘックス枠 works meanwhile.
+        testing::MenuProbe probe(run);
+        ASSERT_TRUE(probe.Choose(frame, 2, kCmdHexFrame));
+        EXPECT_NE(GetMapFrame(), frames) << "the menu bar reached the hex frames";
+        EXPECT_TRUE(mapview::IsFightAnimationPlaying(map)) << "chosen while the frames played";
+
+        // The frames end (fire, then hit: 1.8 s); the bar takes its presses again.
+        run.screen->AdvanceClock(2000);
+        ASSERT_TRUE(run.PumpUntil([&] { return !mapview::IsFightAnimationPlaying(map); }, 10));
+        const int after = GetMapFrame();
+        ClickToolButton(run, kCmdHexFrame);
+        EXPECT_NE(GetMapFrame(), after);
         ui::SendMessage(fights, ui::WM_RBUTTONDOWN, 0, 0);
-        PutFightMine(1);
         run.MenuKeys('F', 'Q');
         run.Key(ui::VK_RETURN);
     });

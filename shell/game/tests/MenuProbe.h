@@ -43,25 +43,54 @@ class MenuProbe {
     // Clicks the title of bar popup `pos` and reads the popup once the menu's loop runs; the
     // menu is then closed with Escape. False when the popup did not open (a greyed title).
     bool Look(ui::Hwnd frame, int pos, PopupLook* look) {
-        ui::Rect title{};
-        const ui::Hmenu bar = ui::GetMenu(frame);
-        if (!ui::GetMenuItemRect(frame, bar, static_cast<uint32_t>(pos), &title)) return false;
-        const ui::Hmenu popup = ui::GetSubMenu(bar, pos);
         bool open = false;
-        gStep = [&, popup] {
+        const bool ran = OpenAndThen(frame, pos, [&](ui::Hmenu popup) {
             ui::Rect first{};
             open = ui::IsMenuActive() && ui::GetMenuItemRect(frame, popup, 0, &first);
             if (open) LookAtItems(popup, *look);
             run_.Key(ui::VK_ESCAPE);
             run_.Key(ui::VK_ESCAPE);
-        };
+        });
+        return ran && open;
+    }
+
+    // Clicks the title of bar popup `pos`, then the item of `command` in the popup, as a player
+    // chooses it with the mouse. False when the popup did not open or holds no such item.
+    bool Choose(ui::Hwnd frame, int pos, int command) {
+        bool chosen = false;
+        const bool ran = OpenAndThen(frame, pos, [&](ui::Hmenu popup) {
+            ui::Rect item{};
+            for (int i = 0; i < ui::GetMenuItemCount(popup) && !chosen; ++i) {
+                if (ui::GetMenuItemID(popup, i) != static_cast<uint32_t>(command)) continue;
+                chosen = ui::IsMenuActive() && ui::GetMenuItemRect(frame, popup, static_cast<uint32_t>(i), &item);
+            }
+            if (chosen) {
+                run_.screen->Click((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+            } else {
+                run_.Key(ui::VK_ESCAPE);
+                run_.Key(ui::VK_ESCAPE);
+            }
+        });
+        return ran && chosen;
+    }
+
+  private:
+    // Clicks the title of bar popup `pos`; `step` runs on the popup from a timer inside the
+    // menu's loop (or after waiting for it in vain) and must close the menu. False when the
+    // title has no place or the step never ran.
+    bool OpenAndThen(ui::Hwnd frame, int pos, const std::function<void(ui::Hmenu)>& step) {
+        ui::Rect title{};
+        const ui::Hmenu bar = ui::GetMenu(frame);
+        if (!ui::GetMenuItemRect(frame, bar, static_cast<uint32_t>(pos), &title)) return false;
+        const ui::Hmenu popup = ui::GetSubMenu(bar, pos);
+        gStep = [&step, popup] { step(popup); };
         gTicks = 0;
         // The timers of the menu's loop run on the screen's clock.
         run_.screen->SetAutoAdvance(true);
         ui::SetTimer({}, 94, 30, [](ui::Hwnd, uint32_t, uintptr_t id, uint32_t) {
             if (!ui::IsMenuActive() && ++gTicks < 20) return;
             ui::KillTimer({}, id);
-            if (auto step = std::exchange(gStep, nullptr)) step();
+            if (auto pending = std::exchange(gStep, nullptr)) pending();
         });
         run_.screen->Click((title.left + title.right) / 2, (title.top + title.bottom) / 2);
         const bool ran = run_.PumpUntil([] { return gStep == nullptr; }, 20);
@@ -70,10 +99,9 @@ class MenuProbe {
         run_.screen->SetAutoAdvance(false);
         if (ui::IsMenuActive()) run_.Key(ui::VK_ESCAPE);
         run_.Pump();
-        return ran && open;
+        return ran;
     }
 
-  private:
     ProgramRun& run_;
     static inline std::function<void()> gStep;
     static inline int gTicks = 0;

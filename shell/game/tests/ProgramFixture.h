@@ -32,6 +32,16 @@ namespace zv::shell::testing {
 // Screenshots go to the tests' output folder.
 using zv::testing::ScreenshotPath;
 
+// The window's rectangle in the coordinates of `parent`'s client area.
+inline ui::Rect RectInClient(ui::Hwnd h, ui::Hwnd parent) {
+    ui::Rect r{};
+    ui::GetWindowRect(h, &r);
+    ui::Point a{r.left, r.top}, b{r.right, r.bottom};
+    ui::ScreenToClient(parent, &a);
+    ui::ScreenToClient(parent, &b);
+    return {a.x, a.y, b.x, b.y};
+}
+
 class ProgramRun {
   public:
     ProgramRun() {
