@@ -184,8 +184,8 @@ TEST_F(CountryStatisticsTest, TotalsAndStartCounts) {
 // fifth (under water) as well as the first.
 TEST_F(CountryStatisticsTest, StartCountsOfEveryAltitudeClass) {
     RuleTableWriter w = RuleTableWriter::Basic();
-    const int byClass[6] = {-1, static_cast<int>(w.unitInfos.size()), kGunship, kInfantry, kBoat,
-                            static_cast<int>(w.unitInfos.size()) + 1};
+    const int fighter = static_cast<int>(w.unitInfos.size());
+    const int byClass[6] = {-1, fighter, kGunship, kInfantry, kBoat, fighter + 1};
     UnitInfoRecord& high = w.AddUnitInfo("戦闘機");
     high = w.unitInfos[kGunship];
     high.SetU8(UnitInfoRecord::kAltitudeClass, 1);

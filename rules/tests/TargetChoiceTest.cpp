@@ -177,8 +177,7 @@ TEST_F(TargetChoiceTest, FireTakesTheFirstKindOfThePreferenceOrder) {
             const int type = slot < static_cast<int>(c.types.size()) ? c.types[slot] : 0;
             u.SetU16(UnitInfoRecord::kWeaponId + 2 * slot,
                      static_cast<std::uint16_t>(type ? weaponOfType[type] : 0));
-            u.SetU8(UnitInfoRecord::PackOffset(0) + UnitInfoRecord::kPackAmmo + slot,
-                    type ? 4 : 0);
+            u.SetU8(UnitInfoRecord::PackOffset(0) + UnitInfoRecord::kPackAmmo + slot, type ? 4 : 0);
         }
     }
     UnitInfoRecord& submarine = w.AddUnitInfo("潜水艦");

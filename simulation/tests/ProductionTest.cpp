@@ -234,8 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BlockerCase{"ComputersOwnIdle", 0, kPlayedByComputer, false, true},
                       BlockerCase{"ComputersOwnBusy", 0, kPlayedByComputer, true, false},
                       BlockerCase{"PlayersOwnIdle", 0, kPlayedByParticipant, false, false},
-                      BlockerCase{"SecondPlayersOwnIdle", 0, kPlayedByParticipantToo, false,
-                                  false},
+                      BlockerCase{"SecondPlayersOwnIdle", 0, kPlayedByParticipantToo, false, false},
                       BlockerCase{"EnemyOfAComputer", 1, kPlayedByComputer, false, false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
