@@ -287,8 +287,10 @@ void ExecuteSupportStep(StepContext& step, rules::GameContext& shadow, std::uint
     home.orderKind = rules::kOrderMove;
     home.actionFlags = homeBit == 0 ? 0 : static_cast<std::uint16_t>(1u << (homeBit & 15));
     home.weapons = kSupportKinds;
-    home.orderHex = homeHex;
-    home.parameterByte = 0xFF;
+    // The trip home leaves no home behind: with one, the troop would be sent "home" again on
+    // arrival as a return to no carrier, and disbanded.
+    home.parameterByte = static_cast<std::uint8_t>(homeHex & 0xFF);
+    home.orderHex = 0x00FF;  // no home hex: its low byte is 0xFF
     home.homeAction = 0;
     home.homeTroop = 0xFF;
     FinishAction(step, shadow, troop);

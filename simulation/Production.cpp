@@ -8,6 +8,7 @@
 #include "rules/troops/TroopMembers.h"
 #include "rules/troops/TroopOrders.h"
 #include "rules/troops/TroopQueries.h"
+#include "simulation/Judgement.h"
 #include "simulation/OrderExecution.h"
 
 namespace zv::sim {
@@ -95,10 +96,15 @@ int ProduceTroop(rules::GameContext& ctx, rules::ForceCursor& force, std::uint8_
     return 1;
 }
 
-// An own troop standing idle on the hex steps aside (to its first free passable neighbour) so
-// that the troop due there can appear; true when it was told to.
+// An own troop of a computer country standing idle on the hex steps aside (to its first free
+// passable neighbour) so that the troop due there can appear; true when it was told to. A
+// player's troops move only on the player's orders: his request waits for the hex instead.
 bool MakeIdleTroopGiveWay(StepContext& step, rules::GameContext& shadow, std::uint8_t country,
                           std::uint16_t hex) {
+    rules::CountryCursor& countries = shadow.Countries();
+    if (!countries.Select(country) || countries.GetParticipation() != kPlayedByComputer) {
+        return false;
+    }
     if (!shadow.SelectHexInfoXY(hex & 0xFF, hex >> 8)) return false;
     const std::uint16_t holder = shadow.GetHexTroopIndex();
     if (holder == rules::kNoTroopIndex) return false;
@@ -268,7 +274,7 @@ void RunProductionRound(StepContext& step, rules::GameContext& shadow) {
     for (int c = 0; c < rules::kCountryCount; ++c) {
         const auto country = static_cast<std::uint8_t>(c);
         if (!countries.Select(c) || countries.GetState() != 1 ||
-            countries.GetParticipation() != 1) {
+            countries.GetParticipation() != kPlayedByComputer) {
             continue;
         }
         int n = 1 + step.RandomBelow(5);

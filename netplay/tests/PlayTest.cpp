@@ -15,14 +15,16 @@
 #include "simulation/ClockStepWorld.h"
 #include "simulation/CommandInterpreter.h"
 #include "simulation/CommandRecords.h"
+#include "simulation/Judgement.h"
 
 namespace zv::net::testing {
 namespace {
 
 constexpr const char* kThreeCountries = "MAP00003.ddm";
 
-// The session's participants, each with a game of its own: slot s leads country s, and the
-// computer plays every country (the participants' orders still go through).
+// The session's participants, each with a game of its own: slot s leads country s, which a
+// participant plays (were the computer to play them all, the fall of a leaver's country would
+// end the game: no participant would stand).
 class PlayingSession {
   public:
     explicit PlayingSession(int clients) : session(clients) {
@@ -39,6 +41,12 @@ class PlayingSession {
         start.seed = 5;
         start.playerCountry = 0;
         games[0]->BeginPlay(start);
+        for (const rules::TableId id : {rules::TableId::Country, rules::TableId::ShadowCountry}) {
+            rules::CountryCursor countries(games[0]->Tables(), id);
+            for (int c = 0; c <= clients; ++c) {
+                if (countries.Select(c)) countries.SetParticipation(sim::kPlayedByParticipant);
+            }
+        }
         rules::WriteS32(games[0]->Tables().GetTableBase(rules::TableId::GameSettings),
                         rules::GameSettingsRecord::kSinglePlay, 0);
         games[0]->SetJournalTap(

@@ -99,8 +99,7 @@ void AddCountryStatTotal(TableDirectory& tables, std::uint8_t country, std::int3
                                               static_cast<std::uint32_t>(value)));
 }
 
-void InitCountryStatistics(TableDirectory& tables) {
-    std::memset(GetCountryStats(tables, 0)->data(), 0, kCountryTable25RecordSize);
+void RecordStartTroopCounts(TableDirectory& tables) {
     TroopCursor cursor(tables);
     for (std::uint8_t c = 0; c < kCountryStatsCount; ++c) {
         CountryTable25Record* stats = GetCountryStats(tables, c);
@@ -109,6 +108,11 @@ void InitCountryStatistics(TableDirectory& tables) {
                                            c, static_cast<std::uint8_t>(k))));
         }
     }
+}
+
+void InitCountryStatistics(TableDirectory& tables) {
+    std::memset(GetCountryStats(tables, 0)->data(), 0, kCountryTable25RecordSize);
+    RecordStartTroopCounts(tables);
 }
 
 }  // namespace zv::rules

@@ -22,6 +22,8 @@ void CountTroopByKind(TableDirectory& tables, std::uint8_t country, std::uint16_
 void CountTroopLost(TableDirectory& tables, std::uint8_t country, std::uint16_t troop);
 // Adds to the running total of spending.
 void AddCountryStatTotal(TableDirectory& tables, std::uint8_t country, std::int32_t value);
+// Every country's start counts: its troops among the first 160 by altitude class 1-5.
+void RecordStartTroopCounts(TableDirectory& tables);
 // Clears the first record and sets every country's start counts by altitude class.
 void InitCountryStatistics(TableDirectory& tables);
 

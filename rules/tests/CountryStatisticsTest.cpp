@@ -180,5 +180,38 @@ TEST_F(CountryStatisticsTest, TotalsAndStartCounts) {
     EXPECT_EQ(ReadS32(Stats(3), 20), 300);
 }
 
+// At game start each country counts its troops among the first 160 by altitude class, the
+// fifth (under water) as well as the first.
+TEST_F(CountryStatisticsTest, StartCountsOfEveryAltitudeClass) {
+    RuleTableWriter w = RuleTableWriter::Basic();
+    const int fighter = static_cast<int>(w.unitInfos.size());
+    const int byClass[6] = {-1, fighter, kGunship, kInfantry, kBoat, fighter + 1};
+    UnitInfoRecord& high = w.AddUnitInfo("戦闘機");
+    high = w.unitInfos[kGunship];
+    high.SetU8(UnitInfoRecord::kAltitudeClass, 1);
+    UnitInfoRecord& deep = w.AddUnitInfo("潜水艦");
+    deep = w.unitInfos[kBoat];
+    deep.SetU8(UnitInfoRecord::kAltitudeClass, 5);
+    w.InstallInto(tables);
+
+    // Country 2: k troops of class k; country 3: one submarine only.
+    int y = 0;
+    for (int k = 1; k <= 5; ++k) {
+        for (int n = 0; n < k; ++n) map.AddTroop(2, 1 + n, y, {byClass[k]});
+        ++y;
+    }
+    map.AddTroop(3, 1, y, {byClass[5]});
+    std::memset(tables.GetTableBase(TableId::CountryStats), 0x77, 4 * 44);
+    RecordStartTroopCounts(tables);
+    const std::uint8_t two[5] = {1, 2, 3, 4, 5};
+    const std::uint8_t three[5] = {0, 0, 0, 0, 1};
+    const std::uint8_t none[5] = {0, 0, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(Stats(2) + 24, two, 5), 0);
+    EXPECT_EQ(std::memcmp(Stats(3) + 24, three, 5), 0);
+    EXPECT_EQ(std::memcmp(Stats(1) + 24, none, 5), 0);
+    EXPECT_EQ(Stats(2)[23], 0x77) << "the bytes before the start counts stay";
+    EXPECT_EQ(Stats(2)[29], 0x77) << "the bytes after them stay";
+}
+
 }  // namespace
 }  // namespace zv::rules

@@ -136,6 +136,71 @@ TEST_F(TargetChoiceTest, FireOrdersUnlessAPartIsInFlightThenApproach) {
     EXPECT_TRUE(orders.given.empty());
 }
 
+// The fire order takes the first kind on hand of rockets (mega missiles), mega ballistic,
+// ballistic, plain missiles, nuclear; the anti-submarine missile only against a submarine, where
+// it is the one kind offered. Each launcher carries its weapons in the reverse of that order, so
+// the slots do not decide.
+TEST_F(TargetChoiceTest, FireTakesTheFirstKindOfThePreferenceOrder) {
+    testing::RuleTableWriter w = FightRules();
+    constexpr int kTypes[] = {20, 21, 22, 25, 26, 27};
+    int weaponOfType[28] = {};
+    for (int type : kTypes) {
+        WeaponKdRecord& r = w.AddWeapon("発射弾");
+        r.SetU8(WeaponKdRecord::kWeaponType, static_cast<std::uint8_t>(type));
+        r.SetU8(WeaponKdRecord::kRange, 5);
+        r.SetU8(WeaponKdRecord::kPower, 30);
+        r.SetU8(WeaponKdRecord::kSalvo, 1);
+        for (int k = 0; k < kTargetClassCount; ++k) {
+            r.SetU8(WeaponKdRecord::kHitRate + k, 90);
+        }
+        weaponOfType[type] = static_cast<int>(w.weapons.size());
+    }
+    struct Case {
+        const char* what;
+        std::vector<int> types;  // the launcher's weapons, slot by slot
+        bool submarine;          // the target sails under water (altitude class 5)
+        std::uint16_t chosen;
+    };
+    const Case cases[] = {
+        {"all but the anti-submarine one", {27, 20, 25, 26, 22}, false, kLaunchMegaMissile},
+        {"without rockets", {27, 20, 25, 26}, false, kLaunchMegaBallistic},
+        {"then ballistic", {27, 20, 25}, false, kLaunchBallistic},
+        {"then missiles", {27, 20}, false, kLaunchMissile},
+        {"nuclear last", {27}, false, kLaunchNuclear},
+        {"a submarine", {27, 26, 25, 22, 21, 20}, true, kLaunchAntiSubmarine},
+    };
+    const int firstCaseUnit = static_cast<int>(w.unitInfos.size());
+    for (const Case& c : cases) {
+        UnitInfoRecord& u = w.AddUnitInfo("発射機");
+        u = w.unitInfos[kLauncher];
+        for (int slot = 0; slot < 6; ++slot) {
+            const int type = slot < static_cast<int>(c.types.size()) ? c.types[slot] : 0;
+            u.SetU16(UnitInfoRecord::kWeaponId + 2 * slot,
+                     static_cast<std::uint16_t>(type ? weaponOfType[type] : 0));
+            u.SetU8(UnitInfoRecord::PackOffset(0) + UnitInfoRecord::kPackAmmo + slot, type ? 4 : 0);
+        }
+    }
+    UnitInfoRecord& submarine = w.AddUnitInfo("潜水艦");
+    submarine = w.unitInfos[kRifles];
+    submarine.SetU8(UnitInfoRecord::kAltitudeClass, 5);
+    const int submarineUnit = static_cast<int>(w.unitInfos.size()) - 1;
+    w.InstallInto(tables);
+
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.what);
+        ClearTroops();
+        const std::uint16_t a = AddTroop(0, 10, 10, {firstCaseUnit + static_cast<int>(k)});
+        const std::uint16_t b = AddTroop(1, 13, 10, {c.submarine ? submarineUnit : kTank});
+        Sees(0, b);
+        ASSERT_EQ(Choose(a, 0), 1);
+        ASSERT_EQ(orders.given.size(), 1u);
+        EXPECT_EQ(orders.given[0].orderKind, kOrderFire);
+        EXPECT_EQ(orders.given[0].target, b);
+        EXPECT_EQ(orders.given[0].weaponSelection, c.chosen);
+    }
+}
+
 // The memo of a clock step: a troop asked again in an unchanged world skips straight to its
 // approach, one asked after a change weighs its enemies anew, and a troop that was sighted while
 // aboard is a candidate once it comes ashore, though the list was made while it was aboard.

@@ -319,13 +319,10 @@ void BeginPlay(ui::Hwnd frame) {
         // counts, full troops, and each troop counted as produced for its country. The map's
         // own troops the set-up took off for the corps were no losses: the losses count from
         // here.
+        rules::RecordStartTroopCounts(*World()->tables);
         for (std::uint8_t c = 0; c < rules::kCountryCount; ++c) {
             rules::CountryTable25Record* stats = rules::GetCountryStats(*World()->tables, c);
-            for (int k = 1; k <= rules::kStatAltitudeClasses; ++k) {
-                stats->SetTroopsAtStart(
-                    k, static_cast<std::uint8_t>(troops.CountTroopsByAltitude(c, static_cast<std::uint8_t>(k))));
-                stats->SetTroopsLost(k, 0);
-            }
+            for (int k = 1; k <= rules::kStatAltitudeClasses; ++k) stats->SetTroopsLost(k, 0);
         }
         rules::CountryCursor countries(*World()->tables);
         for (std::uint16_t i = 0; i < rules::kMapTroopCount; ++i) {

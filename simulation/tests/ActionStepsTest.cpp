@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "rules/context/RuleHelpers.h"
 #include "rules/troops/Carriers.h"
+#include "rules/troops/Movement.h"
 #include "rules/troops/TroopMembers.h"
 #include "rules/troops/TroopOrders.h"
 #include "rules/troops/TroopQueries.h"
@@ -264,6 +267,108 @@ TEST_P(FireTest, OutOfReachWaitsAndAVanishedTargetEnds) {
 INSTANTIATE_TEST_SUITE_P(Cases, FireTest,
                          ::testing::Values(FireCase{"BeyondTheMissilesRange", 12, false, false},
                                            FireCase{"TargetNoLongerThere", 6, true, true}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The gunship's missile as a weapon of the given type whose separated unit is a gunship (it
+// can be put down on any hex).
+void RearmGunshipMissile(rules::TableDirectory& tables, int type) {
+    std::uint8_t* missile = tables.GetTableBase(rules::TableId::WeaponKd) +
+                            (kAirMissile - 1) * tables.GetTableRecordSize(rules::TableId::WeaponKd);
+    missile[rules::WeaponKdRecord::kWeaponType] = static_cast<std::uint8_t>(type);
+    rules::WriteU16(missile, rules::WeaponKdRecord::kOptionUnit, kGunship + 1);
+}
+
+// A drop aimed at a troop (an anti-submarine helicopter at a seen enemy boat) aims at the hex
+// the troop stands on when the step runs, not at where it stood when the order was given.
+TEST_F(ActionStepsTest, DisperseAtATroopAimsAtWhereItStandsNow) {
+    const std::uint16_t gunship = map.AddTroop(0, 18, 10, {kGunship});
+    const std::uint16_t boat = map.AddTroop(1, 24, 10, {kBoat});
+    Ready();
+    RearmGunshipMissile(tables, 28);
+    Troop(boat).SetVisibility(0b0001);
+    Activity(gunship, rules::kOrderDisperse, rules::kActionSeparate, Hex(24, 10), boat);
+    Troop(gunship).SetU16(rules::TroopRecord::kWeaponSelection, rules::kLaunchAswHelicopter);
+    // The boat has sailed on since.
+    auto shadow = Shadow();
+    rules::ExecMove(*shadow, boat, Hex(25, 11), 0, 4);
+    Tick(gunship);
+    CommandView disperse;
+    for (const CommandView& c : Journal()) {
+        if (c.opcode == kCmdDisperse) disperse = c;
+    }
+    ASSERT_EQ(disperse.opcode, kCmdDisperse);
+    EXPECT_EQ(disperse.U16(DisperseRecord::kTarget), boat);
+    EXPECT_EQ(disperse.U16(DisperseRecord::kAimHex), Hex(25, 11));
+    EXPECT_EQ(disperse.U16(DisperseRecord::kWeapons), rules::kLaunchAswHelicopter);
+    EXPECT_EQ(rules::PackedHexDistance(disperse.U16(DisperseRecord::kHex), Hex(18, 10)), 1);
+}
+
+// After a supplies drop the troop is sent home: to its home hex, with the action its home
+// action bit names and its home troop as the target, so that one that came from a carrier
+// boards it again. The order leaves no home behind, so the troop stays once home.
+struct SupportHomeCase {
+    const char* name;
+    bool fromCarrier;
+};
+
+class SupportHomeTest : public ActionStepsTest,
+                        public ::testing::WithParamInterface<SupportHomeCase> {};
+
+TEST_P(SupportHomeTest, TheOrderHomeCarriesTheHomeAction) {
+    const bool fromCarrier = GetParam().fromCarrier;
+    const std::uint16_t truck = map.AddTroop(0, 6, 6, {kSupplyTruck});
+    const std::uint16_t carrier = map.AddTroop(0, 21, 6, {kCarrier});
+    Ready();
+    const std::uint16_t home = fromCarrier ? Hex(21, 6) : Hex(4, 6);
+    const std::uint16_t expectedTarget = fromCarrier ? carrier : 0xFFFF;
+    const std::uint16_t expectedActions = fromCarrier ? rules::kActionBoard : 0;
+    Activity(truck, rules::kOrderSupport, rules::kActionSupport, Hex(8, 6));
+    // Home fields as the order of the map view leaves them.
+    rules::TroopRecord& r = Troop(truck);
+    r.SetU16(rules::TroopRecord::kOrderHex, home);
+    r.bytes[rules::TroopRecord::kHomeAction] = fromCarrier ? 6 : 0;
+    r.bytes[rules::TroopRecord::kRelatedTroop] =
+        fromCarrier ? static_cast<std::uint8_t>(carrier) : 0xFF;
+    std::memcpy(Troop(truck, rules::TableId::Troop).data(), r.data(), rules::kTroopRecordSize);
+
+    Tick(truck);
+    EXPECT_EQ(Opcodes(Journal()),
+              (std::vector<std::uint16_t>{kCmdSupport, kCmdStatus, kCmdTroopOrder}));
+    CommandView order = Journal().back();
+    EXPECT_EQ(order.U16(TroopOrderRecord::kTroop), truck);
+    EXPECT_EQ(order.U16(TroopOrderRecord::kDestination), home);
+    EXPECT_EQ(order.U16(TroopOrderRecord::kTarget), expectedTarget);
+    EXPECT_EQ(order.U16(TroopOrderRecord::kOrderKind), rules::kOrderMove);
+    EXPECT_EQ(order.U16(TroopOrderRecord::kActionFlags), expectedActions);
+    EXPECT_EQ(order.U16(TroopOrderRecord::kWeapons), rules::kLaunchSupplies);
+    EXPECT_EQ(order.U8(TroopOrderRecord::kParameterByte), home & 0xFF);
+    EXPECT_EQ(order.U16(TroopOrderRecord::kOrderHex), 0x00FF);
+    EXPECT_EQ(order.U8(TroopOrderRecord::kHomeAction), 0);
+    EXPECT_EQ(order.U8(TroopOrderRecord::kHomeTroop), 0xFF);
+    Flush();
+    for (const rules::TableId table : {rules::TableId::ShadowTroop, rules::TableId::Troop}) {
+        SCOPED_TRACE(table == rules::TableId::Troop ? "live" : "shadow");
+        const rules::TroopRecord& t = Troop(truck, table);
+        EXPECT_EQ(t.bytes[rules::TroopRecord::kOrderKind], rules::kOrderMove);
+        EXPECT_EQ(t.ActionFlags(), expectedActions);
+        EXPECT_EQ(t.U16(rules::TroopRecord::kTarget), expectedTarget);
+        EXPECT_EQ(t.Destination(), home);
+        EXPECT_EQ(t.U16(rules::TroopRecord::kOrderHex), rules::kNoHex);
+    }
+    if (fromCarrier) return;
+
+    // Home again, the order ends and the troop stays there.
+    for (int n = 0; n < 40 && Troop(truck).bytes[rules::TroopRecord::kOrderKind] != 0; ++n) {
+        Tick(truck);
+    }
+    EXPECT_EQ(Troop(truck).bytes[rules::TroopRecord::kOrderKind], rules::kOrderNone);
+    EXPECT_TRUE(Troop(truck).IsUsed());
+    EXPECT_EQ(Troop(truck).Hex(), home);
+}
+
+INSTANTIATE_TEST_SUITE_P(Homes, SupportHomeTest,
+                         ::testing::Values(SupportHomeCase{"FromACarrier", true},
+                                           SupportHomeCase{"FromItsOwnHex", false}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ActionStepsTest, ArmEndsAtTheFirstTick) {

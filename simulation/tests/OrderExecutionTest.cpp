@@ -73,6 +73,72 @@ TEST_F(OrderExecutionTest, BomberStopsOneHexShortOfAnEmptyDestination) {
     EXPECT_EQ(Troop(bomber).Hex(), Hex(7, 4));
 }
 
+// A move that carries an action to a site stops short when the action cannot be done there:
+// a bombing when the site is the troop's own, an ally's or neutral (the action is cleared and
+// the order ends); an occupation when it is the own or an ally's, not a neutral one, and a
+// supply wherever the site is not the troop's own (the status rule takes up the action where
+// the troop stands, and its own check ends it). The shadow and, once the journal has run, the
+// live tables agree.
+struct SiteArrivalCase {
+    const char* name;
+    int unit;
+    std::uint16_t action;
+    int owner;  // of the site at the destination; country 2 is allied with country 0
+    bool goesOn;
+    std::uint8_t kindAfter;
+    std::uint16_t actionsAfter;
+};
+
+class SiteArrivalTest : public OrderExecutionTest,
+                        public ::testing::WithParamInterface<SiteArrivalCase> {};
+
+TEST_P(SiteArrivalTest, TheOwnerOfTheSiteAtTheDestinationDecides) {
+    const SiteArrivalCase& c = GetParam();
+    const std::uint16_t troop = map.AddTroop(0, 6, 4, {c.unit});
+    map.AddSite(2, c.owner, 8, 4);
+    for (int k : {0, 2}) {
+        Country(k, rules::TableId::Country)[rules::CountryRecord::kAllianceMask] = 0b0101;
+    }
+    Ready();
+    Order(troop, Hex(8, 4), rules::kOrderMove, c.action);
+    Troop(troop).bytes[rules::TroopRecord::kMoveDelay] = 1;
+    Tick(troop);
+    EXPECT_EQ(Of(kCmdMove).size(), c.goesOn ? 1u : 0u);
+    EXPECT_EQ(Of(kCmdStatus).empty(), c.goesOn);
+    Flush();
+    for (const rules::TableId table : {rules::TableId::ShadowTroop, rules::TableId::Troop}) {
+        SCOPED_TRACE(table == rules::TableId::Troop ? "live" : "shadow");
+        const rules::TroopRecord& r = Troop(troop, table);
+        EXPECT_EQ(r.Hex(), c.goesOn ? Hex(7, 4) : Hex(6, 4));
+        EXPECT_EQ(r.bytes[rules::TroopRecord::kOrderKind], c.kindAfter);
+        EXPECT_EQ(r.ActionFlags(), c.actionsAfter);
+        if (c.kindAfter == rules::kOrderNone) EXPECT_EQ(r.Destination(), rules::kNoHex);
+    }
+}
+
+constexpr std::uint8_t kNeutral = rules::kNeutralCountry;
+constexpr std::uint16_t kBomb = rules::kActionBomb;
+constexpr std::uint16_t kOccupy = rules::kActionOccupy;
+constexpr std::uint16_t kSupply = rules::kActionSupply;
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, SiteArrivalTest,
+    ::testing::Values(
+        SiteArrivalCase{"BombOwn", kBomber, kBomb, 0, false, rules::kOrderNone, 0},
+        SiteArrivalCase{"BombAllied", kBomber, kBomb, 2, false, rules::kOrderNone, 0},
+        SiteArrivalCase{"BombNeutral", kBomber, kBomb, kNeutral, false, rules::kOrderNone, 0},
+        SiteArrivalCase{"BombEnemy", kBomber, kBomb, 1, true, rules::kOrderMove, kBomb},
+        SiteArrivalCase{"OccupyOwn", kInfantry, kOccupy, 0, false, rules::kOrderOccupy, kOccupy},
+        SiteArrivalCase{"OccupyAllied", kInfantry, kOccupy, 2, false, rules::kOrderOccupy, kOccupy},
+        SiteArrivalCase{"OccupyNeutral", kInfantry, kOccupy, kNeutral, true, rules::kOrderMove,
+                        kOccupy},
+        SiteArrivalCase{"OccupyEnemy", kInfantry, kOccupy, 1, true, rules::kOrderMove, kOccupy},
+        SiteArrivalCase{"SupplyNeutral", kInfantry, kSupply, kNeutral, false, rules::kOrderSupply,
+                        kSupply},
+        SiteArrivalCase{"SupplyAllied", kInfantry, kSupply, 2, false, rules::kOrderSupply,
+                        kSupply}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
 TEST_F(OrderExecutionTest, IdleFriendInTheWayStepsAsideToTheFirstFreeNeighbour) {
     const std::uint16_t troop = map.AddTroop(0, 4, 3, {kInfantry});
     const std::uint16_t friendly = map.AddTroop(0, 5, 3, {kInfantry});

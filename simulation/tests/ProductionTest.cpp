@@ -9,6 +9,7 @@
 #include "rules/records/ForceCursor.h"
 #include "rules/records/MapRecords.h"
 #include "rules/troops/Carriers.h"
+#include "simulation/Judgement.h"
 #include "simulation/OrderExecution.h"
 #include "simulation/Production.h"
 #include "simulation/SiteUpkeep.h"
@@ -171,21 +172,25 @@ TEST_F(ProductionTest, TakenHexIsProducedOnAsSoonAsItIsFree) {
     EXPECT_EQ(Tick(), 1);
 }
 
-// Who stands on the requested hex decides whether it is asked to make room: only the
-// country's own troop that idles there; an enemy, or an own troop busy with an order, stays.
+// Who stands on the requested hex decides whether it is asked to make room: only an idle troop
+// of the requesting country when the computer plays it. An enemy, an own troop busy with an
+// order, or any troop of a country a participant plays stays where it is: production moves no
+// troop of a player's without his order, and his request waits for the hex.
 struct BlockerCase {
     const char* name;
     std::uint8_t country;
+    std::uint8_t participation;  // of country 0, the requesting one
     bool busy;
     bool givesWay;
 };
 
 class GiveWayTest : public ProductionTest, public ::testing::WithParamInterface<BlockerCase> {};
 
-TEST_P(GiveWayTest, AnOwnIdleTroopStepsAsideForTheRequest) {
+TEST_P(GiveWayTest, OnlyAComputersIdleTroopStepsAsideForTheRequest) {
     const BlockerCase& c = GetParam();
     Build();
     const std::uint16_t blocker = map.AddTroop(c.country, 5, 5, {kInfantry});
+    Country(0, rules::TableId::Country)[rules::CountryRecord::kParticipation] = c.participation;
     Ready();
     if (c.busy) Order(blocker, Hex(5, 12), rules::kOrderMove, 0);
     ClearJournal();
@@ -198,7 +203,21 @@ TEST_P(GiveWayTest, AnOwnIdleTroopStepsAsideForTheRequest) {
         EXPECT_EQ(rules::PackedHexDistance(Hex(5, 5), to), 1) << "a neighbouring hex";
     }
     EXPECT_EQ(ordered, c.givesWay);
-    if (!c.givesWay) return;
+    if (!c.givesWay) {
+        // Nothing moves it in the steps after either; the request stays and waits.
+        for (int step = 0; step < 10; ++step) {
+            if (!c.busy) EXPECT_FALSE(ExecuteTroopOrder(Step(), blocker));
+            EXPECT_EQ(Tick(), 0);
+        }
+        if (!c.busy) {
+            EXPECT_EQ(HexTroop(5, 5), blocker);
+            EXPECT_EQ(Troop(blocker).bytes[rules::TroopRecord::kOrderKind], rules::kOrderNone);
+        }
+        if (c.busy) return;
+        EXPECT_EQ(Corps(request).flags & 0x2000, 0x2000);
+        EXPECT_EQ(Corps(request).hex, Hex(5, 5));
+        return;
+    }
 
     // It walks off, and the requested troop appears in the first step after.
     int produced = 0;
@@ -210,11 +229,14 @@ TEST_P(GiveWayTest, AnOwnIdleTroopStepsAsideForTheRequest) {
     EXPECT_NE(HexTroop(5, 5), blocker);
 }
 
-INSTANTIATE_TEST_SUITE_P(Blockers, GiveWayTest,
-                         ::testing::Values(BlockerCase{"OwnIdle", 0, false, true},
-                                           BlockerCase{"OwnBusy", 0, true, false},
-                                           BlockerCase{"Enemy", 1, false, false}),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Blockers, GiveWayTest,
+    ::testing::Values(BlockerCase{"ComputersOwnIdle", 0, kPlayedByComputer, false, true},
+                      BlockerCase{"ComputersOwnBusy", 0, kPlayedByComputer, true, false},
+                      BlockerCase{"PlayersOwnIdle", 0, kPlayedByParticipant, false, false},
+                      BlockerCase{"SecondPlayersOwnIdle", 0, kPlayedByParticipantToo, false, false},
+                      BlockerCase{"EnemyOfAComputer", 1, kPlayedByComputer, false, false}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ProductionTest, CellsAroundTheCapital) {
     Build();
