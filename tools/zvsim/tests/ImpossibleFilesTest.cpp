@@ -3,8 +3,6 @@
 // keep the game loaded before. What the game itself writes still loads.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -28,6 +26,7 @@
 #include "rules/testing/TempFolder.h"
 #include "simulation/ClockStepWorld.h"
 #include "tools/zvsim/SimRun.h"
+#include "tools/zvsim/tests/ChildRun.h"
 
 namespace zv::zvsim {
 namespace {
@@ -249,29 +248,8 @@ struct TerminalOutput {
     int status = -1;
 };
 TerminalOutput RunForTerminal(std::vector<std::string> args) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(pipeFds[1], 1);
-        ::dup2(pipeFds[1], 2);
-        ::close(pipeFds[0]);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    TerminalOutput out;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        out.bytes.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFEXITED(status)) out.status = WEXITSTATUS(status);
-    return out;
+    const testing::ChildRun run = testing::RunChild(std::move(args), false);
+    return {run.output, run.status};
 }
 
 // The first control byte of a text besides its line breaks, or -1.
