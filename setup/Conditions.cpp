@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "framework/Dib.h"
@@ -20,8 +20,9 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "rules/context/TableDirectory.h"
-#include "rules/records/MapCursors.h"
+#include "rules/files/RecordCheck.h"
 #include "rules/records/GameSettingsCursor.h"
+#include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
 #include "setup/SetupInternal.h"
 #include "setup/SinglePlayPages.h"
@@ -215,6 +216,11 @@ ui::Hwnd MakeCombo(ui::Hwnd page, int id, int x, int y, int w, int h, const char
 }
 
 // Refusals of the check, shown in a box; always 0 for the caller to return.
+// The network page checks against these as well.
+static_assert(kMaxLastDay == rules::kLastDayRule.high &&
+              kMaxDeployable == rules::kDeployLimitRule.high &&
+              kMaxTotalTroops == rules::kTotalTroopsRule.high);
+
 int Refuse(ui::Hwnd page, const char* utf8) {
     SetupMessageBox(page, utf8, ui::MB_OK);
     return 0;
@@ -323,7 +329,7 @@ void ShowConditionsFromGame(ui::Hwnd page, int network) {
     rules::CountryCursor countries(*tables);
     countries.Select(0);
     const std::int32_t total = countries.GetProductionLimit();
-    SetNumber(page, kIdTotalTroops, total == 0 ? kMaxTotalTroops : total);
+    SetNumber(page, kIdTotalTroops, rules::ShownTotalTroops(total));
     const bool editable = GetStartFromSave() == 0 && (network == 0 || network == 2) && (word & 1) != 0;
     for (const int id : {kIdAllianceChange, kIdReinforcement, kIdSearch, kIdLastDay, kIdLastHour, kIdDeployable,
                          kIdTotalTroops}) {
@@ -560,13 +566,20 @@ int ApplyConditionsToSettings(ui::Hwnd page) {
     s.SetRuleOptions(static_cast<std::uint16_t>((IsChecked(page, kIdAllianceChange) ? G::kRuleAllianceChange : 0) |
                                                (IsChecked(page, kIdReinforcement) ? G::kRuleReinforcement : 0)));
 
+    // The limits follow the rules the loaders hold every map and saved game to. A file's own
+    // last day, shown greyed, may be the map editor's 0 (a limit of hours alone), which the
+    // player could not change; a typed one is 1-99.
     const long long days = EditNumber(page, kIdLastDay);
-    if (days < 1 || days > kMaxLastDay) return Refuse(page, "作戦日数が１～９９以外で設定されています");
+    const bool filesOwnDays = !ui::IsWindowEnabled(Item(page, kIdLastDay));
+    const rules::GameLimitRule& dayRule =
+        filesOwnDays ? rules::kFileLastDayRule : rules::kLastDayRule;
+    if (!dayRule.Takes(days)) return Refuse(page, dayRule.refusal);
     s.SetDayLimit(static_cast<std::uint8_t>(days));
     s.SetHourLimit(24);
 
     const long long deployable = EditNumber(page, kIdDeployable);
-    if (deployable < 1 || deployable > kMaxDeployable) return Refuse(page, "展開部隊数が１～４０以外で設定されています");
+    if (!rules::kDeployLimitRule.Takes(deployable))
+        return Refuse(page, rules::kDeployLimitRule.refusal);
     s.SetDeployLimit(static_cast<std::uint8_t>(deployable));
 
     const int takingPart = CountTakingPartRows(page);
@@ -622,8 +635,8 @@ int ApplyConditionsToSettings(ui::Hwnd page) {
 
     const long long total = EditNumber(page, kIdTotalTroops);
     // The range in the message is the one checked (0-80): the total is a limit, 0 included.
-    if (total < 0 || total > kMaxTotalTroops) return Refuse(page, "総部隊数が０～８０以外で設定されています");
-    if (total < deployable) return Refuse(page, "総部隊数は展開部隊数以上の数を設定してください");
+    if (!rules::kTotalTroopsRule.Takes(total)) return Refuse(page, rules::kTotalTroopsRule.refusal);
+    if (total < deployable) return Refuse(page, rules::kTotalBelowDeployRefusal);
     for (int c = 0; c < kCountries; ++c) {
         s.Select(c);
         s.SetProductionLimit(static_cast<std::int32_t>(total));

@@ -44,7 +44,8 @@ enum RoleEntry : int { kRoleUser = 0, kRoleSpectator = 1, kRoleComputer = 2, kRo
 // Anthem combo: "BGMなし" then "BGM1" ... "BGM6".
 constexpr int kAnthemEntries = 7;
 
-// Limits the conditions are checked against.
+// Limits the conditions are checked against: the rules of the file checker
+// (rules/files/RecordCheck.h), which the single-play page applies as they stand.
 constexpr int kMaxLastDay = 99;
 constexpr int kMaxDeployable = 40;
 constexpr int kMaxTotalTroops = 80;

@@ -26,9 +26,16 @@ using rules::TableId;
 constexpr TableId kMapTables[] = {TableId::ScenarioHeader, TableId::Country, TableId::Hex,
                                   TableId::Site, TableId::HexInfo};
 
+// Text bytes in place of any control byte of a name or text field.
+void MakeShownText(std::uint8_t* field, std::size_t width) {
+    for (std::size_t i = 0; i < width; ++i)
+        if (field[i] != 0 && (field[i] < 0x20 || field[i] == 0x7F)) field[i] = 'x';
+}
+
 // Fills a table with a pattern that packs well (runs) or one that does not (noise), then puts
-// back what a map can hold where the receiver checks it: participation, state and funds of the
-// countries, the country and road bytes of the hexes, no sites.
+// back what a map can hold where the receiver checks it: title, description and limits of the
+// header, participation, state, name, funds and production limit of the countries, the country
+// and road bytes of the hexes, no sites.
 void Fill(rules::TableDirectory& t, TableId id, bool noise, std::uint32_t seed) {
     std::mt19937 random(seed);
     std::uint8_t* p = t.GetTableBase(id);
@@ -38,9 +45,18 @@ void Fill(rules::TableDirectory& t, TableId id, bool noise, std::uint32_t seed) 
     }
     using C = rules::CountryRecord;
     using X = rules::HexRecord;
+    using H = rules::ScenarioHeaderRecord;
+    if (id == TableId::ScenarioHeader) {
+        MakeShownText(p + H::kTitle, H::kTitleWidth);
+        MakeShownText(p + H::kDescription, H::kDescriptionWidth);
+        p[H::kDayLimit] = static_cast<std::uint8_t>(p[H::kDayLimit] % 100);
+        p[H::kDeployLimit] = static_cast<std::uint8_t>(p[H::kDeployLimit] % 40 + 1);
+    }
     if (id == TableId::Country) {
         for (int c = 0; c < 4; ++c) {
             std::uint8_t* country = p + c * C::kSize;
+            MakeShownText(country + C::kName, C::kNameWidth);
+            rules::WriteS32(country, C::kProductionLimit, 0);  // the most a game allows
             country[C::kParticipation] &= 3;
             country[C::kState] &= 3;
             rules::WriteS32(country, C::kFunds, rules::ReadS32(country, C::kFunds) & 0xFFFF);

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Ascii.h"
@@ -243,14 +246,54 @@ std::optional<CachedFile>& Cache() {
     return cache;
 }
 
-// Reads the file in blocks and hands over its lines (a line may cross blocks).
+// The longest line the reader takes. A line is a key, a value or a section name, none of
+// which the game writes longer than a path; a longer line is skipped and said, so a settings
+// file without line breaks costs no more memory than one with them.
+constexpr std::size_t kLineLimit = 64 * 1024;
+
+std::function<void(std::string_view)>& LogSink() {
+    static std::function<void(std::string_view)> sink;
+    return sink;
+}
+
+void Log(const std::string& line) {
+    if (LogSink()) {
+        LogSink()(line);
+    } else {
+        std::fprintf(stderr, "%s\n", EscapeControls(line).c_str());
+    }
+}
+
+// Reads the file in blocks and hands over its lines (a line may cross blocks); the numbers of
+// the lines longer than kLineLimit, which are skipped, go into `skipped` (counted from 1).
 template <class OnLine>
-bool ForEachFileLine(const std::string& realPath, OnLine&& onLine) {
+bool ForEachFileLine(const std::string& realPath, std::vector<std::size_t>& skipped,
+                     OnLine&& onLine) {
     const FileHandle h =
         OpenSharedFile(realPath, FileAccess::Read, FileShare::Read, FileCreation::OpenExisting);
     if (h == kInvalidFileHandle) return false;
     std::vector<char> block(1 << 20);
-    std::string carry;  // the start of a line the last block cut
+    std::string carry;      // the start of a line the last block cut
+    bool overlong = false;  // the line being cut is longer than the limit: its rest is skipped
+    std::size_t number = 0;
+    const auto hand = [&](std::string_view text) {
+        ++number;
+        if (text.size() > kLineLimit) {
+            skipped.push_back(number);
+        } else {
+            onLine(text);
+        }
+    };
+    // Keeps the start of a cut line, or only notes that it is too long.
+    const auto keep = [&](std::string_view part) {
+        if (overlong) return;
+        if (carry.size() + part.size() > kLineLimit + 2) {  // room for its "\r\n"
+            overlong = true;
+            carry.clear();
+            return;
+        }
+        carry.append(part);
+    };
     bool ok = true;
     for (;;) {
         const std::int64_t got = ReadSharedFile(h, block.data(), block.size());
@@ -260,17 +303,22 @@ bool ForEachFileLine(const std::string& realPath, OnLine&& onLine) {
         }
         if (got == 0) break;
         std::string_view data(block.data(), static_cast<std::size_t>(got));
-        if (!carry.empty()) {
+        if (!carry.empty() || overlong) {
             const std::size_t nl = data.find('\n');
             if (nl == std::string_view::npos) {
-                carry.append(data);
+                keep(data);
                 continue;
             }
-            carry.append(data.substr(0, nl + 1));
-            std::size_t pos = 0;
-            LineView line;
-            NextLine(carry, pos, line);
-            onLine(line.text);
+            keep(data.substr(0, nl + 1));
+            if (overlong) {
+                skipped.push_back(++number);
+                overlong = false;
+            } else {
+                std::size_t pos = 0;
+                LineView line;
+                NextLine(carry, pos, line);
+                hand(line.text);
+            }
             carry.clear();
             data.remove_prefix(nl + 1);
         }
@@ -279,11 +327,12 @@ bool ForEachFileLine(const std::string& realPath, OnLine&& onLine) {
             last == std::string_view::npos ? std::string_view() : data.substr(0, last + 1);
         std::size_t pos = 0;
         LineView line;
-        while (NextLine(whole, pos, line)) onLine(line.text);
-        carry.assign(data.substr(whole.size()));
+        while (NextLine(whole, pos, line)) hand(line.text);
+        keep(data.substr(whole.size()));
     }
     CloseSharedFile(h);
-    if (ok && !carry.empty()) onLine(std::string_view(carry));
+    if (ok && overlong) skipped.push_back(++number);
+    if (ok && !overlong && !carry.empty()) hand(std::string_view(carry));
     return ok;
 }
 
@@ -291,7 +340,8 @@ bool ForEachFileLine(const std::string& realPath, OnLine&& onLine) {
 // room (then into the filter); on every pass, the first values of the `wanted` keys (folded)
 // that the index cannot answer.
 bool ScanSection(const std::string& realPath, const std::string& section,
-                 const std::vector<std::string>& wanted, SectionIndex& index, bool first) {
+                 const std::vector<std::string>& wanted, SectionIndex& index, bool first,
+                 std::vector<std::size_t>& skipped) {
     struct Want {
         const std::string* key;
         std::optional<std::string> value;
@@ -305,7 +355,7 @@ bool ScanSection(const std::string& realPath, const std::string& section,
     if (!first && open.empty()) return true;
     SectionWalk walk(section);
     std::size_t bytes = 0;
-    const bool ok = ForEachFileLine(realPath, [&](std::string_view text) {
+    const bool ok = ForEachFileLine(realPath, skipped, [&](std::string_view text) {
         std::string_view k, v;
         if (!walk.Take(text, &k, &v)) return;
         const std::string_view value = Unquote(v);
@@ -351,9 +401,19 @@ SectionIndex* IndexSection(CachedFile& file, const std::string& section,
     auto at = file.sections.find(section);
     const bool first = at == file.sections.end();
     if (first) at = file.sections.emplace(section, SectionIndex{}).first;
-    if (!ScanSection(file.realPath, section, wanted, at->second, first)) {
+    std::vector<std::size_t> skipped;
+    if (!ScanSection(file.realPath, section, wanted, at->second, first, skipped)) {
         Cache().reset();
         return nullptr;
+    }
+    // Said once for each version of the file read (a file just changed is read on every call).
+    static std::optional<std::pair<std::string, FileIdentity>> said;
+    if (!skipped.empty() &&
+        !(said && said->first == file.realPath && said->second == file.identity)) {
+        said.emplace(file.realPath, file.identity);
+        for (const std::size_t line : skipped)
+            Log("settings: line " + std::to_string(line) + " of " + file.realPath +
+                " is longer than " + std::to_string(kLineLimit) + " bytes and was skipped");
     }
     return &at->second;
 }
@@ -370,6 +430,11 @@ std::optional<std::string> Lookup(const std::string& file, std::string_view sect
 }
 
 }  // namespace
+
+void IniSetLog(std::function<void(std::string_view)> log) {
+    std::lock_guard lock(IniMutex());
+    LogSink() = std::move(log);
+}
 
 int IniParseInt(std::string_view s) {
     size_t i = 0;
@@ -436,6 +501,7 @@ std::optional<std::string> IniFindValue(std::string_view content, std::string_vi
     std::size_t pos = 0;
     LineView line;
     while (NextLine(content, pos, line)) {
+        if (line.text.size() > kLineLimit) continue;  // as the file reader skips it
         std::string_view k, v;
         if (walk.Take(line.text, &k, &v) && FoldName(k) == foldedKey) return std::string(Unquote(v));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,10 @@ namespace zv::core {
 // one pass per section (a section too large to keep whole keeps what IniPrefetch and the reads
 // asked for, and knows which keys it lacks). All calls of the process are serialised, so they
 // are safe from several threads.
+
+// A line longer than 64 KiB is no setting: the reader skips it and logs its number once for
+// each version of the file, through `log` when one is set (nullptr: standard error).
+void IniSetLog(std::function<void(std::string_view)> log);
 
 // The value as an integer: optional blanks and sign, then decimal digits, or "0x" hex,
 // "0o" octal or "0b" binary digits, read up to the first other character (no digit gives

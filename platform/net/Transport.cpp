@@ -328,7 +328,8 @@ struct Transport::Impl {
                                    " where zeros belong (another protocol or a corrupt stream)");
                     return;
                 }
-                if (length > MaxFramePayload(kind)) {
+                // The host reads what its clients send, a client what the host sends.
+                if (length > MaxFramePayload(kind, !hosting)) {
                     Drop(peer, "it sent a frame of " + std::to_string(length) +
                                    " bytes, more than kind " + std::to_string(kind) + " may hold");
                     return;

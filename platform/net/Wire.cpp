@@ -16,20 +16,21 @@ void AppendU32(std::string& out, std::uint32_t v) {
 
 }  // namespace
 
-std::size_t MaxFramePayload(std::uint8_t kind) {
+std::size_t MaxFramePayload(std::uint8_t kind, bool fromHost) {
     switch (static_cast<FrameKind>(kind)) {
         case FrameKind::Hello:
-            return 4 + 2 + 2 + 16 + 1 + kMaxPlayerNameBytes;
+            return fromHost ? 0 : 4 + 2 + 2 + 16 + 1 + kMaxPlayerNameBytes;
         case FrameKind::Welcome:
-            return 12 + 1 + kMaxSessionNameBytes;
+            return fromHost ? 12 + 1 + kMaxSessionNameBytes : 0;
         case FrameKind::Refuse:
-            return 4;
+            return fromHost ? 4 : 0;
         case FrameKind::Data:
-            return 8 + kMaxMessageBytes;
+            // Send refuses a message above kMaxMessageBytes.
+            return (fromHost ? kHostDataHeaderBytes : kClientDataHeaderBytes) + kMaxMessageBytes;
         case FrameKind::PlayerCreated:
-            return 10 + kMaxPlayerNameBytes;
+            return fromHost ? 10 + kMaxPlayerNameBytes : 0;
         case FrameKind::PlayerDestroyed:
-            return 8;
+            return fromHost ? 8 : 0;
         case FrameKind::KeepAlive:
             return 0;
     }

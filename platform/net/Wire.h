@@ -62,8 +62,14 @@ enum class FrameKind : std::uint8_t {
     PlayerDestroyed = 6,  // host: u32 id, u32 flags
     KeepAlive = 7,        // empty
 };
-// Largest payload of each kind, checked before the payload is read.
-std::size_t MaxFramePayload(std::uint8_t kind);
+// The words in front of a Data frame's message: a client names the recipient, the host the
+// sender and the recipient.
+inline constexpr std::size_t kClientDataHeaderBytes = 4;
+inline constexpr std::size_t kHostDataHeaderBytes = 8;
+// Largest payload of each kind that a host (`fromHost`) or a client sends, checked before the
+// payload is read: exactly what the largest frame of that kind can need, and nothing for a kind
+// that side never sends.
+std::size_t MaxFramePayload(std::uint8_t kind, bool fromHost);
 
 enum RefuseReason : std::uint32_t {
     kRefuseFull = 1,

@@ -1,5 +1,7 @@
 #include "rules/files/FileFindings.h"
 
+#include "platform/core/Ascii.h"
+
 namespace zv::rules {
 
 bool HasImpossible(const FileFindings& findings) {
@@ -20,7 +22,8 @@ FileStatus RefuseImpossible(const std::string& name, const FileFindings& finding
         }
     }
     if (!first) return FileStatus::Success();
-    std::string text = name + " " + first->text;
+    // A file's name may hold any byte; the text goes to message boxes and logs.
+    std::string text = core::EscapeControls(name) + " " + first->text;
     if (more > 0)
         text += " (and " + std::to_string(more) + " more fault" + (more > 1 ? "s" : "") + ")";
     return FileStatus::Failure(text);

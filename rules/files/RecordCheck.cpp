@@ -1,10 +1,14 @@
 #include "rules/files/RecordCheck.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
+#include "platform/core/Ascii.h"
 #include "platform/core/Sjis.h"
+#include "rules/context/GameContext.h"
 #include "rules/files/RuleTableCheck.h"
+#include "rules/records/BattleRecord.h"
 #include "rules/records/Bytes.h"
 #include "rules/records/MapRecords.h"
 #include "rules/records/NewsRecord.h"
@@ -33,17 +37,6 @@ const TroopRecord& TroopIn(const std::uint8_t* troops, int t) {
                                                  static_cast<std::size_t>(t) * kTroopRecordSize);
 }
 
-// Whether a name field of `width` bytes holds text the windows can show: no control character
-// up to its first NUL. A name the game keeps itself (`padded`) has only NULs after its end.
-bool IsShownText(const std::uint8_t* field, std::size_t width, bool padded = false) {
-    std::size_t end = 0;
-    for (; end < width && field[end] != 0; ++end)
-        if (field[end] < 0x20 || field[end] == 0x7F) return false;
-    for (std::size_t i = end; padded && i < width; ++i)
-        if (field[i] != 0) return false;
-    return true;
-}
-
 // Where each table image of a file lies; null for a table the file does not hold.
 const std::uint8_t* ImageOf(std::span<const std::uint8_t> file, std::span<const TableImage> images,
                             TableId table) {
@@ -57,6 +50,18 @@ const std::uint8_t* ImageOf(std::span<const std::uint8_t> file, std::span<const 
 }
 
 }  // namespace
+
+bool IsShownText(const std::uint8_t* field, std::size_t width, bool padded, bool lineBreaks) {
+    std::size_t end = 0;
+    for (; end < width && field[end] != 0; ++end) {
+        const std::uint8_t c = field[end];
+        if (lineBreaks && (c == '\r' || c == '\n')) continue;
+        if (c < 0x20 || c == 0x7F) return false;
+    }
+    for (std::size_t i = end; padded && i < width; ++i)
+        if (field[i] != 0) return false;
+    return true;
+}
 
 GameStateView ViewOfFileImage(std::span<const std::uint8_t> file,
                               std::span<const TableImage> images, std::uint16_t troops, bool game) {
@@ -94,8 +99,18 @@ void CheckHeader(const GameStateView& view, FileFindings& out) {
                 " is no time of day");
     if (header[H::kDaytime] != (header[H::kHour] >= 6 && header[H::kHour] <= 17 ? 1 : 0))
         add(kUnsound, "daytime", "the flag does not match the hour");
-    if (header[H::kDeployLimit] == 0 || header[H::kDeployLimit] > kTroopsPerCountry)
-        add(kUnsound, "deploy limit", std::to_string(header[H::kDeployLimit]) + " is not 1-40");
+    // The conditions page shows these limits and starts no game with one it refuses.
+    auto limit = [&](const char* field, long long value, const GameLimitRule& rule) {
+        if (!rule.Takes(value))
+            add(kImpossible, field, std::to_string(value) + " (" + rule.refusal + ")");
+    };
+    limit("day limit", header[H::kDayLimit], kFileLastDayRule);
+    limit("deploy limit", header[H::kDeployLimit], kDeployLimitRule);
+    if (!IsShownText(header + H::kTitle, H::kTitleWidth))
+        add(kImpossible, "title", "holds bytes that are no text");
+    // The map settings write the comment from a box of several lines.
+    if (!IsShownText(header + H::kDescription, H::kDescriptionWidth, false, true))
+        add(kImpossible, "description", "holds bytes that are no text");
 }
 
 void CheckCountries(const GameStateView& view, FileFindings& out) {
@@ -116,6 +131,20 @@ void CheckCountries(const GameStateView& view, FileFindings& out) {
         if (!(mask >> c & 1) || mask > 0x0F)
             add(kUnsound, "alliance mask",
                 std::to_string(mask) + " must hold the country itself and no more than four");
+        if (!IsShownText(country + C::kName, C::kNameWidth))
+            add(kImpossible, "name", "holds bytes that are no text");
+        // The conditions page shows the total of troops and refuses what it cannot start.
+        const std::int32_t production = ReadS32(country, C::kProductionLimit);
+        if (!kTotalTroopsRule.Takes(production)) {
+            add(kImpossible, "production limit",
+                std::to_string(production) + " (" + kTotalTroopsRule.refusal + ")");
+        } else if (view.header && ShownTotalTroops(production) < view.header[H::kDeployLimit] &&
+                   kDeployLimitRule.Takes(view.header[H::kDeployLimit])) {
+            add(kImpossible, "production limit",
+                std::to_string(production) + " is below the deploy limit " +
+                    std::to_string(view.header[H::kDeployLimit]) + " (" + kTotalBelowDeployRefusal +
+                    ")");
+        }
         const std::pair<std::size_t, const char*> funds[] = {{C::kFunds, "funds"},
                                                              {C::kComputerFunds, "computer funds"}};
         for (const auto& [offset, field] : funds) {
@@ -224,13 +253,69 @@ bool IsNewsMark(std::uint16_t icon) {
 
 // The sites of the news pictures: owner 0-4 x 6 + site kind.
 constexpr int kNewsSiteIcons = (kNeutralCountry + 1) * kSiteKindCount;
+// The byte of a fight member that, when not 0, gives the machine places the panes draw.
+constexpr std::size_t kBattlePlacesByte = 39;
 // The orders a news of kind 0 names.
 constexpr int kNewsOrderNames = 13;
+
+// The fight record a news of an attack keeps, which the result window plays again: what the
+// attack writes, so the panes draw each side's pictures, plates and bars.
+void CheckNewsFight(const TableDirectory& rules, const NewsRecord& news,
+                    const std::function<void(const char*, const std::string&)>& add) {
+    const auto& fight = *reinterpret_cast<const BattleRecord*>(news.FightRecord());
+    const int units = rules.GetTableRecordCount(TableId::UnitInfo);
+    UnitInfoCursor unit(rules);
+    for (int s = 0; s < 2; ++s) {
+        const BattleSide& side = fight.Side(s);
+        const std::string which = s == 0 ? "fight, attacker" : "fight, target";
+        auto fault = [&](const std::string& field, const std::string& message) {
+            add((which + (field.empty() ? "" : " " + field)).c_str(), message);
+        };
+        if (side.Country() > kUnseenBattleCountry && side.Country() != kNoBattleCountry)
+            fault("country",
+                  std::to_string(side.Country()) + " is no country (0-3, 4 unseen, 6 for none)");
+        const std::uint8_t* name = side.data() + BattleSide::kName;
+        if (!IsShownText(name, BattleSide::kNameSize) ||
+            std::find(name, name + BattleSide::kNameSize, 0) == name + BattleSide::kNameSize)
+            fault("name", "holds bytes that are no text");
+        if (side.AltitudeClass() > kMaxAltitudeClass)
+            fault("altitude class", std::to_string(side.AltitudeClass()) +
+                                        " is no altitude class (0-" +
+                                        std::to_string(kMaxAltitudeClass) + ")");
+        if (side.TerrainClass() >= kTerrainCount && side.TerrainClass() != kNoTerrainClass)
+            fault("terrain", std::to_string(side.TerrainClass()) + " is no terrain class (0-" +
+                                 std::to_string(kTerrainCount - 1) + ")");
+        for (int m = 0; m < kBattleMemberCount; ++m) {
+            const BattleMember& member = side.Member(m);
+            if (!member.HasUnit()) continue;
+            const std::string field = "member " + std::to_string(m);
+            if (units > 0 && (member.Unit() < 0 || !unit.Select(member.Unit()))) {
+                fault(field, "unit " + std::to_string(member.Unit()) + " does not exist");
+                continue;
+            }
+            if (member.Strength() > kBattleMachineCount)
+                fault(field, std::to_string(member.Strength()) + " machines (at most " +
+                                 std::to_string(kBattleMachineCount) + ")");
+            else if (member.Survivors() > member.Strength())
+                fault(field, std::to_string(member.Survivors()) + " machines left of " +
+                                 std::to_string(member.Strength()));
+            if (member.bytes[kBattlePlacesByte] > kBattleMachineCount)
+                fault(field, "places for " + std::to_string(member.bytes[kBattlePlacesByte]) +
+                                 " machines (at most " + std::to_string(kBattleMachineCount) + ")");
+            if (member.WeaponSlot() >= kWeaponSlotCount && member.WeaponSlot() != kNoBattleWeapon)
+                fault(field, "weapon slot " + std::to_string(member.WeaponSlot()) +
+                                 " is not 0-5 (255 for none)");
+            if (member.Action() > kBattleNoWeapon && member.Action() != 0xFF)
+                fault(field, "action " + std::to_string(member.Action()) +
+                                 " is no action (0-8, 255 for none)");
+        }
+    }
+}
 
 // The news log: what the rules post, as the news window and the result window list it. No game
 // writes a record outside these ranges; the lists would show times, places and names of stray
 // bytes.
-void CheckNews(const GameStateView& view, FileFindings& out) {
+void CheckNews(const TableDirectory& rules, const GameStateView& view, FileFindings& out) {
     for (std::size_t i = 0; i < kNewsTableCount; ++i) {
         const auto& news = *reinterpret_cast<const NewsRecord*>(view.news + i * kNewsRecordSize);
         if (news.IsEmptySlot()) continue;
@@ -276,6 +361,7 @@ void CheckNews(const GameStateView& view, FileFindings& out) {
             add("order", std::to_string(news.SubIndex()) + " is no order (0-12)");
         if ((kind == kNewsOccupied || kind == kNewsSiteTaken) && news.SubIndex() >= kNewsSiteIcons)
             add("site", std::to_string(news.SubIndex()) + " is no site picture");
+        if (fight) CheckNewsFight(rules, news, add);
         for (int which = 0; which < 2; ++which)
             if (!IsShownText(news.data() + (which == 0 ? NewsRecord::kFirstNameCache
                                                        : NewsRecord::kSecondNameCache),
@@ -352,8 +438,8 @@ void CheckTroopRecord(const TableDirectory& rules, const TroopRecord& troop,
     if (!troop.IsUsed()) return;
     // Named only when there is something to say: most records are sound.
     auto at = [&] {
-        const std::string name = core::SjisToUtf8(
-            std::string(ReadText(troop.data(), TroopRecord::kName, TroopRecord::kNameSize)));
+        const std::string name = core::EscapeControls(core::SjisToUtf8(
+            std::string(ReadText(troop.data(), TroopRecord::kName, TroopRecord::kNameSize))));
         return where + " " + std::to_string(index) + (name.empty() ? "" : " (" + name + ")") + ", ";
     };
     auto add = [&](FindingLevel level, const std::string& field, const std::string& message) {
@@ -487,12 +573,16 @@ FileFindings CheckGameState(const TableDirectory& rules, const GameStateView& vi
             CheckTroopRecord(rules, force.Troop(static_cast<std::size_t>(t)), lead + "troop", true,
                              t, out);
     }
-    if (view.news) CheckNews(view, out);
+    if (view.news) CheckNews(rules, view, out);
     return out;
 }
 
 void CheckCorpsHeader(const TableDirectory& rules, const ForceRecord& force,
                       const std::string& lead, FileFindings& out) {
+    if (!IsShownText(force.data() + ForceRecord::kName, ForceRecord::kNameSize))
+        out.push_back({kImpossible, lead + "header, name: holds bytes that are no text"});
+    if (!IsShownText(force.data() + ForceRecord::kComment, ForceRecord::kCommentSize, false, true))
+        out.push_back({kImpossible, lead + "header, comment: holds bytes that are no text"});
     // The type names one of the 32 production types; one whose record is absent is still read.
     const int type = force.ProductionType();
     if (type >= kProductionTypeCount)

@@ -68,6 +68,36 @@ GameStateView ViewOfTables(const TableDirectory& tables, bool save, bool news = 
 // more than the funds cover.
 inline constexpr std::int32_t kLowestFunds = -999999999;
 
+// A game-start limit the conditions pages take, and the page's words when it refuses one. The
+// loaders hold maps and saved games to the same rules with the same words: a file whose limits
+// the page would refuse (a saved game's are shown greyed, so the player could never change them)
+// never gets as far as the page.
+struct GameLimitRule {
+    long long low, high;
+    const char* refusal;  // UTF-8
+    constexpr bool Takes(long long v) const { return v >= low && v <= high; }
+};
+// The last day typed on the page; a file's own, shown greyed, may also be the map editor's 0 (a
+// limit of hours alone), which a game started from that map then saves.
+inline constexpr GameLimitRule kLastDayRule{1, 99, "作戦日数が１～９９以外で設定されています"};
+inline constexpr GameLimitRule kFileLastDayRule{0, 99, kLastDayRule.refusal};
+inline constexpr GameLimitRule kDeployLimitRule{1, 40,
+                                                "展開部隊数が１～４０以外で設定されています"};
+inline constexpr GameLimitRule kTotalTroopsRule{0, 80, "総部隊数が０～８０以外で設定されています"};
+inline constexpr const char* kTotalBelowDeployRefusal =
+    "総部隊数は展開部隊数以上の数を設定してください";
+// The total of troops a production limit shows as on the conditions pages: 0 sets none, so the
+// most a game allows.
+constexpr long long ShownTotalTroops(long long productionLimit) {
+    return productionLimit == 0 ? kTotalTroopsRule.high : productionLimit;
+}
+
+// Whether a name or text field of `width` bytes holds text the windows can show: no control
+// character up to its first NUL (line breaks only where `lineBreaks` allows them). A name the
+// game keeps itself (`padded`) has only NULs after its end.
+bool IsShownText(const std::uint8_t* field, std::size_t width, bool padded = false,
+                 bool lineBreaks = false);
+
 // The last time a news record can carry: the game clock's day is a byte (day * 24 + hour).
 inline constexpr int kLastNewsHour = 255 * 24 + 23;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/core/Ascii.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Sjis.h"
 #include "rules/files/CsvExport.h"
@@ -33,7 +34,19 @@ class Report {
 };
 
 std::string Utf8(const char* sjis) {
-    return core::SjisToUtf8(sjis);
+    return core::EscapeControls(core::SjisToUtf8(sjis));
+}
+
+// A name the lists, plates and menus draw holds no control character.
+void CheckNameText(Report& report, const char* file, int record, const std::string& name,
+                   const char* field, const char* raw) {
+    for (const char* p = raw; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == 0x7F) {
+            report.Add(kImpossible, file, record, name, field, "holds bytes that are no text");
+            return;
+        }
+    }
 }
 
 bool IsMissileLaunchType(int type) {
@@ -53,6 +66,7 @@ void CheckLandKinds(const TableDirectory& tables, Report& report) {
     for (int i = 0; i < count; ++i) {
         land.Select(i);
         const std::string name = Utf8(land.GetName());
+        CheckNameText(report, "landkind.dat", i, name, "地形名", land.GetName());
         // The rules address the classes by index (13 road, 14 river, 15-20 sites, 21-28 snow),
         // and the exports and windows name them in this order.
         const char* fixedName = GetTerrainClassName(i);
@@ -79,6 +93,7 @@ void CheckSiteKinds(const TableDirectory& tables, Report& report) {
     for (int k = 0; k < count; ++k) {
         site.Select(k);
         const std::string name = Utf8(site.GetName());
+        CheckNameText(report, "sitekind.dat", k, name, "建物名", site.GetName());
         // Site kind k is terrain class 15 + k, and a site without owner takes the fixed
         // durabilities of its kind's index (250 for a capital down to 35 for a town).
         const char* fixedName = GetTerrainClassName(15 + k);
@@ -118,6 +133,7 @@ void CheckUnitKinds(const TableDirectory& tables, Report& report) {
     for (int i = 0; i < count; ++i) {
         kind.Select(i);
         const std::string name = Utf8(kind.GetName());
+        CheckNameText(report, "unitkind.dat", i, name, "兵器タイプ名", kind.GetName());
         const int type = kind.GetKindType();
         if (type == kKindTypeEmpty) continue;
         // The kind type names a bit of the supply flags.
@@ -151,6 +167,7 @@ void CheckWeapons(const TableDirectory& tables, Report& report) {
         weapon.Select(id);
         const std::string name = Utf8(weapon.GetName());
         const int record = id - 1;
+        CheckNameText(report, "weaponkd.dat", record, name, "武器名", weapon.GetName());
         const int type = weapon.GetWeaponType();
         if (name.empty()) report.Add(kUnsound, "weaponkd.dat", record, name, "武器名", "no name");
         if (type > 35)
@@ -286,6 +303,7 @@ void CheckUnits(const TableDirectory& tables, Report& report) {
     for (int i = 0; i < count; ++i) {
         unit.Select(i);
         const std::string name = Utf8(unit.GetName());
+        CheckNameText(report, "unitinfo.dat", i, name, "兵器名", unit.GetName());
         const int unitKind = unit.GetUnitKind();
         const bool kindExists = unitKind < kinds && kind.Select(unitKind);
         if (!kindExists) {

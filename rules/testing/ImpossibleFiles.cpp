@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <random>
 
 #include "rules/files/GameFileHeader.h"
 #include "rules/files/GameFileLayout.h"
@@ -242,6 +243,52 @@ std::vector<SpoiledFile> CommonSpoils(const TableDirectory& rules, const Layout&
                                   std::numeric_limits<std::int32_t>::max());
                          return std::string("country 2");
                      }});
+    // Every name and text the windows show: control characters are no text.
+    cases.push_back(
+        {"a title with an escape sequence", "title: holds bytes that are no text", [l](Bytes& f) {
+             StrayName(f.data() + l.header + H::kTitle);
+             return std::string("header");
+         }});
+    cases.push_back(
+        {"a description with a bell", "description: holds bytes that are no text", [l](Bytes& f) {
+             StrayName(f.data() + l.header + H::kDescription + 10);
+             return std::string("header");
+         }});
+    cases.push_back({"a country name with an escape sequence", "name: holds bytes that are no text",
+                     [l](Bytes& f) {
+                         StrayName(Country(f, l, 1) + C::kName);
+                         return std::string("country 1");
+                     }});
+    cases.push_back({"a corps name with an escape sequence", "name: holds bytes that are no text",
+                     [l](Bytes& f) {
+                         StrayName(f.data() + l.forces + kForceRecordSize + ForceRecord::kName);
+                         return std::string("corps slot 1");
+                     }});
+    // The limits the conditions page shows and refuses, with the page's own words.
+    cases.push_back({"a day limit of 255",
+                     "day limit: 255 (作戦日数が１～９９以外で設定されています)", [l](Bytes& f) {
+                         f[l.header + H::kDayLimit] = 255;
+                         return std::string("header");
+                     }});
+    cases.push_back({"a deploy limit of 255",
+                     "deploy limit: 255 (展開部隊数が１～４０以外で設定されています)",
+                     [l](Bytes& f) {
+                         f[l.header + H::kDeployLimit] = 255;
+                         return std::string("header");
+                     }});
+    cases.push_back({"a production limit of INT_MAX",
+                     "production limit: 2147483647 (総部隊数が０～８０以外で設定されています)",
+                     [l](Bytes& f) {
+                         WriteS32(Country(f, l, 0), C::kProductionLimit,
+                                  std::numeric_limits<std::int32_t>::max());
+                         return std::string("country 0");
+                     }});
+    cases.push_back({"a production limit below the deploy limit",
+                     "(総部隊数は展開部隊数以上の数を設定してください)", [l](Bytes& f) {
+                         f[l.header + H::kDeployLimit] = 40;
+                         WriteS32(Country(f, l, 2), C::kProductionLimit, 39);
+                         return std::string("country 2");
+                     }});
     // A map's corps are held to what a corps file is held to.
     cases.push_back(
         {"corps slot 2 of production type 500", "production type: 500 is not 0-31", [l](Bytes& f) {
@@ -321,6 +368,22 @@ std::vector<SpoiledFile> ImpossibleSaveSpoils(const TableDirectory& rules) {
              [](NewsRecord& n) { n.SetFirstIcon(5000); });
     newsCase("a name of stray bytes", "first name: holds bytes that are no text",
              [](NewsRecord& n) { StrayName(n.data() + NewsRecord::kFirstNameCache); });
+    // The fight an attack's news keeps for the result window to play again.
+    auto fightCase = [&](std::string what, std::string field, auto fill) {
+        newsCase(what, field, [fill](NewsRecord& n) {
+            n.SetKind(kNewsAttacked);
+            n.SetSecondTroop(13);
+            n.SetSecondIcon(14);
+            fill(n.FightRecord());
+        });
+    };
+    fightCase("a fight record of 0xFF bytes", "fight, attacker country: 255 is no country",
+              [](std::uint8_t* fight) { std::fill_n(fight, kNewsFightRecordSize, 0xFF); });
+    fightCase("a fight record of random bytes", "fight, attacker", [](std::uint8_t* fight) {
+        std::mt19937 random(7);
+        std::generate_n(fight, kNewsFightRecordSize,
+                        [&random] { return static_cast<std::uint8_t>(random()); });
+    });
     cases.push_back(
         {"a launched part of country 9", "country: 9 is no country (0-3)", [l](Bytes& f) {
              const int t = UsedTroop(f, l, 0);
@@ -382,6 +445,16 @@ std::vector<SpoiledFile> ImpossibleCorpsSpoils(const TableDirectory& rules) {
                          firstTroop(f)[T::kAltitudeClass] = 99;
                          return std::string("troop");
                      }});
+    cases.push_back({"a name with an escape sequence", "header, name: holds bytes that are no text",
+                     [](Bytes& f) {
+                         StrayName(f.data() + kGameFileHeaderSize + ForceRecord::kName);
+                         return std::string("header");
+                     }});
+    cases.push_back(
+        {"a comment with a bell", "header, comment: holds bytes that are no text", [](Bytes& f) {
+             StrayName(f.data() + kGameFileHeaderSize + ForceRecord::kComment);
+             return std::string("header");
+         }});
     return cases;
 }
 

@@ -280,12 +280,12 @@ TEST_F(CorpsFileTest, SaveFailureIsReported) {
 }
 
 TEST_F(CorpsFileTest, BadFilesLeaveTheCorpsUnchanged) {
-    // An empty corps whose name begins with 0x11.
+    // An empty corps whose name begins with G.
     std::vector<std::uint8_t> good(67190, 0);
     good[0] = 105;
     auto& body = *reinterpret_cast<ForceRecord*>(good.data() + 16);
     for (std::size_t t = 0; t < kForceTroopCount; ++t) body.Troop(t).Reset();
-    good[16] = 0x11;
+    good[16] = 'G';  // the name's first byte marks the file (a name holds no control byte)
     std::vector<std::uint8_t> otherKind = good;
     otherKind[0] = 106;
     std::vector<std::uint8_t> shortFile(good.begin(), good.begin() + 16 + 100);
@@ -316,7 +316,7 @@ TEST_F(CorpsFileTest, BadFilesLeaveTheCorpsUnchanged) {
     EXPECT_TRUE(GetLastUserForceFileName(workspace).empty());
     Put("good.prm", good);
     EXPECT_TRUE(cursor.LoadUserForceFile(folder.Path(), "good.prm"));
-    EXPECT_EQ(Slot(2)[0], 0x11);
+    EXPECT_EQ(Slot(2)[0], 'G');
 }
 
 TEST_F(CorpsFileTest, FreeNumberIsTheFirstGap) {

@@ -128,14 +128,14 @@ TEST_F(ConditionsPage, TypedValuesAreRefusedWithTheRangeTheyBreak) {
 }
 
 // A map that sets no total of troops (0) shows the most a game allows; a map's own total shows
-// as it is.
+// as it is (one at least its deploy limit of 40: a smaller one is refused on reading).
 TEST_F(ConditionsPage, AMapWithoutATotalShowsTheMostAllowed) {
     namespace fs = std::filesystem;
     const fs::path mapDir = fs::path(programDir) / "MAP";
     const fs::path shipped = fs::path(ZV_PROGRAM_DIR) / "MAP" / "MAP00002.ddm";
     fs::remove(mapDir);  // the fixture's link to the shipped maps; a folder of this test's own
     fs::create_directory(mapDir);
-    const std::pair<const char*, std::int32_t> maps[] = {{"MAP00091.ddm", 0}, {"MAP00092.ddm", 30}};
+    const std::pair<const char*, std::int32_t> maps[] = {{"MAP00091.ddm", 0}, {"MAP00092.ddm", 50}};
     for (const auto& [name, total] : maps) {
         rules::testing::GameEventsRecorder events;
         ASSERT_TRUE(rules::LoadMapFile(tables, events, shipped.string()));

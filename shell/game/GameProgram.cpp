@@ -19,6 +19,7 @@
 #include "organize/CorpsFiles.h"
 #include "organize/DeploymentSession.h"
 #include "organize/OrganizeWorld.h"
+#include "platform/core/Ascii.h"
 #include "platform/core/Files.h"
 #include "platform/core/Process.h"
 #include "platform/core/Signals.h"
@@ -42,10 +43,10 @@
 #include "shell/MessageTypes.h"
 #include "shell/PictureHelpers.h"
 #include "shell/ProgramServices.h"
-#include "shell/ShellWorld.h"
 #include "shell/Settings.h"
 #include "shell/ShellDialogs.h"
 #include "shell/ShellTables.h"
+#include "shell/ShellWorld.h"
 #include "shell/SoundEffects.h"
 #include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
@@ -184,7 +185,8 @@ class GameProgram {
         if (options_.report) {
             options_.report(text);
         } else {
-            std::fprintf(stderr, "zv6: %s\n", text.c_str());
+            // The text may name a file and quote its contents.
+            std::fprintf(stderr, "zv6: %s\n", core::EscapeControls(text).c_str());
         }
     }
     static bool Terminated() { return core::TerminationWatch::Received() != 0; }

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "framework/Dib.h"
+#include "platform/core/Ascii.h"
 #include "platform/core/ByteReader.h"
 #include "platform/core/Files.h"
 #include "platform/core/Paths.h"
@@ -49,7 +50,7 @@ std::string FileName(const std::string& path) {
 }
 
 std::string Utf8Field(const std::uint8_t* record, std::size_t offset, std::size_t width) {
-    return core::SjisToUtf8(rules::ReadText(record, offset, width));
+    return core::EscapeControls(core::SjisToUtf8(rules::ReadText(record, offset, width)));
 }
 
 // The rule tables a map, save or corps is checked against.
@@ -92,7 +93,7 @@ FileCheck CheckDatFile(const std::string& path, const std::string& name) {
     }
     // The set is checked as a whole when its other tables lie beside this one; the game starts
     // only with a set that holds nothing impossible.
-    std::vector<rules::FileFinding> ofThis;
+    std::vector<rules::FileFinding> ofThis, ofTheSet;
     TableDirectory tables;
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (tables.LoadAllTables(folder.empty() ? "." : folder.string())) {
@@ -101,6 +102,8 @@ FileCheck CheckDatFile(const std::string& path, const std::string& name) {
             if (Lower(p.substr(0, p.find(' '))) == lower ||
                 Lower(p.substr(0, p.find(':'))) == lower)
                 ofThis.push_back(std::move(f));
+            else if (f.level == rules::FindingLevel::Impossible)
+                ofTheSet.push_back(std::move(f));
         }
     }
     // The game's loader takes any kind number and any count; what a count breaks, the set's
@@ -111,11 +114,16 @@ FileCheck CheckDatFile(const std::string& path, const std::string& name) {
                        rules::GetTableLayout(table->id).fileName + " has kind " +
                        std::to_string(rules::DatFileKindOf(table->id)));
     if (image.recordCount < table->minRows || image.recordCount > table->maxRows)
-        AddFinding(check, rules::HasImpossible(ofThis),
+        AddFinding(check, rules::HasImpossible(ofThis) || !ofTheSet.empty(),
                    name + ": " + std::to_string(image.recordCount) + " records, the table takes " +
                        std::to_string(table->minRows) + " to " + std::to_string(table->maxRows));
     for (const rules::FileFinding& f : ofThis)
         AddFinding(check, f.level == rules::FindingLevel::Impossible, f.text);
+    // A finding another table of the set carries may come of this one's values (a salvo of this
+    // table times a platoon of the units); whatever its cause, the game starts with no table of
+    // this set.
+    for (const rules::FileFinding& f : ofTheSet)
+        AddFinding(check, true, name + ": its set beside it is refused: " + f.text);
     check.summary = name + ": rule table " + std::to_string(rules::ToIndex(table->id)) + ", " +
                     std::to_string(image.recordCount) + " records of " +
                     std::to_string(recordSize) + " bytes, id " +

@@ -125,7 +125,8 @@ bool ParseCountrySetting(CountrySource& c, const std::string& key, const std::st
         if (!ParseInt(value, 0, 999999999, c.comFunds))
             return error = "com_funds are 0-999999999", false;
     } else if (key == "production") {
-        if (!ParseInt(value, 0, 255, c.production)) return error = "production is 0-255", false;
+        // The totals the conditions page takes (0: the most a game allows).
+        if (!ParseInt(value, 0, 80, c.production)) return error = "production is 0-80", false;
     } else if (key == "music") {
         if (!ParseInt(value, 0, 255, c.music)) return error = "music is 0-255", false;
     } else if (key == "corps") {
@@ -160,8 +161,9 @@ bool ParseMapSetting(MapState& map, const std::string& key, const std::string& v
     } else if (key == "fog") {
         if (!ParseInt(value, 0, 1, map.fog)) return error = "fog is 0 or 1", false;
     } else if (key == "limit") {
-        if (!ParseIntList(value, 0, 255, v) || v.size() != 2 || v[1] > 24)
-            return error = "limit is DAYS HOURS(0-24)", false;
+        // The map settings' ranges: days 0-99, hours 0-24.
+        if (!ParseIntList(value, 0, 99, v) || v.size() != 2 || v[1] > 24)
+            return error = "limit is DAYS(0-99) HOURS(0-24)", false;
         map.dayLimit = v[0], map.hourLimit = v[1];
     } else if (key == "options") {
         if (!ParseInt(value, 0, 7, map.options)) return error = "options are rule bits 0-7", false;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Ascii.h"
 #include "platform/core/OutOfMemory.h"
 #include "tools/zvdata/ContentBuild.h"
 #include "tools/zvdata/GameFileCheck.h"
@@ -21,6 +22,12 @@
 #include "tools/zvdata/art/SheetPng.h"
 
 namespace {
+
+// A line of the output. Titles, names and file names come from the files checked: their control
+// bytes are shown, never sent to the terminal.
+void Print(std::FILE* to, const std::string& line) {
+    std::fprintf(to, "%s\n", zv::core::EscapeControls(line).c_str());
+}
 
 int Usage() {
     std::fprintf(stderr,
@@ -42,8 +49,8 @@ int Build(const std::vector<std::string>& args) {
     }
     if (programDir.empty()) return Usage();
     const zv::zvdata::BuildReport report = zv::zvdata::BuildContent(dataDir, programDir);
-    for (const std::string& line : report.written) std::printf("%s\n", line.c_str());
-    for (const std::string& line : report.problems) std::fprintf(stderr, "%s\n", line.c_str());
+    for (const std::string& line : report.written) Print(stdout, line);
+    for (const std::string& line : report.problems) Print(stderr, line);
     if (!report.ok) std::fprintf(stderr, "zvdata: the build failed\n");
     return report.ok ? 0 : 1;
 }
@@ -77,7 +84,7 @@ int Sheet(const std::vector<std::string>& args) {
     if (file.empty() || png.empty()) return Usage();
     std::string error;
     if (!zv::zvdata::art::WriteSheetPng(file, png, options, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        Print(stderr, error);
         return 1;
     }
     return 0;
@@ -99,11 +106,10 @@ int Check(const std::vector<std::string>& args) {
             IsPicture(file) ? zv::zvdata::CheckPictureFile(file, ZVDATA_DEFAULT_DATA_DIR)
                             : zv::zvdata::CheckGameFile(file, ruleDir);
         if (check.ok) {
-            std::printf("%s\n", check.summary.c_str());
+            Print(stdout, check.summary);
         } else {
             ok = false;
-            for (const std::string& problem : check.problems)
-                std::fprintf(stderr, "%s\n", problem.c_str());
+            for (const std::string& problem : check.problems) Print(stderr, problem);
         }
     }
     return ok ? 0 : 1;

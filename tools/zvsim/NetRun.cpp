@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "netplay/SessionManager.h"
+#include "platform/core/Ascii.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
 #include "simulation/ClockStepWorld.h"
@@ -53,7 +54,7 @@ class Participant : public net::NetworkEventTarget, public net::NetworkGui {
         o.blockPauseMs = 1;
         o.nextGameSettingWaitMs = 0;
         o.log = [](std::string_view line) {
-            std::fprintf(stderr, "zvsim: %.*s\n", static_cast<int>(line.size()), line.data());
+            std::fprintf(stderr, "zvsim: %s\n", core::EscapeControls(line).c_str());
         };
         manager_ = std::make_unique<net::SessionManager>(o);
         manager_->SetNotifyTarget(this);
@@ -159,7 +160,7 @@ class Participant : public net::NetworkEventTarget, public net::NetworkGui {
         }
     }
     void Print(const std::string& line) {
-        std::printf("%s\n", line.c_str());
+        std::printf("%s\n", core::EscapeControls(line).c_str());
         std::fflush(stdout);
     }
 
@@ -185,7 +186,7 @@ class Participant : public net::NetworkEventTarget, public net::NetworkGui {
 int Participant::Host() {
     std::string error;
     if (!Load(error)) {
-        std::fprintf(stderr, "zvsim: %s\n", error.c_str());
+        std::fprintf(stderr, "zvsim: %s\n", core::EscapeControls(error).c_str());
         return 3;
     }
     manager_->OpenTransport();
@@ -257,7 +258,7 @@ int Participant::Host() {
 int Participant::Join() {
     std::string error;
     if (!Load(error)) {
-        std::fprintf(stderr, "zvsim: %s\n", error.c_str());
+        std::fprintf(stderr, "zvsim: %s\n", core::EscapeControls(error).c_str());
         return 3;
     }
     // The map tables come from the host.
@@ -431,7 +432,7 @@ int RunGame(NetOptions o) {
     for (std::size_t k = 0; k < outputs.size(); ++k) {
         for (const std::string& line : outputs[k])
             std::printf("%s: %s\n", k == 0 ? "host" : ("client" + std::to_string(k - 1)).c_str(),
-                        line.c_str());
+                        core::EscapeControls(line).c_str());
     }
     int result = failed ? 1 : 0;
     // Every two participants agree as far as both got; those that finished, on everything.

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Ascii.h"
 #include "platform/core/OutOfMemory.h"
 #include "platform/core/Paths.h"
 #include "tools/zvsim/NetRun.h"
@@ -62,7 +63,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const zv::zvsim::RunResult result = zv::zvsim::Run(options);
-    for (const std::string& line : result.lines) std::printf("%s\n", line.c_str());
-    for (const std::string& line : result.errors) std::fprintf(stderr, "%s\n", line.c_str());
+    // Names and titles come from the files played: their control bytes are shown, not sent.
+    for (const std::string& line : result.lines)
+        std::printf("%s\n", zv::core::EscapeControls(line).c_str());
+    for (const std::string& line : result.errors)
+        std::fprintf(stderr, "%s\n", zv::core::EscapeControls(line).c_str());
     return result.exitCode;
 }

@@ -354,21 +354,74 @@ TEST(IniFile, ReadsAndStoresAsTheLineByLineReadingDoes) {
     }
 }
 
-// A file is read in blocks: lines longer than a block, and a line ending whose CR and LF fall
-// in two blocks, read as in memory.
+// A file is read in blocks: a line across two blocks, and a line ending whose CR and LF fall
+// in two blocks, read as in memory; so do the lines at and above the longest line read.
 TEST(IniFile, LinesAcrossTheFilesBlocksReadAsInMemory) {
     TempDir dir;
     const std::size_t block = 1 << 20;
-    std::string content = "[Junk]\n" + std::string(block - 12, 'j') + "\n";
+    const auto fill = [](std::string& content, std::size_t upTo) {
+        while (content.size() + 120 < upTo) content += "f=" + std::string(100, 'x') + "\n";
+        content += "f=" + std::string(upTo - content.size() - 3, 'y') + "\n";
+    };
+    std::string content = "[Junk]\n";
+    fill(content, block - 4);
     content += "[A]\r";  // the CR ends the first block, its LF starts the second
     ASSERT_EQ(content.size(), block);
-    content += "\nk=" + std::string(3 * block, 'v') + "\r\n";
-    content += "j=" + std::string(block / 2, 'w') + "\r\nlast=1";
+    content += "\n";
+    fill(content, 2 * block - 20000);
+    content += "k=" + std::string(40000, 'v') + "\r\n";          // across the second block's end
+    content += "j=" + std::string(64 * 1024 - 2, 'w') + "\r\n";  // as long as a line may be
+    content += "long=" + std::string(64 * 1024, 'l') + "\r\n";   // longer
+    content += "last=1";
     const std::string path = dir.Put("big.ini", content);
-    for (const char* key : {"k", "j", "last", "none"}) {
+    std::vector<std::string> log;
+    IniSetLog([&log](std::string_view line) { log.emplace_back(line); });
+    for (const char* key : {"k", "j", "long", "last", "none"}) {
         EXPECT_EQ(IniGetString(path, "a", key, "?"), IniFindValue(content, "A", key).value_or("?")) << key;
     }
+    IniSetLog(nullptr);
+    EXPECT_EQ(IniGetString(path, "A", "k", "?"), std::string(40000, 'v'));
+    EXPECT_EQ(IniGetString(path, "A", "j", "?").size(), 64u * 1024 - 2);
+    EXPECT_EQ(IniGetString(path, "A", "long", "?"), "?");
     EXPECT_EQ(IniGetInt(path, "A", "last", 0), 1);
+    ASSERT_EQ(log.size(), 1u);
+    const std::size_t longLine =
+        static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n'));
+    EXPECT_NE(log[0].find("line " + std::to_string(longLine) + " of "), std::string::npos)
+        << log[0];
+}
+
+// A settings file of one endless line costs no more than its longest line kept: the line is
+// skipped and said (once for each version of the file), and the lines around it still read.
+TEST(IniFile, AnOverlongLineIsSkippedAndSaid) {
+    TempDir dir;
+    std::vector<std::string> log;
+    IniSetLog([&log](std::string_view line) { log.emplace_back(line); });
+    struct Case {
+        const char* what;
+        std::string content;
+        std::size_t line;  // the line skipped
+    };
+    const std::string endless(3u << 20, 'z');
+    const Case cases[] = {
+        {"one line without a newline", "[A]k=" + endless, 1},
+        {"between settings", "[A]\r\nk=1\r\n" + endless + "\r\nm=2\r\n", 3},
+        {"a setting's value", "[A]\nk=1\nm=" + endless + "\nn=3", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        const std::string path = dir.Put("ZV6WIN.INI", c.content);
+        EXPECT_EQ(IniGetInt(path, "A", "k", -1), c.line == 1 ? -1 : 1);
+        EXPECT_EQ(IniGetInt(path, "A", "m", -1),
+                  c.line == 3 && c.content.find("m=2") != std::string::npos ? 2 : -1);
+        EXPECT_EQ(IniGetInt(path, "B", "k", -1), -1);  // another section, another pass
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find("line " + std::to_string(c.line) + " of "), std::string::npos)
+            << log[0];
+        EXPECT_NE(log[0].find("ZV6WIN.INI"), std::string::npos) << log[0];
+    }
+    IniSetLog(nullptr);
 }
 
 // What was read of a file serves later reads until it changes; any change, even in place and

@@ -444,12 +444,15 @@ TEST_F(HostilePeerTest, GarbageOversizeAndSilentPeersAreDroppedAndLoggedWhileOth
     auto partial = Connect(*host);
     auto hello = Hello(TestApp(), "slow");
     asio::write(partial, asio::buffer(hello.data(), 10));
-    // Meanwhile a welcomed peer sends a huge frame header: dropped, nothing allocated.
+    // Meanwhile a welcomed peer sends a data frame header one byte longer than the largest
+    // message a client can send needs (the host's own data frames are 4 bytes longer): dropped,
+    // nothing allocated.
     auto rogue = Connect(*host);
     asio::write(rogue, asio::buffer(Hello(TestApp(), "rogue")));
     auto rogueJoined = host->WaitSystem(kSysCreatePlayer);
     ASSERT_TRUE(rogueJoined);
-    asio::write(rogue, asio::buffer(Frame(static_cast<std::uint32_t>(kMaxMessageBytes + 9), 4)));
+    asio::write(rogue,
+                asio::buffer(Frame(static_cast<std::uint32_t>(4 + kMaxMessageBytes + 1), 4)));
     EXPECT_TRUE(ClosedWithin(rogue, 2000));
     EXPECT_TRUE(host->WaitSystem(kSysDestroyPlayer));
 

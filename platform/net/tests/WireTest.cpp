@@ -73,12 +73,33 @@ TEST(WireTest, DiscoveryAnswersRoundTripAndRefuseNonsense) {
     EXPECT_FALSE(ParseDiscoveryQuery(q.data(), q.size() - 1, app, nonce));
 }
 
-TEST(WireTest, FrameLimitsAreSmallExceptForData) {
-    EXPECT_EQ(MaxFramePayload(static_cast<std::uint8_t>(FrameKind::KeepAlive)), 0u);
-    EXPECT_LT(MaxFramePayload(static_cast<std::uint8_t>(FrameKind::Hello)), 64u);
-    EXPECT_EQ(MaxFramePayload(static_cast<std::uint8_t>(FrameKind::Data)), 8 + kMaxMessageBytes);
-    EXPECT_EQ(MaxFramePayload(0), 0u);
-    EXPECT_EQ(MaxFramePayload(200), 0u);
+TEST(WireTest, FrameLimitsHoldWhatEachSideSendsAndNoMore) {
+    struct Case {
+        FrameKind kind;
+        std::size_t fromClient, fromHost;
+    };
+    // A client's data frame names the recipient (4 bytes), the host's the sender and the
+    // recipient (8), each in front of a message of at most kMaxMessageBytes. Hello: magic,
+    // version, a spare word, application, name length, name; welcome: three words, name length,
+    // name.
+    const Case cases[] = {
+        {FrameKind::Data, 4 + kMaxMessageBytes, 8 + kMaxMessageBytes},
+        {FrameKind::Hello, 4 + 2 + 2 + 16 + 1 + kMaxPlayerNameBytes, 0},
+        {FrameKind::Welcome, 0, 12 + 1 + kMaxSessionNameBytes},
+        {FrameKind::Refuse, 0, 4},
+        {FrameKind::PlayerCreated, 0, 10 + kMaxPlayerNameBytes},
+        {FrameKind::PlayerDestroyed, 0, 8},
+        {FrameKind::KeepAlive, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        EXPECT_EQ(MaxFramePayload(static_cast<std::uint8_t>(c.kind), false), c.fromClient);
+        EXPECT_EQ(MaxFramePayload(static_cast<std::uint8_t>(c.kind), true), c.fromHost);
+    }
+    for (const bool fromHost : {false, true}) {
+        EXPECT_EQ(MaxFramePayload(0, fromHost), 0u);
+        EXPECT_EQ(MaxFramePayload(200, fromHost), 0u);
+    }
 }
 
 }  // namespace

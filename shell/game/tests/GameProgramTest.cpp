@@ -96,7 +96,7 @@ void PrepareSinglePlay(rules::TableDirectory& tables, int player) {
         e[G::kEntryState] = c == player || inMap ? 1 : 0;
         e[G::kEntryAllianceMask] = static_cast<std::uint8_t>(1u << c);
         rules::WriteS32(e, G::kEntryFunds, countries.GetComputerFunds());
-        rules::WriteS32(e, G::kEntryProductionLimit, 100);
+        rules::WriteS32(e, G::kEntryProductionLimit, 80);  // the most the conditions page takes
     }
 }
 

@@ -17,11 +17,13 @@
 #include "rules/context/RuleHelpers.h"
 #include "rules/files/DatFile.h"
 #include "rules/files/MapFiles.h"
+#include "rules/files/RuleTableCheck.h"
 #include "rules/records/ForceCursor.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
 #include "rules/records/NewsRecord.h"
 #include "rules/records/RuleCursors.h"
+#include "rules/records/RuleRecords.h"
 #include "rules/records/TroopCursor.h"
 #include "rules/records/TroopRecord.h"
 #include "rules/search/RouteSearch.h"
@@ -532,6 +534,40 @@ TEST_F(Content, EveryImpossibleRuleTableSetIsRefused) {
         EXPECT_TRUE(found) << "wanted: " << c.record << " ... " << c.field << "\nfirst: "
                            << (check.problems.empty() ? "(none)" : check.problems[0]);
     }
+}
+
+// A table dropped in among the default tables is checked with the set it makes: a launch weapon
+// whose salvo times a unit's platoon is more than eight machines makes the set unplayable, and
+// the table's own check says so as refused, though the finding is on the unit that fires it.
+TEST_F(Content, ATableCheckedAloneIsRefusedForTheSetItMakesUnplayable) {
+    TempFolder scratch;
+    for (const char* name : kRuleFiles)
+        std::filesystem::copy_file(Dir() + name, scratch.File(name));
+    std::vector<std::uint8_t> weapons = ReadAll(Dir() + "weaponkd.dat");
+    using W = rules::WeaponKdRecord;
+    int launchers = 0;
+    for (std::size_t at = rules::kDatHeaderBytes; at + W::kSize <= weapons.size(); at += W::kSize)
+        if (rules::IsLaunchWeaponType(weapons[at + W::kWeaponType])) {
+            weapons[at + W::kSalvo] = 255;
+            ++launchers;
+        }
+    ASSERT_GT(launchers, 0);
+    std::filesystem::remove(scratch.File("weaponkd.dat"));
+    scratch.Put("weaponkd.dat", weapons);
+
+    const FileCheck check = CheckGameFile(scratch.File("weaponkd.dat"));
+    EXPECT_TRUE(check.refused);
+    bool setRefused = false;
+    for (const std::string& p : check.problems)
+        setRefused |=
+            p.starts_with(
+                "refused: weaponkd.dat: its set beside it is refused: unitinfo.dat record ") &&
+            p.find("machines (at most 8)") != std::string::npos;
+    EXPECT_TRUE(setRefused) << (check.problems.empty() ? "(none)" : check.problems[0]);
+    // The game's start-up refuses the same set.
+    TableDirectory tables;
+    ASSERT_EQ(tables.LoadAllTables(scratch.Path()), 1);
+    EXPECT_FALSE(rules::RefuseImpossibleRuleTables(tables, scratch.Path()).ok);
 }
 
 // The title page's recorded game: a saved game the demonstration's reader takes, with a country

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Sjis.h"
 #include "rules/context/GameEvents.h"
 #include "rules/context/TableDirectory.h"
 #include "rules/files/MapFiles.h"
@@ -18,11 +19,14 @@
 #include "rules/records/Bytes.h"
 #include "rules/records/CountryTable25Record.h"
 #include "rules/records/ForceCursor.h"
+#include "rules/records/ForceRecord.h"
 #include "rules/records/MapRecords.h"
+#include "rules/records/TroopRecord.h"
 #include "rules/testing/ImpossibleFiles.h"
 #include "rules/testing/TempFolder.h"
 #include "simulation/ClockStepWorld.h"
 #include "tools/zvsim/SimRun.h"
+#include "tools/zvsim/tests/ChildRun.h"
 
 namespace zv::zvsim {
 namespace {
@@ -238,4 +242,107 @@ TEST(ImpossibleFiles, AClockAtItsMaximumAndStatisticsOfAllOnesLoadAndPlayOn) {
 }
 
 }  // namespace
+// What a program writes to its standard output and error together, and its exit status.
+struct TerminalOutput {
+    std::string bytes;
+    int status = -1;
+};
+TerminalOutput RunForTerminal(std::vector<std::string> args) {
+    const testing::ChildRun run = testing::RunChild(std::move(args), false);
+    return {run.output, run.status};
+}
+
+// The first control byte of a text besides its line breaks, or -1.
+int StrayControlAt(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\n') || c == 0x7F) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// Control bytes in every name and text of a map and a corps file, and in a file's own name:
+// the game's loaders refuse each file and say why without the bytes, and what zvdata and zvsim
+// write to the terminal holds none of them (they are shown escaped).
+TEST(ImpossibleFiles, ControlBytesOfAFileNeverReachTheTerminalOrTheScreen) {
+    const Bytes soundMap = ReadFile(std::string(ZV_PROGRAM_DIR) + "/MAP/MAP00001.ddm");
+    const Bytes soundCorps = ReadFile(std::string(ZV_PROGRAM_DIR) + "/USER/useFrc00.prm");
+    ProgramFolder folder;
+    fs::create_directories(fs::path(folder.Path()) / "CORPS");
+    const std::size_t header = rules::kGameFileHeaderSize;
+    const std::size_t countries = header + 300;
+    std::size_t forces = header, troops = header;
+    for (const rules::TableImage& image : rules::kMapFileImages) {
+        if (image.table == TableId::Force) break;
+        if (image.table == TableId::Troop) troops = forces;
+        forces += image.bytes;
+    }
+    std::size_t firstUsed = troops;
+    while (soundMap[firstUsed + rules::TroopRecord::kSlotByte] == rules::kUnusedSlotByte)
+        firstUsed += rules::kTroopRecordSize;
+    const std::string title = "\x1b[31mX" + core::Utf8ToSjis("原");
+    struct Case {
+        const char* what;
+        std::string name;  // in MAP, or a corps file (.prm) at the top of the folder
+        std::size_t at;    // where the text goes
+        std::string text;
+        bool echoed;  // the text or the name appears (escaped) in what is said
+    };
+    const Case cases[] = {
+        {"a map's title", "MAP00091.ddm", header + rules::ScenarioHeaderRecord::kTitle, title,
+         false},
+        {"a map's description", "MAP00092.ddm", header + rules::ScenarioHeaderRecord::kDescription,
+         "\x1b]0;X\x07", false},
+        {"a country's name", "MAP00093.ddm", countries + 2 * rules::CountryRecord::kSize,
+         "\x07"
+         "AB",
+         false},
+        {"a map's corps name", "MAP00094.ddm", forces + rules::ForceRecord::kName,
+         "\x1b]0;XAB" + core::Utf8ToSjis("兵団") + "\x07", false},
+        {"a troop's name", "MAP00095.ddm", firstUsed + rules::TroopRecord::kName, "\x1b[2JX", true},
+        {"a map file's own name", "M\x1b[2J.ddm", header + rules::ScenarioHeaderRecord::kTitle,
+         title, true},
+        {"a corps file's name", "CORPS/bad.prm",
+         rules::kGameFileHeaderSize + rules::ForceRecord::kName,
+         "\x1b]0;XAB" + core::Utf8ToSjis("兵団") + "\x07", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool corps = c.name.ends_with(".prm");
+        Bytes file = corps ? soundCorps : soundMap;
+        std::copy(c.text.begin(), c.text.end(), file.begin() + static_cast<std::ptrdiff_t>(c.at));
+        file[c.at + c.text.size()] = 0;
+        const std::string relative = corps ? c.name : "MAP/" + c.name;
+        folder.Put(relative, file);
+        const std::string path = folder.Path() + relative;
+
+        // zvdata: refused, and nothing of the bytes reaches the terminal.
+        const TerminalOutput checked =
+            RunForTerminal({ZVDATA_PATH, "check", "--rules", ZV_PROGRAM_DIR, path});
+        EXPECT_EQ(checked.status, 1) << checked.bytes;
+        EXPECT_NE(checked.bytes.find("refused: "), std::string::npos) << checked.bytes;
+        EXPECT_EQ(StrayControlAt(checked.bytes), -1) << checked.bytes;
+        if (c.echoed) EXPECT_NE(checked.bytes.find("\\x1b[2J"), std::string::npos) << checked.bytes;
+        if (corps) continue;
+
+        // zvsim: refused with status 3, and nothing of the bytes reaches the terminal.
+        const TerminalOutput run = RunForTerminal(
+            {ZVSIM_PATH, "run", "--program-dir", folder.Path(), "--map", c.name, "--minutes", "1"});
+        EXPECT_EQ(run.status, 3) << run.bytes;
+        EXPECT_EQ(StrayControlAt(run.bytes), -1) << run.bytes;
+        if (c.echoed) EXPECT_NE(run.bytes.find("\\x1b[2J"), std::string::npos) << run.bytes;
+
+        // The game: the loader refuses the map, and the reason it shows holds no control byte.
+        rules::TableDirectory tables;
+        ASSERT_TRUE(tables.LoadAllTables(ZV_PROGRAM_DIR));
+        rules::GameEvents events;
+        const rules::FileStatus loaded =
+            rules::LoadMapFromMapFolder(tables, events, folder.Path(), c.name);
+        EXPECT_FALSE(loaded.ok);
+        EXPECT_NE(loaded.error.find("holds bytes that are no text"), std::string::npos)
+            << loaded.error;
+        EXPECT_EQ(StrayControlAt(loaded.error), -1) << loaded.error;
+    }
+}
+
 }  // namespace zv::zvsim

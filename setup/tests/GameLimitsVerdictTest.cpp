@@ -1,0 +1,271 @@
+// The limits of a map or saved game (last day, deploy limit, total of troops) and its names:
+// zvdata's check, the game's loaders, the headless runner's loader and the conditions page give
+// one verdict on each file, with the page's words where the page refuses.
+
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "rules/context/GameEvents.h"
+#include "rules/files/GameFileLayout.h"
+#include "rules/files/MapFiles.h"
+#include "rules/files/RecordCheck.h"
+#include "rules/records/Bytes.h"
+#include "rules/records/ForceRecord.h"
+#include "rules/records/MapRecords.h"
+#include "setup/Conditions.h"
+#include "setup/SinglePlayPages.h"
+#include "setup/tests/PagesFixture.h"
+#include "shell/game/GameMessages.h"
+#include "simulation/ClockStepWorld.h"
+#include "tools/zvdata/GameFileCheck.h"
+
+namespace zv::setup {
+namespace {
+
+namespace fs = std::filesystem;
+using VerdictBytes = std::vector<std::uint8_t>;
+using H = rules::ScenarioHeaderRecord;
+using C = rules::CountryRecord;
+
+// Offsets of the tables in a map or saved game file.
+std::size_t ImageAt(std::span<const rules::TableImage> images, rules::TableId table) {
+    std::size_t at = rules::kGameFileHeaderSize;
+    for (const rules::TableImage& image : images) {
+        if (image.table == table) return at;
+        at += image.bytes;
+    }
+    return 0;
+}
+
+class LimitVerdicts : public testing::SetupPages {
+  protected:
+    void SetUp() override {
+        SetupPages::SetUp();
+        // A map folder of this test's own beside the SAVE folder of the fixture.
+        fs::remove(fs::path(programDir) / "MAP");
+        fs::create_directory(fs::path(programDir) / "MAP");
+        std::string error;
+        // A game of the first map played for a while by the computer, saved; country 0 is then
+        // handed to the player, as a saved game of single play has it.
+        sim::HeadlessGame game;
+        ASSERT_TRUE(game.Load(ZV_PROGRAM_DIR, "MAP00001.ddm", error)) << error;
+        sim::HeadlessStartOptions start;
+        start.computerAll = true;
+        start.seed = 5;
+        game.BeginPlay(start);
+        for (int minute = 0; minute < 30; ++minute) game.Step();
+        rules::GameEvents quiet;
+        ASSERT_TRUE(rules::WriteSaveGame(game.Tables(), quiet, dir.File("base.ddg")).ok);
+        save = dir.Get("base.ddg");
+        save[CountryAt(save, true, 0) + C::kParticipation] = 0;
+        // The first map with its limits greyed on the page: the rules may not be changed.
+        const std::string shipped = dir.Read(std::string(ZV_PROGRAM_DIR) + "/MAP/MAP00001.ddm");
+        map.assign(shipped.begin(), shipped.end());
+        const std::size_t header = HeaderAt(false);
+        rules::WriteU16(
+            map.data() + header, H::kOptionWord,
+            static_cast<std::uint16_t>(rules::ReadU16(map.data() + header, H::kOptionWord) & ~1u));
+    }
+
+    static std::size_t HeaderAt(bool isSave) {
+        return ImageAt(isSave ? std::span<const rules::TableImage>(rules::kSaveFileImages)
+                              : std::span<const rules::TableImage>(rules::kMapFileImages),
+                       rules::TableId::ScenarioHeader);
+    }
+    static std::size_t CountryAt(const VerdictBytes&, bool isSave, int c) {
+        return ImageAt(isSave ? std::span<const rules::TableImage>(rules::kSaveFileImages)
+                              : std::span<const rules::TableImage>(rules::kMapFileImages),
+                       rules::TableId::Country) +
+               static_cast<std::size_t>(c) * C::kSize;
+    }
+    static std::size_t ForceAt(bool isSave, int slot) {
+        return ImageAt(isSave ? std::span<const rules::TableImage>(rules::kSaveFileImages)
+                              : std::span<const rules::TableImage>(rules::kMapFileImages),
+                       rules::TableId::Force) +
+               static_cast<std::size_t>(slot) * rules::kForceRecordSize;
+    }
+
+    // The conditions page of the file: the box it showed, or "" when it started the game.
+    std::string PageVerdict(const std::string& name, bool isSave) {
+        boxes.clear();
+        SetChosenSetupFile(false, name.c_str(), isSave ? 1 : 0);
+        EXPECT_EQ(CreateSinglePlayPages(container), 1);
+        ShowSetupPage(container, kPageSingleConditions, kPageTitle);
+        Pump();
+        // A file refused on reading shows its box here.
+        const ui::Hwnd page = GetSetupPage(kPageSingleConditions);
+        if (boxes.empty() && page) {
+            if (!isSave)
+                testing::ClickComboItem(screen, ui::GetDlgItem(page, RoleComboId(0)), kRoleUser,
+                                        [this] { Pump(); });
+            Click(page, kIdSetupNext);
+        }
+        const std::string verdict = boxes.empty() ? "" : boxes.front();
+        // A fresh set-up for the next file.
+        ui::DestroyWindow(container);
+        container = CreateMainMenuWindow(owner);
+        ui::SendMessage(container, zv::WM_TITLE_START, 0, 0);
+        Pump();
+        return verdict;
+    }
+
+    VerdictBytes save, map;
+};
+
+TEST_F(LimitVerdicts, EveryReaderAndThePageAgreeOnEachFile) {
+    struct Case {
+        const char* what;
+        bool isSave;
+        void (*spoil)(VerdictBytes& file, std::size_t header, std::size_t countries,
+                      std::size_t forces);
+        const char* refusal;  // a part of the refusal every reader gives; null: all take the file
+    };
+    const Case cases[] = {
+        {"a saved game as the game writes it", true,
+         [](VerdictBytes&, std::size_t, std::size_t, std::size_t) {}, nullptr},
+        {"a saved game's day limit 255", true,
+         [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
+             f[h + H::kDayLimit] = 255;
+         },
+         "作戦日数が１～９９以外で設定されています"},
+        // As a game started from a map of the editor's day limit 0 saves it.
+        {"a saved game's day limit 0", true,
+         [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) { f[h + H::kDayLimit] = 0; },
+         nullptr},
+        {"a saved game's day limit 99", true,
+         [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) { f[h + H::kDayLimit] = 99; },
+         nullptr},
+        {"a saved game's deploy limit 255", true,
+         [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
+             f[h + H::kDeployLimit] = 255;
+         },
+         "展開部隊数が１～４０以外で設定されています"},
+        {"a saved game's deploy limit 0", true,
+         [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
+             f[h + H::kDeployLimit] = 0;
+         },
+         "展開部隊数が１～４０以外で設定されています"},
+        {"a saved game's deploy limit 1", true,
+         [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
+             f[h + H::kDeployLimit] = 1;
+         },
+         nullptr},
+        {"a saved game's production limit 2^31-1", true,
+         [](VerdictBytes& f, std::size_t, std::size_t c, std::size_t) {
+             for (int i = 0; i < 4; ++i)
+                 rules::WriteS32(f.data() + c + i * C::kSize, C::kProductionLimit,
+                                 std::numeric_limits<std::int32_t>::max());
+         },
+         "総部隊数が０～８０以外で設定されています"},
+        {"a saved game's production limit -1", true,
+         [](VerdictBytes& f, std::size_t, std::size_t c, std::size_t) {
+             rules::WriteS32(f.data() + c, C::kProductionLimit, -1);
+         },
+         "総部隊数が０～８０以外で設定されています"},
+        // 0 shows as the most a game allows.
+        {"a saved game's production limit 0", true,
+         [](VerdictBytes& f, std::size_t, std::size_t c, std::size_t) {
+             for (int i = 0; i < 4; ++i)
+                 rules::WriteS32(f.data() + c + i * C::kSize, C::kProductionLimit, 0);
+         },
+         nullptr},
+        {"a saved game's production limit 39 beside a deploy limit of 40", true,
+         [](VerdictBytes& f, std::size_t h, std::size_t c, std::size_t) {
+             f[h + H::kDeployLimit] = 40;
+             for (int i = 0; i < 4; ++i)
+                 rules::WriteS32(f.data() + c + i * C::kSize, C::kProductionLimit, 39);
+         },
+         "総部隊数は展開部隊数以上の数を設定してください"},
+        {"a saved game's title with an escape sequence", true,
+         [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
+             std::memcpy(f.data() + h + H::kTitle, "\x1b[31mX", 7);
+         },
+         "title: holds bytes that are no text"},
+        // The map editor's own day limit 0 (a limit of hours alone), greyed on the page.
+        {"a map's day limit 0", false,
+         [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) { f[h + H::kDayLimit] = 0; },
+         nullptr},
+        {"a map's day limit 100", false,
+         [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
+             f[h + H::kDayLimit] = 100;
+         },
+         "作戦日数が１～９９以外で設定されています"},
+        {"a map's deploy limit 41", false,
+         [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
+             f[h + H::kDeployLimit] = 41;
+         },
+         "展開部隊数が１～４０以外で設定されています"},
+        {"a map's country name with a bell", false,
+         [](VerdictBytes& f, std::size_t, std::size_t c, std::size_t) {
+             std::memcpy(f.data() + c + C::kSize + C::kName,
+                         "\x07"
+                         "AB",
+                         4);
+         },
+         "name: holds bytes that are no text"},
+        {"a map's corps name with an escape sequence", false,
+         [](VerdictBytes& f, std::size_t, std::size_t, std::size_t forces) {
+             std::memcpy(f.data() + forces + rules::ForceRecord::kName, "\x1b]0;XAB\x07", 9);
+         },
+         "name: holds bytes that are no text"},
+        // The map settings write the description from a box of several lines.
+        {"a map's description of two lines", false,
+         [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
+             std::memcpy(f.data() + h + H::kDescription, "AB\r\nCD", 7);
+         },
+         nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VerdictBytes file = c.isSave ? save : map;
+        c.spoil(file, HeaderAt(c.isSave), CountryAt(file, c.isSave, 0), ForceAt(c.isSave, 0));
+        const std::string name = std::string(c.isSave ? "V" : "MAP9") + std::to_string(n++) +
+                                 (c.isSave ? ".ddg" : ".ddm");
+        const std::string path = programDir + (c.isSave ? "SAVE/" : "MAP/") + name;
+        {
+            std::FILE* out = std::fopen(path.c_str(), "wb");
+            ASSERT_TRUE(out);
+            std::fwrite(file.data(), 1, file.size(), out);
+            std::fclose(out);
+        }
+        auto refusedFor = [&](const std::string& text) {
+            return c.refusal && text.find(c.refusal) != std::string::npos;
+        };
+
+        const zvdata::FileCheck check = zvdata::CheckGameFile(path, ZV_PROGRAM_DIR);
+        std::string checkText;
+        for (const std::string& p : check.problems) checkText += p + "\n";
+        EXPECT_EQ(check.refused, c.refusal != nullptr) << checkText;
+        if (c.refusal) EXPECT_TRUE(refusedFor(checkText)) << checkText;
+
+        rules::TableDirectory loaded;
+        ASSERT_TRUE(loaded.LoadAllTables(ZV_PROGRAM_DIR));
+        rules::GameEvents quiet;
+        const rules::FileStatus status =
+            c.isSave ? rules::LoadSaveGame(loaded, quiet, programDir, name)
+                     : rules::LoadMapFromMapFolder(loaded, quiet, programDir, name);
+        EXPECT_EQ(status.ok, c.refusal == nullptr) << status.error;
+        if (c.refusal) EXPECT_TRUE(refusedFor(status.error)) << status.error;
+
+        sim::HeadlessGame runner;
+        std::string error;
+        EXPECT_EQ(runner.Load(programDir, name, error), c.refusal == nullptr) << error;
+        if (c.refusal) EXPECT_TRUE(refusedFor(error)) << error;
+
+        const std::string page = PageVerdict(name, c.isSave);
+        if (c.refusal) {
+            EXPECT_TRUE(refusedFor(page)) << page;
+            for (const char ch : page)
+                EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\n') << page;
+        } else {
+            EXPECT_EQ(page, "") << "the page starts the game";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zv::setup
