@@ -13,7 +13,9 @@
 #include "platform/ui/TextDrawObserver.h"
 #include "platform/ui/Window.h"
 #include "rules/files/CsvExportMenu.h"
+#include "rules/records/RuleCursors.h"
 #include "shell/Settings.h"
+#include "shell/ShellTables.h"
 #include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
 #include "shell/game/FrameMenus.h"
@@ -360,6 +362,39 @@ TEST(FrameCommands, WhenNothingOpensTheHelpTheBoxNamesTheFile) {
         EXPECT_TRUE(page.ends_with("help/index.htm")) << page;
         EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page;
     }
+}
+
+// The help's map editor section tells what the editor does: what a left click paints (the land
+// kind the editor's pen carries, by its name in the rule tables), and of the windows the editor's
+// 表示 menu names, only those the program makes.
+TEST(FrameCommands, TheHelpDescribesTheEditorTheProgramHas) {
+    std::ifstream in(std::string(ZV_PROGRAM_DIR) + "/help/index.htm");
+    ASSERT_TRUE(in) << "help/index.htm";
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t from = page.find("<h2 id=\"editor\">");
+    ASSERT_NE(from, std::string::npos);
+    const std::string editor = page.substr(from, page.find("<h2", from + 1) - from);
+    ProgramRun run;
+    run.Run([&](ui::Hwnd frame) {
+        const struct {
+            const char* item;
+            WindowKind kind;
+        } windows[] = {{"ツールパレット", WindowKind::SelToolWnd},
+                       {"地形パレット", WindowKind::TerToolWnd},
+                       {"ＨＱ画面", WindowKind::HqWnd},
+                       {"マップエリア別情報", WindowKind::AriaInfo}};
+        for (const auto& w : windows) {
+            const bool named = editor.find(w.item) != std::string::npos;
+            EXPECT_TRUE(!named || GetWindowOfKind(w.kind)) << w.item << " has no window";
+        }
+        rules::TableDirectory* tables = GetShellTables();
+        ASSERT_NE(tables, nullptr);
+        rules::LandKindCursor land(*tables);
+        ASSERT_TRUE(land.Select(0));
+        const std::string pen = core::SjisToUtf8(land.GetName());
+        EXPECT_NE(editor.find("左クリック</td><td>ヘックスを" + pen), std::string::npos) << pen;
+        ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
+    });
 }
 
 }  // namespace
