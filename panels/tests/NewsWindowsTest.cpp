@@ -86,6 +86,20 @@ class NewsWindowsTest : public testing::PanelsTest {
         game.SetNewsTap(nullptr);
     }
 
+    // Two disbandments alike but for the mark: a real one and one outside the list; the news
+    // window shown.
+    void AddTwoDisbandments() {
+        const uint16_t troop = FindTroop(0);
+        for (uint16_t icon : {uint16_t(7), rules::kNewsUnidentified}) {
+            NewsRecord r = NewsRecord::Zeroed();
+            r.SetKind(rules::kNewsDisbanded);
+            r.SetFirstTroop(troop);
+            r.SetFirstIcon(icon);
+            ui::SendMessage(news, WM_NEWS_ADD, 0, reinterpret_cast<ui::LParam>(&r));
+        }
+        ui::ShowWindow(news, ui::SW_SHOW);
+    }
+
     ui::Hwnd news{};
     ui::Hwnd result{};
     std::vector<std::string> sentences;
@@ -155,16 +169,7 @@ TEST_F(NewsWindowsTest, AClosedWindowTakesItsNewsWithIt) {
 }
 
 TEST_F(NewsWindowsTest, IconsNeedRoomInTheirColumn) {
-    // Two disbandments alike but for the mark: a real one and one outside the list.
-    const uint16_t troop = FindTroop(0);
-    for (uint16_t icon : {uint16_t(7), rules::kNewsUnidentified}) {
-        NewsRecord r = NewsRecord::Zeroed();
-        r.SetKind(rules::kNewsDisbanded);
-        r.SetFirstTroop(troop);
-        r.SetFirstIcon(icon);
-        ui::SendMessage(news, WM_NEWS_ADD, 0, reinterpret_cast<ui::LParam>(&r));
-    }
-    ui::ShowWindow(news, ui::SW_SHOW);
+    AddTwoDisbandments();
     const ui::Hwnd list = ui::GetDlgItem(news, IDC_NEWS_LIST);
     auto cellHash = [&](int row) {
         ui::Rect r{ui::LVIR_BOUNDS, 2, 0, 0};
@@ -184,15 +189,7 @@ TEST_F(NewsWindowsTest, IconsNeedRoomInTheirColumn) {
 // past the list's side: its title, its text and its first mark show as far as they are in
 // sight, the result column's text is drawn (clipped) too, and nothing reads as cut text.
 TEST_F(NewsWindowsTest, AColumnPastTheListsSideShowsWhatIsInSight) {
-    const uint16_t troop = FindTroop(0);
-    for (uint16_t icon : {uint16_t(7), rules::kNewsUnidentified}) {
-        NewsRecord r = NewsRecord::Zeroed();
-        r.SetKind(rules::kNewsDisbanded);
-        r.SetFirstTroop(troop);
-        r.SetFirstIcon(icon);
-        ui::SendMessage(news, WM_NEWS_ADD, 0, reinterpret_cast<ui::LParam>(&r));
-    }
-    ui::ShowWindow(news, ui::SW_SHOW);
+    AddTwoDisbandments();
     ui::SetWindowPos(news, ui::Hwnd{}, 0, 0, 200, 300, ui::SWP_NOMOVE | ui::SWP_NOZORDER);
     const ui::Hwnd list = ui::GetDlgItem(news, IDC_NEWS_LIST);
     ui::Rect sight{};

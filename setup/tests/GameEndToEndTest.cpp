@@ -553,21 +553,20 @@ void ClickBehindTheBox(ui::Hwnd, uint32_t, uintptr_t id, uint32_t) {
         held.boxAbove = held.boxAbove || w == dialog;
     std::string error;
     EXPECT_TRUE(gHeldScreen->WriteScreenshot(ScreenshotPath("e2e_deployment_second_hq"), &error)) << error;
-    gHeldScreen->KeyDown(ui::VK_RETURN);
-    gHeldScreen->KeyUp(ui::VK_RETURN);
+    // Answered by its own button: keys would go to the dialog if it had come up over the box.
+    ui::PostMessage(box, ui::WM_COMMAND, ui::IDOK, 0);
 }
 
-// 自動配置 a second time offers the corps' second headquarters, which the rules refuse with a
-// box. The box holds the deployment dialog behind it: clicks there (自動配置, a tab, ゲーム開始)
+// After 自動配置 the corps' second headquarters, placed by hand, is refused with a box. The box holds the deployment dialog behind it: clicks there (自動配置, a tab, ゲーム開始)
 // do nothing, the dialog stays below the box, and answering the box leaves no start queued;
 // the game starts when ゲーム開始 is clicked after it.
 TEST_F(GameEndToEnd, TheSecondHeadquartersBoxHoldsTheDeploymentDialog) {
     ProgramRun run;
     HeldDeployment held;
     gHeld = &held;
-    gHeldScreen = run.screen;
     bool stillDeploying = false, finished = false;
     const int code = run.Run([&](ui::Hwnd) {
+        gHeldScreen = run.screen;
         shell::PutFightMine(0);
         shell::PutFightOther(0);
         SetUpNewGame(run, kDefaultMap, "");
@@ -575,8 +574,19 @@ TEST_F(GameEndToEnd, TheSecondHeadquartersBoxHoldsTheDeploymentDialog) {
             const ui::Hwnd dialog = organize::GetOrganizeState().dialog;
             ClickDialogButton(run, dialog, organize::kIdAutoDeploy);
             ASSERT_EQ(organize::PlayerHasHQOnMap(), 1);
+            // The list's first row is now the second headquarters: it is chosen and a free
+            // hex of the country clicked.
+            const ui::Hwnd list =
+                ui::GetDlgItem(ui::GetDlgItem(dialog, organize::kIdListTabs), organize::kIdTroopList);
+            const ui::Hwnd map = DeploymentMap(dialog);
+            const auto hexes = mapview::testing::FreeAreaHexesInView(map, *shell::CurrentGameWorld()->tables, 0);
+            ASSERT_FALSE(hexes.empty());
+            ClickListRow(run.screen, list, 0);
+            run.Pump();
             ui::SetTimer({}, 96, 50, ClickBehindTheBox);
-            ClickDialogButton(run, dialog, organize::kIdAutoDeploy);
+            run.screen->AdvanceClock(600);
+            ClickAt(run.screen, map, hexes.front().x, hexes.front().y);
+            run.Pump();
             ui::KillTimer({}, 96);
             stillDeploying = organize::GetOrganizeState().dialog == dialog && !shell::IsClockRunning();
             ClickDialogButton(run, dialog, organize::kIdGameStart);

@@ -460,7 +460,8 @@ TEST_F(MessageBoxTest, TheOwnerAndTheWindowsItOwnsTakeNoInputWhileTheBoxIsUp) {
                 dialogBelow = dialogBelow || w == dialog;
             EXPECT_TRUE(dialogBelow) << "the dialog came up over the box";
             looked = true;
-            Key(VK_RETURN);
+            // Answered by its own button: keys would go to a window that came up over it.
+            PostMessage(box, WM_COMMAND, IDOK, 0);
             return true;
         };
         PostMessage(dialog, WM_USER + 9, 0, 0);

@@ -376,16 +376,27 @@ TEST(FrameCommands, TheHelpDescribesTheEditorTheProgramHas) {
     const std::string editor = page.substr(from, page.find("<h2", from + 1) - from);
     ProgramRun run;
     run.Run([&](ui::Hwnd frame) {
+        // In the editor, on a new map.
+        ui::SendMessage(frame, ui::WM_COMMAND, 40007, 0);
+        run.Pump();
+        ASSERT_TRUE(GetWindowOfKind(WindowKind::MapWnd)) << "no map in the editor";
+        // Each window item of the editor's 表示 menu the help names opens its window there.
         const struct {
             const char* item;
+            int command;
             WindowKind kind;
-        } windows[] = {{"ツールパレット", WindowKind::SelToolWnd},
-                       {"地形パレット", WindowKind::TerToolWnd},
-                       {"ＨＱ画面", WindowKind::HqWnd},
-                       {"マップエリア別情報", WindowKind::AriaInfo}};
+        } windows[] = {{"ツールパレット", 40055, WindowKind::SelToolWnd},
+                       {"地形パレット", 40057, WindowKind::TerToolWnd},
+                       {"ＨＱ画面", 40043, WindowKind::HqWnd},
+                       {"マップエリア別情報", 40080, WindowKind::AriaInfo}};
         for (const auto& w : windows) {
-            const bool named = editor.find(w.item) != std::string::npos;
-            EXPECT_TRUE(!named || GetWindowOfKind(w.kind)) << w.item << " has no window";
+            if (editor.find(w.item) == std::string::npos) continue;
+            if (!GetWindowOfKind(w.kind) || !ui::IsWindowVisible(GetWindowOfKind(w.kind))) {
+                ui::SendMessage(frame, ui::WM_COMMAND, ui::WParam(w.command), 0);
+                run.Pump();
+            }
+            const ui::Hwnd shown = GetWindowOfKind(w.kind);
+            EXPECT_TRUE(shown && ui::IsWindowVisible(shown)) << w.item << " opens no window";
         }
         rules::TableDirectory* tables = GetShellTables();
         ASSERT_NE(tables, nullptr);
