@@ -198,7 +198,8 @@ void CheckPlaces(Hwnd root, Hwnd parent, std::vector<std::string>* problems) {
         }
         if (cutter) {
             problems->push_back(Describe(c) + " runs past the edge of " + Describe(cutter));
-        } else if (!Within(r, screen)) {
+        } else if (!Within(r, screen) && !r.Intersect(screen).IsEmpty()) {
+            // (A window placed wholly off the screen shows nothing cut.)
             problems->push_back(Describe(c) + " runs past the screen's edge");
         }
     }
