@@ -162,9 +162,19 @@ class HelperPanel final : public ui::WindowBase<HelperPanel, PanelWorld> {
     }
 
     void LayOutHelper(ui::Hwnd h) {
+        // The room below the window's own top in its parent: a page of the table group stands
+        // under the tabs, and its parent's whole height would put the button past the foot.
         ui::Rect pr{};
-        if (ui::Hwnd parent = ui::GetParent(h)) ui::GetClientRect(parent, &pr);
-        const int height = ((pr.bottom - pr.top) / 16) * 16;
+        int top = 0;
+        if (ui::Hwnd parent = ui::GetParent(h)) {
+            ui::GetClientRect(parent, &pr);
+            ui::Rect wr{};
+            ui::GetWindowRect(h, &wr);
+            ui::Point corner{wr.left, wr.top};
+            ui::ScreenToClient(parent, &corner);
+            top = std::max(0, corner.y);
+        }
+        const int height = ((pr.bottom - top) / 16) * 16;
         ui::SetWindowPos(h, ui::Hwnd{}, 0, 0, kHelperWidth, height,
                          ui::SWP_NOMOVE | ui::SWP_NOZORDER);
         ui::MoveWindow(HelperList(h), 0, 0, kHelperWidth, std::max(0, height - 44), true);

@@ -131,10 +131,6 @@ void DrawReportRowIcons(ui::Hwnd window, int listId, const fw::DrawItemStruct* i
         ui::Rect rect{ui::LVIR_BOUNDS, column, 0, 0};
         ui::SendMessage(list, ui::LVM_GETSUBITEMRECT, item->itemId,
                         reinterpret_cast<ui::LParam>(&rect));
-        // A column the list's side cuts shows neither text nor icons until it is scrolled in.
-        ui::Rect sight{};
-        ui::GetClientRect(list, &sight);
-        if (rect.left < sight.left || rect.right > sight.right) continue;
         const int left = rect.left + 6, right = rect.right - 6, y = rect.top + 1;
         const ui::ImageList* marks = state.marks;
         const ui::ImageList* sites = state.sites;

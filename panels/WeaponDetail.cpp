@@ -223,17 +223,9 @@ class WeaponDetailDialog final : public ui::DialogBase<WeaponDetailDialog, Weapo
         }
     }
 
-    // The words of the name row; the picture holds only the wells.
-    void PaintLabels() {
-        const ui::ColorRef gray = ui::Rgb(140, 154, 172);
-        const std::pair<int, const char*> labels[] = {
-            {16, "兵器名"}, {378, "防御"}, {470, "機数"}, {530, "耐久"}};
-        for (const auto& [x, text] : labels) PanelText(Handle(), canvas_.get(), x, 15, text, 10, gray);
-    }
-
     void PaintSheet() {
+        // The picture carries the captions; the figures go beside them.
         RestorePicture(canvas_.get(), pictures_.Get(kWeaponDetailPicture));
-        PaintLabels();
         rules::TableDirectory* tables = Context().tables;
         if (tables == nullptr) return;
         rules::UnitInfoCursor unit(*tables);

@@ -97,12 +97,8 @@ void DrawOwnerDrawItem(ui::Hwnd dialog, int controlId, const DrawItemStruct* ite
         ui::SendMessage(control, LVM_GETITEMTEXTA, item->itemId,
                         reinterpret_cast<ui::LParam>(&textQuery));
         cellText[kTextBuffer - 1] = '\0';
-        // A column the list's side cuts (scrolled partly out of sight) shows no text until the
-        // scroll bar brings it in whole, as the list control's own rows do.
-        // (The bounds of sub-item 0 are the whole row's: its column is its icon and label.)
-        ui::Rect bounds = SubItemRect(control, item->itemId, column, column == 0 ? LVIR_LABEL : LVIR_BOUNDS);
-        if (column == 0) bounds.left = SubItemRect(control, item->itemId, 0, ui::LVIR_ICON).left;
-        if (bounds.left < client.left || bounds.right > client.right) continue;
+        // A column the list's side cuts (scrolled partly out of sight) is drawn cut there, as
+        // the list control's own rows are: the scroll bar brings the rest in.
         DrawTextPlain(dc, {rect.left + indent, rect.top, rect.right - kTextIndent, rect.bottom},
                       cellText, textSize, 1, textColor, align | ui::DT_END_ELLIPSIS);
     }

@@ -14,6 +14,7 @@
 #include "platform/core/Sjis.h"
 #include "platform/ui/DialogLayoutCheck.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/TextFitCheck.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/ImageList.h"
 #include "rules/context/RuleHelpers.h"
@@ -537,6 +538,66 @@ TEST_F(WeaponDetailTest, SheetShowsTheUnitsFiguresAndRedDashesForWhatIsMissing) 
                  ui::SendMessage(dlg, ui::WM_CLOSE, 0, 0);
              },
          });
+}
+
+// Every figure of the sheet can be read: it stands on a plain well of "uinfo_a.bmp" (clear of
+// the captions, the frames and the grid lines, the last weapon row too), and a caption of the
+// picture stands to its left or above it, with only the well and its grid lines between.
+TEST_F(WeaponDetailTest, EveryFigureStandsClearOnItsWellUnderACaption) {
+    // A unit that neither carries nor is carried: the load plate covers no part of the sheet.
+    rules::UnitInfoCursor cursor(game.Tables());
+    uint16_t u = kNoUnitInfo;
+    for (int i = 0; i < 2000 && u == kNoUnitInfo; ++i) {
+        if (cursor.Select(i) && cursor.GetUnitKind() != 127 && (cursor.GetCapabilityFlags(0) & 0x1F) == 0 &&
+            cursor.GetWeaponId(5) == 0)
+            u = uint16_t(i);
+    }
+    ASSERT_NE(u, kNoUnitInfo);
+    const std::unique_ptr<fw::Dib> sheet = LoadPicture("uinfo_a.bmp");
+    ASSERT_TRUE(sheet && sheet->HasBits());
+    const uint32_t fill = sheet->GetPixelColor(630, 380);    // the weapon rows' well
+    const uint32_t grid = sheet->GetPixelColor(300, 303);    // a line between two weapon rows
+    // The caption colour: the ink of "兵器名" at the start of the name row.
+    uint32_t ink = fill;
+    for (int y = 15; y < 26 && ink == fill; ++y)
+        for (int x = 16; x < 46 && ink == fill; ++x)
+            if (sheet->GetPixelColor(x, y) != fill) ink = sheet->GetPixelColor(x, y);
+    ASSERT_NE(ink, fill) << "the name row has no caption";
+    auto passable = [&](int x, int y) {
+        const uint32_t c = sheet->GetPixelColor(x, y);
+        return c == fill || c == grid;
+    };
+    // Along a row or column from a figure's side: a caption before anything else.
+    auto captionFrom = [&](int x, int y, int dx, int dy) {
+        for (; x >= 0 && y >= 0; x += dx, y += dy) {
+            if (sheet->GetPixelColor(x, y) == ink) return true;
+            if (!passable(x, y)) return false;
+        }
+        return false;
+    };
+    std::vector<ui::TextDrawRecord> figures;
+    {
+        ui::TextDrawLog log;
+        Show(u, {[&] { ui::SendMessage(ui::GetActiveWindow(), ui::WM_CLOSE, 0, 0); }});
+        const void* onScreen = wm->GetBackend().Screen().pixels;
+        for (const ui::TextDrawRecord& r : log.Records()) {
+            const bool packButton = r.box.top >= 244 && r.box.bottom <= 260 && r.box.left >= 428;
+            if (r.surface != onScreen && !packButton && !r.text.empty()) figures.push_back(r);
+        }
+    }
+    ASSERT_GT(figures.size(), 100u);
+    for (const ui::TextDrawRecord& r : figures) {
+        const std::string where = ui::Utf8Of(r.text) + " at " + std::to_string(r.box.left) + "," +
+                                  std::to_string(r.box.top);
+        bool plain = true;
+        for (int y = r.box.top; y < r.box.bottom; ++y)
+            for (int x = r.box.left; x < r.box.right; ++x) plain = plain && sheet->GetPixelColor(x, y) == fill;
+        EXPECT_TRUE(plain) << where << " runs into a frame, a line or a caption";
+        bool named = false;
+        for (int y = r.box.top; y < r.box.bottom && !named; ++y) named = captionFrom(r.box.left - 1, y, -1, 0);
+        for (int x = r.box.left; x < r.box.right && !named; ++x) named = captionFrom(x, r.box.top - 1, 0, -1);
+        EXPECT_TRUE(named) << where << " has no caption";
+    }
 }
 
 }  // namespace

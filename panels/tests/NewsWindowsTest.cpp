@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "framework/gui/GdiHelpers.h"
 #include "framework/gui/TextFields.h"
 #include "platform/core/Sjis.h"
+#include "platform/ui/TextFitCheck.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "rules/countries/CountryStatistics.h"
 #include "rules/files/GameFileLayout.h"
@@ -82,6 +84,20 @@ class NewsWindowsTest : public testing::PanelsTest {
                 fights += r.Kind() == rules::kNewsAttacked || r.Kind() == rules::kNewsWasAttacked;
         }
         game.SetNewsTap(nullptr);
+    }
+
+    // Two disbandments alike but for the mark: a real one and one outside the list; the news
+    // window shown.
+    void AddTwoDisbandments() {
+        const uint16_t troop = FindTroop(0);
+        for (uint16_t icon : {uint16_t(7), rules::kNewsUnidentified}) {
+            NewsRecord r = NewsRecord::Zeroed();
+            r.SetKind(rules::kNewsDisbanded);
+            r.SetFirstTroop(troop);
+            r.SetFirstIcon(icon);
+            ui::SendMessage(news, WM_NEWS_ADD, 0, reinterpret_cast<ui::LParam>(&r));
+        }
+        ui::ShowWindow(news, ui::SW_SHOW);
     }
 
     ui::Hwnd news{};
@@ -153,16 +169,7 @@ TEST_F(NewsWindowsTest, AClosedWindowTakesItsNewsWithIt) {
 }
 
 TEST_F(NewsWindowsTest, IconsNeedRoomInTheirColumn) {
-    // Two disbandments alike but for the mark: a real one and one outside the list.
-    const uint16_t troop = FindTroop(0);
-    for (uint16_t icon : {uint16_t(7), rules::kNewsUnidentified}) {
-        NewsRecord r = NewsRecord::Zeroed();
-        r.SetKind(rules::kNewsDisbanded);
-        r.SetFirstTroop(troop);
-        r.SetFirstIcon(icon);
-        ui::SendMessage(news, WM_NEWS_ADD, 0, reinterpret_cast<ui::LParam>(&r));
-    }
-    ui::ShowWindow(news, ui::SW_SHOW);
+    AddTwoDisbandments();
     const ui::Hwnd list = ui::GetDlgItem(news, IDC_NEWS_LIST);
     auto cellHash = [&](int row) {
         ui::Rect r{ui::LVIR_BOUNDS, 2, 0, 0};
@@ -176,6 +183,52 @@ TEST_F(NewsWindowsTest, IconsNeedRoomInTheirColumn) {
     Pump();
     EXPECT_EQ(cellHash(0), cellHash(1)) << "no room: the mark is skipped";
     EXPECT_NE(cellHash(0), cellHash(2)) << "the text is still drawn";
+}
+
+// In a window as narrow as the table group's page, the NEWS column starts in sight and runs
+// past the list's side: its title, its text and its first mark show as far as they are in
+// sight, the result column's text is drawn (clipped) too, and nothing reads as cut text.
+TEST_F(NewsWindowsTest, AColumnPastTheListsSideShowsWhatIsInSight) {
+    AddTwoDisbandments();
+    ui::SetWindowPos(news, ui::Hwnd{}, 0, 0, 200, 300, ui::SWP_NOMOVE | ui::SWP_NOZORDER);
+    const ui::Hwnd list = ui::GetDlgItem(news, IDC_NEWS_LIST);
+    ui::Rect sight{};
+    ui::GetClientRect(list, &sight);
+    ui::Rect cell{ui::LVIR_BOUNDS, 2, 0, 0};
+    ui::SendMessage(list, ui::LVM_GETSUBITEMRECT, 0, reinterpret_cast<ui::LParam>(&cell));
+    ASSERT_LT(cell.left + 40, sight.right) << "the NEWS column starts in sight";
+    ASSERT_GT(cell.right, sight.right) << "and runs past the side";
+    const std::string newsText = Cell(news, IDC_NEWS_LIST, 0, 2);
+    const std::string resultText = Cell(news, IDC_NEWS_LIST, 0, 3);
+    ASSERT_FALSE(newsText.empty());
+    std::vector<std::string> drawn;
+    {
+        ui::TextDrawLog log;
+        ui::RedrawWindow(news, nullptr, ui::RDW_INVALIDATE | ui::RDW_ERASE | ui::RDW_ALLCHILDREN);
+        wm->Flush();
+        for (const ui::TextDrawRecord& r : log.Records()) drawn.push_back(ui::Utf8Of(r.text));
+    }
+    // A drawn line's text leaves out the blanks at its ends (the cell's first icon gap).
+    auto trimmed = [](std::string text) {
+        for (const std::string blank : {" ", "　"}) {
+            while (text.starts_with(blank)) text.erase(0, blank.size());
+            while (text.ends_with(blank)) text.erase(text.size() - blank.size());
+        }
+        return text;
+    };
+    auto has = [&](const std::string& text) {
+        return std::find(drawn.begin(), drawn.end(), trimmed(trimmed(text))) != drawn.end();
+    };
+    EXPECT_TRUE(has("NEWS")) << "the third column's title";
+    EXPECT_TRUE(has(newsText)) << newsText;
+    if (!resultText.empty()) EXPECT_TRUE(has(resultText)) << resultText;
+    // The first row's mark stands at the start of the NEWS cell; the second row's is unknown.
+    const int w = sight.right - cell.left - 1, h = cell.bottom - cell.top;
+    ui::Rect second{ui::LVIR_BOUNDS, 2, 0, 0};
+    ui::SendMessage(list, ui::LVM_GETSUBITEMRECT, 1, reinterpret_cast<ui::LParam>(&second));
+    EXPECT_NE(AreaHash(list, cell.left, cell.top, w, h), AreaHash(list, second.left, second.top, w, h))
+        << "the mark is drawn in the part in sight";
+    for (const std::string& p : ui::CheckWindowTexts(news)) ADD_FAILURE() << p;
 }
 
 TEST_F(NewsWindowsTest, RecordedGameFillsTheNewsAndTheResult) {

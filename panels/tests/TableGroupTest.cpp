@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "panels/FightWindows.h"
+#include "panels/HelperWindow.h"
 #include "panels/InfoWindows.h"
 #include "panels/NewsWindows.h"
 #include "panels/PanelWindows.h"
@@ -12,7 +13,9 @@
 #include "platform/core/Sjis.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuConstants.h"
+#include "platform/ui/TextFitCheck.h"
 #include "platform/ui/controls/CommonControls.h"
+#include "rules/records/NewsRecord.h"
 #include "shell/PictureHelpers.h"
 
 namespace zv::panels {
@@ -198,6 +201,50 @@ TEST_F(TableGroupTest, TakesOverExistingPagesAndShowsOneAtATimeSizedToTheDisplay
     ui::SendMessage(group, ui::WM_CLOSE, 0, 0);
     EXPECT_TRUE(ui::IsWindow(group));
     EXPECT_EQ(testing::gFrameCommands, std::vector<int>{IDM_TABLE_GROUP});
+}
+
+// The real news and reinforcement pages in the narrow column: the news list's four columns
+// show as far as they are in sight (the NEWS title and text among them) and the 要請破棄
+// button stands whole above the column's foot; the text-fit check finds nothing on either.
+TEST_F(TableGroupTest, TheNewsAndReinforcementPagesShowWholeInTheColumn) {
+    const ui::Hwnd news = CreateNewsWindow(mdiClient);
+    ASSERT_TRUE(news);
+    rules::NewsRecord r = rules::NewsRecord::Zeroed();
+    r.SetKind(rules::kNewsDisbanded);
+    r.SetFirstTroop(FindTroop(0));
+    r.SetFirstIcon(7);
+    ui::SendMessage(news, WM_NEWS_ADD, 0, reinterpret_cast<ui::LParam>(&r));
+    const ui::Hwnd helper = CreateHelperWindow(nullptr, frame, 0, ui::WS_CHILD);
+    ASSERT_TRUE(helper);
+    shell::SetWindowOfKind(K::HelperWindow, helper);
+    const ui::Hwnd group = CreateTableGroupWindow(nullptr, frame);
+    ASSERT_TRUE(group);
+    shell::SetWindowOfKind(K::TableGroopWnd, group);
+    const ui::Hwnd tabs = ui::GetDlgItem(group, IDC_TABLE_GROUP_TABS);
+    ui::Rect fc{};
+    ui::GetClientRect(frame, &fc);
+    // A column whose height is whole rows of 16 pixels: the reinforcement page, laid out to its
+    // parent's height below the tabs, would have no pixel to spare at its foot.
+    ui::SetWindowPos(group, ui::Hwnd{}, 0, 22, 202, (fc.bottom - 22) / 16 * 16, ui::SWP_NOZORDER);
+    ui::ShowWindow(group, ui::SW_SHOWNORMAL);
+    ui::BringWindowToTop(group);
+    Pump();
+    for (const int tab : {1, 3}) {
+        SCOPED_TRACE(tab);
+        ClickTab(tabs, tab);
+        Pump();
+        ASSERT_EQ(GetTableGroupTab(), tab);
+        for (const std::string& p : ui::CheckWindowTexts(group)) ADD_FAILURE() << p;
+    }
+    // The page keeps to the room below the tabs, and the button to the page.
+    ui::Rect button{}, page{}, room{};
+    ui::GetWindowRect(ui::GetDlgItem(helper, IDC_HELPER_WITHDRAW), &button);
+    ui::GetWindowRect(helper, &page);
+    ui::GetWindowRect(tabs, &room);
+    EXPECT_LE(page.bottom, room.bottom) << "the page runs past the column's foot";
+    EXPECT_LE(button.bottom, page.bottom);
+    ClickTab(tabs, 1);
+    Shot("panels_table_group_news");
 }
 
 TEST_F(TableGroupTest, RegistersEveryClassOfTheTablesPanelsAndSkinnedControls) {

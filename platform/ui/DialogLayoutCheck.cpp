@@ -138,6 +138,7 @@ std::vector<std::string> CheckDialogLayout(const DialogTemplate& t) {
     // them, those a dialog shows one at a time too.
     ShowWindow(dlg, SW_SHOWNA);
     for (const std::string& p : CheckWindowTexts(dlg, false)) problems.push_back(name + ": " + p);
+    for (const std::string& p : CheckGroupFrames(dlg)) problems.push_back(name + ": " + p);
     DestroyWindow(dlg);
     return problems;
 }

@@ -251,6 +251,14 @@ std::vector<const Box*>& OpenBoxes() {
     return boxes;
 }
 
+// Whether `owner` owns the top-level window, itself or through the windows between.
+bool IsOwnedBy(Hwnd top, Hwnd owner) {
+    for (Hwnd o = GetWindow(top, GW_OWNER); o; o = GetWindow(o, GW_OWNER)) {
+        if (o == owner) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string GetMessageBoxText(Hwnd window) {
@@ -273,14 +281,17 @@ int MessageBox(Hwnd owner, const std::string& text, const std::string& caption, 
     t.cx = 100;
     t.cy = 40;
     // A system-modal box, or one without an owner, holds every other top-level window until it
-    // is answered; an application-modal box holds its owner (DialogBox does that).
+    // is answered; an application-modal box holds its owner (DialogBox does that) and every
+    // window its owner owns, a dialog of the owner's among them: a click there would act behind
+    // the box, and that window would come up over it.
     std::vector<Hwnd> held;
-    if ((type & (MB_SYSTEMMODAL | MB_TASKMODAL)) || !IsWindow(owner)) {
-        for (Hwnd top : wm->GetChildren(wm->GetDesktopWindow())) {
-            if (IsWindowVisible(top) && IsWindowEnabled(top)) {
-                EnableWindow(top, false);
-                held.push_back(top);
-            }
+    const bool holdAll = (type & (MB_SYSTEMMODAL | MB_TASKMODAL)) || !IsWindow(owner);
+    const Hwnd ownerRoot = holdAll ? Hwnd{} : GetAncestor(owner, GA_ROOT);
+    for (Hwnd top : wm->GetChildren(wm->GetDesktopWindow())) {
+        if (!IsWindowVisible(top) || !IsWindowEnabled(top) || top == ownerRoot) continue;
+        if (holdAll || IsOwnedBy(top, ownerRoot)) {
+            EnableWindow(top, false);
+            held.push_back(top);
         }
     }
     OpenBoxes().push_back(&box);

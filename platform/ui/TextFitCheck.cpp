@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "platform/core/Sjis.h"
+#include "platform/ui/ClassicTheme.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
@@ -109,9 +111,131 @@ bool ListViewCellsMustFit(const std::string& lowerClass) {
     return lowerClass == "syslistview32";
 }
 
+
+bool IsGroupBox(Hwnd h) {
+    return wmdetail::Lower(GetClassName(h)) == "button" &&
+           (uint32_t(GetWindowLong(h, GWL_STYLE)) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+// A list view's header: it scrolls sideways with its list.
+bool IsListHeader(Hwnd h) {
+    return wmdetail::Lower(GetClassName(h)) == "sysheader32" &&
+           wmdetail::Lower(GetClassName(GetParent(h))) == "syslistview32";
+}
+
+Rect ClientOnScreen(Hwnd h) {
+    Rect r;
+    GetClientRect(h, &r);
+    Point corner{0, 0};
+    ClientToScreen(h, &corner);
+    return r.Offset(corner.x, corner.y);
+}
+
+bool Within(const Rect& inner, const Rect& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// ---- Headers: every title that has room shows ----
+
+// A header cell with a title, of which at least this many pixels are in sight, draws its title:
+// a blank cell there reads as a column without a name.
+constexpr int kTitleRoom = 16;
+
+void CheckHeaderTitles(Hwnd header, const std::vector<TextDrawRecord>& drawn,
+                       std::vector<std::string>* problems) {
+    // What of the header is in sight: its list's client area clips it.
+    Rect sight = ClientOnScreen(header);
+    if (const Hwnd list = GetParent(header)) sight = sight.Intersect(ClientOnScreen(list));
+    const int count = int(SendMessage(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        char text[256] = {};
+        HdItem item;
+        item.mask = HDI_TEXT;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        if (!SendMessage(header, HDM_GETITEMA, WParam(i), reinterpret_cast<LParam>(&item)) || !text[0])
+            continue;
+        Rect cell;
+        if (!SendMessage(header, HDM_GETITEMRECT, WParam(i), reinterpret_cast<LParam>(&cell))) continue;
+        Point corner{0, 0};
+        ClientToScreen(header, &corner);
+        const Rect seen = cell.Offset(corner.x, corner.y).Intersect(sight);
+        if (seen.IsEmpty() || seen.Width() < kTitleRoom) continue;
+        // Drawn, even where the side then cuts it (a title aligned into the part out of
+        // sight), is not blank: the scroll bar brings it in.
+        const std::string title = core::SjisToUtf8(text);
+        bool shown = false;
+        for (const TextDrawRecord& r : drawn) shown = shown || Utf8Of(r.text) == title;
+        if (!shown) {
+            problems->push_back(Describe(header) + ": column " + std::to_string(i) + " \"" + title +
+                                "\" shows no title");
+        }
+    }
+}
+
+// ---- Where controls stand: inside their dialog, on the screen, clear of group box frames ----
+
+// The controls whose place the player reads: buttons (group boxes too), labels, boxes and lists.
+bool IsPlacedControl(Hwnd h) {
+    return IsSolidControl(h) || wmdetail::Lower(GetClassName(h)) == "button";
+}
+
+// A control stands within its parent's client area and within each window around that, up to
+// the checked window (or an MDI client), and on the screen: a page placed lower in its parent
+// than its parent's height allows loses its foot with everything there.
+void CheckPlaces(Hwnd root, Hwnd parent, std::vector<std::string>* problems) {
+    const Rect screen = WindowManager::Current()->ScreenRect();
+    for (Hwnd c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(c) || !IsPlacedControl(c)) continue;
+        Rect r;
+        GetWindowRect(c, &r);
+        // Document windows may stand partly outside their MDI client, which scrolls to them.
+        Hwnd cutter{};
+        for (Hwnd p = parent; p && !cutter; p = p == root ? Hwnd{} : GetParent(p)) {
+            if (wmdetail::Lower(GetClassName(p)) == "mdiclient") break;
+            if (!Within(r, ClientOnScreen(p))) cutter = p;
+        }
+        if (cutter) {
+            problems->push_back(Describe(c) + " runs past the edge of " + Describe(cutter));
+        } else if (!Within(r, screen) && !r.Intersect(screen).IsEmpty()) {
+            // (A window placed wholly off the screen shows nothing cut.)
+            problems->push_back(Describe(c) + " runs past the screen's edge");
+        }
+    }
+    for (std::string& p : CheckGroupFrames(parent)) problems->push_back(std::move(p));
+}
+
 }  // namespace
 
 std::string Utf8Of(std::u32string_view text) { return Utf8Impl(text); }
+
+std::vector<std::string> CheckGroupFrames(Hwnd parent) {
+    std::vector<std::string> problems;
+    std::vector<Hwnd> kids;
+    for (Hwnd c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (IsWindowVisible(c)) kids.push_back(c);
+    }
+    // A group box's frame (its etched line, two pixels, half a title line below its top) runs
+    // round its contents: a control it frames lies wholly within it.
+    for (Hwnd g : kids) {
+        if (!IsGroupBox(g)) continue;
+        Rect box;
+        GetWindowRect(g, &box);
+        const auto* font = reinterpret_cast<const Font*>(SendMessage(g, WM_GETFONT, 0, 0));
+        const int titleHeight = font ? font->Metrics().height : theme::DialogFont().Metrics().height;
+        const Rect within{box.left + 2, box.top + titleHeight / 2 + 2, box.right - 2, box.bottom - 2};
+        for (Hwnd c : kids) {
+            if (c == g || IsGroupBox(c) || !IsSolidControl(c)) continue;
+            Rect r;
+            GetWindowRect(c, &r);
+            if (!r.Intersect(box).IsEmpty() && !Within(r, within)) {
+                problems.push_back(Describe(c) + " crosses the frame of group box " + Describe(g));
+            }
+        }
+    }
+    return problems;
+}
 
 TextDrawLog::TextDrawLog() {
     SetTextDrawObserver([this](const TextDrawRecord& r) { records_.push_back(r); });
@@ -202,6 +326,7 @@ std::vector<std::string> CheckWindowTexts(Hwnd root, bool siblings) {
         TextDrawLog log;
         RedrawWindow(h, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
         wm->Flush();
+        if (IsListHeader(h)) CheckHeaderTitles(h, log.Records(), &problems);
         for (const TextDrawRecord& r : log.Records()) {
             std::string why = TextFitProblem(r);
             const int area = r.box.Width() * r.box.Height();
@@ -227,6 +352,9 @@ std::vector<std::string> CheckWindowTexts(Hwnd root, bool siblings) {
                 continue;
             }
             if (scrolls && why == kCutVertically) continue;
+            // A list view scrolls sideways too: its cells and titles may stand cut at its side,
+            // which the scroll bar brings in.
+            if ((cls == "syslistview32" || IsListHeader(h)) && why == "cut at the side") continue;
             // A list box's rows may end in "..."; a list view's cells must fit their columns
             // (ListViewCellsMustFit below).
             if (scrolls && why == kShortened && !ListViewCellsMustFit(cls)) continue;
@@ -242,6 +370,7 @@ std::vector<std::string> CheckWindowTexts(Hwnd root, bool siblings) {
     std::vector<Hwnd> parents{root};
     for (Hwnd h : windows) parents.push_back(h);
     for (Hwnd parent : parents) {
+        CheckPlaces(root, parent, &problems);
         std::vector<Hwnd> kids;
         for (Hwnd c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
             if (IsWindowVisible(c) && IsSolidControl(c)) kids.push_back(c);

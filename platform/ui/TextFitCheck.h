@@ -35,12 +35,18 @@ std::string TextFitProblem(const TextDrawRecord& r);
 
 // Repaints `root` and its descendants and reports the texts that do not fit and (with
 // `siblings`) the texts that touch a control beside their own and the sibling controls that
-// overlap, each with the window it was found in. Rows of
-// list views and list boxes scroll: they may stand half out of sight, and the rows of list boxes
-// may end in "..."; the cells of list views must fit their columns; everything else, their
-// headers too, must fit whole. The open drop-down list of a
+// overlap, the controls that run past their parent's client area or the screen's edge, the
+// controls a group box's frame crosses and the header cells of list views that show no title
+// where they have room for one, each with the window it was found in. Rows of
+// list views and list boxes scroll: they may stand half out of sight (a list view's cells and
+// titles also cut at its side), and the rows of list boxes may end in "..."; the cells of list
+// views must fit their columns; everything else, their headers too, must fit whole. The open drop-down list of a
 // combo box in the window is checked with it, and each row it shows must stand whole.
 std::vector<std::string> CheckWindowTexts(Hwnd root, bool siblings = true);
+
+// Controls that cross the frame of a group box beside them (its line runs through them), among
+// the shown children of `parent`.
+std::vector<std::string> CheckGroupFrames(Hwnd parent);
 
 // The same over every shown top-level window: the whole screen as the user sees it.
 std::vector<std::string> CheckScreenTexts();

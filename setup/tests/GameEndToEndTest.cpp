@@ -33,6 +33,7 @@
 #include "platform/ui/SdlBackend.h"
 #include "platform/ui/TextFitCheck.h"
 #include "platform/ui/WindowManager.h"
+#include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/tests/SdlEvents.h"
 #include "rules/context/RuleHelpers.h"
 #include "rules/countries/CountryStatistics.h"
@@ -515,6 +516,99 @@ std::string DescribeTroops() {
 ProgramRun* gEndRun = nullptr;
 // The pictures shown at the end: window and the texts of its lines.
 std::vector<std::pair<std::uint64_t, std::string>> gEndPictures;
+
+// What the second headquarters' box found behind it, read from inside the box's loop.
+struct HeldDeployment {
+    std::string text;
+    bool boxAbove = false, dialogEnabled = true, started = false;
+    int troopsBefore = -1, troopsAfter = -1, tabBefore = -1, tabAfter = -1;
+};
+HeldDeployment* gHeld = nullptr;
+ui::HeadlessBackend* gHeldScreen = nullptr;
+
+// Inside the box: 自動配置, the other list tab and ゲーム開始 of the dialog behind it clicked,
+// what they did read, then the box answered.
+void ClickBehindTheBox(ui::Hwnd, uint32_t, uintptr_t id, uint32_t) {
+    const ui::Hwnd box = ui::GetActiveWindow();
+    if (!box || ui::GetMessageBoxText(box).empty()) return;
+    ui::KillTimer({}, id);
+    const ui::Hwnd dialog = organize::GetOrganizeState().dialog;
+    const ui::Hwnd listTabs = ui::GetDlgItem(dialog, organize::kIdListTabs);
+    HeldDeployment& held = *gHeld;
+    held.text = core::SjisToUtf8(ui::GetMessageBoxText(box));
+    held.troopsBefore = OwnTroopsOnMap();
+    held.tabBefore = int(ui::SendMessage(listTabs, ui::TCM_GETCURSEL, 0, 0));
+    held.dialogEnabled = ui::IsWindowEnabled(dialog);
+    ClickControl(gHeldScreen, dialog, organize::kIdAutoDeploy);
+    ui::Rect tab{};
+    ui::SendMessage(listTabs, ui::TCM_GETITEMRECT, ui::WParam(held.tabBefore == 0 ? 1 : 0),
+                    reinterpret_cast<ui::LParam>(&tab));
+    ClickAt(gHeldScreen, listTabs, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+    ClickControl(gHeldScreen, dialog, organize::kIdGameStart);
+    for (int i = 0; i < 3; ++i) ui::WindowManager::Current()->PumpPending();
+    held.troopsAfter = OwnTroopsOnMap();
+    held.tabAfter = int(ui::SendMessage(listTabs, ui::TCM_GETCURSEL, 0, 0));
+    held.started = shell::IsClockRunning() != 0;
+    for (ui::Hwnd w = ui::GetWindow(box, ui::GW_HWNDNEXT); w; w = ui::GetWindow(w, ui::GW_HWNDNEXT))
+        held.boxAbove = held.boxAbove || w == dialog;
+    std::string error;
+    EXPECT_TRUE(gHeldScreen->WriteScreenshot(ScreenshotPath("e2e_deployment_second_hq"), &error)) << error;
+    // Answered by its own button: keys would go to the dialog if it had come up over the box.
+    ui::PostMessage(box, ui::WM_COMMAND, ui::IDOK, 0);
+}
+
+// After 自動配置 the corps' second headquarters, placed by hand, is refused with a box. The box holds the deployment dialog behind it: clicks there (自動配置, a tab, ゲーム開始)
+// do nothing, the dialog stays below the box, and answering the box leaves no start queued;
+// the game starts when ゲーム開始 is clicked after it.
+TEST_F(GameEndToEnd, TheSecondHeadquartersBoxHoldsTheDeploymentDialog) {
+    ProgramRun run;
+    HeldDeployment held;
+    gHeld = &held;
+    bool stillDeploying = false, finished = false;
+    const int code = run.Run([&](ui::Hwnd) {
+        gHeldScreen = run.screen;
+        shell::PutFightMine(0);
+        shell::PutFightOther(0);
+        SetUpNewGame(run, kDefaultMap, "");
+        ActInDeployment(run, [&] {
+            const ui::Hwnd dialog = organize::GetOrganizeState().dialog;
+            ClickDialogButton(run, dialog, organize::kIdAutoDeploy);
+            ASSERT_EQ(organize::PlayerHasHQOnMap(), 1);
+            // The list's first row is now the second headquarters: it is chosen and a free
+            // hex of the country clicked.
+            const ui::Hwnd list =
+                ui::GetDlgItem(ui::GetDlgItem(dialog, organize::kIdListTabs), organize::kIdTroopList);
+            const ui::Hwnd map = DeploymentMap(dialog);
+            const auto hexes = mapview::testing::FreeAreaHexesInView(map, *shell::CurrentGameWorld()->tables, 0);
+            ASSERT_FALSE(hexes.empty());
+            ClickListRow(run.screen, list, 0);
+            run.Pump();
+            ui::SetTimer({}, 96, 50, ClickBehindTheBox);
+            run.screen->AdvanceClock(600);
+            ClickAt(run.screen, map, hexes.front().x, hexes.front().y);
+            run.Pump();
+            ui::KillTimer({}, 96);
+            stillDeploying = organize::GetOrganizeState().dialog == dialog && !shell::IsClockRunning();
+            ClickDialogButton(run, dialog, organize::kIdGameStart);
+        });
+        ClickControl(run.screen, GetSetupPage(kPageSingleConditions), kIdSetupNext);
+        ASSERT_TRUE(run.PumpUntil([] { return shell::IsClockRunning() != 0; }, 30)) << LastBox();
+        run.screen->SetAutoAdvance(false);
+        finished = true;
+        run.MenuKeys('F', 'Q');
+        run.Key(ui::VK_RETURN);
+    });
+    gHeld = nullptr;
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(held.text, "司令部はすでに配置されています。");
+    EXPECT_FALSE(held.dialogEnabled) << "the dialog behind the box takes input";
+    EXPECT_EQ(held.troopsAfter, held.troopsBefore) << "自動配置 ran behind the box";
+    EXPECT_EQ(held.tabAfter, held.tabBefore) << "the tab changed behind the box";
+    EXPECT_FALSE(held.started) << "ゲーム開始 ran behind the box";
+    EXPECT_TRUE(held.boxAbove) << "the dialog came up over the box";
+    EXPECT_TRUE(stillDeploying) << "a start queued behind the box ran when it was answered";
+}
 
 TEST_F(GameEndToEnd, AGameWonByTheJudgementShowsItsResultAndLeadsBackToTheTitle) {
     ProgramRun run;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "framework/gui/WindowUtilities.h"
 #include "panels/NewsText.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/MessageBox.h"
@@ -171,7 +172,10 @@ void ShellGameEvents::PlayFight(const std::uint8_t* battleRecord) {
 }
 
 bool ShellGameEvents::PlacementMessage(const char* utf8Text, bool yesNo) {
-    ui::Hwnd owner = GetWindowOfKind(WindowKind::FrameWnd);
+    // The window the placing code named, else the one the player works in (the deployment
+    // dialog while it places): the box holds that window until it is answered.
+    ui::Hwnd owner = fw::GetPlacementMessageOwner();
+    if (!owner) owner = ui::GetActiveWindow();
     const int r = ui::MessageBox(owner, core::Utf8ToSjis(utf8Text), GetFrameTitle(), yesNo ? ui::MB_YESNO : ui::MB_OK);
     return r == ui::IDYES || r == ui::IDOK;
 }

@@ -106,11 +106,6 @@ void Paint(Hwnd h, HeaderState* s) {
     dc->SelectFont(s->font.font);
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
-    // What of the header its parent shows: a list's header lies shifted left by the list's
-    // sideways scroll.
-    Point origin{0, 0};
-    if (const Hwnd parent = GetParent(h)) MapWindowPoints(h, parent, &origin, 1);
-    const int sightLeft = std::max(c.left, -origin.x);
     // A narrow room after the last item would read as an empty cell, a column cut off: the last
     // item's face takes it (its title stays in the item's own width).
     int total = 0;
@@ -132,12 +127,9 @@ void Paint(Hwnd h, HeaderState* s) {
         if ((it.fmt & 3) == HDF_CENTER) align = DT_CENTER;
         Rect tr{r.left + 6, r.top, r.left + it.width - 6, r.bottom};
         if (down) tr = tr.Offset(1, 1);
-        // A title the header's side cuts (its list scrolled sideways) is left out until the
-        // column comes whole into sight, as the list leaves the column's cells.
-        if (r.left >= sightLeft && r.left + it.width <= c.right) {
-            dc->DrawText(it.text, tr,
-                         align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-        }
+        // A title the header's side cuts (its list scrolled sideways) is cut there with its
+        // column: the scroll bar brings both in.
+        dc->DrawText(it.text, tr, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
         x += it.width;
     }
     if (x < c.right && !stretchLast) Edge3d(*dc, {x, c.top, c.right + 2, c.bottom}, EDGE_RAISED);

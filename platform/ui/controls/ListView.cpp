@@ -117,14 +117,6 @@ Rect SubItemRect(Hwnd h, const ListViewState* s, int i, int sub, int part) {
     return r;
 }
 
-// Whether column c stands whole within the list's sight, as the horizontal scroll leaves it.
-bool ColumnInSight(Hwnd h, const ListViewState* s, int c) {
-    if (c < 0 || c >= int(s->columns.size())) return false;
-    const Rect a = ListArea(h, s);
-    const int left = ColumnLeft(s, c) - s->scrollX;
-    return left >= a.left && left + s->columns[std::size_t(c)].width <= a.right;
-}
-
 const std::string& TextOf(const ListViewState* s, int i, int sub) {
     static const std::string kEmpty;
     const Row& r = s->rows[std::size_t(i)];
@@ -362,9 +354,6 @@ void PaintRow(Hwnd h, ListViewState* s, Canvas& dc, int i) {
             dc.FillSolid(bar,
                          s->focused ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_BTNFACE));
         }
-        // A column the list's side cuts (scrolled partly out of sight) shows no text until the
-        // scroll bar brings it in whole: no cell reads cut.
-        if (!ColumnInSight(h, s, c)) continue;
         dc.SetTextColor(highlight && s->focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : s->textColor);
         dc.DrawText(text, textRect,
                     align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);

@@ -12,6 +12,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SysColors.h"
 #include "platform/ui/TextFitCheck.h"
+#include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
@@ -430,6 +431,51 @@ TEST_F(MessageBoxTest, BoxesFitTheirTextAndSystemModalHoldsEveryWindow) {
     EXPECT_EQ(MessageBox({}, zv::core::Utf8ToSjis("所有者なし"), "", MB_OK), IDOK);
 }
 
+// A box holds its owner and every window the owner owns: the owner's dialog (a modal one that
+// already holds the owner, as the deployment dialog does) takes no click while the box is up,
+// and the box stays above it; the box may also be the dialog's own. Answered, the box gives
+// each window back as it found it.
+TEST_F(MessageBoxTest, TheOwnerAndTheWindowsItOwnsTakeNoInputWhileTheBoxIsUp) {
+    for (const bool boxOfTheDialog : {false, true}) {
+        SCOPED_TRACE(boxOfTheDialog ? "the dialog owns the box" : "the frame owns the box");
+        const Hwnd frame = Popup(0, 0, 640, 480);
+        const Hwnd dialog = Popup(40, 40, 560, 400, WS_VISIBLE, frame);
+        const Hwnd button = Child(dialog, 5, 10, 10, 80, 30);
+        EnableWindow(frame, false);  // the dialog runs modally over the frame
+        SetActiveWindow(dialog);
+        bool looked = false;
+        rec.handler = [&](Hwnd h, uint32_t msg, WParam, LParam, LResult*) {
+            if (h != dialog || msg != WM_USER + 9) return false;
+            const Hwnd box = GetActiveWindow();
+            const int before = rec.Count(button, WM_LBUTTONDOWN);
+            Point p{40, 25};
+            ClientToScreen(button, &p);
+            screen->Click(p.x, p.y);
+            wm->PumpPending();
+            EXPECT_EQ(rec.Count(button, WM_LBUTTONDOWN), before) << "the click went behind the box";
+            EXPECT_FALSE(IsWindowEnabled(dialog));
+            EXPECT_EQ(GetActiveWindow(), box);
+            bool dialogBelow = false;
+            for (Hwnd w = GetWindow(box, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
+                dialogBelow = dialogBelow || w == dialog;
+            EXPECT_TRUE(dialogBelow) << "the dialog came up over the box";
+            looked = true;
+            // Answered by its own button: keys would go to a window that came up over it.
+            PostMessage(box, WM_COMMAND, IDOK, 0);
+            return true;
+        };
+        PostMessage(dialog, WM_USER + 9, 0, 0);
+        EXPECT_EQ(MessageBox(boxOfTheDialog ? dialog : frame, zv::core::Utf8ToSjis("司令部はすでに配置されています。"),
+                             "", MB_OK),
+                  IDOK);
+        rec.handler = nullptr;
+        EXPECT_TRUE(looked);
+        EXPECT_TRUE(IsWindowEnabled(dialog));
+        EXPECT_FALSE(IsWindowEnabled(frame)) << "still held by its dialog";
+        DestroyWindow(frame);
+    }
+}
+
 // A long Japanese text wraps where Japanese lines may break: no line of the box begins with
 // a full stop.
 TEST_F(MessageBoxTest, WrappedLinesNeverBeginWithAFullStop) {
@@ -647,7 +693,7 @@ TEST(DialogTemplates, TheLayoutCheckFindsMisplacedControls) {
         {5, "BUTTON", "", 0, 0, 160, 84, 7, 0, true},               // frame: may overlap
     };
     const std::vector<std::string> problems = CheckDialogLayout(t);
-    ASSERT_EQ(problems.size(), 5u);
+    ASSERT_EQ(problems.size(), 6u);
     EXPECT_NE(problems[0].find("item 1"), std::string::npos);
     EXPECT_NE(problems[0].find("outside"), std::string::npos);
     EXPECT_NE(problems[1].find("overlaps item 3"), std::string::npos);
@@ -655,6 +701,9 @@ TEST(DialogTemplates, TheLayoutCheckFindsMisplacedControls) {
     // The same two texts as the built dialog draws them.
     EXPECT_NE(problems[3].find("\"OK\" in BUTTON 1"), std::string::npos) << problems[3];
     EXPECT_NE(problems[4].find("とても長いボタンの題名\" in BUTTON 4"), std::string::npos) << problems[4];
+    // The frame may lie under the others, but not run through one: item 1 stands across it.
+    EXPECT_NE(problems[5].find("BUTTON 1 \"OK\" crosses the frame of group box BUTTON 5"), std::string::npos)
+        << problems[5];
 }
 
 // The live check: texts as the program set them, in the fonts it gave the controls, and text
@@ -773,6 +822,81 @@ TEST_F(TextFit, AnOpenDropListShowsWholeRows) {
         EXPECT_NE(problems[1].find("cut at the top or bottom"), std::string::npos) << problems[1];
         SendMessage(combo, CB_SHOWDROPDOWN, 0, 0);
     }
+}
+
+// A header that paints its face but none of its titles: the columns stand without names.
+WndProc gTitledHeaderProc = nullptr;
+LResult BlankTitlesProc(Hwnd h, uint32_t msg, WParam w, LParam l) {
+    if (msg != WM_PAINT) return CallWindowProc(gTitledHeaderProc, h, msg, w, l);
+    PaintStruct ps;
+    if (Canvas* dc = BeginPaint(h, &ps)) {
+        Rect r;
+        GetClientRect(h, &r);
+        dc->FillSolid(r, GetSysColor(COLOR_BTNFACE));
+    }
+    EndPaint(h, &ps);
+    return 0;
+}
+
+// Where controls stand: a control past its dialog's edge or the screen's, a group box whose
+// frame runs through the controls it holds, a list header cell in sight without its title.
+TEST_F(TextFit, FindsControlsPastAnEdgeFramesThroughTheirContentsAndBlankTitles) {
+    // A push button whose foot the parent's bottom cuts.
+    const Hwnd cut = Child("BUTTON", "要請破棄", BS_PUSHBUTTON, 300, 280, 90, 22);
+    std::vector<std::string> problems = CheckWindowTexts(parent);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("BUTTON 101 \"要請破棄\" runs past the edge of STATIC"), std::string::npos)
+        << problems[0];
+    SetWindowPos(cut, {}, 300, 270, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_TRUE(CheckWindowTexts(parent).empty());
+
+    // A window that stands partly off the screen takes its controls with it.
+    SetWindowPos(parent, {}, 0, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    problems = CheckWindowTexts(parent);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("\"要請破棄\" runs past the screen's edge"), std::string::npos) << problems[0];
+    SetWindowPos(parent, {}, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    DestroyWindow(cut);
+
+    // A group box too short for its radio buttons and number box: its bottom line runs
+    // through them. Tall enough, it frames them.
+    const Hwnd group = Child("BUTTON", "リアルファイトの繰り返し(&R)", BS_GROUPBOX, 10, 10, 250, 34);
+    const Hwnd loop = Child("BUTTON", "ループ(&L)", BS_AUTORADIOBUTTON, 20, 28, 80, 16);
+    const Hwnd count = Child("EDIT", "3", WS_BORDER, 180, 26, 40, 20);
+    problems = CheckWindowTexts(parent);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_NE(problems[0].find("BUTTON 103 \"ループ(&L)\" crosses the frame of group box BUTTON 102"),
+              std::string::npos)
+        << problems[0];
+    EXPECT_NE(problems[1].find("EDIT 104 \"3\" crosses the frame of group box"), std::string::npos)
+        << problems[1];
+    SetWindowPos(group, {}, 0, 0, 250, 44, SWP_NOMOVE | SWP_NOZORDER);
+    for (const std::string& p : CheckWindowTexts(parent)) ADD_FAILURE() << "framed: " << p;
+    DestroyWindow(group), DestroyWindow(loop), DestroyWindow(count);
+
+    // A list of four columns; the third starts 20 pixels before the list's side.
+    const Hwnd list = Child(kListViewClass, "", LVS_REPORT, 10, 60, 144, 120);
+    const struct {
+        const char* title;
+        int width;
+    } columns[] = {{"時間", 60}, {"座標", 60}, {"NEWS", 200}, {"結果", 160}};
+    for (int i = 0; i < 4; ++i) {
+        std::string title = core::Utf8ToSjis(columns[i].title);
+        LvColumn c;
+        c.mask = LVCF_TEXT | LVCF_WIDTH;
+        c.pszText = title.data();
+        c.cx = columns[i].width;
+        SendMessage(list, LVM_INSERTCOLUMNA, WParam(i), reinterpret_cast<LParam>(&c));
+    }
+    for (const std::string& p : CheckWindowTexts(parent)) ADD_FAILURE() << "titled: " << p;
+    const Hwnd header = HwndFromParam(SendMessage(list, LVM_GETHEADER, 0, 0));
+    gTitledHeaderProc = reinterpret_cast<WndProc>(
+        SetWindowLongPtr(header, GWLP_WNDPROC, reinterpret_cast<intptr_t>(&BlankTitlesProc)));
+    problems = CheckWindowTexts(parent);
+    ASSERT_EQ(problems.size(), 3u) << "the third column's 20 pixels and more hold a title";
+    EXPECT_NE(problems[0].find("column 0 \"時間\" shows no title"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[2].find("column 2 \"NEWS\" shows no title"), std::string::npos) << problems[2];
+    SetWindowLongPtr(header, GWLP_WNDPROC, reinterpret_cast<intptr_t>(gTitledHeaderProc));
 }
 
 // A window that draws its own texts: a label cut by the window's edge, one shortened with an

@@ -13,7 +13,9 @@
 #include "platform/ui/TextDrawObserver.h"
 #include "platform/ui/Window.h"
 #include "rules/files/CsvExportMenu.h"
+#include "rules/records/RuleCursors.h"
 #include "shell/Settings.h"
+#include "shell/ShellTables.h"
 #include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
 #include "shell/game/FrameMenus.h"
@@ -360,6 +362,50 @@ TEST(FrameCommands, WhenNothingOpensTheHelpTheBoxNamesTheFile) {
         EXPECT_TRUE(page.ends_with("help/index.htm")) << page;
         EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page;
     }
+}
+
+// The help's map editor section tells what the editor does: what a left click paints (the land
+// kind the editor's pen carries, by its name in the rule tables), and of the windows the editor's
+// 表示 menu names, only those the program makes.
+TEST(FrameCommands, TheHelpDescribesTheEditorTheProgramHas) {
+    std::ifstream in(std::string(ZV_PROGRAM_DIR) + "/help/index.htm");
+    ASSERT_TRUE(in) << "help/index.htm";
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t from = page.find("<h2 id=\"editor\">");
+    ASSERT_NE(from, std::string::npos);
+    const std::string editor = page.substr(from, page.find("<h2", from + 1) - from);
+    ProgramRun run;
+    run.Run([&](ui::Hwnd frame) {
+        // In the editor, on a new map.
+        ui::SendMessage(frame, ui::WM_COMMAND, 40007, 0);
+        run.Pump();
+        ASSERT_TRUE(GetWindowOfKind(WindowKind::MapWnd)) << "no map in the editor";
+        // Each window item of the editor's 表示 menu the help names opens its window there.
+        const struct {
+            const char* item;
+            int command;
+            WindowKind kind;
+        } windows[] = {{"ツールパレット", 40055, WindowKind::SelToolWnd},
+                       {"地形パレット", 40057, WindowKind::TerToolWnd},
+                       {"ＨＱ画面", 40043, WindowKind::HqWnd},
+                       {"マップエリア別情報", 40080, WindowKind::AriaInfo}};
+        for (const auto& w : windows) {
+            if (editor.find(w.item) == std::string::npos) continue;
+            if (!GetWindowOfKind(w.kind) || !ui::IsWindowVisible(GetWindowOfKind(w.kind))) {
+                ui::SendMessage(frame, ui::WM_COMMAND, ui::WParam(w.command), 0);
+                run.Pump();
+            }
+            const ui::Hwnd shown = GetWindowOfKind(w.kind);
+            EXPECT_TRUE(shown && ui::IsWindowVisible(shown)) << w.item << " opens no window";
+        }
+        rules::TableDirectory* tables = GetShellTables();
+        ASSERT_NE(tables, nullptr);
+        rules::LandKindCursor land(*tables);
+        ASSERT_TRUE(land.Select(0));
+        const std::string pen = core::SjisToUtf8(land.GetName());
+        EXPECT_NE(editor.find("左クリック</td><td>ヘックスを" + pen), std::string::npos) << pen;
+        ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
+    });
 }
 
 }  // namespace

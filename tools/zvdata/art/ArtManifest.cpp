@@ -126,6 +126,32 @@ struct Parser {
         m.cells.push_back(std::move(c));
     }
 
+    void ParseText(const std::string& file, int lineNo, const std::string& line,
+                   const std::vector<std::string>& w) {
+        TextLine t;
+        t.line = lineNo;
+        t.where = file;
+        const auto x = w.size() > 1 ? ParseInt(w[1], 0, 4095) : std::nullopt;
+        const auto y = w.size() > 2 ? ParseInt(w[2], 0, 4095) : std::nullopt;
+        const auto size = w.size() > 3 ? ParseInt(w[3], 6, 64) : std::nullopt;
+        const auto colour = w.size() > 4 ? ParseRgb(w[4]) : std::nullopt;
+        if (w.size() < 6 || !x || !y || !size || !colour) {
+            Fail(file, lineNo, "expected: text X Y SIZE(6-64) #RRGGBB WORDS");
+            return;
+        }
+        t.x = *x, t.y = *y, t.size = *size, t.colour = *colour;
+        // The words as written, blanks inside them kept: from the sixth word to the end of
+        // the words (a comment after them is left out as on every line).
+        std::size_t at = 0;
+        for (int i = 0; i < 5; ++i) {
+            at = line.find(w[std::size_t(i)], at) + w[std::size_t(i)].size();
+        }
+        const std::size_t from = line.find(w[5], at);
+        const std::size_t to = line.rfind(w.back()) + w.back().size();
+        t.utf8 = line.substr(from, to - from);
+        m.texts.push_back(std::move(t));
+    }
+
     void Parse(const std::string& file, const std::string& text) {
         std::istringstream in(text);
         std::string line;
@@ -137,6 +163,8 @@ struct Parser {
             const std::string& k = w[0];
             if (k == "cell") {
                 ParseCell(file, lineNo, w);
+            } else if (k == "text") {
+                ParseText(file, lineNo, line, w);
             } else if (k == "include" && w.size() == 2) {
                 if (depth >= 4 || w[1].find('/') != std::string::npos) {
                     Fail(file, lineNo,
@@ -154,7 +182,7 @@ struct Parser {
                 Parse(w[1], sub);
                 --depth;
             } else if (depth > 0) {
-                Fail(file, lineNo, "an include file holds only cell and include lines");
+                Fail(file, lineNo, "an include file holds only cell, text and include lines");
             } else if (k == "file" && w.size() == 2) {
                 if (w[1].find("..") != std::string::npos || w[1][0] == '/' || w[1].size() < 5 ||
                     (w[1].substr(w[1].size() - 4) != ".bmp" &&

@@ -33,6 +33,9 @@
 //   night           this line darkened as at night
 //   silhouette=#RRGGBB   every pixel the source covers takes this colour (masks, shapes);
 //                   silhouette=key gives them the key index (black holes in a white mask)
+//   text X Y SIZE #RRGGBB WORDS   WORDS (the rest of the line, UTF-8) in the game's gothic face
+//                   at SIZE pixels, its line's top left at (X, Y), drawn as the game draws text
+//                   into its pictures (whole pixels, no smoothing); over every cell
 #include <optional>
 
 #include "tools/zvdata/art/ArtText.h"
@@ -56,6 +59,15 @@ struct CellLine {
     int cellW = 0, cellH = 0, originX = 0, originY = 0;
 };
 
+// A caption drawn into the picture.
+struct TextLine {
+    int line = 0;
+    std::string where;
+    int x = 0, y = 0, size = 12;
+    Rgb colour;
+    std::string utf8;
+};
+
 struct ArtManifest {
     std::string path;    // manifest file
     std::string output;  // file name below the program directory
@@ -65,6 +77,7 @@ struct ArtManifest {
     int background = -1;
     bool night = false, swatches = false, dither = false;
     std::vector<CellLine> cells;
+    std::vector<TextLine> texts;
 };
 
 // Reads a manifest. includeDir is where include files are looked up.

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "platform/ui/Font.h"
+#include "platform/ui/Text.h"
 #include "tools/zvdata/art/PixelArt.h"
 
 namespace zv::zvdata::art {
@@ -90,6 +92,44 @@ void DiffuseToPalette(int w, int h, const std::vector<Rgb>& truth,
             }
         }
         std::swap(cur, next);
+    }
+}
+
+// A caption in the game's gothic face, drawn as the game draws text into its 8-bit pictures:
+// the glyphs' whole pixels in one palette entry, the line's top left at (x, y).
+void DrawTextLine(const TextLine& t, const ArtManifest& m, std::uint8_t index, IndexedPicture& out,
+                  std::vector<std::string>& problems) {
+    ui::FontSpec spec;
+    spec.height = -t.size;
+    spec.pitchAndFamily = ui::FIXED_PITCH | ui::FF_MODERN;
+    spec.faceName = "ＭＳ ゴシック";
+    const ui::Font font(spec);
+    if (!font.IsValid()) {
+        problems.push_back(Where(t.where, t.line, "no gothic font for the text (fontconfig finds none)"));
+        return;
+    }
+    const int baseline = t.y + font.Metrics().ascent;
+    int pen = t.x;
+    bool outside = false;
+    for (const char32_t cp : ui::DecodeUtf8(t.utf8)) {
+        const ui::GlyphImage& g = font.Glyph(cp, true);
+        for (int row = 0; row < g.rows; ++row) {
+            for (int col = 0; col < g.width; ++col) {
+                if (!g.coverage[std::size_t(row) * g.width + col]) continue;
+                const int x = pen + g.left + col, y = baseline - g.top + row;
+                if (x < 0 || y < 0 || x >= m.width || y >= m.height) {
+                    outside = true;
+                    continue;
+                }
+                out.pixels[std::size_t(y) * m.width + x] = index;
+            }
+        }
+        pen += g.advance;
+    }
+    if (outside) {
+        problems.push_back(Where(t.where, t.line,
+                                 "text '" + t.utf8 + "' runs past the file's " + std::to_string(m.width) +
+                                     "x" + std::to_string(m.height) + " pixels"));
     }
 }
 
@@ -348,6 +388,7 @@ bool ArtRenderer::Render(const ArtManifest& m, const ArtPalette& palette, Indexe
         }
     }
     if (m.dither) DiffuseToPalette(m.width, m.height, truth, covered, mapper, palette, out);
+    for (const TextLine& t : m.texts) DrawTextLine(t, m, mapper.Map(t.colour), out, problems);
     return problems.size() == before;
 }
 

@@ -172,8 +172,8 @@ constexpr Entry kLayouts[] = {
     // The HQ window's face round the map miniature.
     {"Hq_back.bmp", {196, 160, 196, 160}},
     // The weapon detail sheet and its load plate.
-    {"uinfo_a.bmp", {640, 380, 640, 380}},
-    {"uinfo_b.bmp", {196, 134, 196, 134}},
+    {"uinfo_a.bmp", {640, 392, 640, 392}},
+    {"uinfo_b.bmp", {196, 126, 196, 126}},
     // The information tables' templates.
     {"cmp_inf.bmp", {200, 532, 200, 532}},
     {"siteNum.bmp", {412, 96, 412, 96}},

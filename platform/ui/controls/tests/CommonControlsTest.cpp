@@ -1,4 +1,5 @@
 #include <cstring>
+#include <optional>
 
 #include "platform/ui/SysColors.h"
 #include "platform/ui/TextFitCheck.h"
@@ -322,28 +323,33 @@ TEST_F(ListViews, ItemsColumnsAndRectangles) {
     EXPECT_EQ(log.Count(WM_NOTIFY, 10, int(LVN_DELETEITEM)), 3);
 }
 
-// A list narrower than its columns scrolls sideways: a column its side cuts shows neither its
-// title nor its cells until it comes whole into sight, so no text reads cut. The text-fit check
-// reports a cell shortened with "..." and a narrow empty header cell after the last column.
-TEST_F(ListViews, AColumnTheSideCutsShowsNothingUntilScrolledIn) {
+// A list narrower than its columns scrolls sideways: a column its side cuts shows its title and
+// its cells up to the side, as far as they are in sight (a wide column never comes whole into
+// sight and must not stay blank), and the text-fit check takes that cut for the scroll it is.
+// It reports a cell shortened with "..." and a narrow empty header cell after the last column.
+TEST_F(ListViews, AColumnTheSideCutsShowsWhatIsInSight) {
     const Hwnd l = MakeList(0, 3);
     SetWindowPos(l, Hwnd{}, 0, 0, 150, 160, SWP_NOMOVE | SWP_NOZORDER);  // 180 of columns
     Pump();
     for (const std::string& p : CheckWindowTexts(l)) ADD_FAILURE() << "cut by the side: " << p;
-    auto drawn = [&](const std::string& text) {
+    // What of each text shows: its box on the list's own surface and the part the side hides.
+    auto drawn = [&](const std::string& text) -> std::optional<TextDrawRecord> {
         TextDrawLog log;
         RedrawWindow(l, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         wm->Flush();
         for (const TextDrawRecord& r : log.Records())
-            if (Utf8Of(r.text) == text) return true;
-        return false;
+            if (Utf8Of(r.text) == text) return r;
+        return std::nullopt;
     };
-    EXPECT_FALSE(drawn("10")) << "the cut column's cells";
-    EXPECT_FALSE(drawn("数")) << "the cut column's title";
+    // The second column starts at 120 of the 146 pixels in sight; its title and its cells are
+    // right-aligned, so they stand past the side, drawn and clipped there.
+    EXPECT_TRUE(drawn("数")) << "the cut column's title";
+    EXPECT_TRUE(drawn("10")) << "the cut column's cells";
     SendMessage(l, LVM_SCROLL, 100, 0);
     Pump();
-    EXPECT_TRUE(drawn("10")) << "scrolled in whole";
-    EXPECT_TRUE(drawn("数"));
+    const auto whole = drawn("10");
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->hiddenPixels, 0) << "scrolled in whole";
     for (const std::string& p : CheckWindowTexts(l)) ADD_FAILURE() << "scrolled: " << p;
 
     // Wide enough but for ten pixels after the last column: the last title's face takes them,

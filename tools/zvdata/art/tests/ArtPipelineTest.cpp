@@ -6,6 +6,8 @@
 #include <set>
 
 #include "platform/core/Files.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Font.h"
 #include "tools/zvdata/art/ArtBuild.h"
 #include "tools/zvdata/art/ArtManifest.h"
 #include "tools/zvdata/art/ArtPalette.h"
@@ -104,6 +106,9 @@ TEST(ArtManifestTest, BrokenManifestsAreRefusedWithFileLineAndFault) {
         {"source outside data/art", head + "cell 0 0 ../x.svg\n", "must be a path below data/art"},
         {"missing include", head + "include nothing.inc\n", "include 'nothing.inc' cannot be read"},
         {"unknown line", head + "colour 3\n", "unknown or malformed line 'colour'"},
+        {"text without words", head + "text 2 2 10 #ffffff\n", "t.txt:5: expected: text X Y SIZE"},
+        {"text without a colour", head + "text 2 2 10 white 字\n", "t.txt:5: expected: text X Y SIZE"},
+        {"text too small", head + "text 2 2 4 #ffffff 字\n", "t.txt:5: expected: text X Y SIZE"},
     };
     for (const Case& c : cases) {
         ArtManifest m;
@@ -472,6 +477,60 @@ TEST_F(ArtFixture, TrimFitsTheInkedPartOfTheDrawingIntoTheBox) {
                                   "cell 0 0 svg/speck.svg grow=1\n",
                                   "", m, problems));
     EXPECT_NE(Joined(problems).find("grow is for silhouettes only"), std::string::npos);
+}
+
+// A caption is drawn in the game's gothic face as the game draws text into its 8-bit pictures
+// (the same whole pixels, in the palette entry nearest its colour), over the cells, blanks
+// inside its words kept; a caption past the picture's edge is refused.
+TEST_F(ArtFixture, TextLinesAreDrawnAsTheGameDrawsTextOverTheCells) {
+    const std::string head = "file a.bmp\nsize 96 16\ngrid 96 16\npalette game\ncell 0 0 svg/half.svg\n";
+    ArtManifest m;
+    std::vector<std::string> problems;
+    ASSERT_TRUE(ParseArtManifest("t.txt", head + "text 3 2 12 #fefefe 兵器 ECM  # a comment\n", "", m,
+                                 problems))
+        << Joined(problems);
+    ASSERT_EQ(m.texts.size(), 1u);
+    EXPECT_EQ(m.texts[0].utf8, "兵器 ECM");
+    const ArtPalette palette = Palette();
+    ArtRenderer renderer(dataDir_ + "/art");
+    IndexedPicture pic;
+    ASSERT_TRUE(renderer.Render(m, palette, pic, problems)) << Joined(problems);
+
+    // The game's own drawing of the line on a blank picture of the same palette.
+    std::vector<std::uint8_t> game(96 * 16, 0);
+    std::vector<ui::RgbQuad> quads(255);
+    for (int i = 0; i < 255; ++i) quads[std::size_t(i)] = {palette.colours[i].b, palette.colours[i].g, palette.colours[i].r, 0};
+    ui::IndexedSurface surface{game.data(), 96, 16, 96, false, quads.data(), 255};
+    ui::Canvas canvas(surface);
+    ui::FontSpec spec;
+    spec.height = -12;
+    spec.pitchAndFamily = ui::FIXED_PITCH | ui::FF_MODERN;
+    spec.faceName = "ＭＳ ゴシック";
+    canvas.SelectFont(ui::Font(spec));
+    canvas.SetBkMode(ui::TRANSPARENT);
+    canvas.SetTextColor(ui::Rgb(254, 254, 254));
+    canvas.TextOut(3, 2, "兵器 ECM", ui::TextEncoding::Utf8);
+    int inked = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 96; ++x) {
+            const std::uint8_t drawn = pic.pixels[std::size_t(y) * 96 + x];
+            if (game[std::size_t(y) * 96 + x] != 0) {
+                ++inked;
+                EXPECT_EQ(drawn, 254) << x << "," << y;
+            } else {
+                EXPECT_NE(drawn, 254) << x << "," << y << ": ink where the game draws none";
+            }
+        }
+    }
+    EXPECT_GT(inked, 40);
+    EXPECT_NE(pic.pixels[15 * 96 + 41], 0) << "the cell under the caption is still drawn";
+
+    ArtManifest wide;
+    ASSERT_TRUE(ParseArtManifest("t.txt", head + "text 80 2 12 #fefefe 兵器名\n", "", wide, problems));
+    EXPECT_FALSE(renderer.Render(wide, palette, pic, problems));
+    EXPECT_NE(Joined(problems).find("t.txt:6: text '兵器名' runs past the file's 96x16 pixels"),
+              std::string::npos)
+        << Joined(problems);
 }
 
 TEST(ArtManifestTest, DitherIsForWholePicturesAndSilhouettesMayTakeTheKey) {
