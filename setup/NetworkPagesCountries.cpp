@@ -21,6 +21,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "rules/context/TableDirectory.h"
+#include "rules/files/RecordCheck.h"
 #include "rules/records/Bytes.h"
 #include "rules/records/GameSettingsCursor.h"
 #include "rules/records/MapCursors.h"
@@ -432,8 +433,12 @@ int ReadConditions(ui::Hwnd page, std::uint8_t* k) {
     if (ui::IsDlgButtonChecked(page, kIdAllianceChange) == ui::BST_CHECKED) switches |= kSwitchAllianceChange;
     if (ui::IsDlgButtonChecked(page, kIdReinforcement) == ui::BST_CHECKED) switches |= kSwitchReinforcement;
     long long day = 0, hour = 0, deployable = 0, total = 0;
-    if (!ReadNumber(page, kIdLastDay, day) || day < 1 || day > kMaxLastDay) {
-        Box(page, S("作戦日数が１～９９以外で設定されています"));
+    // A saved game's last day, shown greyed, may be the map editor's 0 (a limit of hours
+    // alone), as the loaders and the single-play page take it; a typed one is 1-99.
+    const bool filesOwnDays = !ui::IsWindowEnabled(ui::GetDlgItem(page, kIdLastDay));
+    const rules::GameLimitRule& dayRule = filesOwnDays ? rules::kFileLastDayRule : rules::kLastDayRule;
+    if (!ReadNumber(page, kIdLastDay, day) || !dayRule.Takes(day)) {
+        Box(page, S(dayRule.refusal));
         return 0;
     }
     if (!ReadNumber(page, kIdLastHour, hour) || hour > 24) {
@@ -488,7 +493,8 @@ void WriteSettingsFromBlock(ui::Hwnd page, const std::uint8_t* block) {
     const std::uint8_t* k = block + GameSettingBlock::kConditions;
     const std::int32_t switches = rules::ReadS32(k, ConditionsField::kSwitches);
     g.SetFogOfWar((switches & kSwitchSearch) ? 1 : 0);
-    g.SetDayLimit(static_cast<std::uint8_t>(std::clamp(rules::ReadS32(k, ConditionsField::kLastDay), 1, kMaxLastDay)));
+    g.SetDayLimit(static_cast<std::uint8_t>(
+        std::clamp(rules::ReadS32(k, ConditionsField::kLastDay), static_cast<std::int32_t>(rules::kFileLastDayRule.low), kMaxLastDay)));
     g.SetHourLimit(static_cast<std::uint8_t>(std::clamp(rules::ReadS32(k, ConditionsField::kLastHour), 0, 24)));
     g.SetDeployLimit(static_cast<std::uint8_t>(std::clamp(rules::ReadS32(k, ConditionsField::kDeployable), 1, kMaxDeployable)));
     g.SetSinglePlay(0);
