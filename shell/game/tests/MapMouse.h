@@ -20,13 +20,21 @@ namespace zv::shell::testing {
 // Parks the clock for a scope, as the game's own windows do to keep a step out: no step runs
 // between the test reading where a troop stands (and where the map lies) and the map taking the
 // test's clicks there, however slowly the machine lets the test get to them. An order given
-// meanwhile takes effect at the first step after the scope, when the clock runs again.
+// meanwhile takes effect at the first step after the scope, when the clock runs again. A clock
+// that did not run is left as it was.
 class ParkedClock {
   public:
-    ParkedClock() { SuspendClock(); }
-    ~ParkedClock() { ResumeClock(); }
+    ParkedClock() : parked_(IsClockRunning() != 0) {
+        if (parked_) SuspendClock();
+    }
+    ~ParkedClock() {
+        if (parked_) ResumeClock();
+    }
     ParkedClock(const ParkedClock&) = delete;
     ParkedClock& operator=(const ParkedClock&) = delete;
+
+  private:
+    bool parked_;
 };
 
 inline ui::Point ScreenPointOfHex(ui::Hwnd map, mapview::MapViewContext* ctx, int x, int y) {
