@@ -36,6 +36,10 @@ class ProcessState {
     // Read by the clock thread while the GUI thread may write them.
     std::atomic<int> soundAvailable{1};
     std::atomic<std::uint8_t> playerCountry{6};  // 0-3 a country; 4 and above none
+    // The machine's name and the user's log-on name as last asked of the system
+    // (framework/media/SystemQueries.h hands out pointers into them).
+    char computerName[16] = {};  // 15 bytes at most, as network names are
+    char logonUserName[32] = {};
 };
 
 // Makes `state` the process's state (null: back to the built-in one). Called by the

@@ -36,6 +36,18 @@ files = open(f"{tree}/.health-files").read().split()
 figures = collections.defaultdict(collections.Counter)
 def module(path):
     return path.rsplit("/", 1)[0] if "/" in path else "."
+sources = {}
+def declaration(path, number, text):
+    # A declaration of several names over several lines (`constexpr int a = 1,\n b = 2;`):
+    # ctags shows the line of the name, the qualifiers stand on the first.
+    if path not in sources:
+        sources[path] = open(f"{tree}/{path}", encoding="utf-8", errors="replace").read().split("\n")
+    lines = sources[path]
+    n = int(number) - 1
+    while n > 0 and lines[n - 1].rstrip().endswith(","):
+        n -= 1
+        text = lines[n].strip() + " " + text
+    return text
 for line in open(f"{tree}/.health-tags", encoding="utf-8", errors="replace"):
     m = re.match(r"(\S+)\s+(\S+)\s+(\d+)\s+(\S+)\s(.*)", line.rstrip("\n"))
     if not m:
@@ -43,6 +55,7 @@ for line in open(f"{tree}/.health-tags", encoding="utf-8", errors="replace"):
     name, kind, number, path, text = m.groups()
     text = text.strip()
     if kind == "variable":
+        text = declaration(path, number, text)
         if re.search(r"\bconstexpr\b", text) or re.match(r"(static\s+|inline\s+|extern\s+)*const\b", text):
             continue
         if re.search(r"\bconst\s+" + re.escape(name) + r"\b", text):  # T* const name

@@ -8,14 +8,13 @@
 #include <new>
 #include <string>
 
+#include "framework/ProcessState.h"
 #include "framework/media/Application.h"
 #include "platform/core/Paths.h"
 
 namespace zv::fw {
 
 namespace {
-char gComputerName[17];
-char gUserName[32];
 constexpr std::size_t kPathSize = 260;
 
 void CopyCut(char* dst, std::size_t room, const char* src) {
@@ -29,8 +28,9 @@ const char* GetLocalComputerName() {
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) != 0 || host[0] == 0) return nullptr;
     host[std::strcspn(host, ".")] = 0;  // the machine's own name, without its domain
-    CopyCut(gComputerName, 16, host);
-    return gComputerName;
+    ProcessState& process = CurrentProcessState();
+    CopyCut(process.computerName, sizeof process.computerName, host);
+    return process.computerName;
 }
 
 const char* GetLogonUserName() {
@@ -41,8 +41,9 @@ const char* GetLogonUserName() {
         name = env;
     }
     if (!name) return nullptr;
-    CopyCut(gUserName, sizeof gUserName, name);
-    return gUserName;
+    ProcessState& process = CurrentProcessState();
+    CopyCut(process.logonUserName, sizeof process.logonUserName, name);
+    return process.logonUserName;
 }
 
 char* GetModuleDirectory(char* destination) {

@@ -161,6 +161,10 @@ void ShellGameEvents::PlayFight(const std::uint8_t* battleRecord) {
     // A step run by the GUI thread itself (the title's recorded battle) cannot wait for an
     // animation that only this thread's timers would play: the fight is not shown.
     if (OnGuiThread()) return;
+    // Nor is one shown to a GUI thread that parks the clock (the game or the program ends): the
+    // fight window would load, draw and show it only for the parking to cut it short, and a
+    // step of a large battle holds many, one after the other.
+    if (IsClockBeingParked()) return;
     Send<msg::FightData>(WindowKind::RealManager, battleRecord);
     // The animation runs on the GUI thread's timers; a GUI thread that parks the clock (the
     // program or the game ends) serves only this thread's messages, so the wait ends then.

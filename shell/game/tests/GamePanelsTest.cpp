@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -1313,26 +1314,28 @@ TEST(GamePanels, AQuickClickOrdersAsASlowOneDoes) {
         for (const bool slow : {false, true}) {
             SCOPED_TRACE(slow ? "held 150 ms" : "quick");
             const std::uint16_t troop = movers[slow ? 1 : 0];
-            t.Select(troop);
-            const std::uint16_t start = t.GetHexValue();
-            const ui::Point from = testing::CentreOnHex(map, ctx, start);
-            run.screen->Click(from.x, from.y);
-            run.Pump();
-            ASSERT_EQ(mapview::GetTroopSelection().count, 1);
             int tx = -1, ty = -1;
-            ASSERT_TRUE(testing::FindFreeSeenHexNear(ctx->Context(), start, &tx, &ty));
-            const ui::Point to = testing::ScreenPointOfHex(map, ctx, tx, ty);
-            run.screen->MouseMove(to.x, to.y);
-            run.screen->MouseDown(to.x, to.y);
-            if (slow) {
-                // Held on the screen's clock, which the map reads.
-                run.Pump();
-                run.screen->AdvanceClock(150);
-                run.Pump();
+            {
+                testing::ParkedClock parked;
+                t.Select(troop);
+                const std::uint16_t start = t.GetHexValue();
+                const ui::Point from = testing::CentreOnHex(map, ctx, start);
+                run.screen->Click(from.x, from.y);
+                ASSERT_TRUE(run.PumpUntil([] { return mapview::GetTroopSelection().count == 1; }, 10));
+                ASSERT_TRUE(testing::FindFreeSeenHexNear(ctx->Context(), start, &tx, &ty));
+                const ui::Point to = testing::ScreenPointOfHex(map, ctx, tx, ty);
+                run.screen->MouseMove(to.x, to.y);
+                run.screen->MouseDown(to.x, to.y);
+                if (slow) {
+                    // Held on the screen's clock, which the map reads.
+                    run.Pump();
+                    run.screen->AdvanceClock(150);
+                    run.Pump();
+                }
+                run.screen->MouseUp(to.x, to.y);
+                EXPECT_TRUE(run.PumpUntil([] { return mapview::GetTroopSelection().count == 0; }, 10))
+                    << "the order ends the selection";
             }
-            run.screen->MouseUp(to.x, to.y);
-            run.Pump();
-            EXPECT_EQ(mapview::GetTroopSelection().count, 0) << "the order ends the selection";
             const std::uint16_t target = static_cast<std::uint16_t>(tx | (ty << 8));
             EXPECT_TRUE(run.PumpUntil([&] {
                 t.Select(troop);
@@ -1374,12 +1377,13 @@ TEST(GamePanels, NoCommandIsOfferedBeforeATroopIsSelected) {
         const ui::Hwnd map = GetWindowOfKind(WindowKind::MapWnd);
         mapview::MapViewContext* ctx = mapview::GetMapViewContext(map);
         rules::TroopCursor t(*world->tables);
+        testing::ParkedClock parked;
         const std::uint16_t troop = FirstMover(t, ctx);
         ASSERT_NE(troop, rules::kNoTroop);
         t.Select(troop);
         const ui::Point at = testing::CentreOnHex(map, ctx, t.GetHexValue());
         run.screen->Click(at.x, at.y);
-        run.Pump();
+        EXPECT_TRUE(run.PumpUntil([] { return mapview::GetTroopSelection().count == 1; }, 10));
         EXPECT_TRUE(ui::IsWindowEnabled(button(0))) << "待機";
         EXPECT_TRUE(ui::IsWindowEnabled(button(1))) << "移動";
         run.MenuKeys('F', 'Q');
@@ -1400,26 +1404,34 @@ TEST(GamePanels, TheUnitPanelFollowsATroopsOrderWithoutAnotherClick) {
         mapview::MapViewContext* ctx = mapview::GetMapViewContext(map);
         ASSERT_NE(ctx, nullptr);
         rules::TroopCursor t(*world->tables);
-        const std::uint16_t troop = FirstMover(t, ctx);
-        ASSERT_NE(troop, rules::kNoTroop);
-        t.Select(troop);
-        ASSERT_EQ(t.GetDestination() & 0xFF, 0xFF) << "a troop without a goal";
-        t.Select(troop);
-        const std::uint16_t start = t.GetHexValue();
-        const ui::Point from = testing::CentreOnHex(map, ctx, start);
-        run.screen->Click(from.x, from.y);
-        run.Pump();
-        ASSERT_EQ(panels::GetUnitPanelState().troop, troop) << "the panel shows the troop clicked";
-        int tx = -1, ty = -1;
-        ASSERT_TRUE(testing::FindFreeSeenHexNear(ctx->Context(), start, &tx, &ty));
-        const ui::Point to = testing::ScreenPointOfHex(map, ctx, tx, ty);
+        std::uint16_t troop = rules::kNoTroop;
         char goal[16];
-        std::snprintf(goal, sizeof goal, "X=%2d,Y=%2d", tx, ty);
-        ui::TextDrawLog log;
-        run.screen->Click(to.x, to.y);
-        run.Pump();
+        std::optional<ui::TextDrawLog> log;
+        {
+            // The troop is picked and sent with the clock parked; its order takes effect at the
+            // first step after.
+            testing::ParkedClock parked;
+            troop = FirstMover(t, ctx);
+            ASSERT_NE(troop, rules::kNoTroop);
+            t.Select(troop);
+            ASSERT_EQ(t.GetDestination() & 0xFF, 0xFF) << "a troop without a goal";
+            t.Select(troop);
+            const std::uint16_t start = t.GetHexValue();
+            const ui::Point from = testing::CentreOnHex(map, ctx, start);
+            run.screen->Click(from.x, from.y);
+            ASSERT_TRUE(run.PumpUntil([&] { return panels::GetUnitPanelState().troop == troop; }, 10))
+                << "the panel shows the troop clicked, not " << panels::GetUnitPanelState().troop;
+            int tx = -1, ty = -1;
+            ASSERT_TRUE(testing::FindFreeSeenHexNear(ctx->Context(), start, &tx, &ty));
+            const ui::Point to = testing::ScreenPointOfHex(map, ctx, tx, ty);
+            std::snprintf(goal, sizeof goal, "X=%2d,Y=%2d", tx, ty);
+            log.emplace();
+            run.screen->Click(to.x, to.y);
+            ASSERT_TRUE(run.PumpUntil([] { return mapview::GetTroopSelection().count == 0; }, 10))
+                << "the order ends the selection";
+        }
         const auto drawn = [&] {
-            for (const ui::TextDrawRecord& r : log.Records()) {
+            for (const ui::TextDrawRecord& r : log->Records()) {
                 if (ui::Utf8Of(r.text) == goal) return true;
             }
             return false;

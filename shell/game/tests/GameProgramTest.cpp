@@ -158,18 +158,21 @@ TEST(GameProgram, PlaysAGameFromTheMenuAndShutsDownInOrder) {
             if (IsGroundTroopFor(t, ctx, i, 0x0002)) troop = i;
         }
         ASSERT_NE(troop, rules::kNoTroop);
-        t.Select(troop);
-        const std::uint16_t start = t.GetHexValue();
-        const ui::Point from = CentreOnHex(map, ctx, start);
-        run.screen->Click(from.x, from.y);
-        run.Pump();
-        ASSERT_EQ(mapview::GetTroopSelection().count, 1);
-        int tx = -1, ty = -1;
-        FindFreeSeenHexNear(ctx->Context(), start, &tx, &ty);
-        ASSERT_GE(tx, 0);
-        const ui::Point to = ScreenPointOfHex(map, ctx, tx, ty);
-        run.screen->Click(to.x, to.y);
-        run.Pump();
+        std::uint16_t start = 0;
+        {
+            testing::ParkedClock parked;
+            t.Select(troop);
+            start = t.GetHexValue();
+            const ui::Point from = CentreOnHex(map, ctx, start);
+            run.screen->Click(from.x, from.y);
+            ASSERT_TRUE(run.PumpUntil([] { return mapview::GetTroopSelection().count == 1; }, 10));
+            int tx = -1, ty = -1;
+            FindFreeSeenHexNear(ctx->Context(), start, &tx, &ty);
+            ASSERT_GE(tx, 0);
+            const ui::Point to = ScreenPointOfHex(map, ctx, tx, ty);
+            run.screen->Click(to.x, to.y);
+            ASSERT_TRUE(run.PumpUntil([] { return mapview::GetTroopSelection().count == 0; }, 10));
+        }
 
         // The clock carries the order out: the troop leaves its hex within a few game minutes.
         const std::int32_t minutesBefore = [&] {
@@ -236,11 +239,13 @@ TEST(GameProgram, QuittingASingleGameEndsAtOnceWithoutAClockStep) {
                 if (IsGroundTroopFor(t, ctx, i, 0x0002)) troop = i;
             }
             ASSERT_NE(troop, rules::kNoTroop);
-            t.Select(troop);
-            const ui::Point at = CentreOnHex(map, ctx, t.GetHexValue());
-            run.screen->Click(at.x, at.y);
-            run.Pump();
-            ASSERT_EQ(mapview::GetTroopSelection().count, 1);
+            {
+                testing::ParkedClock parked;
+                t.Select(troop);
+                const ui::Point at = CentreOnHex(map, ctx, t.GetHexValue());
+                run.screen->Click(at.x, at.y);
+                ASSERT_TRUE(run.PumpUntil([] { return mapview::GetTroopSelection().count == 1; }, 10));
+            }
             EXPECT_NE(world->simulation->GetBusyMask() & (1u << sim::kBusySelecting), 0u) << "the selection holds the clock";
 
             // The window's close box, then Yes; the message loop takes it from here.

@@ -1,12 +1,13 @@
 #pragma once
 
 // Where a program test clicks on the game's map: the screen point of a hex, the troops a command
-// can be given to, and an empty hex of the player's sight a few hexes from a start to send a
-// troop to.
+// can be given to, an empty hex of the player's sight a few hexes from a start to send a troop
+// to, and the clock parked while it clicks.
 
 #include <cstdint>
 
 #include "shell/WindowMessages.h"
+#include "shell/game/SimulationClock.h"
 #include "mapview/MapViewContext.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
@@ -15,6 +16,26 @@
 #include "rules/records/TroopCursor.h"
 
 namespace zv::shell::testing {
+
+// Parks the clock for a scope, as the game's own windows do to keep a step out: no step runs
+// between the test reading where a troop stands (and where the map lies) and the map taking the
+// test's clicks there, however slowly the machine lets the test get to them. An order given
+// meanwhile takes effect at the first step after the scope, when the clock runs again. A clock
+// that did not run is left as it was.
+class ParkedClock {
+  public:
+    ParkedClock() : parked_(IsClockRunning() != 0) {
+        if (parked_) SuspendClock();
+    }
+    ~ParkedClock() {
+        if (parked_) ResumeClock();
+    }
+    ParkedClock(const ParkedClock&) = delete;
+    ParkedClock& operator=(const ParkedClock&) = delete;
+
+  private:
+    bool parked_;
+};
 
 inline ui::Point ScreenPointOfHex(ui::Hwnd map, mapview::MapViewContext* ctx, int x, int y) {
     std::int16_t p[2] = {std::int16_t(x), std::int16_t(y)};

@@ -25,6 +25,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
 #include "rules/testing/TempFolder.h"
+#include "shell/WindowMessages.h"
 #include "shell/game/GameProgram.h"
 
 namespace zv::shell::testing {
@@ -63,9 +64,16 @@ class ProgramRun {
     }
 
     // A run that hangs (a box waiting for a key that never comes) fails instead of blocking
-    // the suite.
+    // the suite. A drive that failed (an assertion returned from it mid-game, before the keys
+    // that would end the program) has the program end as its own quit does, without asking:
+    // the test fails at once instead of at the watchdog, and the binary's next tests run.
     int Run(std::function<void(ui::Hwnd)> drive, int limitSeconds = 120) {
-        options.onFrameShown = std::move(drive);
+        options.onFrameShown = [drive = std::move(drive)](ui::Hwnd frame) {
+            drive(frame);
+            if (::testing::Test::HasFailure() && ui::IsWindow(frame)) {
+                ui::PostMessage(frame, zv::WM_EXIT_GAME, 0, 0);
+            }
+        };
         std::mutex mutex;
         std::condition_variable ended;
         bool finished = false;

@@ -149,16 +149,23 @@ TEST_F(ClockTest, APauseHoldsAWaiterUntilUnpausedOrStopped) {
 }
 
 // A fight manager whose fight never ends: its animation would run on the GUI thread's timers,
-// which a GUI thread parking the clock does not run.
+// which a GUI thread parking the clock does not run. It counts the fights it is handed.
+std::atomic<int> gEndlessFightsHandedOver{0};
 ui::LResult EndlessFightProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
+    if (msg == WM_FIGHT_DATA) {
+        gEndlessFightsHandedOver.fetch_add(1);
+        return 0;
+    }
     if (msg == WM_FIGHT_BEGIN) return 1;
     return ui::DefWindowProc(h, msg, w, l);
 }
 
 // The clock thread waits for a fight played on screen; the GUI thread that parks the clock (the
 // program ends) serves the thread's messages meanwhile but no timers. The wait ends then, so
-// the parking does, instead of both waiting for each other.
-TEST(ClockWithAFight, ParkingTheClockEndsAStepsWaitForAFightOnScreen) {
+// the parking does, instead of both waiting for each other; and the step's further fights (a
+// battle's step holds many) are not handed to the fight window, which would draw and show each
+// only for the parking to cut it short.
+TEST(ClockWithAFight, ParkingTheClockEndsAStepsWaitForAFightOnScreenAndShowsNoMore) {
     ui::WindowManager wm(std::make_unique<ui::HeadlessBackend>(320, 240));
     ui::WindowClass wc;
     wc.name = "EndlessFight";
@@ -172,19 +179,20 @@ TEST(ClockWithAFight, ParkingTheClockEndsAStepsWaitForAFightOnScreen) {
 
     ShellGameEvents events;
     const std::uint8_t record[64] = {};
-    std::atomic<bool> fighting{false}, fought{false};
+    std::atomic<bool> fought{false};
+    gEndlessFightsHandedOver.store(0);
     SetSimulationStep([&] {
         if (fought.load()) return;
-        fighting.store(true);
-        events.PlayFight(record);
+        for (int fight = 0; fight < 3; ++fight) events.PlayFight(record);
         fought.store(true);
     }, 5);
     ASSERT_EQ(StartSimulationThread(), 1);
     ResumeClock();
-    while (!fighting.load()) wm.PumpPending();
+    while (gEndlessFightsHandedOver.load() == 0) wm.PumpPending();
     // Without the end of the wait this would hang for the fight's ten minutes.
     SuspendClock();
-    EXPECT_TRUE(fought.load()) << "parked between two steps, after the fight's step";
+    EXPECT_TRUE(fought.load()) << "parked between two steps, after the fights' step";
+    EXPECT_EQ(gEndlessFightsHandedOver.load(), 1) << "the fights after the parking began were shown";
     EXPECT_FALSE(IsClockRunning());
     StopSimulationThread();
     SetSimulationStep(nullptr);
