@@ -109,27 +109,40 @@ FileStatus ReadOtherMapFile(const std::string& path, OtherMapImage& out) {
     return status;
 }
 
+namespace {
+
+// Copies a text of the other edition into a cleared field of ours. A control byte, which no name
+// or text of a map may hold, becomes a blank (the description keeps its line breaks); in
+// Shift-JIS no second byte of a character is one, so no character is split.
+void CopyText(std::uint8_t* field, std::size_t fieldWidth, const std::uint8_t* text,
+              std::size_t width, bool lineBreaks) {
+    std::memset(field, 0, fieldWidth);
+    for (std::size_t i = 0; i < width && text[i] != 0; ++i) {
+        const std::uint8_t c = text[i];
+        const bool control = (c < 0x20 || c == 0x7F) && !(lineBreaks && (c == '\r' || c == '\n'));
+        field[i] = control ? ' ' : c;
+    }
+}
+
+}  // namespace
+
 void ApplyOtherMap(TableDirectory& tables, const OtherMapImage& image) {
     GameContext ctx(tables);
 
     std::uint8_t* header = ctx.Header().GetRecord();
-    std::memset(header + ScenarioHeaderRecord::kTitle, 0, ScenarioHeaderRecord::kTitleWidth);
-    std::memcpy(header + ScenarioHeaderRecord::kTitle, image.headerA.data() + OtherMapImage::kTitle,
-                OtherMapImage::kTitleWidth);
-    std::memset(header + ScenarioHeaderRecord::kDescription, 0,
-                ScenarioHeaderRecord::kDescriptionWidth);
-    std::memcpy(header + ScenarioHeaderRecord::kDescription,
-                image.headerA.data() + OtherMapImage::kDescription,
-                OtherMapImage::kDescriptionWidth);
+    CopyText(header + ScenarioHeaderRecord::kTitle, ScenarioHeaderRecord::kTitleWidth,
+             image.headerA.data() + OtherMapImage::kTitle, OtherMapImage::kTitleWidth, false);
+    CopyText(header + ScenarioHeaderRecord::kDescription, ScenarioHeaderRecord::kDescriptionWidth,
+             image.headerA.data() + OtherMapImage::kDescription, OtherMapImage::kDescriptionWidth,
+             true);
 
     CountryCursor& countries = ctx.Countries();
     for (int c = 0; c < kCountryCount; ++c) {
         if (!countries.Select(c)) continue;
         const std::uint8_t* block = image.headerB.data() + OtherMapImage::kCountryBlockSize * c;
         std::uint8_t* record = countries.GetRecord();
-        std::memset(record + CountryRecord::kName, 0, CountryRecord::kNameWidth);
-        std::memcpy(record + CountryRecord::kName, block + OtherMapImage::kCountryName,
-                    OtherMapImage::kCountryNameWidth);
+        CopyText(record + CountryRecord::kName, CountryRecord::kNameWidth,
+                 block + OtherMapImage::kCountryName, OtherMapImage::kCountryNameWidth, false);
         // The other edition's bytes become values a map of this game holds: a participation
         // and a state the game knows (outside them a country does not take part; the game start
         // sets the state anew), funds within what a country holds.

@@ -255,6 +255,11 @@ TEST_F(MapImportTest, HeaderAndCountriesComeFromTheHeaders) {
 // that the imported map passes the loaders' check.
 TEST_F(MapImportTest, CountryBytesBeyondTheGamesValuesAreConverted) {
     QzMap qz;
+    // Control bytes, which no name or text of a map holds, in the title, the description (which
+    // keeps its line breaks) and a name; bytes after a name's end are not carried over.
+    std::memcpy(qz.headerA.data() + 8, "\x1b[31mX\x07", 8);
+    std::memcpy(qz.headerA.data() + 24, "one\r\ntwo\tthree\x7f", 18);
+    std::memcpy(qz.headerB.data(), "Ab\x01\0junk", 9);
     for (int c = 0; c < 4; ++c) {
         std::uint8_t* block = qz.headerB.data() + 64 * c;
         block[17] = 200;
@@ -272,6 +277,12 @@ TEST_F(MapImportTest, CountryBytesBeyondTheGamesValuesAreConverted) {
         EXPECT_EQ(country.GetComputerFunds(), kLowestFunds);
         EXPECT_EQ(country.GetFunds(), c % 2 ? kMaxFunds : -5);
     }
+    EXPECT_STREQ(ScenarioHeaderCursor(tables).GetTitle(), " [31mX ");
+    EXPECT_STREQ(ScenarioHeaderCursor(tables).GetDescription(), "one\r\ntwo three ");
+    ASSERT_TRUE(country.Select(0));
+    EXPECT_EQ(std::string(country.GetName()), "Ab ");
+    for (std::size_t i = 3; i < CountryRecord::kNameWidth; ++i)
+        EXPECT_EQ(Country(0).U8(CountryRecord::kName + i), 0) << i;
     GameStateView view = ViewOfTables(tables, false);
     view.troops = nullptr;
     view.forces = nullptr;
