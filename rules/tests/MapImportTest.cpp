@@ -258,7 +258,7 @@ TEST_F(MapImportTest, CountryBytesBeyondTheGamesValuesAreConverted) {
     // Control bytes, which no name or text of a map holds, in the title, the description (which
     // keeps its line breaks) and a name; bytes after a name's end are not carried over.
     std::memcpy(qz.headerA.data() + 8, "\x1b[31mX\x07", 8);
-    std::memcpy(qz.headerA.data() + 24, "one\r\ntwo\tthree\x7f", 18);
+    std::memcpy(qz.headerA.data() + 24, "one\r\ntwo\tthree\x7f", 16);
     std::memcpy(qz.headerB.data(), "Ab\x01\0junk", 9);
     for (int c = 0; c < 4; ++c) {
         std::uint8_t* block = qz.headerB.data() + 64 * c;
