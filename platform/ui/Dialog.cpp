@@ -68,19 +68,6 @@ LResult DialogCode(Hwnd ctl, const Msg* m = nullptr) {
     return SendMessage(ctl, WM_GETDLGCODE, m ? m->wParam : 0, reinterpret_cast<LParam>(m));
 }
 
-// A group box (or a frame) surrounds the controls listed after it: it goes below them all so
-// that it never covers them. A child made later is linked at the bottom, under the boxes, so
-// they sink again whenever the dialog gains one.
-void SinkGroupBoxes(Hwnd dlg) {
-    const DialogState* st = StateOf(dlg);
-    if (!st) return;
-    for (const Hwnd c : st->order) {
-        if (IsWindow(c) && (uint32_t(GetWindowLong(c, GWL_STYLE)) & BS_TYPEMASK) == BS_GROUPBOX &&
-            (DialogCode(c) & DLGC_STATIC))
-            SetWindowPos(c, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
-}
-
 bool IsPushButton(LResult code) {
     return (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
 }
@@ -247,7 +234,13 @@ Hwnd BuildDialog(void* instance, const DialogTemplate& t, Hwnd owner, DlgProc pr
         SendMessage(c, WM_SETFONT, reinterpret_cast<WParam>(&st->font), 0);
         st->order.push_back(c);
     }
-    SinkGroupBoxes(dlg);
+    // A group box (or a frame) surrounds the controls listed after it: it goes below them all,
+    // those the procedure makes later too, so that it never covers them.
+    for (std::size_t i = 0; i < t.items.size() && i < st->order.size(); ++i) {
+        const Hwnd c = st->order[i];
+        if ((t.items[i].style & BS_TYPEMASK) == BS_GROUPBOX && (DialogCode(c) & DLGC_STATIC))
+            WindowManager::Current()->KeepUnderSiblings(c);
+    }
     // The first push button made default by its style is the default; else IDOK.
     for (Hwnd c : Children(dlg)) {
         if (DialogCode(c) & DLGC_DEFPUSHBUTTON) {
@@ -372,9 +365,6 @@ LResult DefDlgProc(Hwnd dlg, uint32_t msg, WParam wp, LParam lp) {
         case WM_SETFONT:
             if (st && wp && reinterpret_cast<const Font*>(wp) != &st->font)
                 st->font = *reinterpret_cast<const Font*>(wp);
-            return 0;
-        case WM_PARENTNOTIFY:
-            if (LoWord(wp) == WM_CREATE) SinkGroupBoxes(dlg);
             return 0;
         case WM_NCDESTROY:
             if (st) {

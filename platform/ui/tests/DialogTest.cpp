@@ -670,9 +670,13 @@ TEST_F(DialogTest, DialogsAskTheirProcedureForColours) {
 
 // A control the procedure makes inside a group box shows: the box stays under every control,
 // the ones made after the template's too.
-constexpr int kFramedGroup = 110, kFramedRadio = 111, kLateSquare = 112;
+constexpr int kFramedGroup = 110, kFramedRadio = 111, kLateSquare = 112, kFramedEdit = 114,
+              kLateUpDown = 115;
 intptr_t LateControlProc(Hwnd dlg, uint32_t msg, WParam, LParam) {
     if (msg != WM_INITDIALOG) return 0;
+    // Its buddy is the control made just before it: the template's last.
+    CreateWindowEx(0, kUpDownClass, "", WS_CHILD | WS_VISIBLE | UDS_AUTOBUDDY | UDS_ALIGNRIGHT, 0,
+                   0, 10, 10, dlg, kLateUpDown, nullptr, nullptr);
     Rect r{100, 30, 120, 40};
     MapDialogRect(dlg, &r);
     CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, r.left, r.top, r.Width(),
@@ -687,9 +691,12 @@ TEST_F(DialogTest, AControlMadeLaterInsideAGroupBoxIsNotCoveredByIt) {
         {kFramedGroup, "BUTTON", "枠", 7, 7, 140, 45, BS_GROUPBOX},
         {kFramedRadio, "BUTTON", "&Alpha", 14, 20, 60, 10, BS_AUTORADIOBUTTON | WS_TABSTOP},
         {IDOK, "BUTTON", "OK", 40, 62, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+        {kFramedEdit, "EDIT", "", 80, 18, 40, 12, WS_BORDER | WS_TABSTOP},
     };
     const Hwnd dlg = CreateDialogIndirectParam(nullptr, t, {}, LateControlProc);
     ASSERT_TRUE(IsWindow(dlg));
+    EXPECT_EQ(HwndFromParam(SendDlgItemMessage(dlg, kLateUpDown, UDM_GETBUDDY, 0, 0)),
+              GetDlgItem(dlg, kFramedEdit));
     const Hwnd group = GetDlgItem(dlg, kFramedGroup), late = GetDlgItem(dlg, kLateSquare);
     ASSERT_TRUE(late);
     EXPECT_FALSE(GetWindow(group, GW_HWNDNEXT)) << "the group box is the lowest child";
