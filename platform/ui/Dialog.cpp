@@ -234,12 +234,12 @@ Hwnd BuildDialog(void* instance, const DialogTemplate& t, Hwnd owner, DlgProc pr
         SendMessage(c, WM_SETFONT, reinterpret_cast<WParam>(&st->font), 0);
         st->order.push_back(c);
     }
-    // A group box (or a frame) surrounds the controls listed after it: it goes below them all
-    // so that it never covers them.
+    // A group box (or a frame) surrounds the controls listed after it: it goes below them all,
+    // those the procedure makes later too, so that it never covers them.
     for (std::size_t i = 0; i < t.items.size() && i < st->order.size(); ++i) {
         const Hwnd c = st->order[i];
         if ((t.items[i].style & BS_TYPEMASK) == BS_GROUPBOX && (DialogCode(c) & DLGC_STATIC))
-            SetWindowPos(c, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            WindowManager::Current()->KeepUnderSiblings(c);
     }
     // The first push button made default by its style is the default; else IDOK.
     for (Hwnd c : Children(dlg)) {

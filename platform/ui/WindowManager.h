@@ -87,6 +87,9 @@ class WindowManager {
     Hwnd GetDlgItem(Hwnd parent, int id) const;
     int GetDlgCtrlID(Hwnd h) const;
     std::vector<Hwnd> GetChildren(Hwnd parent) const;  // z-order, top first
+    // Puts a child at the bottom of its siblings for good: a sibling made later or sent to the
+    // bottom stays above it, so it never covers one.
+    void KeepUnderSiblings(Hwnd child);
     int32_t GetWindowLong(Hwnd h, int index) const;
     int32_t SetWindowLong(Hwnd h, int index, int32_t value);
     intptr_t GetWindowLongPtr(Hwnd h, int index) const;

@@ -73,6 +73,9 @@ struct WindowManager::Window {
     bool destroying = false;
     ScrollInfo scroll[3]{};  // SB_HORZ, SB_VERT, and SB_CTL for a SCROLLBAR control
     bool hasMenuBar = false;
+    // A child kept in a band under its other siblings (a dialog's group box): siblings made or
+    // moved to the bottom later still go above it.
+    bool underSiblings = false;
     // The caption draws active. Set by WM_NCACTIVATE (DefWindowProc), which activation sends
     // to top-level windows and the MDI client to its children; a plain child with a caption
     // starts active, as nothing else would ever tell it.

@@ -288,19 +288,33 @@ void WindowManager::LinkToParent(Hwnd h, Hwnd parent, Hwnd insertAfter) {
         }
         return i;
     };
+    // Children kept under their siblings form a band at the bottom.
+    auto firstUnder = [&]() {
+        size_t i = v.size();
+        while (!topLevel && i > 0) {
+            const Window* s = Get(v[i - 1]);
+            if (!s || !s->underSiblings) break;
+            --i;
+        }
+        return i;
+    };
     const bool isTopmost = topLevel && (w->exStyle & WS_EX_TOPMOST);
+    const bool isUnder = !topLevel && w->underSiblings;
     size_t pos;
     if (insertAfter == HWND_BOTTOM) {
-        pos = isTopmost ? firstNormal() : v.size();
+        pos = isTopmost ? firstNormal() : isUnder ? v.size() : firstUnder();
     } else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST ||
                insertAfter == HWND_NOTOPMOST) {
-        pos = isTopmost ? 0 : firstNormal();
+        pos = isTopmost ? 0 : isUnder ? firstUnder() : firstNormal();
     } else {
         auto it = std::find(v.begin(), v.end(), insertAfter);
         pos = it == v.end() ? (isTopmost ? 0 : firstNormal()) : size_t(it - v.begin()) + 1;
         if (topLevel) {
             const size_t band = firstNormal();
             pos = isTopmost ? std::min(pos, band) : std::max(pos, band);
+        } else {
+            const size_t band = firstUnder();
+            pos = isUnder ? std::max(pos, band) : std::min(pos, band);
         }
     }
     v.insert(v.begin() + static_cast<std::ptrdiff_t>(pos), h);
@@ -331,6 +345,13 @@ void WindowManager::RaiseOwned(Hwnd owner) {
 std::vector<Hwnd> WindowManager::GetChildren(Hwnd parent) const {
     const Window* p = GetOrDesktop(parent);
     return p ? p->children : std::vector<Hwnd>{};
+}
+
+void WindowManager::KeepUnderSiblings(Hwnd child) {
+    Window* w = Get(child);
+    if (!w || w->parent == desktop_) return;
+    w->underSiblings = true;
+    SetWindowPos(child, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 Hwnd WindowManager::GetParent(Hwnd h) const {

@@ -12,6 +12,7 @@
 #include "platform/ui/DialogLayoutCheck.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/SysColors.h"
 #include "platform/ui/TextFitCheck.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
@@ -474,6 +475,67 @@ TEST_F(SaverWindowTest, TheSettingsDialogRoundTripAndRemembersTheRadio) {
     SaverSettings after;
     LoadSaverSettings(SaverBuild::Saver, file, after);
     EXPECT_EQ(after.realFightLoopSwitch, 1);
+}
+
+// The count's up-down shows its two arrow buttons beside the edit, framed by the group box,
+// and its upper arrow raises the count by one.
+TEST_F(SaverWindowTest, TheSettingsDialogsUpDownShowsItsArrowsAndStepsTheCount) {
+    for (const SaverBuild build : {SaverBuild::Saver, SaverBuild::DemoSaver}) {
+        SCOPED_TRACE(build == SaverBuild::Saver ? "zvsaver" : "zvdemosaver");
+        PrepareSettingsDialog(build, dir + "/updown.conf");
+        const ui::Hwnd dlg =
+            ui::CreateDialogParam(nullptr, kSettingsDialog, {}, ScreenSaverConfigureDialog);
+        ASSERT_TRUE(ui::IsWindow(dlg));
+        ui::ShowWindow(dlg, ui::SW_SHOW);
+        Pump();
+        const ui::Hwnd ud = ui::GetDlgItem(dlg, kIdLoopUpDown);
+        ASSERT_TRUE(ui::IsWindowVisible(ud));
+        ui::Rect c{};
+        ui::GetClientRect(ud, &c);
+        ui::Point o{0, 0};
+        ui::ClientToScreen(ud, &o);
+        ASSERT_GE(c.Height(), 8);
+        std::string error;
+        backend->WriteScreenshot(
+            zv::testing::ScreenshotPath(build == SaverBuild::Saver ? "saver_settings_updown"
+                                                                   : "demosaver_settings_updown"),
+            &error);
+        const ui::Surface32 screen = backend->Screen();
+        auto count = [&](int top, int bottom, ui::ColorRef colour) {
+            const uint32_t px = ui::ToPixel32(colour);
+            int n = 0;
+            for (int y = o.y + top; y < o.y + bottom; ++y)
+                for (int x = o.x; x < o.x + c.Width(); ++x) n += screen.Row(y)[x] == px;
+            return n;
+        };
+        // Each half is a raised button: lit along its top, dark along its bottom, with a
+        // black arrow inside; the up arrow widens downwards, the down arrow narrows.
+        const int mid = c.Height() / 2;
+        for (const auto& [top, bottom] : {std::pair{0, mid}, std::pair{mid, c.Height()}}) {
+            SCOPED_TRACE(top);
+            EXPECT_GE(count(top, top + 1, ui::GetSysColor(ui::COLOR_BTNHIGHLIGHT)), c.Width() - 2);
+            EXPECT_EQ(count(bottom - 1, bottom, ui::GetSysColor(ui::COLOR_3DDKSHADOW)), c.Width());
+            EXPECT_GE(count(top, bottom, ui::GetSysColor(ui::COLOR_BTNTEXT)), 6);
+        }
+        const ui::ColorRef ink = ui::GetSysColor(ui::COLOR_BTNTEXT);
+        int upFirst = -1, upLast = -1;
+        for (int y = 0; y < mid; ++y) {
+            if (count(y, y + 1, ink) == 0) continue;
+            if (upFirst < 0) upFirst = y;
+            upLast = y;
+        }
+        ASSERT_GE(upFirst, 0);
+        EXPECT_LT(count(upFirst, upFirst + 1, ink), count(upLast, upLast + 1, ink)) << "points up";
+
+        bool ok = false;
+        ASSERT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(dlg, kIdLoopEdit)));
+        ASSERT_EQ(ui::GetDlgItemInt(dlg, kIdLoopEdit, &ok, true), 10u);
+        backend->Click(o.x + c.Width() / 2, o.y + mid / 2);
+        Pump();
+        EXPECT_EQ(ui::GetDlgItemInt(dlg, kIdLoopEdit, &ok, true), 11u);
+        ui::DestroyWindow(dlg);
+        Pump();
+    }
 }
 
 // What the settings program's dialog looked like on its screen, seen from inside its loop.

@@ -668,6 +668,57 @@ TEST_F(DialogTest, DialogsAskTheirProcedureForColours) {
     DestroyWindow(blue);
 }
 
+// A control the procedure makes inside a group box shows: the box stays under every control,
+// the ones made after the template's too.
+constexpr int kFramedGroup = 110, kFramedRadio = 111, kLateSquare = 112, kFramedEdit = 114,
+              kLateUpDown = 115;
+intptr_t LateControlProc(Hwnd dlg, uint32_t msg, WParam, LParam) {
+    if (msg != WM_INITDIALOG) return 0;
+    // Its buddy is the control made just before it: the template's last.
+    CreateWindowEx(0, kUpDownClass, "", WS_CHILD | WS_VISIBLE | UDS_AUTOBUDDY | UDS_ALIGNRIGHT, 0,
+                   0, 10, 10, dlg, kLateUpDown, nullptr, nullptr);
+    Rect r{100, 30, 120, 40};
+    MapDialogRect(dlg, &r);
+    CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, r.left, r.top, r.Width(),
+                   r.Height(), dlg, kLateSquare, nullptr, nullptr);
+    return 1;
+}
+
+TEST_F(DialogTest, AControlMadeLaterInsideAGroupBoxIsNotCoveredByIt) {
+    DialogTemplate t = KeysTemplate();
+    t.style |= WS_VISIBLE;
+    t.items = {
+        {kFramedGroup, "BUTTON", "枠", 7, 7, 140, 45, BS_GROUPBOX},
+        {kFramedRadio, "BUTTON", "&Alpha", 14, 20, 60, 10, BS_AUTORADIOBUTTON | WS_TABSTOP},
+        {IDOK, "BUTTON", "OK", 40, 62, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+        {kFramedEdit, "EDIT", "", 80, 18, 40, 12, WS_BORDER | WS_TABSTOP},
+    };
+    const Hwnd dlg = CreateDialogIndirectParam(nullptr, t, {}, LateControlProc);
+    ASSERT_TRUE(IsWindow(dlg));
+    EXPECT_EQ(HwndFromParam(SendDlgItemMessage(dlg, kLateUpDown, UDM_GETBUDDY, 0, 0)),
+              GetDlgItem(dlg, kFramedEdit));
+    const Hwnd group = GetDlgItem(dlg, kFramedGroup), late = GetDlgItem(dlg, kLateSquare);
+    ASSERT_TRUE(late);
+    EXPECT_FALSE(GetWindow(group, GW_HWNDNEXT)) << "the group box is the lowest child";
+    // A second control made once the dialog is up.
+    Rect r2{14, 34, 30, 44};
+    MapDialogRect(dlg, &r2);
+    const Hwnd later = CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, r2.left,
+                                      r2.top, r2.Width(), r2.Height(), dlg, kLateSquare + 1, nullptr,
+                                      nullptr);
+    EXPECT_FALSE(GetWindow(group, GW_HWNDNEXT));
+    UpdateWindow(dlg);
+    wm->Flush();
+    const uint32_t black = ToPixel32(GetSysColor(COLOR_WINDOWTEXT));
+    for (const Hwnd square : {late, later}) {
+        Rect sr;
+        GetWindowRect(square, &sr);
+        EXPECT_EQ(screen->PixelAt((sr.left + sr.right) / 2, (sr.top + sr.bottom) / 2), black);
+        EXPECT_EQ(screen->PixelAt(sr.left + 1, sr.top + 1), black);
+    }
+    DestroyWindow(dlg);
+}
+
 // Every registered template, at both screen sizes the game runs at.
 TEST(DialogTemplates, EveryRegisteredTemplateLaysOutAt800x600And1024x768) {
     DialogRegistry::Global().Add(KeysTemplate());

@@ -231,6 +231,31 @@ TEST_F(UiTest, OwnedPopupsStayAboveTheirOwnerAndTopmostStaysOnTop) {
     EXPECT_TRUE(GetWindowLong(owner, GWL_EXSTYLE) & WS_EX_TOPMOST);
 }
 
+// A child kept under its siblings (a group box) stays under every sibling: one made later,
+// one sent to the bottom, and itself sent to the top; what it frames shows through.
+TEST_F(UiTest, AChildKeptUnderItsSiblingsNeverCoversOne) {
+    const Hwnd top = Popup(0, 0, 200, 200);
+    const Hwnd frame = Child(top, 1, 10, 10, 150, 100);
+    const Hwnd first = Child(top, 2, 20, 20, 40, 20);
+    wm->KeepUnderSiblings(frame);
+    auto order = [&] { return wm->GetChildren(top); };
+    EXPECT_EQ(order(), (std::vector<Hwnd>{first, frame}));
+    const Hwnd later = Child(top, 3, 70, 20, 40, 20);
+    EXPECT_EQ(order(), (std::vector<Hwnd>{first, later, frame}));
+    EXPECT_EQ(GetWindow(later, GW_HWNDPREV), first) << "the one made before sits right above";
+    SetWindowPos(first, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(order(), (std::vector<Hwnd>{later, first, frame}));
+    SetWindowPos(first, frame, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(order().back(), frame);
+    SetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(order().back(), frame);
+    // Nothing hides the later child: it may paint all of itself.
+    Canvas* dc = GetDC(later);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(dc->ClipBox(), (Rect{0, 0, 40, 20}));
+    ReleaseDC(later, dc);
+}
+
 TEST_F(UiTest, DockingAPopupTurnsItIntoAChildOfTheFrame) {
     const Hwnd frame =
         CreateWindowEx(0, "Recorder", "frame", WS_THICKFRAME | WS_MAXIMIZE | WS_VISIBLE,
