@@ -15,7 +15,6 @@
 #include "panels/PanelMessages.h"
 #include "panels/PanelWorld.h"
 #include "platform/core/Sjis.h"
-#include "platform/ui/Font.h"
 #include "platform/ui/Mdi.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/SystemMetrics.h"
@@ -528,6 +527,8 @@ ui::Hwnd CreateReportListView(ui::Hwnd parent, int id) {
                               intptr_t(id), nullptr, nullptr);
 }
 
+// The columns keep these widths as rows arrive: a longer text ends in "..." at its column's edge
+// and the player drags the header's divider to read it whole.
 void AddReportListColumns(ui::Hwnd parent, int id) {
     struct Column {
         const char* utf8;
@@ -575,14 +576,6 @@ void AddNewsListRow(ui::Hwnd parent, int id, NewsRecord* record) {
 
 namespace {
 
-// The font the rows are drawn in (DrawOwnerDrawItem at the character width) and the indent
-// it keeps at either side of a cell.
-const ui::Font& CellFont() {
-    static const ui::Font* font = new ui::Font(fw::CreateJapaneseFont(kCharWidth, 1, 0));
-    return *font;
-}
-constexpr int kCellIndent = 6;
-
 void AddRow(rules::TableDirectory* tables, ui::Hwnd parent, int id, NewsRecord* record) {
     const ui::Hwnd list = Item(parent, id);
     if (!list || record == nullptr) return;
@@ -598,19 +591,6 @@ void AddRow(rules::TableDirectory* tables, ui::Hwnd parent, int id, NewsRecord* 
     const char* news = tables ? FormatNewsListText(*tables, record) : nullptr;
     SetCell(list, row, 2, news ? news : "");
     SetCell(list, row, 3, FormatNewsResultText(record));
-    // The NEWS and result columns grow to their longest text as the rows arrive (never
-    // shrinking), so that no news ends in "..."; past the list's side the scroll bar reaches it.
-    for (const int column : {kNewsColumn, kResultColumn}) {
-        char text[256] = {};
-        ui::LvItem query;
-        query.iSubItem = column;
-        query.pszText = text;
-        query.cchTextMax = sizeof text;
-        ui::SendMessage(list, ui::LVM_GETITEMTEXTA, ui::WParam(row), reinterpret_cast<ui::LParam>(&query));
-        const int needed = CellFont().MeasureText(text).cx + 2 * kCellIndent + 2;
-        if (needed > int(ui::SendMessage(list, ui::LVM_GETCOLUMNWIDTH, ui::WParam(column), 0)))
-            ui::SendMessage(list, ui::LVM_SETCOLUMNWIDTH, ui::WParam(column), ui::LParam(needed));
-    }
     if (n >= kNewsKeptMax) ui::SendMessage(list, ui::LVM_DELETEITEM, 0, 0);
     ui::SendMessage(list, ui::WM_SETREDRAW, 1, 0);
     ui::InvalidateRect(list, nullptr, true);

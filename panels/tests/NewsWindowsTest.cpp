@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,9 +101,42 @@ class NewsWindowsTest : public testing::PanelsTest {
         ui::ShowWindow(news, ui::SW_SHOW);
     }
 
+    struct Icon {
+        bool site;
+        int index;  // -1: none
+    };
+    // True when the list shows the icon's cell (a troop mark of "Unt_midl.bmp", a site icon of
+    // "hexMidl.bmp") with its top left at (x, y): every opaque pixel of the cell shows.
+    bool Shows(ui::Hwnd list, Icon icon, int x, int y) {
+        if (!markSheet) markSheet = std::make_unique<fw::Dib>("Unt_midl.bmp");
+        if (!siteSheet) siteSheet = std::make_unique<fw::Dib>("hexMidl.bmp");
+        fw::Dib& sheet = icon.site ? *siteSheet : *markSheet;
+        if (!sheet.HasBits()) return false;
+        ui::Point cell{((icon.index / 12) * 6 + 3) * 16, (icon.index % 12) * 16};
+        if (icon.site && icon.index < 18) cell = {icon.index * 16, 16};
+        else if (icon.site && icon.index < 24) cell = {(icon.index - 18) * 16, 32};
+        else if (icon.site) cell = {208 + (icon.index - 24) * 16, 0};
+        wm->Flush();
+        const ui::Point o = Origin(list);
+        int compared = 0;
+        for (int dy = 0; dy < 16; ++dy) {
+            for (int dx = 0; dx < 16; ++dx) {
+                if (*sheet.GetPixelAddress(cell.x + dx, cell.y + dy) == 0) continue;
+                ++compared;
+                if (screen->PixelAt(o.x + x + dx, o.y + y + dy) !=
+                    ScreenColour(sheet, cell.x + dx, cell.y + dy)) {
+                    return false;
+                }
+            }
+        }
+        return compared > 0;
+    }
+
     ui::Hwnd news{};
     ui::Hwnd result{};
     std::vector<std::string> sentences;
+    // Loaded once the fixture has set the program's directory.
+    std::unique_ptr<fw::Dib> markSheet, siteSheet;
 };
 
 TEST_F(NewsWindowsTest, KeepsTheLastFiveHundredAndStoresThemOldestFirst) {
@@ -183,6 +217,110 @@ TEST_F(NewsWindowsTest, IconsNeedRoomInTheirColumn) {
     Pump();
     EXPECT_EQ(cellHash(0), cellHash(1)) << "no room: the mark is skipped";
     EXPECT_NE(cellHash(0), cellHash(2)) << "the text is still drawn";
+}
+
+// The report lists keep their four columns as inserted, 時間 60, 座標 60, NEWS 200 and 結果 160
+// pixels, however long the news that arrive: a longer text is drawn to its column's edge and
+// ends there in "...". The player drags the header's divider to change a column; an icon is
+// drawn only where it ends left of the column's right edge less 6 (slot 1 of the NEWS cell
+// at its left + 6, slot n at left + 6 + 5 x the byte index of the n-th gap), the text always.
+TEST_F(NewsWindowsTest, LongNewsKeepTheColumnsAsInsertedAndIconsNeedRoomLeftOfTheirEdge) {
+    // An attack between two troops of 24-byte names (the longest the record keeps), with
+    // three-digit unit counts.
+    const std::string longName = core::Utf8ToSjis("長長長長長長長長長長長長");
+    ASSERT_EQ(longName.size(), rules::kNewsNameCacheSize);
+    constexpr uint16_t kOwnMark = 5, kOtherMark = 14;
+    NewsRecord r = NewsRecord::Zeroed();
+    r.SetKind(rules::kNewsAttacked);
+    r.SetFirstTroop(FindTroop(0));
+    r.SetSecondTroop(FindTroop(1));
+    r.SetFirstIcon(kOwnMark);
+    r.SetSecondIcon(kOtherMark);
+    r.SetFirstUnits(120, 118);
+    r.SetSecondUnits(200, 190);
+    r.SetCachedName(0, longName.c_str());
+    r.SetCachedName(1, longName.c_str());
+    for (int i = 0; i < 3; ++i) {
+        ui::SendMessage(news, WM_NEWS_ADD, 0, reinterpret_cast<ui::LParam>(&r));
+        ui::SendMessage(result, WM_NEWS_ADD, 0, reinterpret_cast<ui::LParam>(&r));
+    }
+    for (const auto& [window, id] : {std::pair{news, IDC_NEWS_LIST}, std::pair{result, IDC_RESULT_LIST}}) {
+        const ui::Hwnd list = ui::GetDlgItem(window, id);
+        std::vector<int> widths;
+        for (int c = 0; c < 4; ++c) widths.push_back(int(ui::SendMessage(list, ui::LVM_GETCOLUMNWIDTH, c, 0)));
+        EXPECT_EQ(widths, (std::vector<int>{60, 60, 200, 160})) << "list " << id;
+    }
+
+    ui::ShowWindow(news, ui::SW_SHOW);
+    ui::BringWindowToTop(news);
+    const ui::Hwnd list = ui::GetDlgItem(news, IDC_NEWS_LIST);
+    const ui::Hwnd header = ui::HwndFromParam(ui::SendMessage(list, ui::LVM_GETHEADER, 0, 0));
+    ASSERT_TRUE(header);
+    Pump();
+    auto cellOf = [&](int column) {
+        ui::Rect cell{ui::LVIR_BOUNDS, column, 0, 0};
+        ui::SendMessage(list, ui::LVM_GETSUBITEMRECT, 0, reinterpret_cast<ui::LParam>(&cell));
+        return cell;
+    };
+    // The lines drawn in row 0's cell of a column: held to the cell less its indents.
+    auto drawnIn = [&](int column) {
+        const ui::Rect cell = cellOf(column);
+        const ui::Point o = Origin(list);
+        std::vector<ui::TextDrawRecord> lines;
+        ui::TextDrawLog log;
+        ui::RedrawWindow(list, nullptr, ui::RDW_INVALIDATE | ui::RDW_ERASE);
+        wm->Flush();
+        for (const ui::TextDrawRecord& t : log.Records()) {
+            if (t.limit && t.limit->left == o.x + cell.left + 6 && t.limit->top == o.y + cell.top)
+                lines.push_back(t);
+        }
+        return lines;
+    };
+    // Both long cells are drawn, shortened at their columns' edges.
+    for (const int column : {2, 3}) {
+        SCOPED_TRACE(column);
+        const std::vector<ui::TextDrawRecord> lines = drawnIn(column);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0].shortened) << ui::Utf8Of(lines[0].text);
+        EXPECT_EQ(lines[0].limit->right, Origin(list).x + cellOf(column).right - 6);
+        EXPECT_LE(lines[0].box.right, lines[0].limit->right);
+    }
+    EXPECT_TRUE(ui::Utf8Of(drawnIn(2)[0].text).starts_with("長長")) << "the NEWS text from its start";
+
+    // The second gap of " 　 <name>は、 　 <name>を攻撃" lies at byte 32: its mark at left' + 160
+    // needs a column wider than 188 pixels; slot 1 at left' needs one wider than 28.
+    char text[256] = {};
+    ui::LvItem q;
+    q.iSubItem = 2;
+    q.pszText = text;
+    q.cchTextMax = sizeof text;
+    ui::SendMessage(list, ui::LVM_GETITEMTEXTA, 0, reinterpret_cast<ui::LParam>(&q));
+    ASSERT_EQ(fw::FindNthSpace(text, 2), 32) << core::SjisToUtf8(text);
+    struct Width {
+        int width;
+        bool slot1, slot2;
+    };
+    const Width widths[] = {{200, true, true}, {189, true, true}, {188, true, false},
+                            {29, true, false}, {28, false, false}};
+    for (const Width& w : widths) {
+        SCOPED_TRACE(w.width);
+        // The player drags the NEWS column's divider (after 時間 and 座標) to the width.
+        const int now = int(ui::SendMessage(list, ui::LVM_GETCOLUMNWIDTH, 2, 0));
+        ui::Point d{120 + now, 5};
+        ui::ClientToScreen(header, &d);
+        screen->MouseMove(d.x, d.y);
+        screen->MouseDown(d.x, d.y);
+        screen->MouseMove(d.x + w.width - now, d.y);
+        screen->MouseUp(d.x + w.width - now, d.y);
+        Pump();
+        ASSERT_EQ(ui::SendMessage(list, ui::LVM_GETCOLUMNWIDTH, 2, 0), w.width);
+        const ui::Rect cell = cellOf(2);
+        const int left = cell.left + 6, y = cell.top + 1;
+        EXPECT_FALSE(drawnIn(2).empty()) << "the text is drawn";
+        wm->Flush();
+        EXPECT_EQ(Shows(list, {false, kOwnMark}, left, y), w.slot1) << "slot 1";
+        EXPECT_EQ(Shows(list, {false, kOtherMark}, left + 32 * 10 / 2, y), w.slot2) << "slot 2";
+    }
 }
 
 // In a window as narrow as the table group's page, the NEWS column starts in sight and runs
@@ -397,38 +535,9 @@ TEST_F(NewsWindowsTest, DoubleClickReplaysAFightAndTheEndButtonReturnsToTheTitle
 // which field and which gap. The marks are cut from the troop sheet, the site icons from the
 // hex sheet (owner x 6 + kind); a row shows a cell where the cell's opaque pixels show.
 TEST_F(NewsWindowsTest, EachKindDrawsItsIconsInItsGaps) {
-    fw::Dib markSheet("Unt_midl.bmp"), siteSheet("hexMidl.bmp");
-    ASSERT_TRUE(markSheet.HasBits() && siteSheet.HasBits());
-    struct Icon {
-        bool site;
-        int index;  // -1: none
-    };
-    auto cellOf = [](Icon icon) {
-        if (!icon.site) return ui::Point{((icon.index / 12) * 6 + 3) * 16, (icon.index % 12) * 16};
-        if (icon.index < 18) return ui::Point{icon.index * 16, 16};
-        if (icon.index < 24) return ui::Point{(icon.index - 18) * 16, 32};
-        return ui::Point{208 + (icon.index - 24) * 16, 0};
-    };
+    ASSERT_TRUE(fw::Dib("Unt_midl.bmp").HasBits() && fw::Dib("hexMidl.bmp").HasBits());
     const ui::Hwnd list = ui::GetDlgItem(news, IDC_NEWS_LIST);
-    // True when the list shows the icon's cell with its top left at (x, y).
-    auto shows = [&](Icon icon, int x, int y) {
-        fw::Dib& sheet = icon.site ? siteSheet : markSheet;
-        const ui::Point cell = cellOf(icon);
-        wm->Flush();
-        const ui::Point o = Origin(list);
-        int compared = 0;
-        for (int dy = 0; dy < 16; ++dy) {
-            for (int dx = 0; dx < 16; ++dx) {
-                if (*sheet.GetPixelAddress(cell.x + dx, cell.y + dy) == 0) continue;
-                ++compared;
-                if (screen->PixelAt(o.x + x + dx, o.y + y + dy) !=
-                    ScreenColour(sheet, cell.x + dx, cell.y + dy)) {
-                    return false;
-                }
-            }
-        }
-        return compared > 0;
-    };
+    auto shows = [&](Icon icon, int x, int y) { return Shows(list, icon, x, y); };
     const uint16_t first = FindTroop(0), second = FindTroop(1);
     ASSERT_NE(first, rules::kNoTroop);
     ASSERT_NE(second, rules::kNoTroop);

@@ -104,11 +104,46 @@ bool IsSolidControl(Hwnd h) {
 
 // ---- Lists: their columns and their header ----
 
-// A list view's cell ending in "..." is cut: its column is narrower than its text, and the
-// player cannot read it without widening the column by hand. Only the rows of list boxes may
-// end so.
+// A list view's cell ending in "..." is cut: its column is narrower than its text. Only the
+// rows of list boxes may end so, and the cells of a report list whose header the player drags
+// to widen a column (CellCutAtItsColumnsEdge).
 bool ListViewCellsMustFit(const std::string& lowerClass) {
     return lowerClass == "syslistview32";
+}
+
+// The header of a report list, shown, with a divider the player can drag; null for a list
+// without one (another view, LVS_NOCOLUMNHEADER).
+Hwnd SizableHeader(Hwnd list) {
+    const uint32_t style = uint32_t(GetWindowLong(list, GWL_STYLE));
+    if ((style & LVS_TYPEMASK) != LVS_REPORT || (style & LVS_NOCOLUMNHEADER)) return {};
+    const Hwnd header = HwndFromParam(SendMessage(list, LVM_GETHEADER, 0, 0));
+    return header && IsWindowVisible(header) ? header : Hwnd{};
+}
+
+// The indent a list's cell keeps from its column's right edge.
+constexpr int kCellIndent = 6;
+
+// A cell of a report list shortened where its column ends (its text box runs to the column's
+// right edge less the cell indent): the player widens that column by its header's divider and
+// reads the rest. A text shortened in a smaller box within its column, or in a list whose
+// columns cannot be widened, stays a fault.
+bool CellCutAtItsColumnsEdge(Hwnd list, const TextDrawRecord& r) {
+    if (!r.shortened || !r.limit) return false;
+    const Hwnd header = SizableHeader(list);
+    if (!header) return false;
+    Point corner{0, 0};
+    ClientToScreen(header, &corner);
+    const int count = int(SendMessage(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        Rect cell;
+        if (!SendMessage(header, HDM_GETITEMRECT, WParam(i), reinterpret_cast<LParam>(&cell))) continue;
+        cell = cell.Offset(corner.x, corner.y);
+        if (r.limit->left >= cell.left && r.limit->right <= cell.right &&
+            r.limit->right >= cell.right - kCellIndent) {
+            return true;
+        }
+    }
+    return false;
 }
 
 
@@ -356,8 +391,9 @@ std::vector<std::string> CheckWindowTexts(Hwnd root, bool siblings) {
             // which the scroll bar brings in.
             if ((cls == "syslistview32" || IsListHeader(h)) && why == "cut at the side") continue;
             // A list box's rows may end in "..."; a list view's cells must fit their columns
-            // (ListViewCellsMustFit below).
+            // but where the player can widen the column.
             if (scrolls && why == kShortened && !ListViewCellsMustFit(cls)) continue;
+            if (cls == "syslistview32" && CellCutAtItsColumnsEdge(h, r)) continue;
             if (why == kShortened && FaceShortensForAWiderList(h)) continue;
             const bool hidden = why == "partly covered" || why == "cut at the side" ||
                                 why == kCutVertically;

@@ -40,7 +40,9 @@ std::string TextFitProblem(const TextDrawRecord& r);
 // where they have room for one, each with the window it was found in. Rows of
 // list views and list boxes scroll: they may stand half out of sight (a list view's cells and
 // titles also cut at its side), and the rows of list boxes may end in "..."; the cells of list
-// views must fit their columns; everything else, their headers too, must fit whole. The open drop-down list of a
+// views must fit their columns, except a cell ending in "..." at its column's edge in a report
+// list whose header lets the player widen the column; everything else, their headers too, must
+// fit whole. The open drop-down list of a
 // combo box in the window is checked with it, and each row it shows must stand whole.
 std::vector<std::string> CheckWindowTexts(Hwnd root, bool siblings = true);
 

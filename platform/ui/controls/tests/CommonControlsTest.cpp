@@ -366,13 +366,79 @@ TEST_F(ListViews, AColumnTheSideCutsShowsWhatIsInSight) {
     EXPECT_EQ(screen->PixelAt(edge.x, edge.y), screen->PixelAt(inside.x, inside.y)) << "no edge of an empty cell";
     std::vector<std::string> problems = CheckWindowTexts(l);
     EXPECT_TRUE(problems.empty()) << problems.front();
-    // A column narrower than its cells: they end in "...", which the check reports.
-    SetWindowPos(l, Hwnd{}, 0, 0, 300, 160, SWP_NOMOVE | SWP_NOZORDER);
-    SendMessage(l, LVM_SETCOLUMNWIDTH, 0, 40);
-    Pump();
-    problems = CheckWindowTexts(l);
-    ASSERT_FALSE(problems.empty());
-    EXPECT_NE(problems[0].find("shortened"), std::string::npos) << problems[0];
+}
+
+// A column narrower than its cells ends them in "..." at its edge. Where the list's header lets
+// the player drag that column wider the text-fit check lets the cells be; a list without a
+// header, or a cell an owner cuts short in a box narrower than its column, is still reported.
+TEST_F(ListViews, ACellCutAtItsColumnsEdgeIsAFaultOnlyWhereNoDividerWidensIt) {
+    enum class Draw { Builtin, OwnerToEdge, OwnerInSmallerBox };
+    struct Case {
+        const char* name;
+        uint32_t style;
+        Draw draw;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"a header", 0, Draw::Builtin, false},
+        {"a header, rows drawn by the owner to the column's edge", LVS_OWNERDRAWFIXED,
+         Draw::OwnerToEdge, false},
+        {"no header", LVS_NOCOLUMNHEADER, Draw::Builtin, true},
+        {"no header, rows drawn by the owner", LVS_NOCOLUMNHEADER | LVS_OWNERDRAWFIXED,
+         Draw::OwnerToEdge, true},
+        {"a header, the owner's box narrower than its column", LVS_OWNERDRAWFIXED,
+         Draw::OwnerInSmallerBox, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Hwnd l = MakeList(c.style, 3);
+        SendMessage(l, LVM_SETCOLUMNWIDTH, 0, 40);
+        const Draw draw = c.draw;
+        log.handler = [l, draw](Hwnd, uint32_t msg, WParam, LParam lp, LResult* r) {
+            if (msg != WM_DRAWITEM) return false;
+            const auto* di = reinterpret_cast<const DrawItemStruct*>(lp);
+            const int width = int(SendMessage(l, LVM_GETCOLUMNWIDTH, 0, 0));
+            // Column 0's cell, or a 30-pixel box at its start whatever the column's width.
+            const int right = draw == Draw::OwnerInSmallerBox ? di->rcItem.left + 30
+                                                              : di->rcItem.left + width - 6;
+            Rect box{di->rcItem.left + 6, di->rcItem.top, right, di->rcItem.bottom};
+            const std::string text = "row " + std::to_string(di->itemId) + " of the list";
+            di->hdc->DrawText(text, box, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+            *r = 1;
+            return true;
+        };
+        Pump();
+        std::vector<std::string> problems = CheckWindowTexts(l);
+        bool shortened = false;
+        for (const std::string& p : problems) {
+            if (p.find("shortened") != std::string::npos) shortened = true;
+            else ADD_FAILURE() << p;
+        }
+        EXPECT_EQ(shortened, c.reported) << (problems.empty() ? "" : problems.front());
+        if (!c.reported) {
+            // The header's divider does widen it: dragged out, the cells stand whole.
+            const Hwnd header = HwndFromParam(SendMessage(l, LVM_GETHEADER, 0, 0));
+            const Point d = At(header, 40, 5);
+            screen->MouseMove(d.x, d.y);
+            screen->MouseDown(d.x, d.y);
+            screen->MouseMove(d.x + 160, d.y);
+            screen->MouseUp(d.x + 160, d.y);
+            Pump();
+            EXPECT_EQ(SendMessage(l, LVM_GETCOLUMNWIDTH, 0, 0), 200);
+            TextDrawLog drawn;
+            RedrawWindow(l, nullptr, RDW_INVALIDATE | RDW_ERASE);
+            wm->Flush();
+            int rows = 0;
+            for (const TextDrawRecord& r : drawn.Records()) {
+                if (!Utf8Of(r.text).starts_with("row ")) continue;
+                ++rows;
+                EXPECT_FALSE(r.shortened) << Utf8Of(r.text);
+            }
+            EXPECT_EQ(rows, 3);
+        }
+        log.handler = nullptr;
+        DestroyWindow(l);
+    }
 }
 
 TEST_F(ListViews, SortHeaderReportsColumnClicks) {
