@@ -445,17 +445,17 @@ int ReadConditions(ui::Hwnd page, std::uint8_t* k) {
         Box(page, S("制限時間（時）が０～２４以外で設定されています"));
         return 0;
     }
-    if (!ReadNumber(page, kIdDeployable, deployable) || deployable < 1 || deployable > kMaxDeployable) {
-        Box(page, S("展開部隊数が１～４０以外で設定されています"));
+    if (!ReadNumber(page, kIdDeployable, deployable) || !rules::kDeployLimitRule.Takes(deployable)) {
+        Box(page, S(rules::kDeployLimitRule.refusal));
         return 0;
     }
     // The range in the message is the one checked: a total of 0 is accepted.
-    if (!ReadNumber(page, kIdTotalTroops, total) || total > kMaxTotalTroops) {
-        Box(page, S("総部隊数が０～８０以外で設定されています"));
+    if (!ReadNumber(page, kIdTotalTroops, total) || !rules::kTotalTroopsRule.Takes(total)) {
+        Box(page, S(rules::kTotalTroopsRule.refusal));
         return 0;
     }
     if (total < deployable) {
-        Box(page, S("総部隊数は展開部隊数以上の数を設定してください"));
+        Box(page, S(rules::kTotalBelowDeployRefusal));
         return 0;
     }
     rules::WriteS32(k, ConditionsField::kLastDay, static_cast<std::int32_t>(day));
