@@ -403,6 +403,97 @@ TEST_F(EditorRoad, FromTheTitleIntoTheEditorAndBackByTheMenuBar) {
     EXPECT_EQ(code, 0);
 }
 
+// ﾌｧｲﾙ / 開く closes the open map before its file dialog comes up. A changed map asks first,
+// and Cancel there ends the command with everything as it was. A cancelled dialog leaves no map
+// (the title comes back over the empty frame); a chosen file opens in the editor, from the
+// title and from the editor alike.
+TEST_F(EditorRoad, OpenClosesTheMapBeforeItsDialogThenOpensTheChosenFile) {
+    Road run;
+    bool finished = false;
+    const int code = run.Run([&](ui::Hwnd frame) {
+        ASSERT_TRUE(run.TitleUp());
+        run.Choose(frame, 0, 40007);
+        ASSERT_TRUE(run.PumpUntil([&] { return shell::IsEditorMapOpen(); }, 10));
+        run.PaintHex(12, 10);
+        ASSERT_EQ(run.LandKindAt(12, 10), 0);
+        const std::string saveQuestion = core::Utf8ToSjis("編集中のマップを保存しますか？");
+
+        // The question about the changed map, answered Cancel: no dialog, the map stays.
+        bool asked = false;
+        static bool dialogAfterCancel;
+        dialogAfterCancel = false;
+        run.ChooseModal(frame, 0, 40008, [&](ui::Hwnd box) {
+            asked = ui::GetMessageBoxText(box) == saveQuestion;
+            // Whatever dialog comes next is noted and cancelled.
+            ui::SetTimer({}, 95, 30, [](ui::Hwnd, uint32_t, uintptr_t id, uint32_t) {
+                const ui::Hwnd active = ui::GetActiveWindow();
+                // The question itself is a box of the same class: only a dialog counts.
+                if (ui::GetClassName(active) != ui::kDialogClass || !ui::GetMessageBoxText(active).empty()) return;
+                ui::KillTimer({}, id);
+                dialogAfterCancel = true;
+                ui::SendMessage(active, ui::WM_COMMAND, ui::IDCANCEL, 0);
+            });
+            ui::SendMessage(box, ui::WM_COMMAND, ui::IDCANCEL, 0);
+        });
+        run.screen->SetAutoAdvance(true);
+        run.PumpUntil([] { return false; }, 1);
+        run.screen->SetAutoAdvance(false);
+        ui::KillTimer({}, 95);
+        EXPECT_TRUE(asked);
+        EXPECT_FALSE(dialogAfterCancel) << "Cancel ends the command";
+        EXPECT_TRUE(shell::IsEditorMapOpen());
+        EXPECT_EQ(run.LandKindAt(12, 10), 0);
+
+        // No: the map is closed (its window gone, the tables emptied) while the dialog is up;
+        // the dialog cancelled, the title comes back.
+        bool closedFirst = false;
+        run.ChooseModal(frame, 0, 40008, [&](ui::Hwnd box) {
+            EXPECT_EQ(ui::GetMessageBoxText(box), saveQuestion);
+            Road::WhenModal([&](ui::Hwnd dlg) {
+                closedFirst = !run.Map() && run.LandKindAt(12, 10) == 5;
+                run.Shot("editor_road_open_after_close");
+                run.Click(ui::GetDlgItem(dlg, ui::IDCANCEL));
+            });
+            // Answered at once, so that the next dialog the timer finds is the file dialog.
+            ui::SendMessage(box, ui::WM_COMMAND, ui::IDNO, 0);
+        });
+        EXPECT_TRUE(closedFirst) << "the map was closed before the dialog";
+        ASSERT_TRUE(run.PumpUntil([&] { return run.TitleUp(); }, 10)) << "the title comes back";
+        EXPECT_FALSE(run.Map());
+        EXPECT_EQ(run.LandKindAt(12, 10), 5);
+        EXPECT_TRUE(Road::EditorBar(frame));
+
+        // From the title, a file chosen: it opens in the editor.
+        run.ChooseModal(frame, 0, 40008, [&](ui::Hwnd dlg) {
+            EXPECT_TRUE(ui::testing::ClickListBoxRowNamed(*run.screen, ui::GetDlgItem(dlg, ui::lst1), "MAP00001.ddm"));
+            run.Pump();
+            run.Click(ui::GetDlgItem(dlg, ui::IDOK));
+        });
+        ASSERT_TRUE(run.PumpUntil([&] { return shell::IsEditorMapOpen(); }, 10));
+        EXPECT_FALSE(GetMainMenuWindow());
+        EXPECT_STREQ(shell::GetSelectedFileName(), "MAP00001");
+
+        // From the editor with the map unchanged: no question; the map is gone while the dialog
+        // is up, and the chosen file takes its place.
+        closedFirst = false;
+        run.ChooseModal(frame, 0, 40008, [&](ui::Hwnd dlg) {
+            closedFirst = !run.Map() && ui::GetMessageBoxText(dlg).empty();
+            EXPECT_TRUE(ui::testing::ClickListBoxRowNamed(*run.screen, ui::GetDlgItem(dlg, ui::lst1), "MAP00002.ddm"));
+            run.Pump();
+            run.Click(ui::GetDlgItem(dlg, ui::IDOK));
+        });
+        EXPECT_TRUE(closedFirst);
+        ASSERT_TRUE(run.PumpUntil([&] { return shell::IsEditorMapOpen(); }, 10));
+        EXPECT_STREQ(shell::GetSelectedFileName(), "MAP00002");
+        EXPECT_FALSE(GetMainMenuWindow());
+
+        finished = true;
+        ui::PostMessage(frame, zv::WM_EXIT_GAME, 0, 0);
+    });
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(code, 0);
+}
+
 // A single game on the first default map, the corps deployed automatically; true once its
 // clock runs.
 bool StartAGame(Road& run) {

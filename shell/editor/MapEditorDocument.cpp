@@ -424,6 +424,14 @@ int NewMapDocument(EditorWorld& world, ui::Hwnd frame) {
 
 int OpenMapDocumentFromFile(EditorWorld& world, ui::Hwnd frame) {
     if (!ConfirmCloseMapDocument(world, frame)) return 0;
+    CloseMapDocument(world, frame);
+    if (OpenMapFileDialog(world, frame) == 1) return OpenMapDocument(world, frame, 0);
+    ReapplyDisplaySettings();
+    return 0;
+}
+
+int LoadMapDocumentFromFile(EditorWorld& world, ui::Hwnd frame) {
+    if (!ConfirmCloseMapDocument(world, frame)) return 0;
     if (OpenMapFileDialog(world, frame) != 1) return 0;
     // The tables hold the chosen map now: only the old windows go.
     DestroyDocumentWindows(world, frame);
@@ -585,6 +593,11 @@ int NewMapDocument(ui::Hwnd frame) {
 int OpenMapDocumentFromFile(ui::Hwnd frame) {
     EditorWorld* world = CurrentEditorWorld();
     return world != nullptr ? OpenMapDocumentFromFile(*world, frame) : 0;
+}
+
+int LoadMapDocumentFromFile(ui::Hwnd frame) {
+    EditorWorld* world = CurrentEditorWorld();
+    return world != nullptr ? LoadMapDocumentFromFile(*world, frame) : 0;
 }
 
 int HandleMapEditorCommand(ui::Hwnd frame, int id, ui::WParam w, ui::LParam l) {

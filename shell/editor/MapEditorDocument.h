@@ -79,8 +79,14 @@ bool IsMapDocumentModified();
 
 // New map: closes the open document (asking first) and opens an empty one.
 int NewMapDocument(ui::Hwnd frame);
-// Open: the file dialog with preview; on success the chosen map replaces the document.
+// Open (40008): the open document is closed first (a changed one asks, and Cancel there ends
+// the command with 0); then the file dialog with preview. The chosen map opens; a cancelled or
+// unreadable file leaves no document and the display settings applied again. 1 when a map
+// opened.
 int OpenMapDocumentFromFile(ui::Hwnd frame);
+// Load (40040): the file dialog first; on success the chosen map replaces the document (a
+// changed one asks first), otherwise the document stays as it was.
+int LoadMapDocumentFromFile(ui::Hwnd frame);
 
 // The document's commands (ids above, also map check and area information); 1 when handled.
 int HandleMapEditorCommand(ui::Hwnd frame, int id, ui::WParam w, ui::LParam l);

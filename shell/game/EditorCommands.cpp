@@ -77,8 +77,12 @@ ui::LResult NewMap(ui::Hwnd frame, ui::WParam, ui::LParam) {
 }
 
 ui::LResult OpenMap(ui::Hwnd frame, ui::WParam, ui::LParam) {
-    // A cancelled or refused file leaves the open document (and its display) as it was.
-    if (!WhileEditorBusy([&] { return OpenMapDocumentFromFile(frame); })) ReapplyDisplaySettings();
+    WhileEditorBusy([&] { return OpenMapDocumentFromFile(frame); });
+    return 1;
+}
+
+ui::LResult LoadMap(ui::Hwnd frame, ui::WParam, ui::LParam) {
+    WhileEditorBusy([&] { return LoadMapDocumentFromFile(frame); });
     return 1;
 }
 
@@ -87,8 +91,9 @@ ui::LResult ImportMap(ui::Hwnd frame, ui::WParam w, ui::LParam l) {
 }
 
 // A command that opens a map in the editor, from wherever the player is: a running game is
-// left only when the player agrees; the title gives way once a map is open. A game left for a
-// file dialog that was then cancelled leaves an empty frame, so the title comes back.
+// left only when the player agrees; the title gives way once a map is open. A map closed for a
+// file dialog that was then cancelled (the game's, or the editor's by 開く) leaves an empty
+// frame, so the title comes back.
 template <ui::LResult (*Run)(ui::Hwnd, ui::WParam, ui::LParam)>
 ui::LResult IntoEditor(ui::Hwnd frame, ui::WParam w, ui::LParam l) {
     const bool leftGame = IsGamePlaying();
@@ -101,7 +106,7 @@ ui::LResult IntoEditor(ui::Hwnd frame, ui::WParam w, ui::LParam l) {
         }
         SetGamePlaying(frame, false);
         UpdateFrameMenuItems(frame);
-    } else if (leftGame && !GetWindowOfKind(WindowKind::MapWnd) && !CurrentTitleWindow()) {
+    } else if (!GetWindowOfKind(WindowKind::MapWnd) && !CurrentTitleWindow()) {
         OpenTitleWindow(frame);
     }
     return 1;
@@ -149,7 +154,7 @@ bool RedoAvailable() { return IsEditorMapOpen() && IsRedoEnabled(); }
 constexpr EditorCommand kEditorCommands[] = {
     {kCmdNewMap, IntoEditor<NewMap>, MayOpenEditorMap},
     {kCmdOpenMap, IntoEditor<OpenMap>, MayOpenEditorMap},
-    {kCmdLoadMap, IntoEditor<OpenMap>, MayOpenEditorMap},
+    {kCmdLoadMap, IntoEditor<LoadMap>, MayOpenEditorMap},
     {kCmdCloseMapDocument, CloseMap, HaveMap},
     {kCmdOverwriteMap, OverwriteMap, IsEditorMapOpen},
     {kCmdSaveMapAs, SaveMapAs, IsEditorMapOpen},
