@@ -139,9 +139,6 @@ class SelMapEditWindow final : public ui::WindowBase<SelMapEditWindow, MapWorld>
         const ui::Hwnd h = Handle();
         shell::SetWindowOfKind(WindowKind::MapWnd, h);
         doc->SetCountryFilter(kEditorCountryFilter);
-        // The terrain by day, whatever time the map's clock starts its game at (a new map's is
-        // midnight): the editor shows the land, not an hour of the game.
-        doc->SetCachedDaytime(1);
         ui::Rect desk{};
         ui::GetClientRect(ui::GetDesktopWindow(), &desk);
         doc->SetupView(h, 0, std::max(0, desk.Width() - 200), desk.Height(), kEditorZoom);

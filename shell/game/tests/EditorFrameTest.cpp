@@ -3,6 +3,7 @@
 // again and saved byte for byte the same; the map check with its findings, the map settings
 // round trip, the area information window, the question before a changed map goes.
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/DialogConstants.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowManager.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "rules/records/MapCursors.h"
 #include "shell/editor/MapEditorDocument.h"
@@ -350,10 +352,11 @@ TEST(EditorFrame, TheSettingsDialogsOpenOverTheMiddleOfTheirOwnerOnALargeScreen)
     });
 }
 
-// The editor shows the terrain by day whatever the map's clock says: a new map (clock 0:00)
-// and an opened map whose game starts before dawn (海峡の攻防, at 5:00) draw a bare hex as the
-// day sheet's tile of its land kind.
-TEST(EditorFrame, NewAndOpenedMapsAreDrawnByDay) {
+// The editor's map view keeps the daytime it is built with (0, night) and draws the sheets that
+// daytime selects, whatever the map's clock says: a new map (clock 0:00), an opened map whose
+// game starts before dawn (海峡の攻防, at 5:00), and the same map redrawn after its clock was
+// set to day, each draw a bare hex as the night sheet's tile of its land kind.
+TEST(EditorFrame, TheMapViewKeepsItsOwnDaytime) {
     EditorRun run;
     run.Run([&](ui::Hwnd frame) {
         // The sheets of 32-pixel hexes, with and without outlines.
@@ -388,15 +391,15 @@ TEST(EditorFrame, NewAndOpenedMapsAreDrawnByDay) {
                         hex.GetMarkBits() != 0 || hex.GetCountry() != 6 || g.GetHexSiteIndex() != rules::kNoSiteIndex ||
                         g.GetHexTroopIndex() != rules::kNoTroopIndex || g.GetHexMarks() != 0)
                         continue;
-                    const auto dayTile = cell(daySheet, 32 * land, 0);
-                    ASSERT_NE(dayTile, cell(nightSheet, 32 * land, 0)) << "the sheets tell day from night";
+                    const auto nightTile = cell(nightSheet, 32 * land, 0);
+                    ASSERT_NE(nightTile, cell(daySheet, 32 * land, 0)) << "the sheets tell day from night";
                     int bx = 0, by = 0;
                     ASSERT_TRUE(doc->HexPlace(mapview::Pack32(x, y), &bx, &by));
                     // The tile's own pixels above the band the next row's hexes cover (colour 0 is
                     // left out: the neighbours show there).
                     const auto drawn = cell(*doc->BackBuffer(), bx, by);
                     int differing = 0;
-                    for (std::size_t i = 0; i < 24 * 32; ++i) differing += dayTile[i] != 0 && drawn[i] != dayTile[i];
+                    for (std::size_t i = 0; i < 24 * 32; ++i) differing += nightTile[i] != 0 && drawn[i] != nightTile[i];
                     EXPECT_EQ(differing, 0) << "hex " << x << "," << y << " of land kind " << land;
                     return;
                 }
@@ -414,7 +417,11 @@ TEST(EditorFrame, NewAndOpenedMapsAreDrawnByDay) {
         ASSERT_TRUE(run.Map());
         ASSERT_EQ(rules::ScenarioHeaderCursor(run.Tables()).GetDaytime(), 0) << "the map's game starts at night";
         checkBareHex("an opened map");
-        run.Shot("zv6_editor_opened_by_day");
+        run.Shot("zv6_editor_opened_map");
+        rules::ScenarioHeaderCursor(run.Tables()).SetDaytime(1);
+        ui::SendMessage(frame, ui::WM_COMMAND, kCmdRedraw, 0);
+        run.Pump();
+        checkBareHex("the map redrawn with its clock at day");
         ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
     });
 }
@@ -549,6 +556,48 @@ TEST(EditorFrame, TheMapLiesRightOfTheDockedWindows) {
             ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
         });
     }
+}
+
+// Laying the docked windows out again (マップ情報 on and off, the frame sized again) moves the
+// editor's map beside them but leaves it where it was among the MDI client's windows: the HQ
+// miniature shown over it stays over it.
+TEST(EditorFrame, LayingTheDockedWindowsOutAgainKeepsTheMapsPlaceInTheStack) {
+    EditorRun run;
+    run.Run([&](ui::Hwnd frame) {
+        run.MenuKeys('F', 'N');
+        ASSERT_TRUE(run.PumpUntil([&] { return bool(run.Map()); }, 10));
+        ui::SendMessage(frame, ui::WM_COMMAND, kCmdHqWindow, 0);
+        run.Pump();
+        const ui::Hwnd hq = GetWindowOfKind(WindowKind::HqWnd);
+        const ui::Hwnd client = GetWindowOfKind(WindowKind::MdiWnd);
+        const ui::Hwnd group = GetWindowOfKind(WindowKind::TableGroopWnd);
+        ASSERT_TRUE(hq && client && group);
+        ASSERT_TRUE(ui::IsWindowVisible(hq));
+        ASSERT_EQ(ui::GetParent(hq), client);
+        ASSERT_EQ(ui::GetParent(run.Map()), client);
+        const auto stack = [&] { return ui::WindowManager::Current()->GetChildren(client); };
+        const auto place = [](const std::vector<ui::Hwnd>& order, ui::Hwnd h) {
+            return std::find(order.begin(), order.end(), h) - order.begin();
+        };
+        const std::vector<ui::Hwnd> before = stack();
+        ASSERT_LT(place(before, hq), place(before, run.Map())) << "the miniature lies over the map";
+        const ui::Rect mapBefore = testing::RectInClient(run.Map(), frame);
+        for (const bool on : {true, false}) {
+            SCOPED_TRACE(on ? "マップ情報 on" : "マップ情報 off");
+            ui::SendMessage(frame, ui::WM_COMMAND, kCmdMapInfo, 0);
+            run.Pump();
+            ASSERT_EQ(ui::IsWindowVisible(group), on);
+            if (on) EXPECT_NE(testing::RectInClient(run.Map(), frame), mapBefore) << "the map was laid out";
+            EXPECT_EQ(stack(), before);
+        }
+        ui::Rect fc{};
+        ui::GetClientRect(frame, &fc);
+        ui::SendMessage(frame, ui::WM_SIZE, ui::SIZE_RESTORED,
+                        static_cast<ui::LParam>((fc.Height() << 16) | fc.Width()));
+        run.Pump();
+        EXPECT_EQ(stack(), before) << "after the frame's own layout";
+        ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
+    });
 }
 
 }  // namespace
