@@ -8,7 +8,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
+#include "framework/Dib.h"
 #include "framework/ProcessState.h"
 #include "framework/media/Application.h"
 #include "framework/media/DisplayMode.h"
@@ -132,6 +134,18 @@ class FrameNetworkTarget : public net::NetworkEventTarget {
 
 net::SessionConnection* ConnectionOf(net::SessionManager* manager) {
     return manager ? manager->Connection() : nullptr;
+}
+
+// A picture that cannot be read says so in a box of its own, with no owner. Another thread
+// cannot run a box's loop: what it reads wrongly goes to the error output.
+void ShowPictureMessage(std::string_view caption, std::string_view text) {
+    ui::WindowManager* wm = ui::WindowManager::Current();
+    if (wm == nullptr || !wm->IsGuiThread()) {
+        std::fprintf(stderr, "zv6: %.*s: %.*s\n", int(caption.size()), caption.data(), int(text.size()),
+                     text.data());
+        return;
+    }
+    ui::MessageBox(ui::Hwnd{}, core::Utf8ToSjis(text), core::Utf8ToSjis(caption), ui::MB_OK);
 }
 
 using zv::core::Sjis;
@@ -376,6 +390,7 @@ bool GameProgram::OpenScreen() {
         return false;
     }
     wm_ = std::make_unique<ui::WindowManager>(std::move(backend));
+    fw::SetDibMessageSink(ShowPictureMessage);
     std::lock_guard<std::mutex> guard(endMutex_);
     endTarget_ = wm_.get();
     return true;
@@ -387,6 +402,7 @@ void GameProgram::CloseScreen() {
         std::lock_guard<std::mutex> guard(endMutex_);
         endTarget_ = nullptr;
     }
+    fw::SetDibMessageSink(nullptr);
     wm_.reset();
 }
 

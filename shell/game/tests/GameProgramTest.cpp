@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <span>
 
 #include "framework/ProcessState.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogConstants.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "rules/context/RuleHelpers.h"
@@ -681,6 +683,53 @@ TEST(GameProgram, ImpossibleRuleTablesAreToldAtStartUp) {
     EXPECT_NE(reports[0].find(c.file + " "), std::string::npos) << reports[0];
     EXPECT_TRUE(rules::testing::NamesRecord(reports[0], c.record)) << reports[0];
     EXPECT_NE(reports[0].find(c.field), std::string::npos) << reports[0];
+}
+
+// The boxes the start-up showed, read from a timer inside each box's loop and answered OK.
+struct StartUpBox {
+    std::string caption, text;  // UTF-8
+    bool owned = false, ok = false, cancel = false;
+    bool operator==(const StartUpBox&) const = default;
+};
+void PrintTo(const StartUpBox& b, std::ostream* os) {
+    *os << "{" << b.caption << ", " << b.text << (b.owned ? ", owned" : "") << (b.ok ? ", OK" : "")
+        << (b.cancel ? ", Cancel" : "") << "}";
+}
+std::vector<StartUpBox> gStartUpBoxes;
+void ReadStartUpBox(ui::Hwnd, uint32_t, uintptr_t, uint32_t) {
+    const ui::Hwnd box = ui::GetActiveWindow();
+    if (!box || ui::GetMessageBoxText(box).empty()) return;
+    gStartUpBoxes.push_back({core::SjisToUtf8(ui::GetWindowText(box)), core::SjisToUtf8(ui::GetMessageBoxText(box)),
+                             bool(ui::GetWindow(box, ui::GW_OWNER)), bool(ui::GetDlgItem(box, ui::IDOK)),
+                             bool(ui::GetDlgItem(box, ui::IDCANCEL))});
+    ui::SendMessage(box, ui::WM_COMMAND, ui::IDOK, 0);
+}
+
+// A program directory without the button sheet Btn_gun.bmp: the start-up says so in two boxes
+// captioned "OpenDIB", each with only an OK button and no owner, first the name, then the read
+// failure; the program goes on to its frame.
+TEST(GameProgram, AMissingButtonSheetIsToldInTwoBoxesAndTheProgramGoesOn) {
+    ProgramRun run;
+    std::filesystem::remove(std::filesystem::path(run.dir.Path()) / "Btn_gun.bmp");
+    gStartUpBoxes.clear();
+    run.options.trace = [&run](std::string_view step) {
+        run.steps.emplace_back(step);
+        if (step != "screen") return;
+        run.screen->SetAutoAdvance(true);
+        ui::SetTimer({}, 98, 30, ReadStartUpBox);
+    };
+    bool shown = false;
+    EXPECT_EQ(run.Run([&](ui::Hwnd frame) {
+        shown = true;
+        ui::KillTimer({}, 98);
+        run.screen->SetAutoAdvance(false);
+        ui::PostMessage(frame, zv::WM_EXIT_GAME, 0, 0);
+    }), 0);
+    EXPECT_TRUE(shown) << "the program goes on";
+    EXPECT_EQ(run.steps, StartAndStop());
+    const std::vector<StartUpBox> expected = {{"OpenDIB", "オープン失敗 Btn_gun.bmp", false, true, false},
+                                              {"OpenDIB", "リード失敗", false, true, false}};
+    EXPECT_EQ(gStartUpBoxes, expected);
 }
 
 namespace deployment {
