@@ -5,8 +5,11 @@
 #include "framework/media/Application.h"
 #include "framework/media/DisplayMode.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Sjis.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/DialogConstants.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowBase.h"
 #include "platform/ui/WindowManager.h"
@@ -166,10 +169,13 @@ int InitOpening(const OpeningOptions& options) {
     if (s.movieWindow) {
         ui::ShowWindow(s.movieWindow, ui::SW_SHOW);  // starts playing
     } else {
-        // No notice would ever come: go straight to the title and its music.
-        std::fprintf(stderr, "Unable to open Movie = %s (%s)\n", core::ShownPath(movie).c_str(),
+        // No notice will ever come: after the box the window stays black and silent until a
+        // key or a button ends the opening. Why the movie failed goes to the error output.
+        const std::string shown = core::ShownPath(movie);
+        std::fprintf(stderr, "zv6open: Unable to open Movie = %s (%s)\n", shown.c_str(),
                      s.movieError.c_str());
-        StartTitleMusic(s);
+        ui::MessageBox(s.window, core::Utf8ToSjis("Unable to open Movie = " + shown), "",
+                       ui::MB_ICONWARNING);
     }
     return 1;
 }
@@ -225,8 +231,9 @@ int RunOpening() {
     for (;;) {
         ui::Msg m;
         const OpeningState* shown = g_state;
-        if (shown && !shown->moviePhase && shown->still) {
-            // The picture is final: sleep until input or the music wants something.
+        // The picture is final, or no movie will ever end its phase: sleep until input or the
+        // music wants something.
+        if (shown && (shown->moviePhase ? !shown->movieWindow : shown->still)) {
             if (!ui::GetMessage(&m, ui::Hwnd{}, 0, 0)) {
                 code = int(m.wParam);
                 break;

@@ -4,7 +4,8 @@
 // backdrops and fades the title logo onto it over 20 frames while the title music loops. A key
 // or a mouse button ends it at any time. Its media lie in "Zv6open/" beside the program.
 // The mouse is kept inside the window while it runs and always let go at the end, however it
-// ends; a movie that cannot be played goes straight to the title and its music.
+// ends. A movie that cannot be opened is told in a box ("Unable to open Movie = <path>"); the
+// window then stays black, without music, until a key or a button ends it.
 
 #include <memory>
 #include <string>
@@ -76,8 +77,8 @@ class OpeningRandom {
 };
 
 // Creates the window, confines the mouse, loads the pictures and starts the movie (or, when it
-// cannot be played, the title and its music). 1 on success; 0 when the window cannot be made,
-// with everything made so far undone and the mouse let go.
+// cannot be opened, shows the box and leaves the window black). 1 on success; 0 when the
+// window cannot be made, with everything made so far undone and the mouse let go.
 int InitOpening(const OpeningOptions& options);
 // One frame of the fade (nothing during the movie, nor once the logo stands at full strength).
 void DrawOpeningFrame();

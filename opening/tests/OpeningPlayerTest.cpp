@@ -5,6 +5,10 @@
 
 #include "opening/OpeningPlayer.h"
 #include "opening/tests/OpeningTestFiles.h"
+#include "platform/core/Sjis.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/DialogConstants.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
@@ -52,6 +56,19 @@ class OpeningPlayerTest : public ::testing::Test {
             video::testing::WriteTestClip((dir / "Zv6open/sslogo.avi").string(), spec, &error))
             << error;
     }
+    // The movie's five pictures, a tenth of a second each, and its end notice: the fade
+    // comes next.
+    void PlayMovieThrough() {
+        OpeningState* s = CurrentOpening();
+        ASSERT_TRUE(s && s->movieWindow) << "no movie playing";
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_TRUE(Pump());
+            backend->AdvanceClock(100);
+        }
+        backend->AdvanceClock(20);
+        ASSERT_TRUE(Pump());
+        ASSERT_EQ(s->moviePhase, 0) << "the movie did not end";
+    }
     // Handles every waiting message; false once the loop would end.
     bool Pump() {
         ui::Msg m;
@@ -69,6 +86,15 @@ class OpeningPlayerTest : public ::testing::Test {
         return o;
     }
     const ui::Rect kArea{112, 84, 912, 684};  // the window, centred on 1024 x 768
+    // A child's rectangle in its parent's client coordinates.
+    static ui::Rect RectInParent(ui::Hwnd child) {
+        ui::Rect r{};
+        ui::GetWindowRect(child, &r);
+        ui::Point a{r.left, r.top}, b{r.right, r.bottom};
+        ui::ScreenToClient(ui::GetParent(child), &a);
+        ui::ScreenToClient(ui::GetParent(child), &b);
+        return {a.x, a.y, b.x, b.y};
+    }
 
     std::filesystem::path dir;
     ui::HeadlessBackend* backend = nullptr;
@@ -156,16 +182,38 @@ TEST_F(OpeningPlayerTest, PlaysTheMovieThenFadesTheLogoIn) {
     EXPECT_FALSE(CurrentOpening());
 }
 
+// The movie lies in the middle of the 800 x 600 client area: ((800 - 320) / 2, (600 - 240) / 2),
+// that is (240, 180). The clip's top-left pixel is white, the rest of its picture one colour.
+TEST_F(OpeningPlayerTest, TheMovieLiesInTheMiddleOfTheWindow) {
+    WriteMovie();
+    ASSERT_EQ(InitOpening(Options(1)), 1);
+    OpeningState* s = CurrentOpening();
+    ASSERT_TRUE(s && s->movieWindow);
+    ASSERT_TRUE(Pump());
+    ui::Rect client{};
+    ui::GetClientRect(s->window, &client);
+    ASSERT_EQ(client, (ui::Rect{0, 0, 800, 600}));
+    EXPECT_EQ(RectInParent(s->movieWindow), (ui::Rect{240, 180, 560, 420}));
+    const auto at = [&](int x, int y) { return backend->PixelAt(kArea.left + x, kArea.top + y); };
+    EXPECT_EQ(at(240, 180), 0xFFFFFFu) << "the picture's first pixel";
+    EXPECT_EQ(at(241, 181), video::testing::TestClipColour(0));
+    EXPECT_EQ(at(559, 419), video::testing::TestClipColour(0));
+    for (const ui::Point p : {ui::Point{239, 180}, ui::Point{240, 179}, ui::Point{560, 419}, ui::Point{559, 420}})
+        EXPECT_EQ(at(p.x, p.y), 0u) << p.x << "," << p.y << " lies outside the movie";
+}
+
 // Each backdrop takes its own row of the logo sheet; the third and fourth share one. Row r of
 // the test sheet fills x < 100 + r, so the logo at full strength ends where its row says.
 TEST_F(OpeningPlayerTest, EachBackdropFadesInItsOwnLogoRow) {
+    WriteMovie();
     const int rowOfBackdrop[6] = {0, 1, 2, 2, 3, 4};
     const uint16_t logo = fw::Pixel32To565(kLogoColour);
     for (int backdrop = 0; backdrop < 6; ++backdrop) {
         SCOPED_TRACE(backdrop);
         unsigned seed = 1;
         while (OpeningRandom(seed).Next() % 6 != backdrop) ++seed;
-        ASSERT_EQ(InitOpening(Options(seed)), 1);  // no movie: the fade starts at once
+        ASSERT_EQ(InitOpening(Options(seed)), 1);
+        PlayMovieThrough();
         OpeningState* s = CurrentOpening();
         ASSERT_EQ(s->backdropIndex, backdrop);
         for (int frame = 0; frame < 21; ++frame) DrawOpeningFrame();
@@ -180,19 +228,74 @@ TEST_F(OpeningPlayerTest, EachBackdropFadesInItsOwnLogoRow) {
     }
 }
 
-// No movie: straight to the title and its music, without waiting for input.
-TEST_F(OpeningPlayerTest, WithoutAMovieGoesStraightToTheTitle) {
+// What the box showed, read from a timer inside its loop.
+struct BoxSeen {
+    bool seen = false;
+    std::string title, text;  // UTF-8
+    bool ok = false, cancel = false;
+    int warningYellow = 0;  // pixels of the warning triangle's yellow inside the box
+};
+BoxSeen gBox;
+ui::HeadlessBackend* gScreen = nullptr;
+
+// Reads the box that is up and presses its OK button with the mouse.
+void ReadBoxAndClickOk(ui::Hwnd, uint32_t, uintptr_t id, uint32_t) {
+    const ui::Hwnd box = ui::GetActiveWindow();
+    if (!box || ui::GetClassName(box) != ui::kDialogClass) return;
+    ui::KillTimer({}, id);
+    ui::UpdateWindow(box);
+    ui::WindowManager::Current()->Flush();
+    gBox.seen = true;
+    gBox.title = core::SjisToUtf8(ui::GetWindowText(box));
+    gBox.text = core::SjisToUtf8(ui::GetMessageBoxText(box));
+    const ui::Hwnd ok = ui::GetDlgItem(box, ui::IDOK);
+    gBox.ok = bool(ok);
+    gBox.cancel = bool(ui::GetDlgItem(box, ui::IDCANCEL));
+    ui::Rect r{};
+    ui::GetWindowRect(box, &r);
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) gBox.warningYellow += gScreen->PixelAt(x, y) == 0xFFFF00u;
+    if (!ok) return;
+    ui::GetWindowRect(ok, &r);
+    gScreen->Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// A movie that cannot be opened is told in a box with the path, no caption of its own and the
+// warning icon; no notice follows, so the window stays black, with no music, until a key or a
+// mouse button ends the program.
+TEST_F(OpeningPlayerTest, AMovieThatCannotBeOpenedIsToldThenTheWindowWaitsBlack) {
+    gBox = {};
+    gScreen = backend;
+    backend->SetAutoAdvance(true);
+    ui::SetTimer({}, 77, 30, ReadBoxAndClickOk);
     ASSERT_EQ(InitOpening(Options(7)), 1);
+    backend->SetAutoAdvance(false);
+    ASSERT_TRUE(gBox.seen) << "no box";
+    EXPECT_EQ(gBox.text, "Unable to open Movie = " + (dir / "Zv6open/sslogo.avi").string());
+    EXPECT_EQ(gBox.title, "エラー") << "a box without a caption shows the system's own title";
+    EXPECT_TRUE(gBox.ok);
+    EXPECT_FALSE(gBox.cancel);
+    EXPECT_GT(gBox.warningYellow, 100) << "the warning icon";
+
     OpeningState* s = CurrentOpening();
-    EXPECT_EQ(s->moviePhase, 0);
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(ui::IsWindow(s->window)) << "OK leaves the opening up";
     EXPECT_FALSE(s->movieWindow);
     EXPECT_FALSE(s->movieError.empty());
-    ASSERT_TRUE(s->midi);
-    DrawOpeningFrame();
+    EXPECT_EQ(backend->CursorConfinement(), std::optional<ui::Rect>(kArea));
+    // A minute goes by: still the movie's phase, black, silent.
+    for (int i = 0; i < 60; ++i) {
+        ASSERT_TRUE(Pump());
+        DrawOpeningFrame();
+        backend->AdvanceClock(1000);
+    }
     ASSERT_TRUE(Pump());
-    EXPECT_EQ(backend->PixelAt(kArea.left + 400, kArea.top + 300),
-              fw::Pixel565To32(fw::Pixel32To565(BackdropColour(s->backdropIndex))));
-    // A mouse button ends it as a key does.
+    EXPECT_EQ(s->moviePhase, 1);
+    EXPECT_EQ(s->framesDrawn, 0);
+    EXPECT_FALSE(s->midi) << "no music";
+    for (const ui::Point p : {ui::Point{5, 5}, ui::Point{400, 300}, ui::Point{kLogoX + 50, kLogoY + 50}})
+        EXPECT_EQ(backend->PixelAt(kArea.left + p.x, kArea.top + p.y), 0u) << p.x << "," << p.y;
+    // A mouse button ends it.
     backend->Click(kArea.left + 10, kArea.top + 10);
     EXPECT_FALSE(Pump());
     EXPECT_FALSE(backend->CursorConfinement());
@@ -218,7 +321,10 @@ TEST_F(OpeningPlayerTest, AKeyDuringTheMovieEndsWithoutTheFade) {
 // Missing pictures leave their surfaces empty; the frame shows what there is.
 TEST_F(OpeningPlayerTest, MissingPicturesAreSkipped) {
     std::filesystem::remove_all(dir / "Zv6open");
+    std::filesystem::create_directories(dir / "Zv6open");
+    WriteMovie();
     ASSERT_EQ(InitOpening(Options(2)), 1);
+    PlayMovieThrough();
     OpeningState* s = CurrentOpening();
     EXPECT_TRUE(s->backdrop->IsEmpty());
     EXPECT_TRUE(s->logo->IsEmpty());
@@ -232,7 +338,9 @@ TEST_F(OpeningPlayerTest, MissingPicturesAreSkipped) {
 // The program's own loop: the fade is drawn frame by frame, and once the logo stands at full
 // strength nothing is drawn or shown again while the picture waits for a key, however long.
 TEST_F(OpeningPlayerTest, TheStillPictureIsNotRedrawnWhileItWaits) {
-    ASSERT_EQ(InitOpening(Options(7)), 1);  // no movie: the fade starts at once
+    WriteMovie();
+    ASSERT_EQ(InitOpening(Options(7)), 1);
+    PlayMovieThrough();
     int steps = 0, presentsAtRest = -1, presentsLater = -1;
     std::thread user([&] {
         // The clock moves only here, a frame's time at a step, each step waiting until the loop
@@ -268,7 +376,9 @@ TEST_F(OpeningPlayerTest, TheStillPictureIsNotRedrawnWhileItWaits) {
 
 // A window that is painted again after the fade shows the picture, not its black background.
 TEST_F(OpeningPlayerTest, APaintAfterTheFadeShowsThePictureAgain) {
+    WriteMovie();
     ASSERT_EQ(InitOpening(Options(7)), 1);
+    PlayMovieThrough();
     OpeningState* s = CurrentOpening();
     for (int i = 0; i < 21; ++i) DrawOpeningFrame();
     ASSERT_TRUE(s->still);
