@@ -23,6 +23,7 @@
 #include "mapview/MapViewContext.h"
 #include "mapview/MapViewWindows.h"
 #include "organize/OrganizeDialog.h"
+#include "panels/AllianceDialogs.h"
 #include "panels/CommandWindow.h"
 #include "panels/HqWindow.h"
 #include "panels/InfoWindows.h"
@@ -595,6 +596,57 @@ TEST(GamePanels, AnAllianceProposalIsAnsweredOnTheGuiThreadWithAnOrder) {
         ui::SendMessage(frame, ui::WM_COMMAND, 40122, 0);
         EXPECT_EQ(world->simulation->LocalOrders().size(), afterAnswer);
 
+        ResumeClock();
+        run.MenuKeys('F', 'Q');
+        run.Key(ui::VK_RETURN);
+    });
+}
+
+// The alliance dialog that 40122 brought up: its button's text, then cancelled.
+std::string gAllianceButton;
+void ReadAllianceButtonAndCancel(ui::Hwnd, std::uint32_t, std::uintptr_t id, std::uint32_t) {
+    const ui::Hwnd dlg = ui::GetActiveWindow();
+    const ui::Hwnd button = dlg ? ui::GetDlgItem(dlg, panels::IDC_ALLIANCE_OK) : ui::Hwnd{};
+    if (!button) return;
+    ui::KillTimer({}, id);
+    gAllianceButton = core::SjisToUtf8(ui::GetWindowText(button));
+    ui::SendMessage(dlg, ui::WM_COMMAND, ui::IDCANCEL, 0);
+}
+
+// 40122 for a player allied with any other country brings up the break dialog (破棄); for one
+// allied with nobody, the conclude dialog (締結).
+TEST(GamePanels, TheAllianceCommandOffersBreakingWhileAlliedAndConcludingOtherwise) {
+    ProgramRun run;
+    run.Run([&](ui::Hwnd frame) {
+        GameWorld* world = StartDefaultGame(frame);
+        SuspendClock();
+        ASSERT_EQ(fw::GetPlayerCountry(), 0);
+        const struct {
+            const char* what;
+            std::uint8_t own;  // the player's (country 0's) alliance mask
+            const char* button;
+        } cases[] = {
+            {"allied with nobody", 0x01, "締結"},
+            {"allied with red", 0x03, "破棄"},
+            {"allied with yellow", 0x09, "破棄"},
+            {"allied with red, green and yellow", 0x0F, "破棄"},
+        };
+        rules::CountryCursor countries(*world->tables);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            for (int k = 0; k < 4; ++k) {
+                ASSERT_TRUE(countries.Select(k));
+                const bool withPlayer = k == 0 || ((c.own >> k) & 1);
+                countries.SetAllianceMask(static_cast<std::uint8_t>(withPlayer ? c.own : 1u << k));
+            }
+            gAllianceButton.clear();
+            run.screen->SetAutoAdvance(true);
+            ui::SetTimer({}, 97, 30, ReadAllianceButtonAndCancel);
+            ui::SendMessage(frame, ui::WM_COMMAND, 40122, 0);
+            ui::KillTimer({}, 97);
+            run.screen->SetAutoAdvance(false);
+            EXPECT_EQ(gAllianceButton, c.button);
+        }
         ResumeClock();
         run.MenuKeys('F', 'Q');
         run.Key(ui::VK_RETURN);
