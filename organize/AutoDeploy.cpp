@@ -50,7 +50,7 @@ TroopView ReadTroop(rules::ForceCursor& force, std::uint16_t n) {
     const int layer = v.altitude > 0 ? v.altitude - 1 : 0;
     for (int t = 0; t < kMoveCostClasses; ++t) {
         v.concealment[t] = rules::GetMinMemberConcealment(force, layer, t, 9);
-        v.action[t] = rules::GetTerrainDefence(force, t);
+        v.action[t] = rules::SelectActionKinds(force, t);
     }
     return v;
 }

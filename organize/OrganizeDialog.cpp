@@ -431,15 +431,9 @@ void OrganizeDialog::OnLButtonUp(ui::Point at, std::uint32_t keys) {
     drag.EndDrag(nullptr);
 }
 
-void OrganizeDialog::OnClose() {
-    // Closing the deployment screen is タイトルに戻る: in network play the session is left too,
-    // so the others do not wait for this player for ever.
-    if (s_.deployFlag == 1) {
-        OnReturnToTitle({});
-    } else {
-        End(0);
-    }
-}
+// The close box ends the dialog with 0 without asking, in either mode; after a deployment the
+// game start goes back to the title and, in network play, leaves the session.
+void OrganizeDialog::OnClose() { End(0); }
 
 void OrganizeDialog::OnDestroy() {
     const ui::Hwnd dialog = Handle();

@@ -356,9 +356,8 @@ class SettingsDialog final : public ui::DialogBase<SettingsDialog, SettingsReque
                 st.bgm[g] = IsDlgButtonChecked(dlg, base + 4) == 1;
             }
         }
-        bool ok = false;
-        const int n = int(GetDlgItemInt(dlg, kIdLoopEdit, &ok, true));
-        if (ok) st.realFightLoopNum = n;  // an empty or unreadable field keeps the old value
+        // As typed: an empty count reads 0, and the battle then ends after its first tick.
+        st.realFightLoopNum = int(GetDlgItemInt(dlg, kIdLoopEdit, nullptr, true));
         st.realFightLoopSwitch = chosenRadio_ != CountRadio() ? 1 : 0;
         std::vector<std::string> problems;
         if (!SaveSaverSettings(build_, file_, st, &problems)) {

@@ -92,22 +92,11 @@ std::uint8_t* MasksOf(ui::Hwnd page) {
     return p ? p->AllianceMasks() : nullptr;
 }
 
-std::uint8_t* KeptAnthemsOf(ui::Hwnd page) {
+// Whether the page may change "同盟変更"; a window that is no conditions page may.
+bool AllianceChangeMayOpen(ui::Hwnd page) {
     SetupPage* p = SetupPageOf(page);
-    return p ? p->KeptAnthems() : nullptr;
-}
-
-AllianceChangeMemory* AllianceChangeOf(ui::Hwnd page) {
-    SetupPage* p = SetupPageOf(page);
-    return p ? p->AllianceChange() : nullptr;
-}
-
-int CountCountriesInPlay(rules::TableDirectory& tables) {
-    rules::CountryCursor countries(tables);
-    int n = 0;
-    for (int c = 0; c < kCountries; ++c)
-        n += (countries.Select(c) && countries.GetState() == sim::kCountryInPlay) ? 1 : 0;
-    return n;
+    const bool* open = p ? p->AllianceChangeOpen() : nullptr;
+    return !open || *open;
 }
 
 // The boxes show the masks.
@@ -335,18 +324,7 @@ void ShowConditionsFromGame(ui::Hwnd page, int network) {
                          kIdTotalTroops}) {
         Enable(page, id, editable);
     }
-    if (AllianceChangeMemory* m = AllianceChangeOf(page)) {
-        m->editable = editable;
-        m->chosen = allianceChange;
-        // The single-play page sets the box by the countries taking part at its first update;
-        // the network page offers it as loaded, whatever their number.
-        m->takingPart = network != 0 ? CountCountriesInPlay(*tables) : -1;
-    }
-}
-
-void ShowAllianceChange(ui::Hwnd page, bool checked) {
-    SetChecked(page, kIdAllianceChange, checked);
-    if (AllianceChangeMemory* m = AllianceChangeOf(page)) m->chosen = checked;
+    if (SetupPage* p = SetupPageOf(page); p && p->AllianceChangeOpen()) *p->AllianceChangeOpen() = editable;
 }
 
 void ShowCountryRowFromGame(ui::Hwnd page, int c, bool lockAll) {
@@ -369,7 +347,6 @@ void ShowCountryRowFromGame(ui::Hwnd page, int c, bool lockAll) {
     SetNumber(page, FundsEditId(c), countries.GetComputerFunds());
     const int anthem = countries.GetFlag64();
     SetComboIndex(page, AnthemComboId(c), anthem < kAnthemEntries ? anthem : 0);
-    if (std::uint8_t* kept = KeptAnthemsOf(page)) kept[c] = kNoKeptAnthem;
     if (takesPart && role == kRoleUser && anthem >= 1 && anthem <= 10) {
         shell::PlayMusicFile(nullptr);
         PlayAnthem(anthem);
@@ -399,45 +376,30 @@ void ShowComputerRowsWithCountryAnthems(ui::Hwnd page) {
 void OnRoleChanged(ui::Hwnd page, int row) {
     const int role = ComboIndex(page, RoleComboId(row));
     const bool becameUser = role == kRoleUser || role == kRoleSpectator;
-    std::uint8_t* kept = KeptAnthemsOf(page);
-    // A row that leaves its player keeps the anthem it showed for the next person who takes it.
-    // A row that shows its country's own (the computer's, one out of the game) has nothing to
-    // add to what it kept.
-    const auto keep = [&](int c) {
-        const int anthem = ComboIndex(page, AnthemComboId(c));
-        if (kept && anthem >= 0 && anthem < kAnthemEntries && anthem != CountryAnthem(c))
-            kept[c] = static_cast<std::uint8_t>(anthem);
-    };
     if (becameUser) {
         for (int c = 0; c < kCountries; ++c) {
-            if (c != row && RowIsUserOrSpectator(page, c)) {
-                keep(c);
-                SetComboIndex(page, RoleComboId(c), kRoleComputer);
-            }
+            if (c != row && RowIsUserOrSpectator(page, c)) SetComboIndex(page, RoleComboId(c), kRoleComputer);
         }
-    } else {
-        keep(row);
-        // The row's anthem stops with its player.
-        if (ComboIndex(page, AnthemComboId(row)) != 0) shell::PlayMusicFile(nullptr);
     }
     // The computer's rows (and those out of the game) show their country's own anthem, as the
-    // page first showed them and as the game gives it to them.
+    // page first showed them and as the game gives it to them; with them the music stops.
     ShowComputerRowsWithCountryAnthems(page);
+    bool stopped = false;
     for (int c = 0; c < kCountries; ++c) {
         const int r = ComboIndex(page, RoleComboId(c));
         if (r == kRoleComputer || r == kRoleAbsent) {
             Enable(page, AnthemComboId(c), false);
             SetNumber(page, FundsEditId(c), CountryComputerFunds(c));
             Enable(page, FundsEditId(c), false);
+            stopped = true;
         } else {
             Enable(page, AnthemComboId(c), true);
         }
     }
+    if (stopped) shell::PlayMusicFile(nullptr);
     if (becameUser) {
         SetNumber(page, FundsEditId(row), CountryFunds(row));
         Enable(page, FundsEditId(row), GetStartFromSave() == 0);
-        const bool hasKept = kept && kept[row] < kAnthemEntries;
-        SetComboIndex(page, AnthemComboId(row), hasKept ? kept[row] : CountryAnthem(row));
         PlayAnthem(ComboIndex(page, AnthemComboId(row)));
     }
     UpdateAllianceBoxes(page);
@@ -485,26 +447,10 @@ void UpdateAllianceBoxes(ui::Hwnd page) {
         }
     }
     SyncAllianceBoxes(page);
+    // No alliance is possible with two countries, so neither is a change of one.
     const bool few = takingPart <= 2;
-    AllianceChangeMemory* m = AllianceChangeOf(page);
-    if (!m) {
-        Enable(page, kIdAllianceChange, !few);
-        if (few) SetChecked(page, kIdAllianceChange, false);
-        return;
-    }
-    // A role change that leaves as many countries on either side of two (the player's row as a
-    // spectator for a moment, say) leaves the box as the player set it.
-    const bool crossed = m->takingPart < 0 || few != (m->takingPart <= 2);
-    m->takingPart = takingPart;
-    if (!crossed) return;
-    if (few) {
-        if (ui::IsWindowEnabled(Item(page, kIdAllianceChange)))
-            m->chosen = IsChecked(page, kIdAllianceChange);
-        SetChecked(page, kIdAllianceChange, false);
-    } else {
-        SetChecked(page, kIdAllianceChange, m->chosen);
-    }
-    Enable(page, kIdAllianceChange, !few && m->editable);
+    if (few) SetChecked(page, kIdAllianceChange, false);
+    Enable(page, kIdAllianceChange, !few && AllianceChangeMayOpen(page));
 }
 
 void RestrictAllianceBoxes(ui::Hwnd page) {
@@ -544,15 +490,6 @@ void DisableAlliancesWhenFew(ui::Hwnd page) {
 }
 
 void PlayAnthemOfCombo(ui::Hwnd page, int comboId) { PlayAnthem(ComboIndex(page, comboId)); }
-
-void OnAnthemChosen(ui::Hwnd page, int row) {
-    if (row < 0 || row >= kCountries) return;
-    const int anthem = ComboIndex(page, AnthemComboId(row));
-    // An explicit "BGMなし" is a choice too: it replaces the anthem kept before.
-    if (std::uint8_t* kept = KeptAnthemsOf(page); kept && anthem >= 0 && anthem < kAnthemEntries)
-        kept[row] = static_cast<std::uint8_t>(anthem);
-    PlayAnthem(anthem);
-}
 
 int ApplyConditionsToSettings(ui::Hwnd page) {
     rules::TableDirectory* tables = Tables();

@@ -71,18 +71,13 @@ void DrawConditionsLabels(ui::Hwnd page, fw::Dib* background);
 void ShowConditionsFromGame(ui::Hwnd page, int network);
 void ShowCountryRowFromGame(ui::Hwnd page, int country, bool lockAll);
 void OnRoleChanged(ui::Hwnd page, int row);
-// Rows the computer plays or that stay out show their country's own anthem (disabled); a row
-// that a person played keeps the anthem it had, which it gets back with the next person.
+// Rows the computer plays or that stay out show their country's own anthem (disabled).
 void ShowComputerRowsWithCountryAnthems(ui::Hwnd page);
-// The "同盟変更" box shows `checked` as the value chosen for it (the host's, on a client).
-void ShowAllianceChange(ui::Hwnd page, bool checked);
 void ToggleAlliance(ui::Hwnd page, int row, int boxId);
 void UpdateAllianceBoxes(ui::Hwnd page);
 void RestrictAllianceBoxes(ui::Hwnd page);
 void DisableAlliancesWhenFew(ui::Hwnd page);
 void PlayAnthemOfCombo(ui::Hwnd page, int comboId);
-// The player chose the anthem of a country row: it is played and kept for the row.
-void OnAnthemChosen(ui::Hwnd page, int row);
 
 // Validates the single-play conditions page and writes the game settings. 1 when accepted; on
 // the first refusal its text is shown and 0 returned, nothing written past the failing check.

@@ -75,7 +75,7 @@ void OnCommand(ui::Hwnd h, int id, int code) {
             return;
         }
         if (id == AnthemComboId(c) && code == ui::CBN_SELCHANGE) {
-            OnAnthemChosen(h, c);
+            PlayAnthemOfCombo(h, id);
             return;
         }
         if (id >= AllianceBoxId(c, 0) && id <= AllianceBoxId(c, 2) && code == ui::BN_CLICKED) {
@@ -99,8 +99,7 @@ class ConditionsPage final : public SetupPageWindow<ConditionsPage> {
     using SetupPageWindow::SetupPageWindow;
 
     std::uint8_t* AllianceMasks() override { return allianceMasks_; }
-    std::uint8_t* KeptAnthems() override { return keptAnthems_; }
-    AllianceChangeMemory* AllianceChange() override { return &allianceChange_; }
+    bool* AllianceChangeOpen() override { return &allianceChangeOpen_; }
 
     void On(msg::SetupPageShow, bool show) {
         if (show) {
@@ -126,8 +125,7 @@ class ConditionsPage final : public SetupPageWindow<ConditionsPage> {
     }
 
     std::uint8_t allianceMasks_[4] = {1, 2, 4, 8};
-    std::uint8_t keptAnthems_[4] = {kNoKeptAnthem, kNoKeptAnthem, kNoKeptAnthem, kNoKeptAnthem};
-    AllianceChangeMemory allianceChange_;
+    bool allianceChangeOpen_ = false;
 };
 
 }  // namespace

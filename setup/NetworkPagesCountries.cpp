@@ -69,8 +69,7 @@ class CountriesPage final : public NetworkPage<CountriesPage> {
     }
 
     std::uint8_t* AllianceMasks() override { return allianceMasks; }
-    std::uint8_t* KeptAnthems() override { return keptAnthems; }
-    AllianceChangeMemory* AllianceChange() override { return &allianceChange; }
+    bool* AllianceChangeOpen() override { return &allianceChangeOpen; }
 
     // Rows whose role list was cut to "CPU" and "不参加" once everybody had chosen.
     bool restrictedRow[4] = {false, false, false, false};
@@ -82,8 +81,7 @@ class CountriesPage final : public NetworkPage<CountriesPage> {
     // Everybody has chosen: the host's button starts the game.
     bool ready = false;
     std::uint8_t allianceMasks[4] = {1, 2, 4, 8};
-    std::uint8_t keptAnthems[4] = {kNoKeptAnthem, kNoKeptAnthem, kNoKeptAnthem, kNoKeptAnthem};
-    AllianceChangeMemory allianceChange;
+    bool allianceChangeOpen = false;
 
     int On(msg::SetupPageShow, bool show);
     int On(msg::SettingTurn);
@@ -322,7 +320,7 @@ void ShowReceivedConditions(ui::Hwnd page, const std::uint8_t* block) {
     ui::SetDlgItemText(page, kIdTotalTroops, std::to_string(clamp(rules::ReadS32(k, ConditionsField::kTotalTroops), 0, kMaxTotalTroops)));
     const std::int32_t switches = rules::ReadS32(k, ConditionsField::kSwitches);
     ui::CheckDlgButton(page, kIdSearch, switches & kSwitchSearch ? ui::BST_CHECKED : ui::BST_UNCHECKED);
-    ShowAllianceChange(page, (switches & kSwitchAllianceChange) != 0);
+    ui::CheckDlgButton(page, kIdAllianceChange, switches & kSwitchAllianceChange ? ui::BST_CHECKED : ui::BST_UNCHECKED);
     ui::CheckDlgButton(page, kIdReinforcement, switches & kSwitchReinforcement ? ui::BST_CHECKED : ui::BST_UNCHECKED);
     for (int c = 0; c < rules::kCountryCount; ++c) {
         const std::uint8_t mask = static_cast<std::uint8_t>(k[ConditionsField::Alliance(c)] & 0x0F);
@@ -395,7 +393,6 @@ int ReadOwnPlayerSetting(ui::Hwnd page, std::uint8_t* setting) {
         rules::WriteS32(setting, PlayerSetting::kCodes, anthem | (3 << 16));
         return 1;
     }
-    Box(page, S("担当する国を選んでください。"));
     return 0;
 }
 
@@ -658,7 +655,7 @@ void OnCountriesCommand(ui::Hwnd page, int id, int code) {
             return;
         }
         if (id == AnthemComboId(c) && code == ui::CBN_SELCHANGE) {
-            OnAnthemChosen(page, c);
+            PlayAnthemOfCombo(page, id);
             return;
         }
         for (int k = 0; k < 3; ++k) {

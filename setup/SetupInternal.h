@@ -63,20 +63,6 @@ bool AnswerWhiteLabel(ui::WParam w, bool isLabel, ui::LResult* result);
 
 // ---- Pages as objects ----
 
-// A conditions row that no person played yet keeps no anthem of its own.
-constexpr std::uint8_t kNoKeptAnthem = 0xFF;
-
-// The "同盟変更" box of a conditions page: whether the page may change it at all, the value it
-// had while it could be chosen, and the number of countries taking part when it was last set
-// (-1: it is set afresh by the next update). Only a change in that number across two (no
-// alliance is possible with two) turns it off or gives the kept value back; any other change
-// leaves what the player chose.
-struct AllianceChangeMemory {
-    bool editable = false;
-    bool chosen = false;
-    int takingPart = -1;
-};
-
 // What the module's routines reach of a page through its window: the page's font, its picture
 // and whatever the page keeps.
 class SetupPage {
@@ -90,12 +76,9 @@ class SetupPage {
     // The four alliance masks (bit c: allied with country c) of a conditions page; null on the
     // other pages.
     virtual std::uint8_t* AllianceMasks() { return nullptr; }
-    // The anthem each country row of a conditions page had while a person played it
-    // (kNoKeptAnthem: none), given back when the row is a person's again; null on the other
-    // pages.
-    virtual std::uint8_t* KeptAnthems() { return nullptr; }
-    // What a conditions page keeps of its "同盟変更" box; null on the other pages.
-    virtual AllianceChangeMemory* AllianceChange() { return nullptr; }
+    // Whether a conditions page may change "同盟変更" at all (a new game, single play or the
+    // network host, a map that lets the player change the conditions); null on the other pages.
+    virtual bool* AllianceChangeOpen() { return nullptr; }
 
   protected:
     // Whether the static control (or the button, when the page also colours buttons) stands on

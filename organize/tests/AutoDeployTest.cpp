@@ -17,7 +17,9 @@
 #include "rules/context/TableDirectory.h"
 #include "rules/files/MapFiles.h"
 #include "rules/records/ForceCursor.h"
+#include "rules/records/Bytes.h"
 #include "rules/records/MapCursors.h"
+#include "rules/records/RuleRecords.h"
 #include "rules/troops/Placement.h"
 #include "rules/troops/TroopMembers.h"
 
@@ -333,6 +335,62 @@ TEST_F(AutoDeployTest, TheGroundPassPlacesOneHeadquartersFirstAndOffersNoOther) 
             EXPECT_EQ(troops.RefreshAltitudeClass(), 3) << "troop " << t;
             first = false;
         }
+    }
+}
+
+// The action step ranks hexes by the troop's action values (its members' action kinds: 0 for
+// kinds the table holds), not by how well the members defend there. With no site to offer and no
+// concealment anywhere, the air, ground and sea passes find no hex for any troop, and the
+// all-troops pass puts its first troop on the first own hex, row by row, that it may stand on.
+TEST_F(AutoDeployTest, TheActionStepRanksHexesByTheActionKinds) {
+    for (const std::array<std::uint8_t, 6> passes :
+         {std::array<std::uint8_t, 6>{4, 5, 6, 0, 0, 0}, std::array<std::uint8_t, 6>{1, 0, 0, 0, 0, 0}}) {
+        SCOPED_TRACE(int(passes[0]));
+        World w;
+        w.Load(kMaps[0], 0, nullptr);
+        if (HasFatalFailure()) return;
+        std::uint8_t* moves = w.tables.GetTableBase(rules::TableId::MvcostKd);
+        for (int k = 0; k < w.tables.GetTableRecordCount(rules::TableId::MvcostKd); ++k) {
+            std::uint8_t* record = moves + sizeof(rules::MvcostKdRecord) * std::size_t(k);
+            std::fill(record + rules::MvcostKdRecord::kConcealment, record + rules::MvcostKdRecord::kDummy2, 0);
+        }
+        std::uint8_t* lands = w.tables.GetTableBase(rules::TableId::LandKind);
+        for (int k = 0; k < rules::kSiteKindCount; ++k) {
+            rules::WriteU16(lands + sizeof(rules::LandKindRecord) * std::size_t(rules::kFirstSiteClass + k),
+                            rules::LandKindRecord::kSupplyFlag, 0);
+        }
+        SetPasses(w.tables, 0, passes);
+        const std::vector<bool> before = UsedTroops(w.tables);
+        const std::int32_t funds = Funds(w.tables, 0);
+
+        AutoDeployCorps(*w.ctx, &w.workspace, 0);
+
+        const int placed = CheckPlaced(w, 0, before, funds, "no sites, no concealment");
+        if (passes[0] != 1) {
+            EXPECT_EQ(placed, 0);
+            continue;
+        }
+        ASSERT_GT(placed, 0);
+        TroopCursor troops(w.tables);
+        std::uint16_t first = 0;
+        while (first < rules::kMapTroopCount && (before[first] || !troops.Select(first) || !troops.HasMembers()))
+            ++first;
+        ASSERT_LT(first, rules::kMapTroopCount);
+        ASSERT_TRUE(troops.Select(first));
+        std::uint8_t mask[rules::kMoveCostClasses];
+        std::memcpy(mask, rules::GetMoveCostTable(troops), sizeof mask);
+        int expected = -1;
+        for (int n = 0; n < 64 * 64 && expected < 0; ++n) {
+            const int x = n % 64, y = n / 64;
+            if (!w.ctx->SelectHexInfoXY(x, y) || w.ctx->Hexes().GetCountry() != 0) continue;
+            const std::uint16_t there = w.ctx->GetHexTroopIndex();
+            if (there != rules::kNoTroop && there != first) continue;
+            const std::uint8_t land = w.ctx->GetHexTerrainClass(1);
+            if (land < rules::kMoveCostClasses && mask[land] != 0 && mask[land] != 255) expected = n;
+        }
+        ASSERT_TRUE(troops.Select(first));
+        const std::uint16_t hex = troops.GetHexValue();
+        EXPECT_EQ((hex & 0xFF) + 64 * (hex >> 8), expected) << "troop " << first;
     }
 }
 

@@ -396,11 +396,14 @@ TEST_F(DeploymentTest, TheMapOpensOnThePlayersOwnArea) {
 TEST_F(DeploymentTest, ReturnToTitleAndTheCloseBox) {
     int leaves = 0;
     world.leaveSession = [&] { ++leaves; };
+    // タイトルに戻る asks and, answered Yes in network play, leaves the session; the close box ends
+    // the dialog with 0 at once and leaves nothing itself (the game start does that).
     struct Case {
         const char* how;
         int singlePlay;
         int leavesAfter;
-    } cases[] = {{"button", 1, 0}, {"close box", 1, 0}, {"button", 0, 1}, {"close box", 0, 1}};
+        std::size_t boxesAfter;
+    } cases[] = {{"button", 1, 0, 2}, {"close box", 1, 0, 1}, {"button", 0, 1, 2}, {"close box", 0, 0, 1}};
     for (const Case& c : cases) {
         world.singlePlay = c.singlePlay;
         leaves = 0;
@@ -422,7 +425,7 @@ TEST_F(DeploymentTest, ReturnToTitleAndTheCloseBox) {
         });
         EXPECT_EQ(r, 0) << c.how;
         EXPECT_EQ(leaves, c.leavesAfter) << c.how << " single play " << c.singlePlay;
-        EXPECT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes.size(), c.boxesAfter) << c.how;
     }
     // The session lost: closed at once, without a question and without leaving again.
     boxes.clear();
@@ -615,23 +618,19 @@ TEST_F(NetworkDeploymentTest, AClientLeavingClosesTheHostsDialog) {
     EXPECT_TRUE(boxes.empty()) << "a lost session asks nothing";
 }
 
-TEST_F(NetworkDeploymentTest, TheCloseBoxLeavesTheSession) {
+// The close box ends the deployment with 0 without a question; the dialog leaves the session to
+// the game start, and the other participant hears nothing from it.
+TEST_F(NetworkDeploymentTest, TheCloseBoxEndsTheDialogWithoutAsking) {
     net::testing::Endpoint& client = session->Client(0);
-    bool told = false;
     const auto r = Deploy([&](ui::Hwnd d) {
-        answers = {ui::IDYES};
+        boxes.clear();
         ui::SendMessage(d, ui::WM_CLOSE, 0, 0);
         Pump();
     });
     EXPECT_EQ(r, 0);
-    // The client hears that the host is gone instead of waiting for ever.
-    told = session->Until([&] {
-        for (std::uint32_t w : client.events) {
-            if ((w & 0xFFFF) == net::ZVCMSG_DISCCONECT) return true;
-        }
-        return false;
-    });
-    EXPECT_TRUE(told);
+    EXPECT_TRUE(boxes.empty());
+    Pump();
+    for (std::uint32_t w : client.events) EXPECT_NE(w & 0xFFFF, std::uint32_t(net::ZVCMSG_DISCCONECT));
 }
 
 }  // namespace

@@ -429,19 +429,27 @@ TEST_F(OrganizeDialog, DefaultNamesCountTroopsAndTemplatesOfTheClass) {
         }
         fc.SelectForceTroop(6);
         rules::CreateTroop(fc, "x", 0, 0);  // no class yet: never counted
+        // The sea: one surface troop, one under-sea template and one under-sea troop.
+        const int sea[3] = {4, 5, 5};
+        for (int t = 0; t < 3; ++t) {
+            fc.SelectForceTroop(std::uint16_t(7 + t));
+            rules::CreateTroop(fc, "x", std::uint8_t(sea[t]), 0);
+            if (t == 1) fc.SetStateFlags(rules::kTroopTemplate);
+        }
     });
     Open("useFrc10.prm");
+    // Air and helicopters count together, and so do the sea and under-sea classes.
     struct Case {
         int altitudeClass;
         const char* name;
-    } cases[] = {{1, "第005航空隊"}, {2, "第005航空隊"}, {3, "第003陸上隊"}, {4, "第001艦隊"}, {5, "第001艦隊"},
+    } cases[] = {{1, "第005航空隊"}, {2, "第005航空隊"}, {3, "第003陸上隊"}, {4, "第004艦隊"}, {5, "第004艦隊"},
                  {0, "第001航空隊"}};
     for (const Case& c : cases) {
         SetDefaultTroopName(world, dialog, c.altitudeClass);
         EXPECT_EQ(core::SjisToUtf8(ui::GetDlgItemText(dialog, kIdTroopName)), c.name) << c.altitudeClass;
     }
-    EXPECT_EQ(Counter(kIdTroopCounter), "部　隊: 5／80");
-    EXPECT_EQ(Counter(kIdTemplateCounter), "ひな型: 1／80");
+    EXPECT_EQ(Counter(kIdTroopCounter), "部　隊: 7／80");
+    EXPECT_EQ(Counter(kIdTemplateCounter), "ひな型: 2／80");
     Close();
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "rules/records/Bytes.h"
 #include "rules/records/ForceCursor.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
@@ -648,11 +649,10 @@ TEST_F(TroopQueriesTest, MemberAggregates) {
          [](TroopCursor& t) { return GetMinMemberConcealment(t, 2, 6, 0); }, 255},
         {"member concealment", tankTruck,
          [](TroopCursor& t) { return GetMemberConcealment(t, 1, 1, 4, 0); }, 14},
-        {"terrain defence", tankTruck, [](TroopCursor& t) { return GetTerrainDefence(t, 8); }, 24},
-        {"terrain defence off the table", tankTruck,
-         [](TroopCursor& t) { return GetTerrainDefence(t, 29); }, 254},
-        {"terrain defence, none", none, [](TroopCursor& t) { return GetTerrainDefence(t, 8); },
-         254},
+        {"action kinds", tankTruck, [](TroopCursor& t) { return SelectActionKinds(t, 8); }, 0},
+        {"action kinds off the land kinds", tankTruck,
+         [](TroopCursor& t) { return SelectActionKinds(t, 29); }, 254},
+        {"action kinds, none", none, [](TroopCursor& t) { return SelectActionKinds(t, 8); }, 254},
         {"can transform",
          {kTank, kLauncher},
          [](TroopCursor& t) { return AnyMemberCanTransform(t); },
@@ -792,6 +792,18 @@ TEST_F(TroopQueriesTest, MemberAggregates) {
         With(c.units);
         EXPECT_EQ(c.query(troop), c.expected);
     }
+}
+
+// A member whose action kind the table lacks says nothing: the troop's value is 254 only when
+// no member's action kind is in the table.
+TEST_F(TroopQueriesTest, ActionKindsAreThoseTheTableHolds) {
+    const std::uint16_t missing = 200;
+    ASSERT_LT(tables.GetTableRecordCount(TableId::ActionKd), missing);
+    std::uint8_t* tank = tables.GetTableBase(TableId::UnitInfo) + sizeof(UnitInfoRecord) * kTank;
+    WriteU16(tank, UnitInfoRecord::kActionKind, missing);
+    EXPECT_EQ(SelectActionKinds(With({kTank}), 0), 254);
+    EXPECT_EQ(SelectActionKinds(With({kTank, kTruck}), 0), 0);
+    EXPECT_EQ(SelectActionKinds(With({kTruck}), 28), 0);
 }
 
 TEST_F(TroopQueriesTest, SingleMemberLoadClasses) {

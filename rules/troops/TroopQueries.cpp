@@ -194,15 +194,13 @@ std::uint16_t GetSupplyCapabilityBits(TroopCursor& troop) {
     return bits;
 }
 
-std::uint8_t GetTerrainDefence(TroopCursor& troop, int terrainClass) {
-    if (terrainClass < 0 || terrainClass >= kTerrainCount) return 254;
-    int least = -1;
+std::uint8_t SelectActionKinds(TroopCursor& troop, int landKind) {
+    if (landKind < 0 || landKind >= kTerrainCount) return 254;
+    bool selected = false;
     ForEachPresentMember(troop, [&](int, TroopMember&) {
-        if (!troop.DefencDkCursor::Select(troop.GetDefenceKind())) return;
-        const int rate = troop.DefencDkCursor::GetDefenceRate(terrainClass);
-        if (least < 0 || rate < least) least = rate;
+        if (troop.ActionKdCursor::Select(troop.GetActionKind())) selected = true;
     });
-    return least < 0 ? 254 : static_cast<std::uint8_t>(least);
+    return selected ? 0 : 254;
 }
 
 int AnyMemberCanTransform(TroopCursor& troop) {

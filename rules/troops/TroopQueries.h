@@ -59,9 +59,10 @@ std::uint16_t GetSupplyCapabilityBits(TroopCursor& troop);                      
 inline constexpr std::uint16_t kSuppliedAtSite = 0x0001;
 inline constexpr std::uint16_t kSuppliedByTroop = 0x0002;
 inline constexpr std::uint16_t kSuppliesOthers = 0x0004;
-// The troop's defence on a terrain class: the smallest DefencDk rate of its members' defence
-// kinds; 254 when no member's defence kind selects or the class is outside 0-28.
-std::uint8_t GetTerrainDefence(TroopCursor& troop, int terrainClass);
+// The troop's action value on a land kind, by its members' action kinds: 0 when a member's
+// action kind is one of the action-kind table; 254 when none is, or the land kind lies outside
+// 0-28. The automatic deployment ranks hexes by it (a value of 0 is never chosen there).
+std::uint8_t SelectActionKinds(TroopCursor& troop, int landKind);
 int AnyMemberCanTransform(TroopCursor& troop);               // [0]
 std::uint8_t GetLowestDefenceOfMembers(TroopCursor& troop);  // [255]
 std::uint16_t GetMemberClassMask(TroopCursor& troop);        // [0]

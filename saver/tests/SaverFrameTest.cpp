@@ -477,6 +477,80 @@ TEST_F(SaverWindowTest, TheSettingsDialogRoundTripAndRemembersTheRadio) {
     EXPECT_EQ(after.realFightLoopSwitch, 1);
 }
 
+// OK stores the count as the box reads: an emptied box stores 0 (the battle state then ends
+// after its first tick), in both builds.
+TEST_F(SaverWindowTest, AnEmptyCountIsStoredAsZero) {
+    for (const SaverBuild build : {SaverBuild::Saver, SaverBuild::DemoSaver}) {
+        SCOPED_TRACE(build == SaverBuild::Saver ? "zvsaver" : "zvdemosaver");
+        const std::string file = dir + (build == SaverBuild::Saver ? "/empty.conf" : "/empty-demo.conf");
+        PrepareSettingsDialog(build, file);
+        const ui::Hwnd dlg =
+            ui::CreateDialogParam(nullptr, kSettingsDialog, {}, ScreenSaverConfigureDialog);
+        ASSERT_TRUE(ui::IsWindow(dlg));
+        ui::ShowWindow(dlg, ui::SW_SHOW);
+        Pump();
+        bool ok = false;
+        ASSERT_EQ(ui::GetDlgItemInt(dlg, kIdLoopEdit, &ok, true), 10u);
+        ui::Rect r{};
+        ui::GetWindowRect(ui::GetDlgItem(dlg, kIdLoopEdit), &r);
+        backend->Click(r.left + 4, (r.top + r.bottom) / 2);
+        Pump();
+        backend->KeyDown(ui::VK_END);
+        for (int i = 0; i < 3; ++i) backend->KeyDown(ui::VK_BACK);
+        Pump();
+        ASSERT_EQ(ui::GetWindowText(ui::GetDlgItem(dlg, kIdLoopEdit)), "");
+        ui::GetWindowRect(ui::GetDlgItem(dlg, ui::IDOK), &r);
+        backend->Click(r.left + 5, (r.top + r.bottom) / 2);
+        Pump();
+        EXPECT_FALSE(ui::IsWindowVisible(dlg)) << "OK ends the dialog";
+        ui::DestroyWindow(dlg);
+        SaverSettings s;
+        LoadSaverSettings(build, file, s);
+        EXPECT_EQ(s.realFightLoopNum, 0);
+    }
+}
+
+// The count's up-down stands against the right edge of its number box (it is aligned right):
+// the two share the box's place in the template, the up-down at its right end, as high as the
+// box, and the box ends where the up-down begins.
+TEST_F(SaverWindowTest, TheSettingsDialogsUpDownSitsAtTheRightOfItsNumberBox) {
+    struct Case {
+        SaverBuild build;
+        ui::Rect box;  // the number box in dialog units, as the template places it
+    } const cases[] = {{SaverBuild::Saver, {122, 51, 150, 64}}, {SaverBuild::DemoSaver, {133, 47, 161, 60}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.build == SaverBuild::Saver ? "zvsaver" : "zvdemosaver");
+        PrepareSettingsDialog(c.build, dir + "/align.conf");
+        const ui::Hwnd dlg =
+            ui::CreateDialogParam(nullptr, kSettingsDialog, {}, ScreenSaverConfigureDialog);
+        ASSERT_TRUE(ui::IsWindow(dlg));
+        ui::ShowWindow(dlg, ui::SW_SHOW);
+        Pump();
+        ui::Rect place = c.box;
+        ui::MapDialogRect(dlg, &place);
+        const auto inDialog = [&](int id) {
+            ui::Rect r{};
+            ui::GetWindowRect(ui::GetDlgItem(dlg, id), &r);
+            ui::Point tl{r.left, r.top}, br{r.right, r.bottom};
+            ui::ScreenToClient(dlg, &tl);
+            ui::ScreenToClient(dlg, &br);
+            return ui::Rect{tl.x, tl.y, br.x, br.y};
+        };
+        const ui::Rect ud = inDialog(kIdLoopUpDown);
+        const ui::Rect edit = inDialog(kIdLoopEdit);
+        EXPECT_GT(ud.Width(), 0);
+        EXPECT_EQ(ud.right, place.right);
+        EXPECT_EQ(ud.top, place.top);
+        EXPECT_EQ(ud.bottom, place.bottom);
+        EXPECT_EQ(edit.left, place.left);
+        EXPECT_EQ(edit.right, ud.left);
+        EXPECT_EQ(edit.top, place.top);
+        EXPECT_EQ(edit.bottom, place.bottom);
+        ui::DestroyWindow(dlg);
+        Pump();
+    }
+}
+
 // The count's up-down shows its two arrow buttons beside the edit, framed by the group box,
 // and its upper arrow raises the count by one.
 TEST_F(SaverWindowTest, TheSettingsDialogsUpDownShowsItsArrowsAndStepsTheCount) {

@@ -253,64 +253,91 @@ TEST_F(ConditionsPage, AlliancesAreAlwaysWholeGroups) {
     EXPECT_FALSE(checked(1, 0) || checked(1, 1) || checked(1, 2));
 }
 
-// A value the player chose survives a change of something else. The computer's rows show their
-// country's anthem (the map gives BGM1-BGM3 in country order) however the roles change: choosing
-// ﾕｰｻﾞｰ for blue used to set red's to "BGMなし". A row whose role is chosen again (CPU, ﾕｰｻﾞｰ,
-// 不参加, ﾕｰｻﾞｰ), or that another row took over and gave back, gets the anthem its player chose
-// back; an anthem set to "BGMなし" stays so. What the page shows reaches the settings.
-TEST_F(ConditionsPage, ARowsAnthemComesBackWithItsPlayer) {
+// The computer's rows show their country's anthem (the map gives BGM1-BGM3 in country order)
+// however the roles change, disabled; a row that a person takes shows what its combo showed, its
+// country's anthem, and nothing a person chose is remembered for the row once the computer had it.
+// A change between ﾕｰｻﾞｰ and 観戦 leaves the row's anthem as it was. What the page shows reaches
+// the settings.
+TEST_F(ConditionsPage, ARowsAnthemFollowsItsRole) {
     const ui::Hwnd page = Open("MAP00002.ddm");
     ASSERT_TRUE(page);
     const auto anthem = [&](int c) {
         return static_cast<int>(
             ui::SendMessage(ui::GetDlgItem(page, AnthemComboId(c)), ui::CB_GETCURSEL, 0, 0));
     };
+    const auto open = [&](int c) { return ui::IsWindowEnabled(ui::GetDlgItem(page, AnthemComboId(c))); };
     const auto chooseAnthem = [&](int c, int index) {
         ClickListedRow(ui::GetDlgItem(page, AnthemComboId(c)), index);
         ASSERT_EQ(anthem(c), index);
     };
-    const auto computerRows = [&] { return std::vector<int>{anthem(1), anthem(2)}; };
-    EXPECT_EQ(anthem(0), 1);
-    EXPECT_EQ(computerRows(), (std::vector<int>{2, 3})) << "as the page opens";
+    const auto anthems = [&] { return std::vector<int>{anthem(0), anthem(1), anthem(2)}; };
+    EXPECT_EQ(anthems(), (std::vector<int>{1, 2, 3})) << "as the page opens";
     ChooseRole(page, 0, kRoleUser);
-    EXPECT_EQ(anthem(0), 1) << "the country's own";
-    EXPECT_EQ(computerRows(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(anthems(), (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(open(0));
     chooseAnthem(0, 4);
     ChooseRole(page, 0, kRoleAbsent);
     EXPECT_EQ(anthem(0), 1);
-    EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(page, AnthemComboId(0))));
+    EXPECT_FALSE(open(0));
     ChooseRole(page, 0, kRoleComputer);
     EXPECT_EQ(anthem(0), 1);
     ChooseRole(page, 0, kRoleUser);
-    EXPECT_EQ(anthem(0), 4);
-    EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(page, AnthemComboId(0))));
-    EXPECT_EQ(computerRows(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(anthem(0), 1) << "BGM4 is not remembered for the row";
+    EXPECT_TRUE(open(0));
 
+    chooseAnthem(0, 4);
     ChooseRole(page, 2, kRoleUser);
     EXPECT_EQ(Role(page, 0), kRoleComputer);
-    EXPECT_EQ(anthem(0), 1);
-    EXPECT_EQ(anthem(1), 2);
-    EXPECT_EQ(anthem(2), 3);
+    EXPECT_EQ(anthems(), (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(open(0));
+    EXPECT_TRUE(open(2));
     chooseAnthem(2, 5);
     ChooseRole(page, 0, kRoleUser);
-    EXPECT_EQ(anthem(0), 4);
-    EXPECT_EQ(anthem(2), 3);
+    EXPECT_EQ(anthems(), (std::vector<int>{1, 2, 3}));
 
-    chooseAnthem(0, 0);
-    ChooseRole(page, 0, kRoleComputer);
-    EXPECT_EQ(anthem(0), 1);
-    ChooseRole(page, 0, kRoleUser);
-    EXPECT_EQ(anthem(0), 0) << "BGMなし was chosen";
-    ChooseRole(page, 2, kRoleUser);
-    EXPECT_EQ(anthem(2), 5);
-    EXPECT_EQ(anthem(0), 1);
+    chooseAnthem(0, 6);
+    ChooseRole(page, 0, kRoleSpectator);
+    EXPECT_EQ(anthem(0), 6) << "ﾕｰｻﾞｰ to 観戦 keeps what the row showed";
+    EXPECT_TRUE(open(0));
 
     boxes.clear();
     Click(page, kIdSetupNext);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(Settings()[G::CountryEntry(2) + G::kEntryMusic], 5);
-    EXPECT_EQ(Settings()[G::CountryEntry(0) + G::kEntryMusic], 1);
+    EXPECT_EQ(Settings()[G::CountryEntry(0) + G::kEntryMusic], 6);
     EXPECT_EQ(Settings()[G::CountryEntry(1) + G::kEntryMusic], 2);
+    EXPECT_EQ(Settings()[G::CountryEntry(2) + G::kEntryMusic], 3);
+}
+
+// "同盟変更" follows the number of countries taking part: more than two open it as it stands,
+// two or fewer clear and close it, and it stays clear when a third country takes part again.
+// A role change that keeps more than two leaves it as the player set it.
+TEST_F(ConditionsPage, TheAllianceChangeBoxFollowsTheCountriesTakingPart) {
+    const ui::Hwnd page = Open("MAP00002.ddm");  // three countries take part
+    ASSERT_TRUE(page);
+    const auto ticked = [&] {
+        return ui::SendMessage(ui::GetDlgItem(page, kIdAllianceChange), ui::BM_GETCHECK, 0, 0) == ui::BST_CHECKED;
+    };
+    const auto open = [&] { return ui::IsWindowEnabled(ui::GetDlgItem(page, kIdAllianceChange)); };
+    ASSERT_TRUE(open());
+    if (!ticked()) Click(page, kIdAllianceChange);
+    ASSERT_TRUE(ticked());
+    ChooseRole(page, 0, kRoleUser);
+    ChooseRole(page, 0, kRoleSpectator);
+    EXPECT_TRUE(ticked());
+    EXPECT_TRUE(open());
+    ChooseRole(page, 1, kRoleAbsent);
+    EXPECT_FALSE(ticked());
+    EXPECT_FALSE(open());
+    ChooseRole(page, 1, kRoleComputer);
+    EXPECT_FALSE(ticked()) << "the tick is not given back";
+    EXPECT_TRUE(open());
+
+    Click(page, kIdAllianceChange);
+    ASSERT_TRUE(ticked());
+    boxes.clear();
+    Click(page, kIdSetupNext);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_NE(rules::ReadU16(Settings(), G::kRuleOptions) & G::kRuleAllianceChange, 0);
 }
 
 // Choosing an anthem plays it (BGM1-BGM6 are BGM01.MID-BGM06.MID); BGMなし plays nothing.

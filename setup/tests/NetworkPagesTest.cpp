@@ -795,9 +795,9 @@ TEST_F(NetPagesGame, TheComputersRowsKeepTheirCountrysAnthem) {
     }
 }
 
-// A value the host chose survives a change of something else: its row set to 観戦 for a moment
-// with two countries taking part leaves "同盟変更" as the host set it, checked or not, and the
-// game starts with what the page showed.
+// "同盟変更" follows the countries taking part: the host's row set to 観戦 for a moment leaves it
+// as the host set it, checked or not; two countries taking part clear and close it, and a third
+// again opens it without the tick. The game starts with what the page showed.
 TEST_F(NetPagesGame, TheAllianceChangeBoxKeepsWhatTheHostChose) {
     ToCountriesPage(2);
     if (HasFatalFailure()) return;
@@ -818,6 +818,17 @@ TEST_F(NetPagesGame, TheAllianceChangeBoxKeepsWhatTheHostChose) {
             EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdAllianceChange))) << role;
         }
     }
+    // Two countries taking part clear and close it; a third again opens it, still clear.
+    ChooseComboEntry(hostPage, RoleComboId(open[2]), kRoleAbsent);
+    ChooseComboEntry(hostPage, RoleComboId(open[3]), kRoleAbsent);
+    EXPECT_FALSE(allianceChange());
+    EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdAllianceChange)));
+    ChooseComboEntry(hostPage, RoleComboId(open[2]), kRoleComputer);
+    EXPECT_FALSE(allianceChange()) << "the tick is not given back";
+    EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdAllianceChange)));
+    ChooseComboEntry(hostPage, RoleComboId(open[3]), kRoleComputer);
+    ClickControl(hostPage, kIdAllianceChange);
+    ASSERT_TRUE(allianceChange());
     FinishWithAllianceChange(open[0], open[1], true);
 }
 
@@ -1032,6 +1043,14 @@ TEST_F(NetPagesGame, EveryEntryOfTheRoleListsLeadsSomewhere) {
     ASSERT_GE(open.size(), 2u);
     const int entries = static_cast<int>(ui::SendDlgItemMessage(hostPage, RoleComboId(open[0]), ui::CB_GETCOUNT, 0, 0));
     ASSERT_EQ(entries, 10);  // four roles, six participants
+
+    // 国設定 before a country is chosen does nothing: no box, nothing sent, the page stays.
+    boxes.clear();
+    ClickControl(hostPage, kIdSetupNext);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Text(ui::GetDlgItem(hostPage, kIdSetupNext)), "国設定");
+    EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdSetupNext)));
+    EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(hostPage, RoleComboId(open[0]))));
 
     // The host's own name: the list opens from "ﾕｰｻﾞｰ" with every row in view.
     ClickComboRow(hostPage, RoleComboId(open[0]), kFirstSlotEntryForTest + 0, "netpages_countries_role_list_open");

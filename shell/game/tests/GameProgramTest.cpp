@@ -794,28 +794,53 @@ TEST(GameProgram, ASingleGameWithDeploymentStartsFromTheDeploymentDialog) {
     EXPECT_EQ(run.steps, StartAndStop());
 }
 
+// タイトルに戻る answered Yes, or the close box, which asks nothing: the game start goes back to
+// the title.
+ui::Hwnd gDeploymentDialog{};
+bool* gAskedOverDeployment = nullptr;
+
 TEST(GameProgram, LeavingTheDeploymentDialogReturnsToTheTitle) {
-    ProgramRun run;
-    std::vector<ui::LParam> returns;
-    run.Run([&](ui::Hwnd frame) {
-        SetFrameCommandHandler(kReturnToTitleCommand, [&](ui::Hwnd, ui::WParam, ui::LParam l) {
-            returns.push_back(l);
-            return ui::LResult(0);
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "タイトルに戻る");
+        ProgramRun run;
+        std::vector<ui::LParam> returns;
+        bool asked = false;
+        run.Run([&](ui::Hwnd frame) {
+            SetFrameCommandHandler(kReturnToTitleCommand, [&](ui::Hwnd, ui::WParam, ui::LParam l) {
+                returns.push_back(l);
+                return ui::LResult(0);
+            });
+            deployment::PrepareDeployment(CurrentGameWorld());
+            deployment::ActInDeploymentDialog(run, [&] {
+                const ui::Hwnd dialog = organize::GetOrganizeState().dialog;
+                if (!closeBox) {
+                    deployment::ClickButton(run, organize::kIdReturnToTitle, ui::VK_RETURN);
+                    return;
+                }
+                // A box over the deployment is noted and answered Yes.
+                gDeploymentDialog = dialog;
+                gAskedOverDeployment = &asked;
+                ui::SetTimer({}, 96, 20, [](ui::Hwnd, uint32_t, uintptr_t, uint32_t) {
+                    const ui::Hwnd active = ui::GetActiveWindow();
+                    if (!active || active == gDeploymentDialog || ui::GetClassName(active) != ui::kDialogClass)
+                        return;
+                    *gAskedOverDeployment = true;
+                    ui::SendMessage(active, ui::WM_COMMAND, ui::IDYES, 0);
+                });
+                ui::PostMessage(dialog, ui::WM_CLOSE, 0, 0);
+            });
+            ui::SendMessage(frame, WM_START_GAME, 0, 0);
+            ui::KillTimer({}, 96);
+            SetFrameCommandHandler(kReturnToTitleCommand, nullptr);
+            EXPECT_EQ(returns, std::vector<ui::LParam>{2});
+            EXPECT_FALSE(IsClockRunning());
+            EXPECT_FALSE(GetWindowOfKind(WindowKind::MapWnd));
+            run.Key(ui::VK_RETURN);
+            ui::PostMessage(frame, ui::WM_CLOSE, 0, 0);
         });
-        deployment::PrepareDeployment(CurrentGameWorld());
-        deployment::ActInDeploymentDialog(run, [&] {
-            // タイトルに戻る, answered Yes.
-            deployment::ClickButton(run, organize::kIdReturnToTitle, ui::VK_RETURN);
-        });
-        ui::SendMessage(frame, WM_START_GAME, 0, 0);
-        SetFrameCommandHandler(kReturnToTitleCommand, nullptr);
-        EXPECT_EQ(returns, std::vector<ui::LParam>{2});
-        EXPECT_FALSE(IsClockRunning());
-        EXPECT_FALSE(GetWindowOfKind(WindowKind::MapWnd));
-        run.Key(ui::VK_RETURN);
-        ui::PostMessage(frame, ui::WM_CLOSE, 0, 0);
-    });
-    EXPECT_EQ(run.steps, StartAndStop());
+        EXPECT_FALSE(asked);
+        EXPECT_EQ(run.steps, StartAndStop());
+    }
 }
 
 // A title window standing in for the set-up module's: counts the starts it is told.
