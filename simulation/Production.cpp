@@ -351,22 +351,10 @@ void RunProductionRound(StepContext& step, rules::GameContext& shadow) {
 
         for (int pick = 0; pick < n; ++pick) {
             if (candidateCount == 0) continue;
-            const int drawn = step.RandomBelow(candidateCount);
-            std::uint16_t troop = candidates[drawn];
+            const std::uint16_t troop = candidates[step.RandomBelow(candidateCount)];
+            // A drawn troop with no free cell of its kind (a ship without a port) uses up its
+            // pick: the round asks for fewer troops, never for others than it drew.
             ProductionCell* found = cellFor(troop);
-            // A drawn troop with no free cell of its kind (a ship without a port, an aircraft
-            // whose airport is held) hands its pick on to the next candidate not yet requested
-            // that has one: otherwise a corps rich in such troops could go days without
-            // producing while a troop it can place waits in the list. The draws stay the same.
-            for (int k = 1; !found && k < candidateCount; ++k) {
-                troop = candidates[(drawn + k) % candidateCount];
-                force.SelectSlot(country);
-                if (!force.SelectTroop(troop) ||
-                    (force.GetStateFlags() & rules::kTroopReinforcement)) {
-                    continue;
-                }
-                found = cellFor(troop);
-            }
             if (!found) continue;
             const std::uint16_t hex = rules::MakeHexPosition(found->x, found->y);
             force.SelectSlot(country);

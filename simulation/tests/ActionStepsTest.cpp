@@ -371,6 +371,53 @@ INSTANTIATE_TEST_SUITE_P(Homes, SupportHomeTest,
                                            SupportHomeCase{"FromItsOwnHex", false}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// Where a fired, dispersed or supporting part is put: of the launcher's free neighbours whose
+// terrain the part may enter, the one nearest to the destination; on a tie the first in direction
+// order (W, SW, SE, E, NE, NW). The gunship stands at (10, 10), an even row, so its neighbours are
+// W (9, 10), SW (9, 11), SE (10, 11), E (11, 10), NE (10, 9) and NW (9, 9); from (10, 14) both SW
+// and SE are 3 hexes away, every other neighbour 4 or more.
+struct AdjacentCase {
+    const char* name;
+    std::uint16_t destination;
+    bool troopOnSouthWest;
+    bool seaOnSouthWest;
+    std::uint16_t weapons;  // the part's kinds: a helicopter goes anywhere, supplies not on water
+    std::uint16_t expected;
+};
+
+class AdjacentHexTest : public ActionStepsTest,
+                        public ::testing::WithParamInterface<AdjacentCase> {};
+
+TEST_P(AdjacentHexTest, NearestFreeAllowedNeighbourWinsTheFirstOnATie) {
+    const AdjacentCase& c = GetParam();
+    const std::uint16_t gunship = map.AddTroop(0, 10, 10, {kGunship});
+    if (c.troopOnSouthWest) map.AddTroop(0, 9, 11, {kInfantry});
+    if (c.seaOnSouthWest) map.Terrain(9, 11, kSea);
+    Ready();
+    RearmGunshipMissile(tables, 28);
+    Troop(gunship).SetU16(rules::TroopRecord::kDestination, c.destination);
+    Troop(gunship).SetU16(rules::TroopRecord::kWeaponSelection, c.weapons);
+    auto shadow = Shadow();
+    std::uint16_t hex = 0;
+    ASSERT_TRUE(ChooseAdjacentFreeHex(Step(), *shadow, gunship, hex));
+    EXPECT_EQ(hex, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AdjacentHexTest,
+    ::testing::Values(
+        AdjacentCase{"TieGoesToTheFirstInDirectionOrder", Hex(10, 14), false, false,
+                     rules::kLaunchAswHelicopter, Hex(9, 11)},
+        AdjacentCase{"TakenNeighbourIsPassedOver", Hex(10, 14), true, false,
+                     rules::kLaunchAswHelicopter, Hex(10, 11)},
+        AdjacentCase{"NearestBeatsAnEarlierDirection", Hex(14, 10), false, false,
+                     rules::kLaunchAswHelicopter, Hex(11, 10)},
+        AdjacentCase{"SuppliesAreNotPutOnWater", Hex(10, 14), false, true, rules::kLaunchSupplies,
+                     Hex(10, 11)},
+        AdjacentCase{"AHelicopterMayBePutOverWater", Hex(10, 14), false, true,
+                     rules::kLaunchAswHelicopter, Hex(9, 11)}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
 TEST_F(ActionStepsTest, ArmEndsAtTheFirstTick) {
     const std::uint16_t troop = map.AddTroop(0, 6, 6, {kInfantry});
     Ready();

@@ -121,6 +121,11 @@ INSTANTIATE_TEST_SUITE_P(Requests, RequestTest,
                                                        false},
                                            RequestCase{"UnderStrength", 0, 40, 3, 10000, true},
                                            RequestCase{"UnderStrengthNoMoney", 0, 40, 3, 0, false},
+                                           // 7 machines short of 10 at 100 + 30 % each: 910.
+                                           RequestCase{"UnderStrengthCostEqualsFunds", 0, 40, 3,
+                                                       910, true},
+                                           RequestCase{"UnderStrengthCostAboveFunds", 0, 40, 3,
+                                                       909, false},
                                            RequestCase{"LowFuelNoMoney", 50, 10, 10, 0, true},
                                            RequestCase{"Nothing", 50, 40, 10, 10000, false}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });

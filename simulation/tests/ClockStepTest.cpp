@@ -203,15 +203,16 @@ TEST_F(ClockStepTest, MidnightBringsTheNewDayIncomeAndTheProductionRound) {
 }
 
 // Two troops of different countries, each one hex from the same free hex and due to step into
-// it in the same minute: the countries take turns at moving first, minute by minute, so neither
-// always wins such a race.
+// it in the same minute: the troops act in index order in every step, so the lower index (here
+// country 0's) takes the hex, whichever minute the race starts in.
 class ClockStepOrderTest : public StepWorld, public ::testing::WithParamInterface<int> {};
 
-TEST_P(ClockStepOrderTest, CountriesTakeTurnsAtMovingFirst) {
+TEST_P(ClockStepOrderTest, LowerTroopIndexMovesFirstInEveryMinute) {
     map.AddTroop(0, 3, 3, {kHeadquarters});
     map.AddTroop(1, 12, 12, {kHeadquarters});
     const std::uint16_t west = map.AddTroop(0, 5, 6, {kInfantry});
     const std::uint16_t east = map.AddTroop(1, 7, 6, {kInfantry});
+    ASSERT_LT(west, east);
     map.Clock(1, 8, static_cast<std::uint8_t>(GetParam()));
     Ready();
     Order(west, Hex(6, 6), rules::kOrderMove, 0);
@@ -222,7 +223,8 @@ TEST_P(ClockStepOrderTest, CountriesTakeTurnsAtMovingFirst) {
         clock->RealTimeTick(0);
     }
     ASSERT_GE(minute, 0);
-    EXPECT_EQ(HexTroop(6, 6), minute % 2 == 0 ? west : east) << "minute " << minute;
+    EXPECT_EQ(HexTroop(6, 6), west) << "minute " << minute;
+    EXPECT_EQ(Troop(east).Hex(), Hex(7, 6));
 }
 
 INSTANTIATE_TEST_SUITE_P(Minutes, ClockStepOrderTest, ::testing::Values(0, 1, 2, 3));

@@ -204,7 +204,7 @@ TEST(GameRunTest, ShadowAndLiveAgreeOnPhysicalFieldsAfterEveryStep) {
 
 // The hash of a fixed-seed run. When a rule change alters play on purpose, run
 // `zvsim run --map MAP00001.ddm --minutes 150 --seed 11` and take its hash.
-constexpr std::uint64_t kGoldenHash = 0xca3407193204f757;
+constexpr std::uint64_t kGoldenHash = 0x06ea3eff75e4c18e;
 
 TEST(GameRunTest, FixedSeedGivesTheSameGameEveryTime) {
     std::uint64_t hashes[2] = {};

@@ -17,10 +17,10 @@ struct GoldenGame {
 };
 
 inline constexpr GoldenGame kGoldenGames[] = {
-    {"MAP00001.ddm", 21, 900, 0xb350edff37bba62a},
-    {"MAP00002.ddm", 22, 900, 0x5537e77ea13521ce},
-    {"MAP00003.ddm", 23, 900, 0xa10735ce648e89b2},
-    {"MAP00004.ddm", 24, 900, 0x67cfd4776872f28f},
+    {"MAP00001.ddm", 21, 900, 0xf447ff61e325d659},
+    {"MAP00002.ddm", 22, 900, 0x7ccedcf3771c0437},
+    {"MAP00003.ddm", 23, 900, 0x3c188fd9b38b6147},
+    {"MAP00004.ddm", 24, 900, 0xa07a5223cb3646c7},
 };
 
 }  // namespace zv::sim::golden

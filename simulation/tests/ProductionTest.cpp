@@ -101,6 +101,33 @@ TEST_F(ProductionTest, ReusableTroopStaysInTheCorps) {
     EXPECT_EQ(Corps(request).flags & 0x2000, 0);
 }
 
+// The infantry platoon costs 100 + 30 % = 130: funds of exactly that pay for it and leave 0;
+// one less, and the request waits.
+struct FundsCase {
+    std::int32_t funds;
+    bool produced;
+};
+
+class FundsTest : public ProductionTest, public ::testing::WithParamInterface<FundsCase> {};
+
+TEST_P(FundsTest, TroopIsProducedWhenItsCostDoesNotExceedTheFunds) {
+    const FundsCase& c = GetParam();
+    Build();
+    rules::WriteS32(Country(0, rules::TableId::Country), rules::CountryRecord::kFunds, c.funds);
+    Ready();
+    EXPECT_EQ(Tick(), c.produced ? 1 : 0);
+    EXPECT_EQ(HexTroop(5, 5) != 0xFFFF, c.produced);
+    EXPECT_EQ(Funds(0), c.produced ? 0 : c.funds);
+    EXPECT_EQ(Corps(request).flags & 0x2000, c.produced ? 0 : 0x2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Funds, FundsTest,
+                         ::testing::Values(FundsCase{130, true}, FundsCase{129, false}),
+                         [](const auto& testCase) {
+                             return std::string(testCase.param.produced ? "CostEqualsFunds"
+                                                                        : "CostAboveFunds");
+                         });
+
 struct LimitCase {
     const char* name;
     std::function<void(ProductionTest&)> arrange;
@@ -400,40 +427,65 @@ INSTANTIATE_TEST_SUITE_P(
                       AirCase{"AeroplaneWithoutAirportNowhere", kBomber, false, 0xFFFF}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-// A corps of boats without a port and one infantry platoon: whatever the draw, the round's pick
-// falls to the platoon, the only troop with a free cell, and it is requested once.
-TEST_F(ProductionTest, PickWithoutACellPassesToATroopThatHasOne) {
+// A corps of one infantry platoon and five boats without a port: every pick that draws a boat
+// finds no cell and is used up all the same; only the picks that draw the platoon ask for it,
+// each on the next free ground cell (the capital, then its neighbours in direction order).
+TEST_F(ProductionTest, PickWithoutACellStillCounts) {
     rules::ScenarioHeaderCursor header(tables);
     header.SetOptionWord(rules::kOptionProductionInGame);
     header.SetDeployLimit(40);
     map.AddSite(0, 1, 12, 12);
-    std::uint16_t boats[5];
-    for (std::uint16_t& b : boats) b = map.AddForceTroop(1, {kBoat});
+    // The platoon first: a draw below n scales 0-32767 to 0 .. n - 1 and all but never gives
+    // the last candidate.
     const std::uint16_t platoon = map.AddForceTroop(1, {kInfantry});
+    std::vector<std::uint16_t> candidates{platoon};
+    for (int k = 0; k < 5; ++k) candidates.push_back(map.AddForceTroop(1, {kBoat}));
     rules::ForceCursor force(tables);
     force.SelectSlot(1);
-    for (std::uint16_t t : {boats[0], boats[1], boats[2], boats[3], boats[4], platoon}) {
+    for (std::uint16_t t : candidates) {
         force.SelectTroop(t);
         force.SetStateFlags(static_cast<std::uint16_t>(force.GetStateFlags() | 0x8000));
     }
     Country(1, rules::TableId::Country)[rules::CountryRecord::kParticipation] = 1;
     Ready();
-    for (int round = 0; round < 8; ++round) {
+    // Capital (12, 12) on an even row, then W, SW, SE, E, NE, NW.
+    const std::uint16_t cells[] = {Hex(12, 12), Hex(11, 12), Hex(11, 13), Hex(12, 13),
+                                   Hex(13, 12), Hex(12, 11), Hex(11, 11)};
+    int roundsWithAWastedPick = 0;
+    int roundsWithARequest = 0;
+    for (const std::uint16_t seed : {1, 7, 42, 300, 4711, 9999, 20000, 31337}) {
+        SCOPED_TRACE(seed);
+        sim->Random().SeedRandom2(seed);
+        fw::RandomStreams draws = sim->Random();
+        const int n = 1 + rules::RandomBelow(draws, 5);
+        int platoonPicks = 0;
+        for (int pick = 0; pick < n; ++pick) {
+            const int drawn = rules::RandomBelow(draws, static_cast<int>(candidates.size()));
+            if (candidates[static_cast<std::size_t>(drawn)] == platoon) ++platoonPicks;
+        }
+        ClearJournal();
         auto shadow = Shadow();
         RunProductionRound(Step(), *shadow);
         const std::vector<CommandView> journal = Journal();
-        ASSERT_EQ(journal.size(), 1u) << "round " << round;
-        EXPECT_EQ(journal[0].U16(ForceTroopRecord::kForceTroop), platoon);
-        Flush();
-        // The request ends as if the platoon had appeared, and the next round draws anew.
-        rules::ForceCursor live(tables);
-        rules::ShadowForceCursor shadowForce(tables);
-        for (rules::ForceCursor* f : {&live, static_cast<rules::ForceCursor*>(&shadowForce)}) {
-            f->SelectSlot(1);
-            f->SelectTroop(platoon);
-            f->SetStateFlags(static_cast<std::uint16_t>(f->GetStateFlags() & ~0x2000));
+        ASSERT_EQ(journal.size(), static_cast<std::size_t>(platoonPicks)) << n << " picks";
+        for (std::size_t k = 0; k < journal.size(); ++k) {
+            EXPECT_EQ(journal[k].opcode, kOpPlace);
+            EXPECT_EQ(journal[k].U16(ForceTroopRecord::kForceTroop), platoon);
+            EXPECT_EQ(journal[k].U16(ForceTroopRecord::kHex), cells[k]);
         }
+        roundsWithAWastedPick += platoonPicks < n ? 1 : 0;
+        roundsWithARequest += platoonPicks > 0 ? 1 : 0;
+        ClearJournal();
+        // Every round starts from the corps as it was.
+        rules::ShadowForceCursor shadowForce(tables);
+        shadowForce.SelectSlot(1);
+        shadowForce.SelectTroop(platoon);
+        shadowForce.SetStateFlags(
+            static_cast<std::uint16_t>(shadowForce.GetStateFlags() & ~0x2000));
     }
+    // The seeds cover both: a round that lost a pick to a boat and one that asked for the platoon.
+    EXPECT_GT(roundsWithAWastedPick, 0);
+    EXPECT_GT(roundsWithARequest, 0);
 }
 
 }  // namespace

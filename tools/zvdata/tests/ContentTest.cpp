@@ -184,6 +184,55 @@ TEST_F(Content, MapsLoadThroughTheGamesReaderWithTheirCountriesAndCorps) {
     }
 }
 
+// Every hold a unit of the default rule tables declares (its carry weight and, per equipment
+// pack, the classes it takes) can take at least one unit of each of its classes: a unit that
+// can be carried that way and weighs no more than the hold holds. A hold nothing fits is a
+// promise the game never keeps (a boats' hold no boat could board, say).
+TEST_F(Content, EveryHoldCanBeFilledBySomeUnitOfEachOfItsClasses) {
+    TableDirectory tables;
+    ASSERT_EQ(tables.LoadAllTables(Dir()), 1);
+    const int unitCount = tables.GetTableRecordCount(TableId::UnitInfo);
+    rules::UnitInfoCursor unit(tables);
+    rules::UnitKindCursor kinds(tables);
+    auto isUnit = [&](int u) {
+        return unit.Select(static_cast<std::uint16_t>(u)) && kinds.Select(unit.GetUnitKind()) &&
+               kinds.GetKindType() != 0xFF;
+    };
+    auto fits = [&](std::uint8_t cls, int capacity) {
+        for (int u = 0; u < unitCount; ++u) {
+            if (!isUnit(u)) continue;
+            if ((unit.GetLoadableFlags() & cls) && unit.GetWeight() > 0 &&
+                unit.GetWeight() <= capacity)
+                return true;
+        }
+        return false;
+    };
+    int holds = 0;
+    for (int c = 0; c < unitCount; ++c) {
+        if (!isUnit(c)) continue;
+        const std::string name = core::SjisToUtf8(unit.GetName());
+        const int capacity = unit.GetCarryWeightTotal();
+        for (int pack = 0; pack < 4; ++pack) {
+            isUnit(c);
+            if (unit.GetPackFuel(pack) == 0) continue;  // no such pack
+            const std::uint8_t classes = unit.GetPackLoadFlags(pack);
+            if (classes == 0 && capacity == 0) continue;
+            ++holds;
+            EXPECT_NE(classes, 0) << name << ": a carry weight of " << capacity
+                                  << " with nothing it takes";
+            for (int bit = 0; bit < 8; ++bit) {
+                const auto cls = static_cast<std::uint8_t>(1 << bit);
+                if (!(classes & cls)) continue;
+                EXPECT_TRUE(fits(cls, capacity))
+                    << name << " pack " << pack + 1 << ": no unit of class 0x" << std::hex
+                    << int{cls} << std::dec << " fits its hold of " << capacity;
+                isUnit(c);
+            }
+        }
+    }
+    EXPECT_GT(holds, 0);
+}
+
 // The computer players take sites with ground troops and fall with their headquarters, so on
 // every default map the ground troops of each country must be able to walk from their capital to
 // the capital of every country they are at war with.
