@@ -154,8 +154,12 @@ class SelMapEditWindow final : public ui::WindowBase<SelMapEditWindow, MapWorld>
     }
     void OnDestroy() override {
         if (doc_ == nullptr) return;
-        SaveEditorMapSettings(Handle(), doc_.get());
-        shell::SaveWindowPlacement(static_cast<int>(WindowKind::MapWnd));
+        {
+            // Its settings and its place in one pass over the settings file, of any size.
+            const shell::SettingsBatch batch;
+            SaveEditorMapSettings(Handle(), doc_.get());
+            shell::SaveWindowPlacement(static_cast<int>(WindowKind::MapWnd));
+        }
         shell::ForgetWindowOfKind(WindowKind::MapWnd, Handle());
         DestroyMapEditorContext(doc_.release());
     }

@@ -404,7 +404,7 @@ std::int32_t NetConnection::PollLobbyJoin() {
     // No session yet (or none asked): the next attempt.
     joinAttempt_ = std::make_unique<JoinAttempt>();
     JoinAttempt* attempt = joinAttempt_.get();
-    attempt->thread = std::thread([this, attempt, address = lobby_->Address(), port = lobby_->Port()] {
+    attempt->thread = core::StartThread([this, attempt, address = lobby_->Address(), port = lobby_->Port()] {
         PlayerId id = 0;
         attempt->result = transport_->Join(address, port, application_, playerName_, receiveEvent_, id);
         attempt->done.store(true);

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "framework/gui/ControlCreators.h"
@@ -118,12 +117,10 @@ bool Unreadable(OrganizeWorld& world, int entry) {
 void EnsureCorpsFolder(OrganizeWorld& world) {
     const std::string folder = rules::GamePath(world.corpsDirectory, "USER", "");
     world.corpsFiles.folderProblem.clear();
-    if (core::DirectoryExists(folder)) return;
-    std::error_code ec;
-    std::filesystem::create_directory(core::ResolvePath(folder), ec);
-    if (!ec && core::DirectoryExists(folder)) return;
-    world.corpsFiles.folderProblem = "軍団フォルダ " + core::ShownPath(folder) + " を作れません（" +
-                                     (ec ? ec.message() : std::string("File exists")) + "）。";
+    std::string why;
+    if (core::MakeFolders(folder, &why)) return;
+    world.corpsFiles.folderProblem =
+        "軍団フォルダ " + core::ShownPath(folder) + " を作れません（" + why + "）。";
 }
 
 void ListCorpsFiles(OrganizeWorld& world, ui::Hwnd dialog) {

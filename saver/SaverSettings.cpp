@@ -9,6 +9,9 @@
 #include <map>
 #include <sstream>
 
+#include "platform/core/Files.h"
+#include "platform/core/Paths.h"
+
 namespace zv::saver {
 
 namespace {
@@ -59,7 +62,13 @@ bool WriteValues(const std::string& file, const Values& values,
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path path(file);
-    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    std::string why;
+    if (path.has_parent_path() && !core::MakeFolders(path.parent_path().string(), &why)) {
+        if (problems)
+            problems->push_back(file + ": cannot be written: cannot make the folder " +
+                                core::ShownPath(path.parent_path().string()) + " (" + why + ")");
+        return false;
+    }
     const fs::path temp = path.string() + ".new";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);

@@ -9,9 +9,13 @@
 #   junk     lines of a section the game never reads, the real sections at the end
 #   section  a [Windows] section of distinct keys, the game's own at its end
 #   value    one value as long as the file
+#   line     one line without a line break and nothing else (none of the player's settings)
+# With --end it measures the end instead: the program started once, the map editor opened
+# (ファイル → 新規作成), then SIGTERM; the seconds from the signal to the end of the process, its
+# peak memory, and the settings the end wrote.
 # The program directory's own settings file is put back afterwards.
-# Usage: scripts/ini-measure.sh [--game DIR] [--display :N] [--mb N] [--shape junk|section|value]
-#                               [--runs N]
+# Usage: scripts/ini-measure.sh [--game DIR] [--display :N] [--mb N]
+#                               [--shape junk|section|value|line] [--runs N] [--end]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 game="$root/build/game"
@@ -19,6 +23,7 @@ display=":61"
 mb=44.6
 shape=junk
 runs=3
+end=0
 while (($#)); do
     case "$1" in
         --game) game="$2"; shift ;;
@@ -26,6 +31,7 @@ while (($#)); do
         --mb) mb="$2"; shift ;;
         --shape) shape="$2"; shift ;;
         --runs) runs="$2"; shift ;;
+        --end) end=1 ;;
         *) echo "unknown option $1" >&2; exit 2 ;;
     esac
     shift
@@ -77,6 +83,11 @@ with open(path, "w", newline="") as f:
         f.write(own_win)
     elif shape == "value":
         f.write("[Junk]\r\nlong=" + "v" * size + "\r\n" + own_env + "[Windows]\r\n" + own_win)
+    elif shape == "line":
+        chunk = "x" * (1 << 20)
+        while f.tell() + len(chunk) <= size:
+            f.write(chunk)
+        f.write("x" * (size - f.tell()))
     else:
         sys.exit("unknown shape " + shape)
 EOF
@@ -124,5 +135,34 @@ start_once() {
     # The program rewrote the file on its way out: set its times back again.
     touch -d '-1 hour' "$ini"
 }
+# The end: the editor opened, then SIGTERM, timed to the process's end.
+end_once() {
+    local trace="$work/trace"
+    rm -f "$trace"
+    (cd "$game" && ZV6_TRACE="$trace" SDL_AUDIODRIVER=dummy exec /usr/bin/time -f "%M" -o "$work/peak" \
+        ./zv6 >"$work/zv6.log" 2>&1) &
+    gamepid=$!
+    local until=$((SECONDS + 120))
+    while ((SECONDS < until)) && ! grep -q ' lobby$' "$trace" 2>/dev/null; do sleep 0.05; done
+    while ((SECONDS < until)) && ! grep -q ' clock$' "$trace" 2>/dev/null; do
+        xdotool key space 2>/dev/null || true
+        sleep 0.2
+    done
+    grep -q ' clock$' "$trace" || { echo "the program did not start within 120 s" >&2; exit 1; }
+    xdotool key alt+f && sleep 0.5 && xdotool key n && sleep 3
+    local zv6
+    zv6=$(pgrep -P "$gamepid" -x zv6)
+    local from=$EPOCHREALTIME
+    kill -TERM "$zv6"
+    wait "$gamepid" 2>/dev/null || true
+    gamepid=""
+    printf "SIGTERM to the end %.2f s, peak memory %d MB; settings written at the end:\n" \
+        "$(echo "$EPOCHREALTIME - $from" | bc)" "$(($(cat "$work/peak") / 1024))"
+    tail -c 400 "$ini" | tr -d '\r' | grep -a -E '^(\[|[A-Za-z]+=)' || true
+}
+if ((end)); then
+    end_once
+    exit 0
+fi
 for ((i = 1; i <= runs; ++i)); do start_once; done
 start_once count

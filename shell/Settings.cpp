@@ -118,6 +118,36 @@ void ReadAhead(const std::string& file, std::string_view section) {
     }
 }
 
+// A stored placement as the window may take it: within its parent's client area (the MDI
+// client's, for the windows placed in its coordinates), or the desktop's for a window without a
+// parent, as a whole; a size that is no size is the one the caller came with. A file edited by
+// hand, or written on a larger screen, must not put the window where nobody can see or reach it,
+// and what is written back at the end is then the fitted place.
+PlacementRect FitPlacement(ui::Hwnd window, uint32_t style, PlacementRect r,
+                           const PlacementRect& incoming) {
+    r.left = std::max(r.left, 0);
+    r.top = std::max(r.top, 0);
+    if (r.width <= 0) r.width = incoming.width;
+    if (r.height <= 0) r.height = incoming.height;
+    ui::Rect area{};
+    const ui::Hwnd parent = (style & ui::WS_CHILD) ? ui::GetParent(window) : ui::Hwnd{};
+    ui::GetClientRect(parent ? parent : ui::GetDesktopWindow(), &area);
+    if (area.Width() <= 0 || area.Height() <= 0) return r;  // nothing to fit into yet
+    if (r.width <= 0) r.width = area.Width();
+    if (r.height <= 0) r.height = area.Height();
+    r.width = std::min(r.width, area.Width());
+    r.height = std::min(r.height, area.Height());
+    // A window that keeps its size is placed by the size it has.
+    ui::Rect now{};
+    ui::GetWindowRect(window, &now);
+    const bool sized = (style & ui::WS_THICKFRAME) != 0;
+    const int width = sized ? r.width : std::min(now.Width(), area.Width());
+    const int height = sized ? r.height : std::min(now.Height(), area.Height());
+    r.left = std::min(r.left, area.Width() - width);
+    r.top = std::min(r.top, area.Height() - height);
+    return r;
+}
+
 void CheckMark(int command, int value) {
     // The game's marks need nothing: without a hook nothing is called.
     if (const MenuCheckHook hook = CurrentShellWorld().menuCheckHook.load())
@@ -269,13 +299,13 @@ int LoadWindowPlacement(int kind, int* flags, PlacementRect* rect, int* visible)
     if (!window) return 0;  // also every number that is no kind
     int f = flags ? *flags : 0, v = visible ? *visible : 0;
     PlacementRect r = rect ? *rect : PlacementRect{};
+    const PlacementRect incoming = r;
     ReadPlacementValues(std::string(WindowKindName(kind)).c_str(), &f, &r, &v);
-    r.left = std::max(r.left, 0);
-    r.top = std::max(r.top, 0);
+    const uint32_t style = uint32_t(ui::GetWindowLong(window, ui::GWL_STYLE));
+    r = FitPlacement(window, style, r, incoming);
     if (flags) *flags = f;
     if (rect) *rect = r;
     if (visible) *visible = v;
-    const uint32_t style = uint32_t(ui::GetWindowLong(window, ui::GWL_STYLE));
     ui::SetWindowPos(window, ui::HWND_TOP, r.left, r.top, r.width, r.height,
                      (style & ui::WS_THICKFRAME) ? 0 : ui::SWP_NOSIZE);
     if (v != 0) ui::ShowWindow(window, ui::SW_SHOWNORMAL);

@@ -2,12 +2,14 @@
 
 // The settings file ZV6WIN.INI in the program directory: user options (section "Environ"), the
 // network user name, window positions (section "Windows") and file names (section "FILE").
-// Nothing is cached: every read and write goes to the file, so a change shows at the next read.
+// Nothing is cached: every read and write goes to the file, so a change shows at the next read;
+// only while a SettingsBatch is open are the writes held back, for one pass at its end.
 // A missing file or key reads as the default. Texts are Shift-JIS bytes.
 
 #include <cstdint>
 #include <string>
 
+#include "platform/core/IniFile.h"
 #include "shell/WindowRegistry.h"
 #include "shell/FrameCommands.h"
 #include "shell/WindowMessages.h"
@@ -18,6 +20,11 @@ constexpr int kMapOptionTroopCaptions = 7;    // the troop caption mode 0-4
 
 
 constexpr int kUserNameBufferSize = 80;
+
+// While one exists the settings written are held back (the reads see them at once) and go into
+// the file in one pass when it ends: what a window stores as it closes costs one pass over a
+// settings file of any size, not one per setting.
+using SettingsBatch = core::IniWriteBatch;
 
 // The file's path, built anew on every access: the program directory and "\ZV6WIN.INI".
 std::string GetIniFilePath();

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/core/OutOfMemory.h"
+#include "platform/core/Sjis.h"
 #include "platform/ui/DialogConstants.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SdlBackend.h"
@@ -20,12 +21,13 @@
 namespace {
 
 // The game's out-of-memory message: on standard error, and in a box when the window thread is
-// the one that ran out (another thread cannot run the box's modal loop).
+// the one that ran out (another thread cannot run the box's modal loop), in the windows' own
+// encoding.
 void ReportOutOfMemory(const char* text) {
     std::fprintf(stderr, "zv6: %s\n", text);
     zv::ui::WindowManager* manager = zv::ui::WindowManager::Current();
     if (manager != nullptr && manager->IsGuiThread())
-        zv::ui::MessageBox(manager->GetFocus(), text, "ZV6", zv::ui::MB_OK);
+        zv::ui::MessageBox(manager->GetFocus(), zv::core::Utf8ToSjis(text), "ZV6", zv::ui::MB_OK);
 }
 
 // ZV6_TRACE names a file that hears, each on a line after the seconds since the start, every step

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "mapview/MapEditorContext.h"
 #include "shell/WindowMessages.h"
 #include "mapview/SelMapEditWindow.h"
 #include "mapview/tests/EditorFixture.h"
+#include "platform/core/Files.h"
 #include "platform/ui/Mdi.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuConstants.h"
@@ -107,6 +109,27 @@ TEST_F(EditorWindow, StoredSettingsReachTheViewAndTheMenu) {
         EXPECT_EQ(shell::GetMapOtherDispSwitch(), c.switches ^ 0x2);
         EXPECT_EQ(shell::GetHexSizeKind(), c.zoom);
     }
+}
+
+// The map's settings and its place, stored as the window closes, go into the settings file in
+// one pass, whatever the file's size: with room on the disk for one more copy of a large file,
+// every one of them is there afterwards (a pass for each filled the disk at the second).
+TEST_F(EditorWindow, ItsSettingsGoIntoALargeSettingsFileInOnePass) {
+    const std::string ini = settingsFolder.Path() + "ZV6WIN.INI";
+    const std::string junk = "[Junk]\r\nlong=" + std::string(4u << 20, 'x') + "\r\n";
+    settingsFolder.Put("ZV6WIN.INI", std::vector<std::uint8_t>(junk.begin(), junk.end()));
+    const ui::Hwnd h = CreateSelMapEditWindow(nullptr, gClient);
+    ASSERT_TRUE(h);
+    ui::SendMessage(h, ui::WM_COMMAND, 40065, 0);  // one switch on, against the default 0
+    core::SetDiskSpaceForTesting(static_cast<long long>(junk.size() * 3 / 2));
+    ui::SendMessage(gClient, ui::WM_MDIDESTROY, static_cast<ui::WParam>(ui::HwndToParam(h)), 0);
+    core::SetDiskSpaceForTesting(-1);
+    const std::string text = settingsFolder.Read(ini);
+    EXPECT_EQ(text.substr(0, junk.size()), junk);
+    for (const char* key : {"FrameSwidth=", "MapDispKind=", "MapOtherDispSwitch=2\r\n",
+                            "HexSizeKind=", "MapWnd=0,"})
+        EXPECT_NE(text.find(key, junk.size()), std::string::npos) << key;
+    EXPECT_EQ(shell::GetMapOtherDispSwitch(), 2);
 }
 
 TEST_F(EditorWindow, DragPaintsEveryHexPassedAndEdgesScroll) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/core/Threads.h"
+
 namespace zv::audio {
 
 namespace {
@@ -146,7 +148,7 @@ std::shared_ptr<AudioOutput> AudioOutput::Shared() {
             candidate->ownsSubsystem_ = true;
             AudioOutput* self = candidate.get();
             candidate->mixer_.SetWakeHandler([self] { self->Wake(); });
-            candidate->closer_ = std::thread([self] { self->CloseWhenIdle(); });
+            candidate->closer_ = core::StartThread([self] { self->CloseWhenIdle(); });
             out = std::move(candidate);
         }
     }

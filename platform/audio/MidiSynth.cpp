@@ -15,6 +15,7 @@
 
 #include "platform/core/Files.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Threads.h"
 
 namespace zv::audio {
 
@@ -385,7 +386,7 @@ void MidiSynth::StartAheadLocked(double seconds) {
     ringing_ = false;
     quietChunks_ = 0;
     aheadStop_ = false;
-    aheadThread_ = std::thread([this] { AheadLoop(); });
+    aheadThread_ = core::StartThread([this] { AheadLoop(); });
 }
 
 void MidiSynth::StopAhead(std::unique_lock<std::mutex>& lock) {

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/core/Threads.h"
+
 extern char** environ;
 
 namespace zv::core {
@@ -64,7 +66,7 @@ DesktopOpenResult DesktopOpen(const std::string& target, std::uint32_t waitMs) {
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             // Still running: it shows the page itself. Whoever waits for it, the caller does not.
-            std::thread([pid] {
+            StartThread([pid] {
                 int ignored = 0;
                 while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
                 }

@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include "platform/core/Ascii.h"
 #include "platform/core/Paths.h"
@@ -63,59 +66,122 @@ bool LessIgnoringCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& gamePath, const void* data, std::size_t size) {
-    auto fail = [](int error) {
-        errno = error;
-        return false;
-    };
-    if (size > 0 && data == nullptr) return fail(EINVAL);
-    const std::string target = StripTrailingSlash(ResolvePath(gamePath));
-    if (target.empty() || gamePath.back() == '/' || gamePath.back() == '\\') return fail(EISDIR);
+AtomicFileWriter::AtomicFileWriter(const std::string& gamePath) {
+    target_ = StripTrailingSlash(ResolvePath(gamePath));
+    if (target_.empty() || gamePath.empty() || gamePath.back() == '/' || gamePath.back() == '\\') {
+        Fail(EISDIR);
+        return;
+    }
     struct stat old;
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) return fail(S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
-    if (exists && IsFileHeldOpen(target)) return fail(EBUSY);
-
-    const size_t slash = target.rfind('/');
-    const std::string dir =
-        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-
+    exists_ = ::stat(target_.c_str(), &old) == 0;
+    if (exists_ && !S_ISREG(old.st_mode)) {
+        Fail(S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
+        return;
+    }
+    if (exists_ && IsFileHeldOpen(target_)) {
+        Fail(EBUSY);
+        return;
+    }
+    mode_ = exists_ ? old.st_mode & 07777 : 0;
+    const size_t slash = target_.rfind('/');
+    dir_ = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = dir + "." + base + "." + std::to_string(::getpid()) + "." +
-               std::to_string(counter.fetch_add(1)) + ".tmp";
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        temp_ = dir_ + "." + base + "." + std::to_string(::getpid()) + "." +
+                std::to_string(counter.fetch_add(1)) + ".tmp";
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST) {
+            temp_.clear();
+            Fail(errno);
+            return;
+        }
     }
-    if (fd < 0) return fail(EEXIST);
+    if (fd_ < 0) {
+        temp_.clear();
+        Fail(EEXIST);
+    }
+}
 
-    bool ok = WriteAll(fd, data, size);
-    if (ok && exists) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    if (ok) ok = ::fsync(fd) == 0;
-    int error = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
+AtomicFileWriter::~AtomicFileWriter() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+bool AtomicFileWriter::Fail(int error) {
+    if (error_ == 0) error_ = error != 0 ? error : EIO;
+    errno = error_;
+    return false;
+}
+
+bool AtomicFileWriter::Write(const void* data, std::size_t size) {
+    if (error_ != 0) return Fail(error_);
+    if (size > 0 && data == nullptr) return Fail(EINVAL);
+    return WriteAll(fd_, data, size) || Fail(errno);
+}
+
+bool AtomicFileWriter::CopyFrom(int fd, std::uint64_t offset, std::uint64_t size) {
+    if (error_ != 0) return Fail(error_);
+    // The system's copy, unless a test counts the disk's room (which only WriteAll does).
+    bool systemCopy = testDiskSpace.load() < 0;
+    std::vector<char> buffer;
+    while (size > 0) {
+        if (systemCopy) {
+            off64_t from = static_cast<off64_t>(offset);
+            const ssize_t n = ::copy_file_range(fd, &from, fd_, nullptr,
+                                                static_cast<std::size_t>(std::min<std::uint64_t>(size, 1u << 30)), 0);
+            if (n > 0) {
+                offset += static_cast<std::uint64_t>(n);
+                size -= static_cast<std::uint64_t>(n);
+                continue;
+            }
+            if (n == 0) return Fail(EIO);  // the file is shorter than it was
+            if (errno == EINTR) continue;
+            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+                errno != EBADF && errno != EPERM)
+                return Fail(errno);
+            systemCopy = false;  // not between these two: copy through a buffer
+        }
+        if (buffer.empty()) buffer.resize(1 << 20);
+        const ssize_t n = ::pread(fd, buffer.data(),
+                                  static_cast<std::size_t>(std::min<std::uint64_t>(size, buffer.size())),
+                                  static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Fail(errno);
+        if (n == 0) return Fail(EIO);
+        if (!WriteAll(fd_, buffer.data(), static_cast<std::size_t>(n))) return Fail(errno);
+        offset += static_cast<std::uint64_t>(n);
+        size -= static_cast<std::uint64_t>(n);
     }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return fail(error);
-    }
+    return true;
+}
+
+bool AtomicFileWriter::Commit() {
+    if (error_ != 0) return Fail(error_);
+    if (exists_ && ::fchmod(fd_, mode_) != 0) return Fail(errno);
+    if (::fsync(fd_) != 0) return Fail(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return Fail(errno);
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail(errno);
+    temp_.clear();
     // Make the rename itself durable; the data is already in place either way.
-    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dfd = ::open(dir_.empty() ? "." : dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
     }
-    RemoveStaleTemporaries(dir.empty() ? std::string(".") : dir);
+    RemoveStaleTemporaries(dir_.empty() ? std::string(".") : dir_);
     return true;
+}
+
+bool WriteFileAtomically(const std::string& gamePath, const void* data, std::size_t size) {
+    if (size > 0 && data == nullptr) {
+        errno = EINVAL;
+        return false;
+    }
+    AtomicFileWriter writer(gamePath);
+    return writer.Write(data, size) && writer.Commit();
 }
 
 std::string CannotWriteText(const std::string& gamePath, int error) {
@@ -240,6 +306,36 @@ bool CreateDirectory(const std::string& gamePath) {
     if (::mkdir(path.c_str(), 0777) == 0) return true;
     struct stat st;
     return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeFolders(const std::string& gamePath, std::string* why) {
+    const std::string path = StripTrailingSlash(ResolvePath(gamePath));
+    if (path.empty()) {
+        if (why != nullptr) *why = std::strerror(ENOENT);
+        return false;
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (!ec && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    if (why == nullptr) return false;
+    // The nearest thing on the way down that stands but is no folder.
+    for (std::filesystem::path at(path); !at.empty() && at.has_relative_path();
+         at = at.parent_path()) {
+        struct stat here;
+        if (::lstat(at.c_str(), &here) != 0) continue;
+        const bool link = S_ISLNK(here.st_mode);
+        if (::stat(at.c_str(), &here) == 0 && S_ISDIR(here.st_mode)) break;
+        const bool dangling = link && ::stat(at.c_str(), &here) != 0;
+        const std::string thing = dangling ? "a link to nothing" : "a file";
+        *why = at == std::filesystem::path(path)
+                   ? thing + " of that name is in the way"
+                   : thing + " named " + ShownPath(at.string()) + " is in the way";
+        return false;
+    }
+    *why = ec ? ec.message() : std::string(std::strerror(ENOTDIR));
+    return false;
 }
 
 std::optional<std::chrono::system_clock::time_point> GetLastWriteTime(const std::string& gamePath) {

@@ -18,6 +18,38 @@ namespace zv::core {
 // An existing target keeps its permission bits. On failure errno says why.
 bool WriteFileAtomically(const std::string& gamePath, const void* data, std::size_t size);
 
+// The same replacement with the bytes handed over in parts, so that a file of any size is
+// written without holding it: the parts go into the temporary, and Commit flushes it and renames
+// it over the target. A writer that ends without a Commit, or whose writing failed, leaves the
+// target as it was and removes its temporary. Every call after a failure returns false; errno
+// (and Error) say why.
+class AtomicFileWriter {
+  public:
+    explicit AtomicFileWriter(const std::string& gamePath);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    bool Write(const void* data, std::size_t size);
+    // Copies `size` bytes from `offset` on of the open file `fd` (the system copies them where
+    // it can, without passing them through this process); false when fewer are there.
+    bool CopyFrom(int fd, std::uint64_t offset, std::uint64_t size);
+    bool Commit();
+    bool Failed() const { return error_ != 0; }
+    int Error() const { return error_; }
+
+  private:
+    bool Fail(int error);
+
+    std::string target_;
+    std::string dir_;
+    std::string temp_;
+    int fd_ = -1;
+    int error_ = 0;
+    bool exists_ = false;
+    unsigned mode_ = 0;
+};
+
 // What a failed write says: "cannot write PATH: reason", the path as ShownPath gives it and
 // the reason as the system words `error`.
 std::string CannotWriteText(const std::string& gamePath, int error);
@@ -59,6 +91,14 @@ bool DeleteFile(const std::string& gamePath);
 
 // Creates one directory (its parent must exist). True when it exists afterwards.
 bool CreateDirectory(const std::string& gamePath);
+
+// Makes the folder and any folder above it that is missing. True when it exists afterwards;
+// otherwise `why` (when given) gets the reason: "a file of that name is in the way" or "a file
+// named PATH is in the way" when something that is no folder stands at the path or above it
+// ("a link to nothing" for a link that leads nowhere)
+// (the system's words for that, "File exists" or "Not a directory", depend on the call made and
+// tell a player nothing), else the system's words for its refusal.
+bool MakeFolders(const std::string& gamePath, std::string* why = nullptr);
 
 // Last modification time of a file or directory; nothing when it does not exist.
 std::optional<std::chrono::system_clock::time_point> GetLastWriteTime(const std::string& gamePath);

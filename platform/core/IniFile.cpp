@@ -1,11 +1,15 @@
 #include "platform/core/IniFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -462,6 +466,10 @@ int IniParseInt(std::string_view s) {
 
 namespace {
 
+// A value held back by an open IniWriteBatch, else the file's.
+std::optional<std::string> HeldOrLookup(const std::string& file, std::string_view section,
+                                        std::string_view key);
+
 bool HasLineBreak(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
@@ -470,7 +478,7 @@ bool HasLineBreak(std::string_view s) {
 
 int IniGetInt(const std::string& file, std::string_view section, std::string_view key, int def) {
     std::lock_guard lock(IniMutex());
-    std::optional<std::string> value = Lookup(file, section, key);
+    std::optional<std::string> value = HeldOrLookup(file, section, key);
     if (!value || value->empty()) return def;
     return IniParseInt(*value);
 }
@@ -478,7 +486,7 @@ int IniGetInt(const std::string& file, std::string_view section, std::string_vie
 std::string IniGetString(const std::string& file, std::string_view section, std::string_view key,
                          std::string_view def) {
     std::lock_guard lock(IniMutex());
-    std::optional<std::string> value = Lookup(file, section, key);
+    std::optional<std::string> value = HeldOrLookup(file, section, key);
     return value ? *value : std::string(def);
 }
 
@@ -522,98 +530,491 @@ bool ValidEntry(std::string_view section, std::string_view key, std::string_view
 
 }  // namespace
 
+namespace {
+
+// --- Storing: any number of settings in one pass, memory that does not grow with the file --
+//
+// A first pass over the text finds where each setting goes (its key's line, the end of its
+// section, or the end of the text); then the text is copied with the changes made, never held
+// whole: a settings file of a gigabyte is stored with a block and a line of it in memory.
+
+// Bytes read from any place: a file, or text in memory.
+class ByteSource {
+  public:
+    virtual ~ByteSource() = default;
+    // Up to `size` bytes from `offset` on: how many, 0 at the end, -1 when the read fails.
+    virtual std::int64_t Read(std::uint64_t offset, char* into, std::size_t size) = 0;
+    virtual std::uint64_t Size() const = 0;
+};
+
+class TextSource : public ByteSource {
+  public:
+    explicit TextSource(std::string_view text) : text_(text) {}
+    std::int64_t Read(std::uint64_t offset, char* into, std::size_t size) override {
+        if (offset >= text_.size()) return 0;
+        const std::size_t n = std::min<std::size_t>(size, text_.size() - offset);
+        std::memcpy(into, text_.data() + offset, n);
+        return static_cast<std::int64_t>(n);
+    }
+    std::uint64_t Size() const override { return text_.size(); }
+    std::string_view Text() const { return text_; }
+
+  private:
+    std::string_view text_;
+};
+
+class FileSource : public ByteSource {
+  public:
+    FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    // The file as long as it was when opened: what a writer appends meanwhile is not read.
+    std::int64_t Read(std::uint64_t offset, char* into, std::size_t size) override {
+        if (offset >= size_) return 0;
+        size = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset));
+        for (;;) {
+            const ssize_t n = ::pread(fd_, into, size, static_cast<off_t>(offset));
+            if (n >= 0 || errno != EINTR) return n;
+        }
+    }
+    std::uint64_t Size() const override { return size_; }
+    int Fd() const { return fd_; }
+
+  private:
+    int fd_;
+    std::uint64_t size_;
+};
+
+// A line with its place in the bytes: [start, textEnd) its text, [textEnd, end) its ending.
+struct PlacedLine {
+    std::uint64_t start = 0;
+    std::uint64_t textEnd = 0;
+    std::uint64_t end = 0;
+    std::string_view text;  // empty for a line longer than kLineLimit
+    bool overlong = false;
+    bool blank = true;  // nothing but blanks and carriage returns
+    bool HasEnding() const { return end > textEnd; }
+};
+
+// Splits the bytes of a source into lines as NextLine does, in blocks; a line longer than
+// kLineLimit is placed but not kept, as the reader skips it.
+class LineSplitter {
+  public:
+    explicit LineSplitter(ByteSource& source) : source_(source), block_(1 << 20) {}
+
+    // False at the end, and when a read fails (Failed()).
+    bool Next(PlacedLine& line) {
+        if (pos_ == len_ && !Fill()) return false;
+        line = PlacedLine{};
+        line.start = blockStart_ + pos_;
+        const std::size_t first = pos_;
+        bool inBlock = true;  // the line so far lies in the block from `first` on
+        carry_.clear();
+        std::uint64_t length = 0;  // the bytes before the line feed
+        char last = 0;
+        bool newline = false;
+        for (;;) {
+            if (pos_ == len_) {
+                if (inBlock && !line.overlong) carry_.assign(block_.data() + first, pos_ - first);
+                inBlock = false;
+                if (!Fill()) {
+                    if (failed_) return false;
+                    break;
+                }
+            }
+            const char* begin = block_.data() + pos_;
+            const char* nl = static_cast<const char*>(std::memchr(begin, '\n', len_ - pos_));
+            const std::size_t size = nl != nullptr ? static_cast<std::size_t>(nl - begin) : len_ - pos_;
+            if (line.blank) {
+                for (std::size_t i = 0; i < size && line.blank; ++i)
+                    line.blank = begin[i] == ' ' || begin[i] == '\t' || begin[i] == '\r';
+            }
+            if (size > 0) last = begin[size - 1];
+            // Room for the carriage return of a line as long as a line may be.
+            if (!line.overlong && length + size > kLineLimit + 1) {
+                line.overlong = true;
+                carry_.clear();
+            } else if (!line.overlong && !inBlock) {
+                carry_.append(begin, size);
+            }
+            length += size;
+            pos_ += size;
+            if (nl != nullptr) {
+                ++pos_;
+                newline = true;
+                break;
+            }
+        }
+        const std::uint64_t text = newline && length > 0 && last == '\r' ? length - 1 : length;
+        line.textEnd = line.start + text;
+        line.end = line.start + length + (newline ? 1 : 0);
+        if (text > kLineLimit) line.overlong = true;
+        if (!line.overlong) {
+            line.text = inBlock ? std::string_view(block_.data() + first, static_cast<std::size_t>(text))
+                                : std::string_view(carry_).substr(0, static_cast<std::size_t>(text));
+        }
+        return true;
+    }
+    bool Failed() const { return failed_; }
+
+  private:
+    bool Fill() {
+        blockStart_ += len_;
+        pos_ = len_ = 0;
+        const std::int64_t got = source_.Read(blockStart_, block_.data(), block_.size());
+        if (got < 0) failed_ = true;
+        if (got <= 0) return false;
+        len_ = static_cast<std::size_t>(got);
+        return true;
+    }
+
+    ByteSource& source_;
+    std::vector<char> block_;
+    std::uint64_t blockStart_ = 0;
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+    bool failed_ = false;
+    std::string carry_;
+};
+
+// Where the settings go in a text, and what they change.
+class StorePlan {
+  public:
+    // `entries` already valid (ValidEntry). `keepHeld`: a key whose line already reads as its
+    // value keeps that line as it is.
+    StorePlan(std::span<const IniEntry> entries, bool keepHeld) : keepHeld_(keepHeld) {
+        for (const IniEntry& e : entries) {
+            const std::string_view section = Trim(e.section), key = Trim(e.key);
+            const std::string foldedSection = FoldName(section);
+            std::size_t s = 0;
+            while (s < sections_.size() && sections_[s].folded != foldedSection) ++s;
+            if (s == sections_.size()) {
+                Section added;
+                added.name = std::string(section);
+                added.folded = foldedSection;
+                sections_.push_back(std::move(added));
+            }
+            const std::string foldedKey = FoldName(key);
+            auto same = std::find_if(keys_.begin(), keys_.end(), [&](const Key& k) {
+                return k.section == s && k.folded == foldedKey;
+            });
+            // The same key again: its last value, in the place and spelling of the first.
+            if (same != keys_.end()) {
+                same->value = e.value;
+            } else {
+                Key added;
+                added.section = s;
+                added.key = std::string(key);
+                added.folded = foldedKey;
+                added.value = e.value;
+                keys_.push_back(std::move(added));
+            }
+        }
+    }
+
+    // The first pass. False when the text cannot be read.
+    bool Find(ByteSource& source) {
+        LineSplitter lines(source);
+        PlacedLine line;
+        while (lines.Next(line)) {
+            if (eol_.empty() && line.HasEnding()) eol_ = line.end - line.textEnd == 2 ? "\r\n" : "\n";
+            last_ = line;
+            last_.text = {};
+            any_ = true;
+            if (!line.overlong) {
+                if (const auto name = SectionOf(line.text)) {
+                    for (Section& s : sections_) {
+                        s.in = FoldedEquals(*name, s.folded);
+                        s.inFirst = s.in && !s.seen;
+                        if (s.inFirst) {
+                            s.seen = true;
+                            s.after = line;
+                            s.after.text = {};
+                        }
+                    }
+                    continue;
+                }
+                std::string_view k, v;
+                if (KeyValueOf(line.text, &k, &v)) {
+                    for (Key& key : keys_) {
+                        if (key.found || !sections_[key.section].in || !FoldedEquals(k, key.folded))
+                            continue;
+                        key.found = true;
+                        key.line = line;
+                        key.line.text = {};  // the line's bytes go with the next block
+                        key.stored = std::string(k);
+                        const std::string_view value = key.value;
+                        key.held = Unquote(Trim(value)) == value && Unquote(v) == value;
+                    }
+                }
+            }
+            for (Section& s : sections_) {
+                if (s.inFirst && !line.blank) {
+                    s.after = line;
+                    s.after.text = {};
+                }
+            }
+        }
+        if (eol_.empty()) eol_ = "\r\n";
+        return !lines.Failed();
+    }
+
+    // Whether storing changes anything.
+    bool Changes() const {
+        return std::any_of(keys_.begin(), keys_.end(),
+                           [&](const Key& k) { return !k.found || !(keepHeld_ && k.held); });
+    }
+
+    // The second pass: the text with the settings stored, copied from `source` into `out`.
+    template <class Out>
+    bool Write(ByteSource& source, Out& out) const {
+        struct Edit {
+            std::uint64_t at;
+            std::uint64_t cut;
+            std::string text;
+        };
+        std::vector<Edit> edits;
+        bool lastReplaced = false;
+        for (const Key& k : keys_) {
+            if (!k.found || (keepHeld_ && k.held)) continue;
+            edits.push_back({k.line.start, k.line.textEnd - k.line.start, k.stored + "=" + k.value});
+            if (k.line.start == last_.start) lastReplaced = true;
+        }
+        bool insertedAtEnd = false;
+        std::vector<std::size_t> appended;
+        for (std::size_t s = 0; s < sections_.size(); ++s) {
+            std::string added;
+            for (const Key& k : keys_)
+                if (k.section == s && !k.found) added += k.key + "=" + k.value + eol_;
+            if (added.empty()) continue;
+            if (!sections_[s].seen) {
+                appended.push_back(s);
+                continue;
+            }
+            const PlacedLine& after = sections_[s].after;
+            if (!after.HasEnding()) added.insert(0, eol_);
+            edits.push_back({after.end, 0, std::move(added)});
+            if (after.end == source.Size()) insertedAtEnd = true;
+        }
+        // A line added after a line goes before what the next line becomes.
+        std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+            return a.at != b.at ? a.at < b.at : (a.cut == 0) > (b.cut == 0);
+        });
+        std::uint64_t at = 0;
+        for (const Edit& e : edits) {
+            if (!out.Copy(source, at, e.at - at) || !out.Put(e.text)) return false;
+            at = e.at + e.cut;
+        }
+        if (!out.Copy(source, at, source.Size() - at)) return false;
+        // New sections at the end, after a blank line.
+        std::string tail;
+        bool ended = !any_ || last_.HasEnding() || insertedAtEnd;
+        bool blank = !any_ || (last_.blank && !lastReplaced && !insertedAtEnd);
+        for (const std::size_t s : appended) {
+            if (!ended) tail += eol_;
+            if (!blank) tail += eol_;
+            tail += "[" + sections_[s].name + "]" + eol_;
+            for (const Key& k : keys_)
+                if (k.section == s) tail += k.key + "=" + k.value + eol_;
+            ended = true;
+            blank = false;
+        }
+        return out.Put(tail);
+    }
+
+  private:
+    struct Section {
+        std::string name;  // as the first entry spelled it
+        std::string folded;
+        bool in = false;       // the line walked lies in a section of the name
+        bool inFirst = false;  // ... in the first of them
+        bool seen = false;
+        PlacedLine after;  // the last non-blank line of the first section, or its header
+    };
+    struct Key {
+        std::size_t section = 0;
+        std::string key;  // as the first entry spelled it
+        std::string folded;
+        std::string value;
+        bool found = false;
+        PlacedLine line;
+        std::string stored;  // the spelling on the key's line
+        bool held = false;
+    };
+    bool keepHeld_;
+    std::vector<Section> sections_;
+    std::vector<Key> keys_;
+    std::string eol_;
+    bool any_ = false;
+    PlacedLine last_;
+};
+
+class StringOut {
+  public:
+    bool Put(std::string_view text) {
+        out.append(text);
+        return true;
+    }
+    bool Copy(ByteSource& source, std::uint64_t at, std::uint64_t size) {
+        out.append(static_cast<TextSource&>(source).Text().substr(at, size));
+        return true;
+    }
+    std::string out;
+};
+
+class FileOut {
+  public:
+    explicit FileOut(AtomicFileWriter& writer) : writer_(writer) {}
+    bool Put(std::string_view text) { return writer_.Write(text.data(), text.size()); }
+    bool Copy(ByteSource& source, std::uint64_t at, std::uint64_t size) {
+        return size == 0 || writer_.CopyFrom(static_cast<FileSource&>(source).Fd(), at, size);
+    }
+
+  private:
+    AtomicFileWriter& writer_;
+};
+
+bool AllValid(std::span<const IniEntry> entries) {
+    return std::all_of(entries.begin(), entries.end(), [](const IniEntry& e) {
+        return ValidEntry(e.section, e.key, e.value);
+    });
+}
+
+// Stores the entries into the file in one pass; the caller holds IniMutex.
+bool StoreIntoFile(const std::string& file, std::span<const IniEntry> entries) {
+    if (!AllValid(entries)) return false;
+    if (entries.empty()) return true;
+    const std::string realPath = ResolvePath(file);
+    struct stat st;
+    const bool exists = ::stat(realPath.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) return false;
+    // The game's own handles on the file, as the whole-file reader refuses them.
+    if (exists && IsFileHeldOpen(realPath)) return false;
+    int fd = -1;
+    if (exists) {
+        fd = ::open(realPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            if (fd >= 0) ::close(fd);
+            return false;
+        }
+    }
+    struct Closer {
+        int fd;
+        ~Closer() {
+            if (fd >= 0) ::close(fd);
+        }
+    } closer{fd};
+    FileSource source(fd, exists ? static_cast<std::uint64_t>(st.st_size) : 0);
+    StorePlan plan(entries, true);
+    if (!plan.Find(source)) return false;
+    if (!plan.Changes()) return true;
+    // What was read of the file is no longer what it holds.
+    Cache().reset();
+    AtomicFileWriter writer(file);
+    FileOut out(writer);
+    return plan.Write(source, out) && writer.Commit();
+}
+
+// Writes held back while a batch is open (IniWriteBatch), by file, in the order they came.
+struct HeldWrites {
+    int depth = 0;
+    std::vector<std::pair<std::string, std::vector<IniEntry>>> files;  // by the file's real path
+
+    std::vector<IniEntry>* Of(const std::string& realPath, bool make) {
+        for (auto& [path, entries] : files)
+            if (path == realPath) return &entries;
+        if (!make) return nullptr;
+        return &files.emplace_back(realPath, std::vector<IniEntry>{}).second;
+    }
+    // The value last held back for the key, if any.
+    std::optional<std::string> Find(const std::string& file, std::string_view section,
+                                    std::string_view key) {
+        if (depth == 0) return std::nullopt;
+        const std::vector<IniEntry>* entries = Of(ResolvePath(file), false);
+        if (entries == nullptr) return std::nullopt;
+        const std::string foldedSection = FoldName(Trim(section)), foldedKey = FoldName(Trim(key));
+        for (auto e = entries->rbegin(); e != entries->rend(); ++e)
+            if (FoldedEquals(Trim(e->section), foldedSection) && FoldedEquals(Trim(e->key), foldedKey))
+                return e->value;
+        return std::nullopt;
+    }
+};
+
+HeldWrites& Held() {
+    static HeldWrites held;
+    return held;
+}
+
+std::optional<std::string> HeldOrLookup(const std::string& file, std::string_view section,
+                                        std::string_view key) {
+    if (std::optional<std::string> held = Held().Find(file, section, key)) return held;
+    return Lookup(file, section, key);
+}
+
+}  // namespace
+
+std::optional<std::string> IniStoreValues(std::string_view content,
+                                          std::span<const IniEntry> entries) {
+    if (!AllValid(entries)) return std::nullopt;
+    TextSource source(content);
+    StorePlan plan(entries, false);
+    plan.Find(source);
+    StringOut out;
+    plan.Write(source, out);
+    return std::move(out.out);
+}
+
 std::optional<std::string> IniStoreValue(std::string_view content, std::string_view section,
                                          std::string_view key, std::string_view value) {
-    if (!ValidEntry(section, key, value)) return std::nullopt;
-    section = Trim(section);
-    key = Trim(key);
-    const std::string foldedKey = FoldName(key);
-    const std::string foldedSection = FoldName(section);
+    const IniEntry entry{std::string(section), std::string(key), std::string(value)};
+    return IniStoreValues(content, std::span<const IniEntry>(&entry, 1));
+}
 
-    // One pass finds the line ending the file uses, the key's line, and the end of the last
-    // non-blank line of the first section of the name.
-    std::string_view eol;
-    std::optional<LineView> lastOfSection;  // the header itself when the section is empty
-    bool inFirstSection = false, firstSectionSeen = false;
-    SectionWalk walk(foldedSection);
-    std::size_t pos = 0;
-    LineView line, previous;
-    bool any = false;
-    while (NextLine(content, pos, line)) {
-        if (eol.empty() && !line.ending.empty()) eol = line.ending;
-        any = true;
-        previous = line;
-        std::string_view k, v;
-        bool header = false;
-        const bool entry = walk.Take(line.text, &k, &v, &header);
-        if (SectionOf(line.text)) {
-            inFirstSection = header && !firstSectionSeen;
-            if (inFirstSection) {
-                firstSectionSeen = true;
-                lastOfSection = line;
-            }
-            continue;
-        }
-        if (entry && FoldName(k) == foldedKey) {
-            // The stored spelling of the key stays.
-            k = Trim(line.text.substr(0, line.text.find('=')));
-            const std::size_t at = static_cast<std::size_t>(line.text.data() - content.data());
-            std::string out;
-            out.reserve(content.size() + value.size() + key.size());
-            out.append(content.substr(0, at));
-            out.append(k).append("=").append(value);
-            out.append(content.substr(at + line.text.size()));
-            return out;
-        }
-        if (inFirstSection && !Trim(line.text).empty()) lastOfSection = line;
-    }
-    if (eol.empty()) eol = "\r\n";
-    const std::string entryLine = std::string(key) + "=" + std::string(value);
-
-    std::string out;
-    out.reserve(content.size() + entryLine.size() + section.size() + 16);
-    if (lastOfSection) {
-        // After the last non-blank line of the section.
-        const LineView& after = *lastOfSection;
-        const std::size_t textEnd =
-            static_cast<std::size_t>(after.text.data() - content.data()) + after.text.size();
-        const std::size_t lineEnd = textEnd + after.ending.size();
-        out.append(content.substr(0, textEnd));
-        out.append(after.ending.empty() ? eol : after.ending);
-        out.append(entryLine).append(eol);
-        out.append(content.substr(lineEnd));
-        return out;
-    }
-    out.append(content);
-    if (any && previous.ending.empty()) out.append(eol);
-    if (any && !Trim(previous.text).empty()) out.append(eol);
-    out.append("[").append(section).append("]").append(eol);
-    out.append(entryLine).append(eol);
-    return out;
+bool IniWriteStrings(const std::string& file, std::span<const IniEntry> entries) {
+    std::lock_guard lock(IniMutex());
+    return StoreIntoFile(file, entries);
 }
 
 bool IniWriteString(const std::string& file, std::string_view section, std::string_view key,
                     std::string_view value) {
     if (!ValidEntry(section, key, value)) return false;
-
     std::lock_guard lock(IniMutex());
+    HeldWrites& held = Held();
+    if (held.depth > 0) {
+        // Held back for the batch's end; a value the file already holds needs nothing.
+        if (!held.Find(file, section, key) && Unquote(Trim(value)) == value &&
+            Lookup(file, section, key) == std::string(value))
+            return true;
+        if (DirectoryExists(file)) return false;
+        held.Of(ResolvePath(file), true)
+            ->push_back({std::string(section), std::string(key), std::string(value)});
+        return true;
+    }
     // A value the file already holds is not written again: a large file costs a whole rewrite,
     // and the game stores its window placements and options whether they changed or not.
     if (Unquote(Trim(value)) == value && Lookup(file, section, key) == std::string(value)) {
         return true;
     }
-    std::string content;
-    if (FileExists(file)) {
-        auto bytes = ReadWholeFile(file);
-        if (!bytes) return false;
-        content.assign(bytes->begin(), bytes->end());
-    } else if (DirectoryExists(file)) {
-        return false;
+    const IniEntry entry{std::string(section), std::string(key), std::string(value)};
+    return StoreIntoFile(file, std::span<const IniEntry>(&entry, 1));
+}
+
+IniWriteBatch::IniWriteBatch() {
+    std::lock_guard lock(IniMutex());
+    ++Held().depth;
+}
+
+IniWriteBatch::~IniWriteBatch() {
+    std::lock_guard lock(IniMutex());
+    HeldWrites& held = Held();
+    if (--held.depth > 0) return;
+    auto files = std::move(held.files);
+    held.files.clear();
+    for (const auto& [path, entries] : files) {
+        errno = 0;
+        if (!StoreIntoFile(path, entries)) {
+            Log("settings: cannot write " + path + ": " +
+                std::strerror(errno != 0 ? errno : EIO) + "; the settings of this run are lost");
+        }
     }
-    const std::optional<std::string> out = IniStoreValue(content, section, key, value);
-    // What was read of the file is no longer what it holds.
-    Cache().reset();
-    return out && WriteFileAtomically(file, out->data(), out->size());
 }
 
 }  // namespace zv::core

@@ -47,9 +47,36 @@ std::string IniGetString(const std::string& file, std::string_view section, std:
 // leaves the file untouched. Returns false and changes
 // nothing when the file cannot be read or written, or when a name is empty or a name or
 // the value holds a line break (which would forge other lines), a key holds '=' or starts
-// with '[', or a section holds ']'.
+// with '[', or a section holds ']'. A line longer than the reader's limit is no setting here
+// either: no header, no key, kept as it is. While an IniWriteBatch is open the write is held
+// back for its end (true, unless the entry is refused or the file is a folder).
 bool IniWriteString(const std::string& file, std::string_view section, std::string_view key,
                     std::string_view value);
+
+// One key=value for the writes of several at once.
+struct IniEntry {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+// Stores every entry as IniWriteString would one after the other (a key given twice keeps its
+// last value), in one pass over the file: the file is read for where they go, then copied into
+// its replacement with them in place. The memory it takes does not grow with the file. False,
+// and nothing changed, when any entry is refused or the file cannot be read or written.
+bool IniWriteStrings(const std::string& file, std::span<const IniEntry> entries);
+
+// Holds back the settings written while one exists (any thread may write): the reads see them
+// at once, and when the last open batch ends each file gets them in one IniWriteStrings. A write
+// that then fails is logged (IniSetLog). So the settings a program stores on its way out, one
+// by one, cost one pass over a file of any size rather than one each.
+class IniWriteBatch {
+  public:
+    IniWriteBatch();
+    ~IniWriteBatch();
+    IniWriteBatch(const IniWriteBatch&) = delete;
+    IniWriteBatch& operator=(const IniWriteBatch&) = delete;
+};
 
 // The same on settings text held in memory: the value of a key (nullopt when the section or
 // key is missing), the integer reading of a value, and the text with key=value stored (nullopt
@@ -59,5 +86,7 @@ std::optional<std::string> IniFindValue(std::string_view content, std::string_vi
 int IniParseInt(std::string_view value);
 std::optional<std::string> IniStoreValue(std::string_view content, std::string_view section,
                                          std::string_view key, std::string_view value);
+std::optional<std::string> IniStoreValues(std::string_view content,
+                                          std::span<const IniEntry> entries);
 
 }  // namespace zv::core

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/core/Threads.h"
+
 namespace zv::core {
 
 namespace {
@@ -78,13 +80,17 @@ bool TerminationWatch::Start(std::function<void(int)> onSignal, int repeatMs) {
     gReceived.store(0);
     gWakeFd.store(w->pipe[1]);
     try {
-        w->thread = std::thread(Run, w->pipe[0], std::move(onSignal), repeatMs > 0 ? repeatMs : 250);
+        w->thread = StartThread([fd = w->pipe[0], onSignal = std::move(onSignal),
+                                 every = repeatMs > 0 ? repeatMs : 250]() mutable {
+            Run(fd, std::move(onSignal), every);
+        });
     } catch (...) {
+        // A thread that cannot start is out of memory: that end is the caller's.
         gWakeFd.store(-1);
         ::close(w->pipe[0]);
         ::close(w->pipe[1]);
         delete w;
-        return false;
+        throw;
     }
     struct sigaction action {};
     action.sa_handler = OnSignal;

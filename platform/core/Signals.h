@@ -16,7 +16,8 @@ class TerminationWatch {
     TerminationWatch(const TerminationWatch&) = delete;
     TerminationWatch& operator=(const TerminationWatch&) = delete;
 
-    // False (and nothing installed) when another watch runs or the pipe or thread cannot be made.
+    // False (and nothing installed) when another watch runs or the pipe cannot be made. A thread
+    // that cannot start takes StartThread's path (out of memory), with nothing installed.
     bool Start(std::function<void(int signal)> onSignal, int repeatMs = 250);
     // Puts the handlers found at Start back and ends the thread. A signal that arrives after Stop
     // meets those handlers.

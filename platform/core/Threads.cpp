@@ -1,7 +1,9 @@
 #include "platform/core/Threads.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <new>
 
 namespace zv::core {
 namespace {
@@ -19,6 +21,16 @@ bool WaitFor(std::condition_variable& cv, Lock& lock, std::uint32_t timeoutMs, R
 }
 
 }  // namespace
+
+void ThreadStartFailed(const std::system_error& error) {
+    if (error.code() != std::errc::resource_unavailable_try_again &&
+        error.code() != std::errc::not_enough_memory)
+        throw;
+    // No retry after the handler: a limit on the number of threads is not lifted by freeing
+    // memory, and every handler the programs set ends them.
+    if (const std::new_handler handler = std::get_new_handler()) handler();
+    throw std::bad_alloc();
+}
 
 std::uint32_t GetTickMs() {
     const auto ms =
@@ -173,13 +185,14 @@ bool Thread::Start(std::function<void()> body) {
     std::lock_guard lock(mutex_);
     if (running_) return false;
     if (thread_.joinable()) thread_.join();  // ended earlier but never joined
-    running_ = true;
-    thread_ = std::thread([this, body = std::move(body)] {
+    // The body cannot end before this returns: its end waits for the lock held here.
+    thread_ = StartThread([this, body = std::move(body)] {
         body();
         std::lock_guard done(mutex_);
         running_ = false;
         cv_.notify_all();
     });
+    running_ = true;
     return true;
 }
 

@@ -5,12 +5,30 @@
 #include <functional>
 #include <initializer_list>
 #include <mutex>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Process.h"
 
 namespace zv::core {
+
+// What a thread start that failed with `error` does: a system out of memory or out of threads is
+// the same shortage as a failed allocation and takes the path of a failed `new` (the new-handler
+// when one is set, then std::bad_alloc); any other failure is thrown on as it came.
+[[noreturn]] void ThreadStartFailed(const std::system_error& error);
+
+// std::thread(body), with ThreadStartFailed for a thread that cannot start. Every thread of the
+// programs starts here, so that a shortage ends them as running out of memory does.
+template <typename Fn>
+std::thread StartThread(Fn&& body) {
+    try {
+        return std::thread(std::forward<Fn>(body));
+    } catch (const std::system_error& error) {
+        ThreadStartFailed(error);
+    }
+}
 
 // Wait without limit.
 inline constexpr std::uint32_t kInfinite = 0xFFFFFFFFu;
@@ -111,7 +129,8 @@ class Thread {
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
-    // False when a body is still running.
+    // False when a body is still running. A thread that cannot start takes StartThread's path and
+    // leaves the object as it was.
     bool Start(std::function<void()> body);
     // True once the body has ended (the thread is then joined); false after the timeout.
     bool Join(std::uint32_t timeoutMs = kInfinite);

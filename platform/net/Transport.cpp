@@ -157,7 +157,7 @@ struct Transport::Impl {
         faultEpoch =
             Clock::now() -
             Ms(static_cast<std::uint32_t>((options.faults.seed - 1) * 2654435761ull % every));
-        worker = std::thread([this] { io.run(); });
+        worker = core::StartThread([this] { io.run(); });
     }
 
     ~Impl() {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/core/Sjis.h"
+#include "platform/core/Threads.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/SysColors.h"
 #include "platform/ui/SystemMetrics.h"
@@ -113,7 +114,7 @@ void WindowManager::ServeSendsWhile(const std::function<bool()>& stillWaiting) {
 
 void WindowManager::RunBlockingServingSends(const std::function<void()>& call) {
     std::atomic<bool> done{false};
-    std::thread helper([&] {
+    std::thread helper = core::StartThread([&] {
         call();
         {
             std::lock_guard<std::mutex> lock(queueMutex_);

@@ -214,7 +214,7 @@ TEST_F(TitleAndPages, WithoutTheCorpsFolderThePageMakesItAndSaysWhatIsMissing) {
     page = toCorpsPage();
     ASSERT_TRUE(page);
     EXPECT_EQ(status(page),
-              "軍団フォルダ " + (user / "").string() + " を作れません（File exists）。");
+              "軍団フォルダ " + (user / "").string() + " を作れません（a file of that name is in the way）。");
     EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(page, kIdSetupNext)));
 
     // With the corps there, the line is empty.

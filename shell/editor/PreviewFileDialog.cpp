@@ -14,6 +14,7 @@
 #include "mapview/MapPreview.h"
 #include "mapview/MapSettingsDialog.h"
 #include "mapview/MapWorld.h"
+#include "platform/core/Files.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Canvas.h"
@@ -295,11 +296,9 @@ int OpenSaveGameDialog(ui::Hwnd owner, std::string& error) {
     // The list of saved games reads this folder only: a folder removed since the start is made
     // again, and a save is never written anywhere else.
     const std::string dir = SaveGameFolder();
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec || !std::filesystem::is_directory(dir)) {
-        error = "セーブデータのフォルダを作れませんでした\n" + core::ShownPath(dir) +
-                (ec ? "\n" + ec.message() : std::string());
+    std::string why;
+    if (!core::MakeFolders(dir, &why)) {
+        error = "セーブデータのフォルダを作れませんでした\n" + core::ShownPath(dir) + "\n" + why;
         return 0;
     }
     for (;;) {

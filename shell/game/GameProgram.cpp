@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,6 +22,7 @@
 #include "organize/OrganizeWorld.h"
 #include "platform/core/Ascii.h"
 #include "platform/core/Files.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Process.h"
 #include "platform/core/Signals.h"
 #include "platform/core/Sjis.h"
@@ -353,9 +353,9 @@ void GameProgram::InstallProcess() {
     // lands where the lists of files look.
     for (const char* folder : {"SAVE", "MAP", "USER"}) {
         const std::string path = std::string(fw::GetProgramDirectory()) + folder;
-        std::error_code ec;
-        std::filesystem::create_directories(path, ec);
-        if (ec) Report("cannot make the folder " + path + " (" + ec.message() + ")");
+        std::string why;
+        if (!core::MakeFolders(path, &why))
+            Report("cannot make the folder " + core::ShownPath(path) + " (" + why + ")");
     }
     // A copy killed inside a write (the sync of a save takes a while) left its temporary, as
     // large as the file; what writers that no longer run left in the game's folders goes now
@@ -623,6 +623,8 @@ int GameProgram::RunMessageLoop() {
         // clock parked, the game and the map closed, every window's settings written).
         Trace("terminated");
         if (const ui::Hwnd f = GetWindowOfKind(WindowKind::FrameWnd); f && ui::IsWindow(f)) {
+            // What the windows store as they close goes in one pass over the settings file.
+            const SettingsBatch batch;
             msg::ExitGame::Send(f);
         }
         return 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -68,6 +69,15 @@ class SettingsFile : public ::testing::Test {
     ui::Hwnd Window(uint32_t style, int x, int y, int w, int h, ui::Hwnd parent = {}) {
         return ui::CreateWindowEx(0, "SettingsTestWindow", "", style, x, y, w, h, parent, 0,
                                   nullptr, nullptr);
+    }
+    // A child's window rectangle in its parent's client coordinates.
+    static ui::Rect ChildRect(ui::Hwnd child, ui::Hwnd parent) {
+        ui::Rect r;
+        ui::GetWindowRect(child, &r);
+        ui::Point a{r.left, r.top}, b{r.right, r.bottom};
+        ui::ScreenToClient(parent, &a);
+        ui::ScreenToClient(parent, &b);
+        return {a.x, a.y, b.x, b.y};
     }
     std::vector<Seen> MessagesTo(ui::Hwnd h) const {
         std::vector<Seen> out;
@@ -262,6 +272,57 @@ TEST_F(SettingsFile, LoadingWindowPlacements) {
     EXPECT_EQ(LoadWindowPlacement(int(WindowKind::MapWnd), &flags, &rect, &visible), 0);
     ui::DestroyWindow(helper);
     EXPECT_EQ(LoadWindowPlacement(34, &flags, &rect, &visible), 0);
+}
+
+// A stored place the window cannot take on this screen (moved off it, or no size at all, as a
+// file edited by hand or written on a larger screen has) is fitted whole into the parent's
+// client area (the desktop for a pop-up); a size that is no size is the one the caller came
+// with. What is written back at the end is the fitted place, so the next start is right too.
+TEST_F(SettingsFile, StoredPlacesAreFittedIntoTheScreen) {
+    const ui::Hwnd frame = Window(ui::WS_POPUP | ui::WS_VISIBLE, 0, 0, 800, 600);
+    const ui::Hwnd client = Window(ui::WS_CHILD | ui::WS_VISIBLE, 0, 0, 700, 500, frame);
+    const ui::Hwnd map = Window(ui::WS_CHILD | ui::WS_THICKFRAME, 0, 0, 700, 500, client);
+    const ui::Hwnd speed = Window(ui::WS_POPUP, 0, 0, 120, 90);
+    SetWindowOfKind(WindowKind::MdiWnd, client);
+    SetWindowOfKind(WindowKind::MapWnd, map);
+    SetWindowOfKind(WindowKind::SpeedWnd, speed);
+    struct Case {
+        const char* stored;
+        PlacementRect placed;
+    };
+    const Case cases[] = {
+        {"0,-30000,-30000,-50,-50,1", {0, 0, 700, 500}},
+        {"0,5000,5000,640,480,1", {60, 20, 640, 480}},
+        {"0,10,10,-50,-50,1", {0, 0, 700, 500}},
+        {"0,10,20,0,300,1", {0, 20, 700, 300}},
+        {"0,100,50,2000,3000,1", {0, 0, 700, 500}},
+        {"0,650,400,200,150,1", {500, 350, 200, 150}},
+        {"0,30,40,320,240,1", {30, 40, 320, 240}},  // a place that fits stays
+    };
+    for (const Case& c : cases) {
+        WriteIni(std::string("[Windows]\r\nMapWnd=") + c.stored + "\r\n");
+        int flags = 0, visible = 0;
+        PlacementRect rect{0, 0, 700, 500};  // the map's own default: the whole client
+        ASSERT_EQ(LoadWindowPlacement(int(WindowKind::MapWnd), &flags, &rect, &visible), 1);
+        EXPECT_EQ(rect, c.placed) << c.stored;
+        const ui::Rect r = ChildRect(map, client);
+        EXPECT_EQ(r, (ui::Rect{c.placed.left, c.placed.top, c.placed.left + c.placed.width,
+                               c.placed.top + c.placed.height}))
+            << c.stored;
+        SaveWindowPlacement(int(WindowKind::MapWnd));
+        char expected[96];
+        std::snprintf(expected, sizeof expected, "[Windows]\r\nMapWnd=0,%d,%d,%d,%d,1\r\n",
+                      c.placed.left, c.placed.top, c.placed.width, c.placed.height);
+        EXPECT_EQ(IniText(), expected) << c.stored;
+    }
+    // A pop-up on the desktop (800 x 600 here), placed by the size it keeps.
+    WriteIni("[Windows]\r\nSpeedWnd=0,5000,-7,300,-1,1\r\n");
+    int flags = 0, visible = 0;
+    PlacementRect rect{0, 0, 120, 90};
+    ASSERT_EQ(LoadWindowPlacement(int(WindowKind::SpeedWnd), &flags, &rect, &visible), 1);
+    ui::Rect r;
+    ui::GetWindowRect(speed, &r);
+    EXPECT_EQ(r, (ui::Rect{680, 0, 800, 90}));
 }
 
 TEST_F(SettingsFile, SavingWindowPlacements) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/core/Files.h"
+#include "platform/core/Paths.h"
 #include "platform/core/SharedFile.h"
 #include "platform/core/tests/TempDir.h"
 
@@ -253,6 +254,36 @@ TEST(FileQueries, ExistenceDeletionAndTimes) {
     EXPECT_TRUE(CreateDirectory(dir.Path() + "\\user"));  // exists already: fine
     EXPECT_TRUE(DirectoryExists(dir.Path() + "USER"));
     EXPECT_FALSE(CreateDirectory(dir.Path() + "a\\b\\c"));
+}
+
+// Whatever stands in a folder's way, the reason is that thing, however the system words it for
+// the call that met it ("File exists" from one, "Not a directory" from another).
+TEST(Files, MakeFoldersSaysWhatIsInTheWay) {
+    TempDir dir;
+    dir.Put("USER", std::string("x"));
+    dir.Put("SAVE", std::string("x"));
+    std::filesystem::create_symlink(dir.Path() + "nowhere", dir.Path() + "MAP");
+    struct Case {
+        std::string path;
+        bool made;
+        std::string why;
+    };
+    const Case cases[] = {
+        {dir.Path() + "a\\b\\c", true, ""},
+        {dir.Path() + "a\\b\\", true, ""},  // there already
+        {dir.Path() + "USER", false, "a file of that name is in the way"},
+        {dir.Path() + "USER\\", false, "a file of that name is in the way"},
+        {dir.Path() + "SAVE\\game", false,
+         "a file named " + ShownPath(dir.Path() + "SAVE") + " is in the way"},
+        {dir.Path() + "MAP", false, "a link to nothing of that name is in the way"},
+    };
+    for (const Case& c : cases) {
+        std::string why = "unchanged";
+        EXPECT_EQ(MakeFolders(c.path, &why), c.made) << c.path;
+        EXPECT_EQ(why, c.made ? "unchanged" : c.why) << c.path;
+        EXPECT_EQ(DirectoryExists(c.path), c.made) << c.path;
+    }
+    EXPECT_TRUE(FileExists(dir.Path() + "USER")) << "what stood in the way stays";
 }
 
 TEST(Wildcards, MatchWithoutRegardToCase) {

@@ -354,6 +354,110 @@ TEST(IniFile, ReadsAndStoresAsTheLineByLineReadingDoes) {
     }
 }
 
+// Several settings stored in one pass come out as storing them one after the other does (a key
+// given twice keeps its last value, in the place its first took), in memory and in a file.
+TEST(IniFile, SettingsStoredTogetherAsOneAfterTheOther) {
+    const std::vector<std::string> pieces = {
+        "[A]", " [ a ] ", "[B", "[b]x", "[\x83\x41]", "k=1", " K = 2 ", "k=\"q\"", "k2=",
+        "=x", "x", "", "\r", "; c=3", "\x83\x41=sj", "[C]", "j=0", "\t"};
+    const std::vector<std::string> endings = {"\n", "\r\n"};
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"A", "k"}, {"a", "K2"}, {"B", "k"}, {"\x83\x41", "k"}, {"C", "j"}, {"D", "n"},
+        {" a ", " new "}, {"E", "k"}, {"d", "N"}};
+    std::mt19937 random(11);
+    TempDir dir;
+    for (int round = 0; round < 1500; ++round) {
+        std::string content;
+        const int count = int(random() % 9);
+        const std::string& eol = endings[random() % 2];
+        for (int i = 0; i < count; ++i) {
+            content += pieces[random() % pieces.size()];
+            if (i + 1 < count || random() % 3 != 0) content += eol;
+        }
+        std::vector<IniEntry> entries;
+        const int stored = 1 + int(random() % 5);
+        for (int i = 0; i < stored; ++i) {
+            const auto& [section, key] = keys[random() % keys.size()];
+            entries.push_back({section, key, "v" + std::to_string(i)});
+        }
+        std::string expected = content;
+        for (const IniEntry& e : entries) expected = reference::Store(expected, e.section, e.key, e.value);
+        SCOPED_TRACE(::testing::PrintToString(content));
+        ASSERT_EQ(IniStoreValues(content, entries), expected);
+        if (round % 10 != 0) continue;  // the file's way, for a tenth of them (each one synced)
+        const std::string path = dir.Put("t.ini", content);
+        ASSERT_TRUE(IniWriteStrings(path, entries));
+        ASSERT_EQ(TempDir::Read(path), expected);
+    }
+}
+
+// A line longer than the reader takes is no setting for the writer either: never a header nor a
+// key, its bytes kept as they were, in a file of one endless line as well.
+TEST(IniFile, AnOverlongLineIsNoSettingForTheWriter) {
+    const std::string endless(3u << 20, 'z');
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"one line without a newline", "[A]k=" + endless,
+         "[A]k=" + endless + "\r\n\r\n[a]\r\nK=1\r\n"},
+        {"a long header", "[A]" + endless + "\nk=5\n", "[A]" + endless + "\nk=5\n\n[a]\nK=1\n"},
+        {"a long value of the key", "[A]\r\nk=" + endless + "\r\n",
+         "[A]\r\nk=" + endless + "\r\nK=1\r\n"},
+    };
+    TempDir dir;
+    IniSetLog([](std::string_view) {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(IniStoreValue(c.before, "a", "K", "1") == c.after);
+        const std::string path = dir.Put("ZV6WIN.INI", c.before);
+        ASSERT_TRUE(IniWriteString(path, "a", "K", "1"));
+        ASSERT_TRUE(TempDir::Read(path) == c.after);
+        EXPECT_EQ(IniGetInt(path, "A", "k", 0), 1);
+    }
+    IniSetLog(nullptr);
+}
+
+// While a batch is open the writes wait: the file stays as it was and the reads give what was
+// written; the last batch to end writes them all at once, and a batch that changed nothing writes
+// nothing.
+TEST(IniFile, ABatchWritesItsSettingsAtItsEnd) {
+    TempDir dir;
+    const std::string path = dir.Put("t.ini", "[A]\r\nk=1\r\n");
+    struct stat before;
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    {
+        const IniWriteBatch outer;
+        {
+            const IniWriteBatch inner;
+            ASSERT_TRUE(IniWriteString(path, "A", "k", "2"));
+            ASSERT_TRUE(IniWriteString(path, "B", "j", "x"));
+            EXPECT_EQ(IniGetInt(path, "a", "K", 0), 2);
+            EXPECT_EQ(IniGetString(path, "b", "J", "?"), "x");
+            ASSERT_TRUE(IniWriteString(path, "a", "K", "3"));
+            EXPECT_EQ(IniGetInt(path, "A", "k", 0), 3);
+            EXPECT_FALSE(IniWriteString(path, "A", "k=", "1")) << "refused as ever";
+        }
+        EXPECT_EQ(TempDir::Read(path), "[A]\r\nk=1\r\n") << "written before the last batch ended";
+        EXPECT_EQ(IniGetInt(path, "A", "k", 0), 3);
+    }
+    EXPECT_EQ(TempDir::Read(path), "[A]\r\nk=3\r\n\r\n[B]\r\nj=x\r\n");
+    struct stat after;
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    {
+        const IniWriteBatch batch;
+        ASSERT_TRUE(IniWriteString(path, "A", "k", "9"));
+        ASSERT_TRUE(IniWriteString(path, "A", "k", "3"));  // back to what the file holds
+        ASSERT_TRUE(IniWriteString(path, "B", "j", "x"));
+    }
+    struct stat last;
+    ASSERT_EQ(::stat(path.c_str(), &last), 0);
+    EXPECT_EQ(last.st_ino, after.st_ino) << "the file was replaced with what it held";
+    EXPECT_EQ(IniGetInt(path, "A", "k", 0), 3);
+}
+
 // A file is read in blocks: a line across two blocks, and a line ending whose CR and LF fall
 // in two blocks, read as in memory; so do the lines at and above the longest line read.
 TEST(IniFile, LinesAcrossTheFilesBlocksReadAsInMemory) {
@@ -389,6 +493,14 @@ TEST(IniFile, LinesAcrossTheFilesBlocksReadAsInMemory) {
         static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n'));
     EXPECT_NE(log[0].find("line " + std::to_string(longLine) + " of "), std::string::npos)
         << log[0];
+    // Stored into in one pass with the same blocks, the file is what the text becomes.
+    const std::vector<IniEntry> entries = {{"A", "k", "1"}, {"a", "new", "2"}, {"Junk", "f", "3"}};
+    IniSetLog([](std::string_view) {});
+    ASSERT_TRUE(IniWriteStrings(path, entries));
+    IniSetLog(nullptr);
+    const std::string expected = *IniStoreValues(content, entries);
+    EXPECT_TRUE(TempDir::Read(path) == expected);
+    EXPECT_EQ(expected.substr(expected.size() - 13), "last=1\nnew=2\n");
 }
 
 // A settings file of one endless line costs no more than its longest line kept: the line is

@@ -5,9 +5,11 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <new>
 #include <thread>
 
 #include "platform/core/Signals.h"
+#include "platform/core/tests/ThreadShortage.h"
 
 namespace zv::core {
 namespace {
@@ -78,6 +80,23 @@ TEST(TerminationWatch, SignalsReachTheFunctionUntilStopAndTheOldHandlersComeBack
     TerminationWatch again;
     ASSERT_TRUE(again.Start([](int) {}));
     EXPECT_EQ(TerminationWatch::Received(), 0);
+}
+
+// A watcher thread that cannot start is out of memory, and leaves the signals as they were.
+TEST(TerminationWatch, AWatcherThatCannotStartIsOutOfMemory) {
+    struct sigaction before {};
+    ::sigaction(SIGTERM, nullptr, &before);
+    TerminationWatch watch;
+    {
+        const zv::testing::ThreadShortage shortage;
+        EXPECT_THROW(watch.Start([](int) {}), std::bad_alloc);
+    }
+    EXPECT_FALSE(watch.IsRunning());
+    struct sigaction after {};
+    ::sigaction(SIGTERM, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+    ASSERT_TRUE(watch.Start([](int) {})) << "nothing of the failed start stands in the way";
+    watch.Stop();
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <future>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 
 #include "platform/core/Threads.h"
+#include "platform/core/tests/ThreadShortage.h"
 
 namespace zv::core {
 namespace {
@@ -198,6 +203,41 @@ TEST(Thread, JoinWithATimeLimit) {
     ASSERT_TRUE(thread.Start([&] { ++ran; }));  // a finished thread can start again
     EXPECT_TRUE(thread.Join());
     EXPECT_EQ(ran.load(), 1);
+}
+
+struct HandlerRan : std::runtime_error {
+    HandlerRan() : std::runtime_error("the new-handler ran") {}
+};
+
+// A thread the system cannot start is out of memory: the path of a failed `new`, never the
+// std::system_error that nothing expects (and that ended the game with an abort).
+TEST(Thread, AThreadThatCannotStartIsOutOfMemory) {
+    Thread thread;
+    std::atomic<int> ran{0};
+    {
+        const zv::testing::ThreadShortage shortage;
+        EXPECT_THROW(StartThread([&] { ++ran; }), std::bad_alloc);
+        EXPECT_THROW(thread.Start([&] { ++ran; }), std::bad_alloc);
+        // With a new-handler set, it runs first, as for an allocation.
+        const std::new_handler before = std::set_new_handler([] { throw HandlerRan(); });
+        EXPECT_THROW(StartThread([&] { ++ran; }), HandlerRan);
+        std::set_new_handler(before);
+    }
+    // The thread that did not start left nothing running: nothing to wait for, and a later
+    // start runs.
+    EXPECT_FALSE(thread.IsRunning());
+    EXPECT_TRUE(thread.Join(0));
+    ASSERT_TRUE(thread.Start([&] { ++ran; }));
+    EXPECT_TRUE(thread.Join(2000));
+    EXPECT_EQ(ran.load(), 1);
+}
+
+TEST(Thread, OtherStartFailuresAreThrownOn) {
+    try {
+        throw std::system_error(EPERM, std::generic_category(), "thread");
+    } catch (const std::system_error& error) {
+        EXPECT_THROW(ThreadStartFailed(error), std::system_error);
+    }
 }
 
 TEST(Time, TickCountAdvances) {

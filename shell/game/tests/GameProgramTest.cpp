@@ -21,6 +21,7 @@
 #include "organize/OrganizeDialog.h"
 #include "organize/OrganizeState.h"
 #include "panels/AllianceDialogs.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Process.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Dialog.h"
@@ -609,6 +610,24 @@ TEST(GameProgram, AMalformedLobbySettingSaysWhyOnTheErrorOutput) {
               std::vector<std::string>{
                   "the lobby setting ZV6_LOBBY=\"join;127.0.0.1;notaport;X\" cannot be read: "
                   "the port \"notaport\" is not a number from 1 to 65535"});
+}
+
+// A file where a folder of the game belongs: the program says so, in the same words as every
+// other place that makes a folder, not the system's word for whichever call met the file.
+TEST(GameProgram, AFolderThatIsAFileIsNamedAsSuch) {
+    ProgramRun run;
+    const std::filesystem::path dir(run.options.programDirectory);
+    std::filesystem::remove(dir / "USER");
+    run.dir.Put("USER", std::vector<std::uint8_t>{1});
+    run.dir.Put("SAVE", std::vector<std::uint8_t>{1});
+    std::vector<std::string> reports;
+    run.options.report = [&](const std::string& text) { reports.push_back(text); };
+    EXPECT_EQ(run.Run([](ui::Hwnd frame) { ui::PostMessage(frame, WM_EXIT_GAME, 0, 0); }), 0);
+    std::vector<std::string> expected;
+    for (const char* folder : {"SAVE", "USER"})
+        expected.push_back("cannot make the folder " + core::ShownPath((dir / folder).string()) +
+                           " (a file of that name is in the way)");
+    EXPECT_EQ(reports, expected);
 }
 
 TEST(GameProgram, NoScreenIsReportedNotCrashed) {

@@ -111,11 +111,10 @@ ArtReport BuildArt(const std::string& dataDir, const std::string& programDir) {
     ArtRenderer renderer(dataDir + "/art");
     const std::string includeDir = dataDir + "/art/manifests";
     for (const char* folder : {"/unit", "/Zv6open", "/tyo", "/ZvsaverData", "/ZvdemosaverData", "/Zvscenes", "/fight"}) {
-        if (!core::DirectoryExists(programDir + folder) &&
-            !core::CreateDirectory(programDir + folder)) {
+        std::string why;
+        if (!core::MakeFolders(programDir + folder, &why)) {
             report.problems.push_back("cannot create the folder " +
-                                      core::ShownPath(programDir + folder) + ": " +
-                                      std::strerror(errno));
+                                      core::ShownPath(programDir + folder) + ": " + why);
             report.ok = false;
             report.stopped = true;
             return report;

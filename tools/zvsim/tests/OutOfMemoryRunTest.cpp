@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/core/OutOfMemory.h"
 #include "platform/core/Sanitizers.h"
@@ -19,21 +20,38 @@ struct Outcome {
     std::string errors;
 };
 
-Outcome RunLimited(rlim_t bytes) {
-    const zv::zvsim::testing::ChildRun run = zv::zvsim::testing::RunChild(
-        {ZVSIM_PATH, "run", "--map", "MAP00001.ddm", "--minutes", "500"}, true, [bytes] {
+// `resource` limited to `bytes` for the run.
+Outcome RunLimited(std::vector<std::string> args, int resource, rlim_t bytes) {
+    const zv::zvsim::testing::ChildRun run =
+        zv::zvsim::testing::RunChild(std::move(args), true, [resource, bytes] {
             const rlimit limit{bytes, bytes};
-            ::setrlimit(RLIMIT_AS, &limit);
+            ::setrlimit(resource, &limit);
             const rlimit noCore{0, 0};
             ::setrlimit(RLIMIT_CORE, &noCore);
         });
     return Outcome{run.status, run.signal, run.output};
 }
 
+Outcome RunLimited(rlim_t bytes) {
+    return RunLimited({ZVSIM_PATH, "run", "--map", "MAP00001.ddm", "--minutes", "500"}, RLIMIT_AS,
+                      bytes);
+}
+
 TEST(OutOfMemoryRun, TheRunnerEndsWithItsMessageAndStatus) {
     if (kSanitizedAllocator) GTEST_SKIP() << "the sanitizer's allocator ends the process itself";
     // Small enough that the tables cannot be loaded, large enough for the program to start.
     const Outcome outcome = RunLimited(rlim_t(9000) * 1024);
+    EXPECT_EQ(outcome.signal, 0) << outcome.errors;
+    EXPECT_EQ(outcome.status, zv::core::kExitOutOfMemory) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("zvsim: out of memory"), std::string::npos) << outcome.errors;
+}
+
+// Each new thread's stack is as large as the stack limit: with a limit no machine can give, no
+// thread starts, as when the memory is gone. The host's first thread is its network's.
+TEST(OutOfMemoryRun, AHostWhoseThreadsCannotStartEndsWithTheMessageAndStatus) {
+    const Outcome outcome = RunLimited({ZVSIM_PATH, "net-host", "--clients", "1", "--discovery-base",
+                                        "47391", "--minutes", "5", "--timeout", "5000"},
+                                       RLIMIT_STACK, rlim_t(1) << 46);
     EXPECT_EQ(outcome.signal, 0) << outcome.errors;
     EXPECT_EQ(outcome.status, zv::core::kExitOutOfMemory) << outcome.errors;
     EXPECT_NE(outcome.errors.find("zvsim: out of memory"), std::string::npos) << outcome.errors;
