@@ -201,8 +201,8 @@ void LayoutOrganizeDialog(OrganizeWorld& world, ui::Hwnd dialog, const ui::Font*
     ui::SendMessage(formation, ui::EM_LIMITTEXT, 16, 0);
     ui::EnableWindow(formation, st.editingFlag != 0);
     Static(dialog, kIdAltitudeLabel, "部隊高度", 242, 4, 50, 16, small);
-    ui::Hwnd combo = fw::CreateComboBoxCtl(dialog, kIdAltitudeCombo, 296, 2, 68, 120,
-                                           ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL);
+    // No scroll bar of its own: its six rows all show when it opens.
+    ui::Hwnd combo = fw::CreateComboBoxCtl(dialog, kIdAltitudeCombo, 296, 2, 68, 120, ui::CBS_DROPDOWNLIST);
     SetFont(combo, small);
     for (const char* item : {"航空(高)", "航空(中)", "ヘリ", "陸上", "海上", "海中"}) {
         const std::string text = ToSjis(item);

@@ -112,8 +112,8 @@ void TroopInfoDialog::Layout() {
     Static(dialog, kIdFormationLabel, "ﾌｫｰﾒｰｼｮﾝ:", 14, 20, 50, 14, small);
     lockedEdit(kIdFormationName, 66, 20, 100, 16);
     Static(dialog, kIdAltitudeLabel, "部隊高度", 242, 4, 50, 16, small);
-    ui::Hwnd combo =
-        fw::CreateComboBoxCtl(dialog, kIdAltitudeCombo, 296, 2, 68, 120, ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL);
+    // No scroll bar of its own: its six rows all show when it opens.
+    ui::Hwnd combo = fw::CreateComboBoxCtl(dialog, kIdAltitudeCombo, 296, 2, 68, 120, ui::CBS_DROPDOWNLIST);
     SetFont(combo, small);
     for (const char* item : {"航空(高)", "航空(中)", "ヘリ", "陸上", "海上", "海中"}) {
         const std::string text = ToSjis(item);

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "framework/gui/GdiHelpers.h"
+#include "platform/ui/SysColors.h"
 #include "platform/ui/Window.h"
 
 namespace zv::fw {
@@ -71,8 +72,20 @@ void PaintWindowFromBitmap(ui::Hwnd window, Dib* bitmap) {
 
 void PaintFromBitmap(ui::Canvas& canvas, const ui::Rect& dirty, Dib* bitmap) {
     if (bitmap == nullptr) return;
-    canvas.BitBlt(dirty.left, dirty.top, dirty.Width(), dirty.Height(), CanvasOnDib(bitmap),
-                  dirty.left, dirty.top, ui::SRCCOPY);
+    const ui::Rect picture{0, 0, bitmap->GetWidth(), bitmap->GetHeight()};
+    const ui::Rect shown = dirty.Intersect(picture);
+    if (!shown.IsEmpty()) {
+        canvas.BitBlt(shown.left, shown.top, shown.Width(), shown.Height(), CanvasOnDib(bitmap), shown.left,
+                      shown.top, ui::SRCCOPY);
+    }
+    // A window larger than its picture (one that fills a tab's page, say) shows the face colour
+    // beyond it, not whatever lay there before.
+    const ui::ColorRef face = ui::GetSysColor(ui::COLOR_BTNFACE);
+    const ui::Rect right{std::max(dirty.left, picture.right), dirty.top, dirty.right, dirty.bottom};
+    const ui::Rect below{dirty.left, std::max(dirty.top, picture.bottom), std::min(dirty.right, picture.right),
+                         dirty.bottom};
+    if (!right.IsEmpty()) canvas.FillSolid(right, face);
+    if (!below.IsEmpty()) canvas.FillSolid(below, face);
 }
 
 void SetPlacementMessageOwner(ui::Hwnd window) {

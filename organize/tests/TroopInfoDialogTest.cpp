@@ -365,6 +365,25 @@ TEST_F(TroopInfoDialogTest, TroopInformationLocksThePacksOfATroopNotAboard) {
     EXPECT_EQ(aboard, 0);
 }
 
+// Every page paints the whole troop window, to the foot of its tab: nothing of what lay behind the
+// dialog (the game map) shows through; and the altitude list opens without a scroll bar, its six
+// rows all in view.
+TEST_F(TroopInfoDialogTest, EveryPageIsPaintedWholeAndTheAltitudeListShowsAllItsRows) {
+    const PackChoice c = FindPackChoice();
+    ASSERT_NE(c.troop, rules::kNoTroop);
+    Drive([&] { return intptr_t(ShowTroopInfo(owner, 0, c.troop, 0)); }, [&](ui::Hwnd d) {
+        for (int page = 0; page < 10; ++page) {
+            SCOPED_TRACE(page);
+            ClickTab(d, page);
+            ASSERT_EQ(GetTroopInfoState().page, page);
+            for (const std::string& p : ui::CheckUnpaintedPixels(d)) ADD_FAILURE() << p;
+        }
+        // The closed altitude combo's list is read as it would open.
+        for (const std::string& p : ui::CheckWindowTexts(d)) ADD_FAILURE() << p;
+        ClickButton(d, kIdCancel);
+    });
+}
+
 TEST_F(TroopInfoDialogTest, PagesChangeWithoutLosingTheEdits) {
     const PackChoice c = FindPackChoice();
     ASSERT_NE(c.troop, rules::kNoTroop);

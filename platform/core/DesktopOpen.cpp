@@ -4,11 +4,11 @@
 #include <sys/wait.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "platform/core/Threads.h"
 
@@ -23,73 +23,87 @@ bool LooksLikeAddress(const std::string& target) {
     return colon != std::string::npos && colon > 0 && target.find('/') > colon;
 }
 
+DesktopOpenResult Failure(DesktopOpenFailure failure, std::string error, int code = 0) {
+    DesktopOpenResult r;
+    r.failure = failure;
+    r.error = std::move(error);
+    r.code = code;
+    return r;
+}
+
 }  // namespace
 
-DesktopOpenResult DesktopOpen(const std::string& target, std::uint32_t waitMs) {
-    DesktopOpenResult result;
-    if (target.empty()) {
-        result.error = "nothing to open";
-        result.failure = DesktopOpenFailure::NothingToOpen;
-        return result;
+DesktopOpening::DesktopOpening(DesktopOpening&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), opener_(std::move(other.opener_)) {}
+
+DesktopOpening& DesktopOpening::operator=(DesktopOpening&& other) noexcept {
+    if (this != &other) {
+        LetGo();
+        pid_ = std::exchange(other.pid_, -1);
+        opener_ = std::move(other.opener_);
     }
+    return *this;
+}
+
+DesktopOpening::~DesktopOpening() { LetGo(); }
+
+void DesktopOpening::LetGo() {
+    if (pid_ <= 0) return;
+    // Nobody asks for its verdict any more; it is reaped when it ends, so it leaves no zombie.
+    StartThread([pid = pid_] {
+        int ignored = 0;
+        while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    pid_ = -1;
+}
+
+std::optional<DesktopOpenResult> DesktopOpening::Start(const std::string& target) {
+    LetGo();
+    if (target.empty()) return Failure(DesktopOpenFailure::NothingToOpen, "nothing to open");
     if (!LooksLikeAddress(target)) {
         std::error_code ec;
-        if (!std::filesystem::exists(target, ec)) {
-            result.error = "file not found: " + target;
-            result.failure = DesktopOpenFailure::FileNotFound;
-            return result;
-        }
+        if (!std::filesystem::exists(target, ec))
+            return Failure(DesktopOpenFailure::FileNotFound, "file not found: " + target);
     }
     const char* override = std::getenv("ZV_DESKTOP_OPENER");
-    std::string opener = override != nullptr && *override != '\0' ? override : "xdg-open";
+    opener_ = override != nullptr && *override != '\0' ? override : "xdg-open";
     // A leading "-" would read as an option of the opener.
     std::string argument = target;
-    if (!argument.empty() && argument[0] == '-') argument = "./" + argument;
-    char* argv[] = {opener.data(), argument.data(), nullptr};
+    if (argument[0] == '-') argument = "./" + argument;
+    char* argv[] = {opener_.data(), argument.data(), nullptr};
     pid_t pid = -1;
-    const int rc = ::posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, argv, environ);
+    const int rc = ::posix_spawnp(&pid, opener_.c_str(), nullptr, nullptr, argv, environ);
     if (rc != 0) {
-        result.error = "cannot start " + opener + ": " + std::strerror(rc) +
-                       " (install xdg-utils, or open the file yourself)";
-        result.failure = DesktopOpenFailure::NoOpener;
-        return result;
+        return Failure(DesktopOpenFailure::NoOpener, "cannot start " + opener_ + ": " + std::strerror(rc) +
+                                                         " (install xdg-utils, or open the file yourself)");
     }
+    pid_ = pid;
+    return std::nullopt;
+}
+
+std::optional<DesktopOpenResult> DesktopOpening::Verdict() {
+    if (pid_ <= 0) return std::nullopt;
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    for (;;) {
-        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
-        if (ended == pid) break;
-        if (ended < 0 && errno != EINTR) {
-            result.error = "lost the opener " + opener;
-            result.failure = DesktopOpenFailure::OpenerLost;
-            return result;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            // Still running: it shows the page itself. Whoever waits for it, the caller does not.
-            StartThread([pid] {
-                int ignored = 0;
-                while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
-                }
-            }).detach();
-            result.ok = true;
-            return result;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    pid_t ended = -1;
+    do {
+        ended = ::waitpid(pid_, &status, WNOHANG);
+    } while (ended < 0 && errno == EINTR);
+    if (ended == 0) return std::nullopt;
+    pid_ = -1;
+    if (ended < 0) return Failure(DesktopOpenFailure::OpenerLost, "lost the opener " + opener_);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        result.ok = true;
-        return result;
+        DesktopOpenResult r;
+        r.ok = true;
+        return r;
     }
     if (WIFEXITED(status)) {
-        result.error = opener + " failed with exit code " + std::to_string(WEXITSTATUS(status));
-        result.failure = DesktopOpenFailure::OpenerFailed;
-        result.code = WEXITSTATUS(status);
-    } else {
-        result.error = opener + " was ended by signal " + std::to_string(WTERMSIG(status));
-        result.failure = DesktopOpenFailure::OpenerKilled;
-        result.code = WTERMSIG(status);
+        return Failure(DesktopOpenFailure::OpenerFailed,
+                       opener_ + " failed with exit code " + std::to_string(WEXITSTATUS(status)),
+                       WEXITSTATUS(status));
     }
-    return result;
+    return Failure(DesktopOpenFailure::OpenerKilled,
+                   opener_ + " was ended by signal " + std::to_string(WTERMSIG(status)), WTERMSIG(status));
 }
 
 }  // namespace zv::core

@@ -112,6 +112,10 @@ struct Tracker {
     std::vector<BarEntry> entries;
     int entry = -1;
     std::vector<Level> levels;
+    // The bar's menus drop down as their titles are selected, by the arrows or the pointer. A
+    // greyed title's menu cannot, so this is kept apart from an open popup: the next title
+    // still opens.
+    bool dropped = false;
     bool ended = false;
     bool chose = false;
     uint32_t cmd = 0;
@@ -293,14 +297,15 @@ void OpenEntry(Tracker& t, bool selectFirst) {
         if (!m || static_cast<size_t>(e.index) >= m->items.size()) return;
         const Item& it = m->items[static_cast<size_t>(e.index)];
         if (!(it.flags & MF_POPUP) || !Enabled(it)) return;
-        OpenPopup(t, it.popup, anchor, true, e.index, {}, selectFirst);
+        if (OpenPopup(t, it.popup, anchor, true, e.index, {}, selectFirst)) t.dropped = true;
     } else {
         BarLayout bl;
         const Hwnd target = e.kind == EntryKind::ChildSys && LayoutBar(t.owner, &bl)
                                 ? bl.mdiChild
                                 : FrameSysTarget(t);
         if (!target) return;
-        OpenPopup(t, GetSystemMenu(target, false), anchor, true, 0, target, selectFirst);
+        if (OpenPopup(t, GetSystemMenu(target, false), anchor, true, 0, target, selectFirst))
+            t.dropped = true;
     }
     UpdateView(t);
 }
@@ -309,6 +314,7 @@ void SelectEntry(Tracker& t, int entry, bool open, bool selectFirst, bool mouse)
     if (entry == t.entry && (!open || !t.levels.empty())) return;
     CloseLevelsFrom(t, 0);
     t.entry = entry;
+    t.dropped = open;
     UpdateView(t);
     if (entry >= 0 && static_cast<size_t>(entry) < t.entries.size() && t.notify) {
         const BarEntry& e = t.entries[static_cast<size_t>(entry)];
@@ -358,6 +364,8 @@ void ExecuteBarEntry(Tracker& t) {
         Choose(t, it, false, t.owner);
 }
 
+// The next bar entry in `dir`. While the menus drop down, a greyed title is passed over: its
+// menu cannot open, and stopping there would leave the keys with nothing open.
 int StepEntry(const Tracker& t, int dir) {
     const int n = static_cast<int>(t.entries.size());
     if (n == 0) return -1;
@@ -367,9 +375,9 @@ int StepEntry(const Tracker& t, int dir) {
         const BarEntry& be = t.entries[static_cast<size_t>(e)];
         if (be.kind != EntryKind::Item) return e;
         const MenuObject* m = Lookup(GetMenu(t.owner));
-        if (m && static_cast<size_t>(be.index) < m->items.size() &&
-            Selectable(m->items[static_cast<size_t>(be.index)]))
-            return e;
+        if (!m || static_cast<size_t>(be.index) >= m->items.size()) continue;
+        const Item& it = m->items[static_cast<size_t>(be.index)];
+        if (Selectable(it) && (!t.dropped || Enabled(it))) return e;
     }
     return t.entry;
 }
@@ -474,6 +482,7 @@ void HandleKey(Tracker& t, uint32_t vk, LParam lp) {
                 t.ended = true;
             } else {
                 CloseLevelsFrom(t, t.levels.size() - 1);
+                if (t.levels.empty()) t.dropped = false;
                 if (t.levels.empty() && (!t.barMode || !GetMenu(t.owner))) t.ended = true;
                 UpdateView(t);
             }
@@ -488,20 +497,14 @@ void HandleKey(Tracker& t, uint32_t vk, LParam lp) {
             return;
         case VK_RIGHT:
             if (!t.levels.empty() && OpenSelectedSubmenu(t, true)) return;
-            if (t.barMode) {
-                const bool wasOpen = !t.levels.empty();
-                SelectEntry(t, StepEntry(t, 1), wasOpen, true, false);
-            }
+            if (t.barMode) SelectEntry(t, StepEntry(t, 1), t.dropped, true, false);
             return;
         case VK_LEFT:
             if (t.levels.size() > 1) {
                 CloseLevelsFrom(t, t.levels.size() - 1);
                 return;
             }
-            if (t.barMode) {
-                const bool wasOpen = !t.levels.empty();
-                SelectEntry(t, StepEntry(t, -1), wasOpen, true, false);
-            }
+            if (t.barMode) SelectEntry(t, StepEntry(t, -1), t.dropped, true, false);
             return;
         case VK_RETURN:
             if (t.levels.empty()) {
@@ -582,7 +585,7 @@ void HandleMouse(Tracker& t, uint32_t msg, Point p) {
                 t.levels.size() == static_cast<size_t>(h.depth) + 1) {
                 OpenSelectedSubmenu(t, false);
             }
-        } else if (h.entry >= 0 && (!t.levels.empty() || t.buttonDown) && h.entry != t.entry) {
+        } else if (h.entry >= 0 && (t.dropped || t.buttonDown) && h.entry != t.entry) {
             SelectEntry(t, h.entry, true, false, true);
         }
         return;
@@ -596,8 +599,8 @@ void HandleMouse(Tracker& t, uint32_t msg, Point p) {
             return;
         }
         if (h.entry >= 0) {
-            if (h.entry == t.entry && !t.levels.empty()) {
-                t.ended = true;  // a press on the open item closes the menu
+            if (h.entry == t.entry && t.dropped) {
+                t.ended = true;  // a press on the open item (or a greyed one) closes the menu
             } else {
                 SelectEntry(t, h.entry, true, false, true);
                 if (t.levels.empty()) ExecuteBarEntry(t);  // a bar item without a popup

@@ -358,6 +358,23 @@ std::vector<std::string> CheckWindowTexts(Hwnd root, bool siblings) {
                                    std::to_string(rows) + " rows are in view");
             }
         }
+        if (IsCombo(h) && !DroppedList(h)) {
+            // A closed combo box whose list would open with a scroll bar that stays when
+            // nothing scrolls, though all its rows show.
+            ComboBoxInfo info;
+            if (SendMessage(h, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LParam>(&info)) != 0 && info.hwndList &&
+                (uint32_t(GetWindowLong(info.hwndList, GWL_STYLE)) & LBS_DISABLENOSCROLL)) {
+                const int row = int(SendMessage(info.hwndList, LB_GETITEMHEIGHT, 0, 0));
+                const int rows = int(SendMessage(info.hwndList, LB_GETCOUNT, 0, 0));
+                Rect face, dropped;
+                GetWindowRect(h, &face);
+                SendMessage(h, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LParam>(&dropped));
+                if (row > 0 && rows > 0 && rows <= (dropped.Height() - face.Height() + row / 2) / row) {
+                    problems.push_back(Describe(h) + ": its list opens with a scroll bar though all its " +
+                                       std::to_string(rows) + " rows show");
+                }
+            }
+        }
         TextDrawLog log;
         RedrawWindow(h, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
         wm->Flush();
@@ -425,6 +442,81 @@ std::vector<std::string> CheckWindowTexts(Hwnd root, bool siblings) {
                 }
             }
         }
+    }
+    return problems;
+}
+
+std::vector<std::string> CheckUnpaintedPixels(Hwnd root) {
+    WindowManager* wm = WindowManager::Current();
+    if (!wm || !root) return {"no window to check"};
+    wm->Flush();
+    Rect area;
+    GetWindowRect(root, &area);
+    const Surface32 screen = wm->GetBackend().Screen();
+    area = area.Intersect(screen.Bounds());
+    if (area.IsEmpty()) return {};
+    std::vector<Rect> above;
+    const Hwnd top = GetAncestor(root, GA_ROOT) ? GetAncestor(root, GA_ROOT) : root;
+    for (Hwnd o = GetWindow(top, GW_HWNDPREV); o; o = GetWindow(o, GW_HWNDPREV)) {
+        if (!IsWindowVisible(o)) continue;
+        Rect r;
+        GetWindowRect(o, &r);
+        above.push_back(r);
+    }
+    const auto covered = [&](int x, int y) {
+        for (const Rect& r : above)
+            if (r.Contains(x, y)) return true;
+        return false;
+    };
+    // Two colours that no picture of the game uses both of at one pixel.
+    constexpr uint32_t kMarks[2] = {0x00FF00FFu, 0x0001FE03u};
+    std::vector<uint8_t> kept(std::size_t(area.Width()) * std::size_t(area.Height()), 1);
+    for (const uint32_t mark : kMarks) {
+        for (int y = area.top; y < area.bottom; ++y) {
+            uint32_t* row = screen.Row(y);
+            for (int x = area.left; x < area.right; ++x)
+                if (!covered(x, y)) row[x] = mark;
+        }
+        RedrawWindow(root, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        wm->Flush();
+        const Surface32 now = wm->GetBackend().Screen();
+        for (int y = area.top; y < area.bottom; ++y) {
+            const uint32_t* row = now.Row(y);
+            for (int x = area.left; x < area.right; ++x) {
+                uint8_t& k = kept[std::size_t(y - area.top) * std::size_t(area.Width()) + std::size_t(x - area.left)];
+                if ((row[x] & 0x00FFFFFFu) != mark || covered(x, y)) k = 0;
+            }
+        }
+    }
+    // Each unpainted pixel is told by the window it belongs to.
+    struct Hole {
+        Hwnd window;
+        Rect bounds;
+        int pixels = 0;
+    };
+    std::vector<Hole> holes;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            if (!kept[std::size_t(y - area.top) * std::size_t(area.Width()) + std::size_t(x - area.left)]) continue;
+            const Hwnd w = WindowFromPoint({x, y});
+            auto it = std::find_if(holes.begin(), holes.end(), [&](const Hole& h) { return h.window == w; });
+            if (it == holes.end()) {
+                holes.push_back({w, {x, y, x + 1, y + 1}, 0});
+                it = holes.end() - 1;
+            }
+            it->bounds = {std::min(it->bounds.left, x), std::min(it->bounds.top, y), std::max(it->bounds.right, x + 1),
+                          std::max(it->bounds.bottom, y + 1)};
+            ++it->pixels;
+        }
+    }
+    std::vector<std::string> problems;
+    for (const Hole& h : holes) {
+        Point corner{0, 0};
+        if (h.window) ClientToScreen(h.window, &corner);
+        const Rect b = h.bounds.Offset(-corner.x, -corner.y);
+        problems.push_back(Describe(h.window) + ": " + std::to_string(h.pixels) + " pixels not painted, within (" +
+                           std::to_string(b.left) + ", " + std::to_string(b.top) + ")-(" + std::to_string(b.right) +
+                           ", " + std::to_string(b.bottom) + ") of its client area");
     }
     return problems;
 }

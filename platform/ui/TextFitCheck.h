@@ -53,4 +53,10 @@ std::vector<std::string> CheckGroupFrames(Hwnd parent);
 // The same over every shown top-level window: the whole screen as the user sees it.
 std::vector<std::string> CheckScreenTexts();
 
+// Repaints `root` and everything in it over a screen filled with a colour, twice with two
+// colours, and reports each window that left pixels of its own with both (the part of `root`
+// that other top-level windows cover is not looked at): whatever lay there before shows through
+// them, the map behind a dialog for instance.
+std::vector<std::string> CheckUnpaintedPixels(Hwnd root);
+
 }  // namespace zv::ui

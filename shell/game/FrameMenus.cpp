@@ -100,17 +100,25 @@ void ExportCsv(ui::Hwnd frame, rules::CsvExportTable table) {
     Busy([&] { return rules::ExportRuleTableCsv(*w->tables, table, fw::GetProgramDirectory(), prompt); });
 }
 
-void OpenHelp(ui::Hwnd frame) {
-    const std::string page = std::string(fw::GetProgramDirectory()) + "\\help\\index.htm";
-    const ShellOpenResult opened =
-        ShellExecute(frame, "open", page, nullptr, nullptr, ui::SW_SHOWNORMAL);
-    if (opened.code > 32) return;
+// Tells the player that the help did not open, and which file to open by hand.
+void ShowHelpNotOpened(ui::Hwnd frame, const std::string& page, const ShellOpenResult& opened) {
     std::string text = "説明を開けませんでした。\n" + opened.error;
     // Nothing here opens the page: the player can still open it by hand.
     if (opened.code == SE_ERR_NOASSOC)
         text += "\n\nブラウザで次のファイルを開いてください:\n" + core::ShownPath(page);
-    ui::MessageBox(frame, core::Utf8ToSjis(text), core::Utf8ToSjis(kGameTitleUtf8),
-                   ui::MB_OK | ui::MB_ICONWARNING);
+    // Over whatever window of the program the player is in when the verdict comes.
+    const ui::Hwnd active = ui::GetActiveWindow();
+    const ui::Hwnd owner = active && ui::GetAncestor(active, ui::GA_ROOT) == active ? active : frame;
+    ui::MessageBox(owner, core::Utf8ToSjis(text), core::Utf8ToSjis(kGameTitleUtf8), ui::MB_OK | ui::MB_ICONWARNING);
+}
+
+void OpenHelp(ui::Hwnd frame) {
+    const std::string page = std::string(fw::GetProgramDirectory()) + "\\help\\index.htm";
+    // The opener's verdict can take seconds: the program goes on, and a late failure is told.
+    const ShellOpenResult opened =
+        ShellExecute(frame, "open", page, nullptr, nullptr, ui::SW_SHOWNORMAL,
+                     [frame, page](const ShellOpenResult& late) { ShowHelpNotOpened(frame, page, late); });
+    if (opened.code <= 32) ShowHelpNotOpened(frame, page, opened);
 }
 
 void ToggleMusic(ui::Hwnd frame) {

@@ -176,6 +176,72 @@ TEST_F(MenuTest, KeyboardNavigationAndMnemonics) {
     }
 }
 
+// A greyed title in the bar (as 表示 is before a map is open): while the menus drop down, the
+// arrows pass over it to the next title and open that one, either way round; while the bar is only
+// selected (F10), they stop on every title. The pointer, sliding across it, opens the title after.
+TEST_F(MenuTest, TheMenusStayDroppedAcrossAGreyedTitle) {
+    const std::vector<KeyCase> cases = {
+        {"Right from File opens Help", {{'a', 'F'}, {'k', VK_RIGHT}, {'k', VK_RETURN}}, kAbout},
+        {"Left from Help opens File", {{'a', 'H'}, {'k', VK_LEFT}, {'k', VK_RETURN}}, kNew},
+        {"round past the system menu", {{'a', 'F'}, {'k', VK_LEFT}, {'k', VK_LEFT}, {'k', VK_RETURN}}, kAbout},
+        {"Right twice from File: the system menu, then File again",
+         {{'a', 'H'}, {'k', VK_RIGHT}, {'k', VK_RIGHT}, {'k', VK_RETURN}}, kNew},
+        {"the selected bar stops on the greyed title, which does not open",
+         {{'k', VK_F10}, {'k', VK_RIGHT}, {'k', VK_DOWN}, {'k', VK_RETURN}}, 0},
+        {"and goes on from it", {{'k', VK_F10}, {'k', VK_RIGHT}, {'k', VK_RIGHT}, {'k', VK_DOWN}, {'k', VK_RETURN}}, kAbout},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.log.clear();
+        const Hmenu bar = LoadMenu(nullptr, kTestMenu);
+        EnableMenuItem(bar, 1, MF_BYPOSITION | MF_GRAYED);
+        const Hwnd h = MakeFrame(bar);
+        for (auto [kind, vk] : c.keys) {
+            if (kind == 'k') Key(vk);
+            if (kind == 'a') AltKey(vk);
+        }
+        for (int i = 0; i < 4; ++i) Key(VK_ESCAPE);
+        Pump();
+        const std::vector<int> got = Commands(h);
+        if (c.command) {
+            ASSERT_EQ(got.size(), 1u);
+            EXPECT_EQ(got[0], c.command);
+        } else {
+            EXPECT_TRUE(got.empty()) << got.size() << " commands, first " << got[0];
+        }
+        EXPECT_FALSE(IsMenuActive());
+        DestroyWindow(h);
+    }
+
+    // The pointer: File open, across the greyed Edit, onto Help.
+    rec.log.clear();
+    const Hmenu bar = LoadMenu(nullptr, kTestMenu);
+    EnableMenuItem(bar, 1, MF_BYPOSITION | MF_GRAYED);
+    const Hmenu help = GetSubMenu(bar, 2);
+    const Hwnd h = MakeFrame(bar);
+    Rect fileItem, editItem, helpItem;
+    ASSERT_TRUE(GetMenuItemRect(h, bar, 0, &fileItem));
+    ASSERT_TRUE(GetMenuItemRect(h, bar, 1, &editItem));
+    ASSERT_TRUE(GetMenuItemRect(h, bar, 2, &helpItem));
+    Script script(h);
+    screen->Click(Centre(fileItem).x, Centre(fileItem).y);
+    script.Then([&] { screen->MouseMove(Centre(editItem).x, Centre(editItem).y); });
+    script.Then([&] { screen->MouseMove(Centre(helpItem).x, Centre(helpItem).y); });
+    script.Then([&] {
+        Rect about;
+        if (GetMenuItemRect(h, help, 0, &about)) {
+            screen->Click(Centre(about).x, Centre(about).y);
+        } else {
+            ADD_FAILURE() << "Help did not open after the greyed title";
+            for (int i = 0; i < 4; ++i) Key(VK_ESCAPE);
+        }
+    });
+    Pump();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(Commands(h), std::vector<int>{kAbout});
+    EXPECT_FALSE(IsMenuActive());
+}
+
 TEST_F(MenuTest, TheOwnerHearsOfEveryStepInOrder) {
     const Hmenu bar = LoadMenu(nullptr, kTestMenu);
     const Hwnd h = MakeFrame(bar);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "mapview/MapViewContext.h"
+#include "mapview/MapViewWindows.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/DialogConstants.h"
 #include "platform/ui/Menu.h"
@@ -23,12 +25,15 @@
 #include "shell/game/GameDocument.h"
 #include "shell/game/GameMessages.h"
 #include "shell/game/SimulationClock.h"
+#include "shell/game/tests/DefaultGame.h"
+#include "shell/game/tests/MenuProbe.h"
 #include "shell/game/tests/ProgramFixture.h"
 
 namespace zv::shell {
 namespace {
 
 using testing::ProgramRun;
+using testing::StartDefaultGame;
 
 // Every message a spy window sees.
 std::vector<std::pair<uint32_t, ui::WParam>>* gSeen = nullptr;
@@ -291,6 +296,8 @@ TEST(FrameCommands, HelpOpensThePageWithTheDesktopsProgram) {
     ::setenv("ZV_DESKTOP_OPENER", opener.c_str(), 1);
     run.Run([&](ui::Hwnd frame) {
         ui::SendMessage(frame, ui::WM_COMMAND, 40083, 0);
+        // The opener runs on its own; the program does not wait for it.
+        EXPECT_TRUE(run.PumpUntil([&] { return std::filesystem::exists(run.dir.Path() + "opened"); }));
         ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
     });
     ::unsetenv("ZV_DESKTOP_OPENER");
@@ -337,9 +344,14 @@ TEST(FrameCommands, WhenNothingOpensTheHelpTheBoxNamesTheFile) {
         run.Run([&](ui::Hwnd frame) {
             gHelpBox = &box;
             run.screen->SetAutoAdvance(true);
-            ui::SetTimer({}, 94, 20, ReadHelpBox);
+            const uintptr_t reader = ui::SetTimer({}, 94, 20, ReadHelpBox);
             ui::SendMessage(frame, ui::WM_COMMAND, 40083, 0);
-            ui::KillTimer({}, 94);
+            // An opener's own failure comes when it ends, a little later.
+            EXPECT_TRUE(run.PumpUntil([&] {
+                run.screen->AdvanceClock(50);
+                return !box.empty();
+            }));
+            ui::KillTimer({}, reader);
             gHelpBox = nullptr;
             ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
         });
@@ -362,6 +374,128 @@ TEST(FrameCommands, WhenNothingOpensTheHelpTheBoxNamesTheFile) {
         EXPECT_TRUE(page.ends_with("help/index.htm")) << page;
         EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page;
     }
+}
+
+// Without a desktop, xdg-open tries browser after browser for seconds before it says that none is
+// there. The program goes on meanwhile (the command returns while the opener still runs), and the
+// box that names the file comes when the opener has failed, however late.
+TEST(FrameCommands, TheHelpsBoxComesWhenItsOpenerFailsLate) {
+    ProgramRun run;
+    const std::string started = run.dir.Path() + "started", release = run.dir.Path() + "release";
+    const std::string opener = run.dir.Path() + "slow-no-browser.sh";
+    std::ofstream(opener) << "#!/bin/sh\ntouch '" << started << "'\nwhile [ ! -e '" << release
+                          << "' ]; do sleep 0.02; done\nexit 3\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    ::setenv("ZV_DESKTOP_OPENER", opener.c_str(), 1);
+    std::u32string box;
+    run.Run([&](ui::Hwnd frame) {
+        // ヘルプ, then 説明, with the mouse.
+        testing::MenuProbe probe(run);
+        ASSERT_TRUE(probe.Choose(frame, ui::GetMenuItemCount(ui::GetMenu(frame)) - 1, 40083));
+        ASSERT_TRUE(run.PumpUntil([&] { return std::filesystem::exists(started); }));
+        // The opener has not given its verdict: nothing is told yet, and the frame still answers.
+        run.Pump();
+        const ui::Hwnd active = ui::GetActiveWindow();
+        EXPECT_FALSE(active && ui::GetClassName(active) == "#32770") << "a box before the verdict";
+        EXPECT_FALSE(std::filesystem::exists(release));
+        std::ofstream(release) << "";
+        gHelpBox = &box;
+        run.screen->SetAutoAdvance(true);
+        const uintptr_t reader = ui::SetTimer({}, 94, 20, ReadHelpBox);
+        EXPECT_TRUE(run.PumpUntil([&] {
+            run.screen->AdvanceClock(50);
+            return !box.empty();
+        })) << "no box after the opener failed";
+        ui::KillTimer({}, reader);
+        gHelpBox = nullptr;
+        ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
+    });
+    ::unsetenv("ZV_DESKTOP_OPENER");
+    std::string shown;
+    for (const char32_t ch : box) shown += ch < 0x80 ? char(ch) : '?';
+    EXPECT_NE(box.find(ui::DecodeUtf8("ページを表示するブラウザが見つかりませんでした。")), std::u32string::npos)
+        << shown;
+    EXPECT_NE(shown.find("help/index.htm"), std::string::npos) << shown;
+}
+
+// The help's row on the overview map says what the overview does in a game: a click there moves
+// the map only where the help says so, the items it names are the game's 地図 items, and the size
+// item steps the sizes in the order it gives (large, middle, small, hidden).
+TEST(FrameCommands, TheHelpSaysWhatTheOverviewDoes) {
+    std::ifstream in(std::string(ZV_PROGRAM_DIR) + "/help/index.htm");
+    ASSERT_TRUE(in) << "help/index.htm";
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t from = page.find("<tr><td>把握マップ</td>");
+    ASSERT_NE(from, std::string::npos);
+    const std::string row = page.substr(from, page.find("</tr>", from) - from);
+    ProgramRun run;
+    run.Run([&](ui::Hwnd frame) {
+        StartDefaultGame(frame);
+        run.Pump();
+        const ui::Hwnd map = GetWindowOfKind(WindowKind::MapWnd);
+        const ui::Hwnd overview = GetWindowOfKind(WindowKind::NowGraspWnd);
+        ASSERT_TRUE(map && overview);
+        for (int step = 0; step < 4 && !ui::IsWindowVisible(overview); ++step) {
+            ui::SendMessage(frame, ui::WM_COMMAND, kCmdGraspSize, 0);
+            run.Pump();
+        }
+        ASSERT_TRUE(ui::IsWindowVisible(overview));
+        const mapview::MapViewContext* view = mapview::GetMapViewContext(map);
+        ASSERT_NE(view, nullptr);
+
+        // A click near the overview's far corner, away from where the map looks now.
+        ui::Rect r{};
+        ui::GetWindowRect(overview, &r);
+        const std::uint32_t before = view->GetOrigin();
+        run.screen->Click(r.right - 12, r.bottom - 12);
+        run.Pump();
+        const bool moved = view->GetOrigin() != before;
+        const bool saysAClickMoves = row.find("クリック") != std::string::npos &&
+                                     row.find("動きません") == std::string::npos;
+        EXPECT_EQ(saysAClickMoves, moved) << row;
+
+        // The items it names in 「」 (but the menu's own name) are items of the game's 地図 menu.
+        const ui::Hmenu bar = ui::GetMenu(frame);
+        ui::Hmenu mapMenu{};
+        for (int i = 0; i < ui::GetMenuItemCount(bar); ++i) {
+            if (core::SjisToUtf8(ui::GetMenuString(bar, static_cast<uint32_t>(i), ui::MF_BYPOSITION)) == "地図(&M)")
+                mapMenu = ui::GetSubMenu(bar, i);
+        }
+        ASSERT_TRUE(mapMenu);
+        std::vector<std::string> items;
+        for (int i = 0; i < ui::GetMenuItemCount(mapMenu); ++i)
+            items.push_back(core::SjisToUtf8(ui::GetMenuString(mapMenu, static_cast<uint32_t>(i), ui::MF_BYPOSITION)));
+        int named = 0;
+        for (std::size_t at = row.find("「"); at != std::string::npos; at = row.find("「", at + 1)) {
+            const std::size_t start = at + std::string("「").size();
+            const std::string name = row.substr(start, row.find("」", start) - start);
+            if (name == "地図") continue;
+            ++named;
+            EXPECT_NE(std::find(items.begin(), items.end(), name), items.end()) << name;
+        }
+        EXPECT_GT(named, 0) << "the row names no item that shows or sizes the overview";
+
+        // 把握地図サイズ切り替え: from hidden to the largest, then smaller each time, then hidden.
+        std::vector<int> widths;  // 0: hidden
+        for (int step = 0; step < 8; ++step) {
+            ui::SendMessage(frame, ui::WM_COMMAND, kCmdGraspSize, 0);
+            run.Pump();
+            ui::Rect now{};
+            ui::GetWindowRect(overview, &now);
+            widths.push_back(ui::IsWindowVisible(overview) ? now.Width() : 0);
+        }
+        const int largest = *std::max_element(widths.begin(), widths.end());
+        for (std::size_t i = 1; i < widths.size(); ++i) {
+            if (widths[i - 1] == 0) {
+                EXPECT_EQ(widths[i], largest) << "step " << i;
+            } else {
+                EXPECT_TRUE(widths[i] == 0 || widths[i] < widths[i - 1]) << "step " << i;
+            }
+        }
+        EXPECT_EQ(std::count(widths.begin(), widths.end(), 0), 2) << "hidden once in four steps";
+        run.MenuKeys('F', 'Q');
+        run.Key(ui::VK_RETURN);
+    });
 }
 
 // The help's map editor section tells what the editor does: what a left click paints (the land
