@@ -227,6 +227,12 @@ std::int32_t SessionManager::SayGoodbye() {
     return 0;
 }
 
+bool SessionManager::IsSessionLost() const {
+    SessionConnection* c = connection_.get();
+    if (c == nullptr || c->Play() == nullptr || c->Transport() == nullptr) return false;
+    return !c->Transport()->IsOpen();
+}
+
 std::int32_t SessionManager::Leave() {
     if (!connection_) return 0;
     if (const std::int32_t r = SayGoodbye(); r != 0) return r;

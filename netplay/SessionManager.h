@@ -195,6 +195,11 @@ class SessionManager : public sim::SessionPort {
     int SendFile(PlayerId to, const std::uint8_t* data, std::uint32_t size, std::uint16_t kind,
                  std::uint32_t blockLength, bool stored);
 
+    // True once the session of a joined or hosted connection has ended under it (the host's
+    // connection was lost), before the receive thread has handed the notice to the GUI thread;
+    // false without a session.
+    bool IsSessionLost() const;
+
     // SessionPort.
     bool HasConnection() override { return connection_ != nullptr; }
     std::uint32_t GetSlotValue(int slot) override;

@@ -114,6 +114,23 @@ TEST(SessionTest, AParticipantWhoseProgramEndsSaysGoodbye) {
     }
 }
 
+// The host's end reaches a client's transport before its receive thread has handed the notice to
+// the GUI thread, which may be held in a journal's fight meanwhile: the session tells it is lost.
+// A manager that never had a session has none to lose.
+TEST(SessionTest, AClientSeesItsSessionLostBeforeTheNoticeIsHandedOver) {
+    EXPECT_FALSE(SessionManager().IsSessionLost());
+    Session s(1);
+    Endpoint& client = s.Client(0);
+    EXPECT_FALSE(client.manager->IsSessionLost());
+    EXPECT_FALSE(s.Host().manager->IsSessionLost());
+    const std::size_t handedOver = client.events.size();
+    s.Host().manager->Close();
+    // Only the host is served: the client's hand-overs wait, as behind a journal.
+    EXPECT_TRUE(StepUntil([&] { s.Host().handOff.Serve(); },
+                          [&] { return client.manager->IsSessionLost(); }));
+    EXPECT_EQ(client.events.size(), handedOver) << "the notice was handed over already";
+}
+
 // A participant that leaves during play while it holds the game (a dialog open): its wait word
 // goes with it, so the clock runs on and nobody's panel shows it waiting. The word is found
 // through the slot's country, so it is cleared before the slot is freed.

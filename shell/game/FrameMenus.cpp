@@ -580,6 +580,10 @@ void ClearFrameCommandHandlers() {
     if (FrameSession* session = CurrentFrameSession()) session->commands.clear();
 }
 
+bool HasFrameCommandHandler(int command) {
+    return InstalledCommand(command) != nullptr;
+}
+
 bool IsFrameCommand(int id) {
     return FindCommand(id) != nullptr;
 }

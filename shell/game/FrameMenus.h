@@ -35,6 +35,8 @@ struct FrameCommand {
 // The handlers live in the program's FrameSession: without one installed nothing is kept.
 void SetFrameCommandHandler(int command, FrameCommandHandler handler, FrameCommandAvailable available = {});
 void ClearFrameCommandHandlers();
+// Whether another part of the program installed a handler for the command.
+bool HasFrameCommandHandler(int command);
 
 // The frame's WM_COMMAND. *handled is false for commands the frame does not know.
 ui::LResult HandleFrameCommand(ui::Hwnd frame, ui::WParam w, ui::LParam l, bool* handled);

@@ -7,6 +7,7 @@
 #include "framework/gui/GdiHelpers.h"
 #include "framework/media/MidiPlayer.h"
 #include "mapview/MapViewWindows.h"
+#include "netplay/Protocol.h"
 #include "netplay/SessionManager.h"
 #include "panels/AllianceDialogs.h"
 #include "platform/core/Sjis.h"
@@ -24,6 +25,7 @@
 #include "shell/Palettes.h"
 #include "shell/Settings.h"
 #include "shell/WindowMessages.h"
+#include "shell/game/ClientJournal.h"
 #include "shell/game/EditorCommands.h"
 #include "shell/game/FrameMenus.h"
 #include "shell/game/FrameSession.h"
@@ -187,8 +189,15 @@ int GameFrame::On(msg::BeginPlay) {
 }
 
 void GameFrame::On(msg::NetworkEvent, std::uint32_t code, const void* record) {
-    if (net::SessionManager* session = fw::GetSessionManager())
+    net::SessionManager* session = fw::GetSessionManager();
+    if (session == nullptr) return;
+    // A client executes the host's journal here, its fights played in a nested message loop.
+    if ((code & 0xFFFF) == net::ZVCMSG_GAME_FROM_SERVER) {
+        ClientJournalScope journal;
         session->OnNetworkEvent(code, record);
+        return;
+    }
+    session->OnNetworkEvent(code, record);
 }
 
 int GameFrame::On(msg::DelayedReturnToTitle, ui::LParam confirmed) {
@@ -285,9 +294,14 @@ bool GameFrame::AskQuit() {
     return answer == ui::IDYES;
 }
 
-// Parks the clock, empties the world and destroys the frame: the program ends.
+// Parks the clock, empties the world and destroys the frame: the program ends. Under a journal
+// the GUI thread executes, once the journal is done.
 void GameFrame::EndProgram() {
     const ui::Hwnd h = Handle();
+    if (IsClientJournalRunning()) {
+        KeepUntilJournalDone(h, WM_EXIT_GAME);
+        return;
+    }
     SuspendClock();
     ResetGameState();
     CloseMapDocument(h, 0);
@@ -316,6 +330,11 @@ ui::LResult GameFrame::OnQueryEndSession() {
         ReapplyDisplaySettings();
         return 0;
     }
+    // The world goes with the program, once a journal under way is done.
+    if (IsClientJournalRunning()) {
+        KeepUntilJournalDone(Handle(), WM_EXIT_GAME);
+        return 1;
+    }
     // The clock parks between two steps before the world is emptied under it.
     SuspendClock();
     ResetGameState();
@@ -331,6 +350,8 @@ void GameFrame::OnTimer(std::uintptr_t timer) {
     const ui::Hwnd active = ui::GetActiveWindow();
     const bool inFront = active == h || (active && active == GetNetworkWaitWindow());
     if (!ui::IsWindowVisible(h) || !inFront) return;
+    // Nor do they act under a journal the GUI thread executes (its fights are on screen).
+    if (IsClientJournalRunning()) return;
     if (timer == kTimerReturnToTitle) {
         ui::KillTimer(h, kTimerReturnToTitle);
         ui::SendMessage(h, ui::WM_COMMAND, kReturnToTitleCommand, keptTitleConfirmed_);
@@ -376,6 +397,13 @@ int GameFrame::On(msg::MusicControl, std::uintptr_t what, const char* path) {
 }
 
 void GameFrame::OnCommand(int id, int code, ui::Hwnd control) {
+    // The commands other parts of the program plug in (the title, saving, the editor's files,
+    // the corps editor, alliances) change or read the game as a whole: under a journal the GUI
+    // thread executes, they wait for it.
+    if (IsClientJournalRunning() && HasFrameCommandHandler(id)) {
+        KeepUntilJournalDone(Handle(), ui::WM_COMMAND, ui::MakeWParam(id, code), ui::HwndToParam(control));
+        return;
+    }
     bool handled = false;
     // The frame's own commands carry a value, not a control, in lParam (40118's confirmation).
     const ui::LResult r =

@@ -18,6 +18,7 @@
 #include "shell/SoundEffects.h"
 #include "shell/WindowMessages.h"
 #include "shell/WindowRegistry.h"
+#include "shell/game/ClientJournal.h"
 #include "shell/game/GameDocument.h"
 #include "shell/game/GameMessages.h"
 #include "shell/game/GamePanels.h"
@@ -144,8 +145,9 @@ void ShellGameEvents::FightAnimationFrame(int kind, int frame, std::uint16_t tro
     // The map plays the whole run on its own timer from its first frame on: the step goes on
     // at the game's pace instead of waiting the run's 0.9 s for every shot.
     if (frame != 0 || !GetWindowOfKind(WindowKind::MapWnd)) return;
-    // A step run by the GUI thread itself (the title's recorded battle) is not animated.
-    if (OnGuiThread()) return;
+    // A step the GUI thread runs on its own timer (the title's recorded battle) is not animated;
+    // a network client's journal is, as on the host.
+    if (OnGuiThread() && !IsClientJournalRunning()) return;
     const std::uint32_t what =
         static_cast<std::uint32_t>(kind & 0xFF) | (static_cast<std::uint32_t>(hex) << 16);
     Send<msg::MapFireAnimation>(WindowKind::MapWnd, what,
@@ -157,11 +159,16 @@ bool ShellGameEvents::FightDisplayEnabled(bool ownFight) {
 }
 
 void ShellGameEvents::PlayFight(const std::uint8_t* battleRecord) {
-    if (!GetWindowOfKind(WindowKind::RealManager)) return;
-    // A step run by the GUI thread itself (the title's recorded battle) cannot wait for an
-    // animation that only this thread's timers would play: the fight is not shown.
-    if (OnGuiThread()) return;
-    // Nor is one shown to a GUI thread that parks the clock (the game or the program ends): the
+    const ui::Hwnd manager = GetWindowOfKind(WindowKind::RealManager);
+    if (!manager) return;
+    if (OnGuiThread()) {
+        // A network client's journal waits for the fight as the host's clock thread does, the
+        // GUI thread serving its windows meanwhile. A step the GUI thread runs on its own timer
+        // (the title's recorded battle) shows none: its next step would run inside the wait.
+        PlayClientJournalFight(manager, battleRecord);
+        return;
+    }
+    // None is shown to a GUI thread that parks the clock (the game or the program ends): the
     // fight window would load, draw and show it only for the parking to cut it short, and a
     // step of a large battle holds many, one after the other.
     if (IsClockBeingParked()) return;
