@@ -70,13 +70,14 @@ const char* const kNameListText =
 
 void RegisterShellDialogs() {
     auto& reg = ui::DialogRegistry::Global();
-    reg.Add(Template(kVersionDialog, "バージョン情報", kDialogStyle, 250, 190,
-                     {{kIdVersionTitle, "STATIC", kGameTitle, 8, 4, 234, 16, ui::SS_CENTER},
-                      {kIdVersionNotice, "STATIC", kVersionNotice, 8, 22, 234, 10, ui::SS_CENTER},
-                      {kIdVersionList, "SysListView32", "", 8, 36, 234, 130,
+    // The notice line is nearly as wide as the list: the dialog leaves it room to its sides.
+    reg.Add(Template(kVersionDialog, "バージョン情報", kDialogStyle, 270, 190,
+                     {{kIdVersionTitle, "STATIC", kGameTitle, 8, 4, 254, 16, ui::SS_CENTER},
+                      {kIdVersionNotice, "STATIC", kVersionNotice, 8, 22, 254, 10, ui::SS_CENTER},
+                      {kIdVersionList, "SysListView32", "", 8, 36, 254, 130,
                        ui::LVS_REPORT | ui::LVS_NOSORTHEADER | ui::LVS_SINGLESEL | ui::WS_BORDER},
                       {kIdStaffButton, "BUTTON", "スタッフ", 8, 172, 56, 14, kButton},
-                      {ui::IDOK, "BUTTON", "OK", 186, 172, 56, 14,
+                      {ui::IDOK, "BUTTON", "OK", 206, 172, 56, 14,
                        kButton | ui::BS_DEFPUSHBUTTON}}));
     reg.Add(Template(kStaffDialog, "スタッフ", kDialogStyle, 200, 80,
                      {{1400, "STATIC", kStaffText, 10, 8, 180, 44, 0},

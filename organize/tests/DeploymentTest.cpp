@@ -230,6 +230,8 @@ TEST_F(DeploymentTest, TroopsArePlacedByClicksAndTakenBackWithTheirPrice) {
         EXPECT_EQ(Rows(d), rows - 1);
         EXPECT_EQ(ShownBudget(d), Budget(placedFunds, 1, Limit()));
         Shot("organize_deployment");
+        // The deployment page paints its troop window to the foot of its tab.
+        for (const std::string& p : ui::CheckUnpaintedPixels(d)) ADD_FAILURE() << p;
 
         // The right button takes it back and refunds it.
         TakeBack(d, otherHex);

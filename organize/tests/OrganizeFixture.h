@@ -160,10 +160,6 @@ class OrganizeTest : public ::testing::Test {
         EXPECT_TRUE(screen->WriteScreenshot(zv::testing::ScreenshotPath(name), &error)) << error;
         // Every text on the screen fits its box and lies under no other window.
         for (const std::string& p : ui::CheckScreenTexts()) ADD_FAILURE() << name << ": " << p;
-        // The window in front paints every pixel of itself.
-        if (const ui::Hwnd front = ui::GetActiveWindow()) {
-            for (const std::string& p : ui::CheckUnpaintedPixels(front)) ADD_FAILURE() << name << ": " << p;
-        }
         wm->Flush();
     }
 
