@@ -17,6 +17,7 @@
 #include "rules/records/Bytes.h"
 #include "rules/records/ForceRecord.h"
 #include "rules/records/MapRecords.h"
+#include "platform/ui/Dialog.h"
 #include "setup/Conditions.h"
 #include "setup/SinglePlayPages.h"
 #include "setup/tests/PagesFixture.h"
@@ -111,8 +112,9 @@ class LimitVerdicts : public testing::SetupPages {
         const std::string verdict = boxes.empty() ? "" : boxes.front();
         if (retype && page && !boxes.empty()) {
             boxes.clear();
-            for (const auto& [id, text] : {std::pair{kIdLastDay, "30"}, std::pair{kIdDeployable, "40"},
-                                           std::pair{kIdTotalTroops, "80"}}) {
+            for (const auto& [id, text] : {std::pair{kIdLastDay, std::string("30")},
+                                           std::pair{kIdDeployable, std::string("40")},
+                                           std::pair{kIdTotalTroops, std::string("80")}}) {
                 EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(page, id))) << "typed anew";
                 ui::SetDlgItemText(page, id, text);
             }
