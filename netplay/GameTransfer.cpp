@@ -113,6 +113,7 @@ rules::FileStatus CheckReceivedImage(const rules::TableDirectory& tables, int ki
 
     rules::GameStateView view;
     view.game = true;
+    view.saved = kind == kTransferSaveGame;
     if (kind == kTransferMap || kind == kTransferSaveGame) {
         view.header = copyOf(TableId::ScenarioHeader);
         view.hexes = copyOf(TableId::Hex);

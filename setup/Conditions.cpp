@@ -503,14 +503,9 @@ int ApplyConditionsToSettings(ui::Hwnd page) {
     s.SetRuleOptions(static_cast<std::uint16_t>((IsChecked(page, kIdAllianceChange) ? G::kRuleAllianceChange : 0) |
                                                (IsChecked(page, kIdReinforcement) ? G::kRuleReinforcement : 0)));
 
-    // The limits follow the rules the loaders hold every map and saved game to. A file's own
-    // last day, shown greyed, may be the map editor's 0 (a limit of hours alone), which the
-    // player could not change; a typed one is 1-99.
+    // The limits follow the rules the loaders hold every file's fixed limits to.
     const long long days = EditNumber(page, kIdLastDay);
-    const bool filesOwnDays = !ui::IsWindowEnabled(Item(page, kIdLastDay));
-    const rules::GameLimitRule& dayRule =
-        filesOwnDays ? rules::kFileLastDayRule : rules::kLastDayRule;
-    if (!dayRule.Takes(days)) return Refuse(page, dayRule.refusal);
+    if (!rules::kLastDayRule.Takes(days)) return Refuse(page, rules::kLastDayRule.refusal);
     s.SetDayLimit(static_cast<std::uint8_t>(days));
     s.SetHourLimit(24);
 
@@ -571,7 +566,7 @@ int ApplyConditionsToSettings(ui::Hwnd page) {
     }
 
     const long long total = EditNumber(page, kIdTotalTroops);
-    // The range in the message is the one checked (0-80): the total is a limit, 0 included.
+    // 0 is taken too (no limit), whatever the words say.
     if (!rules::kTotalTroopsRule.Takes(total)) return Refuse(page, rules::kTotalTroopsRule.refusal);
     if (total < deployable) return Refuse(page, rules::kTotalBelowDeployRefusal);
     for (int c = 0; c < kCountries; ++c) {

@@ -430,12 +430,8 @@ int ReadConditions(ui::Hwnd page, std::uint8_t* k) {
     if (ui::IsDlgButtonChecked(page, kIdAllianceChange) == ui::BST_CHECKED) switches |= kSwitchAllianceChange;
     if (ui::IsDlgButtonChecked(page, kIdReinforcement) == ui::BST_CHECKED) switches |= kSwitchReinforcement;
     long long day = 0, hour = 0, deployable = 0, total = 0;
-    // A saved game's last day, shown greyed, may be the map editor's 0 (a limit of hours
-    // alone), as the loaders and the single-play page take it; a typed one is 1-99.
-    const bool filesOwnDays = !ui::IsWindowEnabled(ui::GetDlgItem(page, kIdLastDay));
-    const rules::GameLimitRule& dayRule = filesOwnDays ? rules::kFileLastDayRule : rules::kLastDayRule;
-    if (!ReadNumber(page, kIdLastDay, day) || !dayRule.Takes(day)) {
-        Box(page, S(dayRule.refusal));
+    if (!ReadNumber(page, kIdLastDay, day) || !rules::kLastDayRule.Takes(day)) {
+        Box(page, S(rules::kLastDayRule.refusal));
         return 0;
     }
     if (!ReadNumber(page, kIdLastHour, hour) || hour > 24) {
@@ -446,7 +442,7 @@ int ReadConditions(ui::Hwnd page, std::uint8_t* k) {
         Box(page, S(rules::kDeployLimitRule.refusal));
         return 0;
     }
-    // The range in the message is the one checked: a total of 0 is accepted.
+    // 0 is taken too (no limit), whatever the words say.
     if (!ReadNumber(page, kIdTotalTroops, total) || !rules::kTotalTroopsRule.Takes(total)) {
         Box(page, S(rules::kTotalTroopsRule.refusal));
         return 0;
@@ -491,7 +487,7 @@ void WriteSettingsFromBlock(ui::Hwnd page, const std::uint8_t* block) {
     const std::int32_t switches = rules::ReadS32(k, ConditionsField::kSwitches);
     g.SetFogOfWar((switches & kSwitchSearch) ? 1 : 0);
     g.SetDayLimit(static_cast<std::uint8_t>(
-        std::clamp(rules::ReadS32(k, ConditionsField::kLastDay), static_cast<std::int32_t>(rules::kFileLastDayRule.low), kMaxLastDay)));
+        std::clamp(rules::ReadS32(k, ConditionsField::kLastDay), static_cast<std::int32_t>(rules::kLastDayRule.low), kMaxLastDay)));
     g.SetHourLimit(static_cast<std::uint8_t>(std::clamp(rules::ReadS32(k, ConditionsField::kLastHour), 0, 24)));
     g.SetDeployLimit(static_cast<std::uint8_t>(std::clamp(rules::ReadS32(k, ConditionsField::kDeployable), 1, kMaxDeployable)));
     g.SetSinglePlay(0);

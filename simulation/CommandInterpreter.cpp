@@ -222,8 +222,8 @@ int MemberSettingsCommand::Apply(rules::GameContext& tables) const {
 }
 
 void MemberSettingsCommand::Execute(LiveTables& live) const {
-    if (block[MemberSettingsBlock::kFormation] > kLastFormation) {
-        live.Drop("no such formation");
+    if (const char* why = MemberSettingsOrder::Refusal(*this)) {
+        live.Drop(why);
         return;
     }
     Apply(live.Game());

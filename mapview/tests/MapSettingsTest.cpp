@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "mapview/MapCheckDialog.h"
 #include "mapview/MapSettingsDialog.h"
@@ -156,18 +157,33 @@ TEST_F(MapSettings, OutOfRangeValuesAreRefusedAndKept) {
 TEST_F(MapSettings, TimeLimitsTogether) {
     struct Case {
         const char *day, *hour;
-        bool accepted;
-    } const cases[] = {{"0", "0", false}, {"0", "5", true}, {"99", "24", true}};
+        bool changeable;      // "下記のルールをゲーム開始時に変更可能にする"
+        const char* refusal;  // empty: accepted
+    } const cases[] = {
+        {"0", "0", true, "制限時間0日間の0時までになっています。"},
+        {"0", "5", true, ""},
+        {"99", "24", true, ""},
+        {"1", "5", false, ""},
+        // A limit of hours alone, fixed: the conditions page could never start the map.
+        {"0", "5", false, "作戦日数が１～９９以外で設定されています"},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.day) + "/" + c.hour);
+        SCOPED_TRACE(std::string(c.day) + "/" + c.hour + (c.changeable ? " changeable" : " fixed"));
         messages.clear();
+        rules::ScenarioHeaderCursor(tables).SetDayLimit(7);
         const ui::Hwnd dlg = Open();
+        ui::CheckDlgButton(dlg, kIdRulesChangeable, c.changeable ? 1 : 0);
         Type(dlg, kIdDayLimit, c.day);
         Type(dlg, kIdHourLimit, c.hour);
         ClickItem(dlg, ui::IDOK);
-        ASSERT_EQ(messages.empty(), c.accepted);
-        if (!c.accepted) {
-            EXPECT_EQ(messages[0], "制限時間0日間の0時までになっています。");
+        if (*c.refusal) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0], c.refusal);
+            EXPECT_TRUE(ui::IsWindowVisible(dlg)) << "the dialog stays open";
+            EXPECT_EQ(rules::ScenarioHeaderCursor(tables).GetDayLimit(), 7) << "nothing stored";
+        } else {
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(rules::ScenarioHeaderCursor(tables).GetDayLimit(), std::stoi(c.day));
         }
         ui::DestroyWindow(dlg);
     }

@@ -49,7 +49,7 @@ void Fill(rules::TableDirectory& t, TableId id, bool noise, std::uint32_t seed) 
     if (id == TableId::ScenarioHeader) {
         MakeShownText(p + H::kTitle, H::kTitleWidth);
         MakeShownText(p + H::kDescription, H::kDescriptionWidth);
-        p[H::kDayLimit] = static_cast<std::uint8_t>(p[H::kDayLimit] % 100);
+        p[H::kDayLimit] = static_cast<std::uint8_t>(p[H::kDayLimit] % 99 + 1);
         p[H::kDeployLimit] = static_cast<std::uint8_t>(p[H::kDeployLimit] % 40 + 1);
     }
     if (id == TableId::Country) {

@@ -117,6 +117,28 @@ TEST_F(CorpsFiles, OnlyReadableCorpsGetARowAndEachRowKeepsItsEntry) {
     Shot("organize_corps_manager");
 }
 
+// The production type indexes the 32 slots of the production types: 31, the last, gets its row
+// (whether or not its slot holds a type), 32 the first beyond gets none.
+TEST_F(CorpsFiles, ProductionTypeThirtyOneGetsARowAndThirtyTwoNone) {
+    for (const auto& [type, row] : {std::pair{31, true}, std::pair{32, false}}) {
+        SCOPED_TRACE(type);
+        auto bytes = ReadFile("useFrc00.prm");
+        bytes[16 + 288] = std::uint8_t(type);
+        bytes[16 + 289] = 0;
+        std::ofstream(corpsDir / "USER" / "useFrc07.prm", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const ui::Hwnd d = OpenManager();
+        EXPECT_EQ(GetCorpsFileCount(), 6);
+        ASSERT_EQ(Rows(d), row ? 4 : 3);
+        const CorpsFileEntry* last = GetCorpsFileEntry(CorpsEntryOfRow(Rows(d) - 1));
+        ASSERT_TRUE(last);
+        EXPECT_EQ(std::string(last->fileName) == "useFrc07.prm", row);
+        if (row) EXPECT_EQ(last->productionType, 31);
+        ui::DestroyWindow(d);
+        Pump();
+    }
+}
+
 // Each corps file holding what the game cannot (the shared table of impossible files) gets no
 // row; the files beside it keep theirs, and reading it into the working corps changes nothing.
 TEST_F(CorpsFiles, EachImpossibleCorpsGetsNoRow) {

@@ -76,6 +76,7 @@ GameStateView ViewOfFileImage(std::span<const std::uint8_t> file,
     view.forces = ImageOf(file, images, TableId::Force);
     view.endForce = view.forces ? kForceSlotCount : 0;
     view.game = game;
+    view.saved = game;
     // A saved game of single play goes on with the news log.
     const std::size_t bytes = GameFileBytes(images);
     if (game && file.size() == bytes + kNewsLogBytes) view.news = file.data() + bytes;
@@ -83,6 +84,13 @@ GameStateView ViewOfFileImage(std::span<const std::uint8_t> file,
 }
 
 namespace {
+
+// Whether the conditions page shows the file's limits greyed: a saved game's always, a map's
+// unless its rule word lets them be changed at game start.
+bool LimitsFixed(const GameStateView& view) {
+    return view.saved || !view.header ||
+           !(ReadU16(view.header, H::kOptionWord) & kOptionChangeableAtStart);
+}
 
 void CheckHeader(const GameStateView& view, FileFindings& out) {
     const std::uint8_t* header = view.header;
@@ -99,12 +107,15 @@ void CheckHeader(const GameStateView& view, FileFindings& out) {
                 " is no time of day");
     if (header[H::kDaytime] != (header[H::kHour] >= 6 && header[H::kHour] <= 17 ? 1 : 0))
         add(kUnsound, "daytime", "the flag does not match the hour");
-    // The conditions page shows these limits and starts no game with one it refuses.
+    // The conditions page shows these limits and starts no game with one it refuses. Where the
+    // player may type others there the page holds him to its range; fixed ones it would refuse
+    // could never be started.
+    const FindingLevel level = LimitsFixed(view) ? kImpossible : kUnsound;
     auto limit = [&](const char* field, long long value, const GameLimitRule& rule) {
         if (!rule.Takes(value))
-            add(kImpossible, field, std::to_string(value) + " (" + rule.refusal + ")");
+            add(level, field, std::to_string(value) + " (" + rule.refusal + ")");
     };
-    limit("day limit", header[H::kDayLimit], kFileLastDayRule);
+    limit("day limit", header[H::kDayLimit], kLastDayRule);
     limit("deploy limit", header[H::kDeployLimit], kDeployLimitRule);
     if (!IsShownText(header + H::kTitle, H::kTitleWidth))
         add(kImpossible, "title", "holds bytes that are no text");
@@ -133,14 +144,17 @@ void CheckCountries(const GameStateView& view, FileFindings& out) {
                 std::to_string(mask) + " must hold the country itself and no more than four");
         if (!IsShownText(country + C::kName, C::kNameWidth))
             add(kImpossible, "name", "holds bytes that are no text");
-        // The conditions page shows the total of troops and refuses what it cannot start.
+        // The conditions page shows the first country's production limit as the total of
+        // troops and refuses what it cannot start; the game start gives every country the
+        // page's total, so the others' are never played.
         const std::int32_t production = ReadS32(country, C::kProductionLimit);
+        const FindingLevel level = c == 0 && LimitsFixed(view) ? kImpossible : kUnsound;
         if (!kTotalTroopsRule.Takes(production)) {
-            add(kImpossible, "production limit",
+            add(level, "production limit",
                 std::to_string(production) + " (" + kTotalTroopsRule.refusal + ")");
         } else if (view.header && ShownTotalTroops(production) < view.header[H::kDeployLimit] &&
                    kDeployLimitRule.Takes(view.header[H::kDeployLimit])) {
-            add(kImpossible, "production limit",
+            add(level, "production limit",
                 std::to_string(production) + " is below the deploy limit " +
                     std::to_string(view.header[H::kDeployLimit]) + " (" + kTotalBelowDeployRefusal +
                     ")");
@@ -478,6 +492,28 @@ void CheckTroopRecord(const TableDirectory& rules, const TroopRecord& troop,
     } else if (index < kMapTroopCount && country != index / kTroopsPerCountry) {
         add(kUnsound, "country", std::to_string(country) + " outside its block of forty");
     }
+    // The corps editor shows the formations' names.
+    for (int f = 0; f < kTroopFormationCount; ++f)
+        if (!IsShownText(troop.Formation(f).data() + TroopFormation::kName,
+                         TroopFormation::kNameSize))
+            add(kImpossible, "formation " + std::to_string(f) + " name",
+                "holds bytes that are no text");
+    // The settings an attack takes into the fight's record; a member removed in a fight keeps
+    // its own, and one the corps editor puts in that slot takes them on.
+    for (int m = 0; m < kTroopMemberCount; ++m) {
+        const TroopMember& member = troop.Member(m);
+        for (int row = 0; row < 2; ++row) {
+            const std::string which = "member " + std::to_string(m);
+            if (!IsAttackSetting(member.Attack(row)))
+                add(kImpossible, which,
+                    "attack setting " + std::to_string(member.Attack(row)) + " of row " +
+                        std::to_string(row) + " is not 0-2 (255 for none)");
+            if (!IsDefenceSetting(member.Defence(row)))
+                add(kImpossible, which,
+                    "defence setting " + std::to_string(member.Defence(row)) + " of row " +
+                        std::to_string(row) + " is not 0-1 (255 for none)");
+        }
+    }
     const int formation = troop.CurrentFormation();
     if (formation >= kTroopFormationCount) {
         add(kImpossible, "formation", std::to_string(formation) + " is not 0-3");
@@ -638,6 +674,7 @@ GameStateView ViewOfTables(const TableDirectory& tables, bool save, bool news) {
     view.forces = tables.GetTableBase(TableId::Force);
     view.endForce = kForceSlotCount;
     view.game = save;
+    view.saved = save;
     if (save && news) view.news = tables.GetTableBase(TableId::News);
     return view;
 }

@@ -33,6 +33,9 @@ struct GameStateView {
     // In a game (a saved game, a network image) the countries hold the game's participation
     // codes (2 is the one that does not take part) and a troop may wait off the map.
     bool game = false;
+    // The header is a saved game's: the conditions page shows its limits greyed, whatever its
+    // rule word says.
+    bool saved = false;
 };
 
 // Every finding on the records of the view. What is held to a rule table (land kinds, units)
@@ -68,22 +71,21 @@ GameStateView ViewOfTables(const TableDirectory& tables, bool save, bool news = 
 // more than the funds cover.
 inline constexpr std::int32_t kLowestFunds = -999999999;
 
-// A game-start limit the conditions pages take, and the page's words when it refuses one. The
-// loaders hold maps and saved games to the same rules with the same words: a file whose limits
-// the page would refuse (a saved game's are shown greyed, so the player could never change them)
-// never gets as far as the page.
+// A game-start limit the conditions pages take, and the page's words when it refuses one. A map
+// whose rules may be changed at game start shows its limits on the page to be typed anew, and
+// the page holds the player to these ranges. Fixed limits (every saved game's, shown greyed)
+// the page would refuse could never be started: the loaders refuse such a file with the same
+// words, before it gets as far as the page.
 struct GameLimitRule {
     long long low, high;
     const char* refusal;  // UTF-8
     constexpr bool Takes(long long v) const { return v >= low && v <= high; }
 };
-// The last day typed on the page; a file's own, shown greyed, may also be the map editor's 0 (a
-// limit of hours alone), which a game started from that map then saves.
 inline constexpr GameLimitRule kLastDayRule{1, 99, "作戦日数が１～９９以外で設定されています"};
-inline constexpr GameLimitRule kFileLastDayRule{0, 99, kLastDayRule.refusal};
 inline constexpr GameLimitRule kDeployLimitRule{1, 40,
                                                 "展開部隊数が１～４０以外で設定されています"};
-inline constexpr GameLimitRule kTotalTroopsRule{0, 80, "総部隊数が０～８０以外で設定されています"};
+// The range checked is 0-80 (0 sets no limit); the words are the page's own.
+inline constexpr GameLimitRule kTotalTroopsRule{0, 80, "総部隊数が１～８０以外で設定されています"};
 inline constexpr const char* kTotalBelowDeployRefusal =
     "総部隊数は展開部隊数以上の数を設定してください";
 // The total of troops a production limit shows as on the conditions pages: 0 sets none, so the

@@ -117,6 +117,12 @@ void StrayName(std::uint8_t* name) {
     std::copy(std::begin(stray), std::end(stray), name);
 }
 
+// A name of plain text but for a DEL among it, which shows as no character.
+void DelName(std::uint8_t* name) {
+    const std::uint8_t text[] = {0x41, 0x7F, 0x42, 0x00};
+    std::copy(std::begin(text), std::end(text), name);
+}
+
 std::string TroopText(int t) {
     return "troop " + std::to_string(t);
 }
@@ -167,6 +173,17 @@ std::vector<SpoiledFile> CommonSpoils(const TableDirectory& rules, const Layout&
               [](std::uint8_t* r, int) { SameMemberInEverySlot(r); });
     troopCase("a name of stray bytes", "name: holds bytes that are no text",
               [](std::uint8_t* r, int) { StrayName(r + T::kName); });
+    troopCase("a name with DEL", "name: holds bytes that are no text",
+              [](std::uint8_t* r, int) { DelName(r + T::kName); });
+    troopCase("a formation name with an escape sequence",
+              "formation 2 name: holds bytes that are no text",
+              [](std::uint8_t* r, int) { StrayName(r + T::kFormations + 28 * 2); });
+    troopCase("a formation name with DEL", "formation 3 name: holds bytes that are no text",
+              [](std::uint8_t* r, int) { DelName(r + T::kFormations + 28 * 3); });
+    troopCase("an attack setting 3", "attack setting 3 of row 1 is not 0-2",
+              [](std::uint8_t* r, int) { r[T::kMembers + 30 * FirstMember(r) + M::kAttack + 1] = 3; });
+    troopCase("a defence setting 2", "defence setting 2 of row 0 is not 0-1",
+              [](std::uint8_t* r, int) { r[T::kMembers + 30 * FirstMember(r) + M::kDefence] = 2; });
     troopCase("a carrier 300", "carrier: 300 is no troop",
               [](std::uint8_t* r, int) { WriteU16(r, T::kCarrier, 300); });
     cases.push_back({"a carrier cycle", "carriers carry each other in a ring", [l](Bytes& f) {
@@ -254,6 +271,25 @@ std::vector<SpoiledFile> CommonSpoils(const TableDirectory& rules, const Layout&
              StrayName(f.data() + l.header + H::kDescription + 10);
              return std::string("header");
          }});
+    cases.push_back({"a title with DEL", "title: holds bytes that are no text", [l](Bytes& f) {
+                         DelName(f.data() + l.header + H::kTitle);
+                         return std::string("header");
+                     }});
+    cases.push_back(
+        {"a description with DEL", "description: holds bytes that are no text", [l](Bytes& f) {
+             DelName(f.data() + l.header + H::kDescription);
+             return std::string("header");
+         }});
+    cases.push_back({"a country name with DEL", "name: holds bytes that are no text",
+                     [l](Bytes& f) {
+                         DelName(Country(f, l, 3) + C::kName);
+                         return std::string("country 3");
+                     }});
+    cases.push_back({"a corps comment with DEL", "comment: holds bytes that are no text",
+                     [l](Bytes& f) {
+                         DelName(f.data() + l.forces + 4 * kForceRecordSize + ForceRecord::kComment);
+                         return std::string("corps slot 4");
+                     }});
     cases.push_back({"a country name with an escape sequence", "name: holds bytes that are no text",
                      [l](Bytes& f) {
                          StrayName(Country(f, l, 1) + C::kName);
@@ -264,31 +300,45 @@ std::vector<SpoiledFile> CommonSpoils(const TableDirectory& rules, const Layout&
                          StrayName(f.data() + l.forces + kForceRecordSize + ForceRecord::kName);
                          return std::string("corps slot 1");
                      }});
-    // The limits the conditions page shows and refuses, with the page's own words.
-    cases.push_back({"a day limit of 255",
-                     "day limit: 255 (作戦日数が１～９９以外で設定されています)", [l](Bytes& f) {
-                         f[l.header + H::kDayLimit] = 255;
-                         return std::string("header");
-                     }});
-    cases.push_back({"a deploy limit of 255",
-                     "deploy limit: 255 (展開部隊数が１～４０以外で設定されています)",
-                     [l](Bytes& f) {
-                         f[l.header + H::kDeployLimit] = 255;
-                         return std::string("header");
-                     }});
-    cases.push_back({"a production limit of INT_MAX",
-                     "production limit: 2147483647 (総部隊数が０～８０以外で設定されています)",
-                     [l](Bytes& f) {
-                         WriteS32(Country(f, l, 0), C::kProductionLimit,
-                                  std::numeric_limits<std::int32_t>::max());
-                         return std::string("country 0");
-                     }});
-    cases.push_back({"a production limit below the deploy limit",
-                     "(総部隊数は展開部隊数以上の数を設定してください)", [l](Bytes& f) {
-                         f[l.header + H::kDeployLimit] = 40;
-                         WriteS32(Country(f, l, 2), C::kProductionLimit, 39);
-                         return std::string("country 2");
-                     }});
+    // The limits the conditions page shows greyed and would refuse, with the page's own words
+    // (a map's rules fixed: one that may be changed at game start is typed anew there).
+    auto limitCase = [&](std::string what, std::string field, auto change) {
+        cases.push_back({what, field, [l, change](Bytes& f) {
+                             std::uint8_t* header = f.data() + l.header;
+                             WriteU16(header, H::kOptionWord,
+                                      static_cast<std::uint16_t>(ReadU16(header, H::kOptionWord) &
+                                                                 ~kOptionChangeableAtStart));
+                             return change(f);
+                         }});
+    };
+    limitCase("a day limit of 255", "day limit: 255 (作戦日数が１～９９以外で設定されています)",
+              [l](Bytes& f) {
+                  f[l.header + H::kDayLimit] = 255;
+                  return std::string("header");
+              });
+    limitCase("a day limit of 0", "day limit: 0 (作戦日数が１～９９以外で設定されています)",
+              [l](Bytes& f) {
+                  f[l.header + H::kDayLimit] = 0;
+                  return std::string("header");
+              });
+    limitCase("a deploy limit of 255",
+              "deploy limit: 255 (展開部隊数が１～４０以外で設定されています)", [l](Bytes& f) {
+                  f[l.header + H::kDeployLimit] = 255;
+                  return std::string("header");
+              });
+    limitCase("a production limit of INT_MAX",
+              "production limit: 2147483647 (総部隊数が１～８０以外で設定されています)",
+              [l](Bytes& f) {
+                  WriteS32(Country(f, l, 0), C::kProductionLimit,
+                           std::numeric_limits<std::int32_t>::max());
+                  return std::string("country 0");
+              });
+    limitCase("a production limit below the deploy limit",
+              "(総部隊数は展開部隊数以上の数を設定してください)", [l](Bytes& f) {
+                  f[l.header + H::kDeployLimit] = 40;
+                  WriteS32(Country(f, l, 0), C::kProductionLimit, 39);
+                  return std::string("country 0");
+              });
     // A map's corps are held to what a corps file is held to.
     cases.push_back(
         {"corps slot 2 of production type 500", "production type: 500 is not 0-31", [l](Bytes& f) {
@@ -368,6 +418,8 @@ std::vector<SpoiledFile> ImpossibleSaveSpoils(const TableDirectory& rules) {
              [](NewsRecord& n) { n.SetFirstIcon(5000); });
     newsCase("a name of stray bytes", "first name: holds bytes that are no text",
              [](NewsRecord& n) { StrayName(n.data() + NewsRecord::kFirstNameCache); });
+    newsCase("a second name with DEL", "second name: holds bytes that are no text",
+             [](NewsRecord& n) { DelName(n.data() + NewsRecord::kSecondNameCache); });
     // The fight an attack's news keeps for the result window to play again.
     auto fightCase = [&](std::string what, std::string field, auto fill) {
         newsCase(what, field, [fill](NewsRecord& n) {
@@ -455,6 +507,33 @@ std::vector<SpoiledFile> ImpossibleCorpsSpoils(const TableDirectory& rules) {
              StrayName(f.data() + kGameFileHeaderSize + ForceRecord::kComment);
              return std::string("header");
          }});
+    cases.push_back({"a name with DEL", "header, name: holds bytes that are no text",
+                     [](Bytes& f) {
+                         DelName(f.data() + kGameFileHeaderSize + ForceRecord::kName);
+                         return std::string("header");
+                     }});
+    cases.push_back({"a troop name with DEL", "name: holds bytes that are no text",
+                     [firstTroop](Bytes& f) {
+                         DelName(firstTroop(f) + T::kName);
+                         return std::string("troop");
+                     }});
+    cases.push_back({"a formation name with a bell",
+                     "formation 0 name: holds bytes that are no text", [firstTroop](Bytes& f) {
+                         StrayName(firstTroop(f) + T::kFormations);
+                         return std::string("troop");
+                     }});
+    cases.push_back({"an attack setting 9", "attack setting 9 of row 0 is not 0-2",
+                     [firstTroop](Bytes& f) {
+                         std::uint8_t* r = firstTroop(f);
+                         r[T::kMembers + 30 * FirstMember(r) + M::kAttack] = 9;
+                         return std::string("troop");
+                     }});
+    cases.push_back({"a defence setting 200", "defence setting 200 of row 1 is not 0-1",
+                     [firstTroop](Bytes& f) {
+                         std::uint8_t* r = firstTroop(f);
+                         r[T::kMembers + 30 * FirstMember(r) + M::kDefence + 1] = 200;
+                         return std::string("troop");
+                     }});
     return cases;
 }
 
@@ -521,6 +600,12 @@ std::vector<SpoiledRuleTable> ImpossibleRuleTableSpoils(const TableDirectory& ru
     };
     if (launcher >= 0) weaponCase("a launch weapon launching unit 60000", launcher);
     weaponCase("a plain weapon naming unit 60000", plain);
+    cases.push_back({"a unit name with DEL", "unitinfo.dat", record,
+                     "兵器名: holds bytes that are no text", [at](Bytes& dat) {
+                         const std::uint8_t text[] = {0x41, 0x7F, 0x42, 0x00};
+                         std::copy(std::begin(text), std::end(text),
+                                   dat.data() + at + U::kName);
+                     }});
     cases.push_back(
         {"an unknown picture kind", "unitkind.dat", "unitkind.dat record 1",
          "dummy: picture kind 200", [](Bytes& dat) {

@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "rules/combat/Attack.h"
+#include "rules/files/GameFileLayout.h"
+#include "rules/files/MapFiles.h"
 #include "rules/context/RuleHelpers.h"
 #include "rules/context/ShadowGameContext.h"
 #include "rules/context/ShadowTables.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/NewsRecord.h"
+#include "rules/testing/TempFolder.h"
 #include "rules/tests/BattleFixture.h"
 #include "rules/troops/TroopMembers.h"
 
@@ -377,6 +380,78 @@ TEST_F(AttackTest, TheAttackEvaluationAsksForOneWeaponType) {
     EXPECT_EQ(EvaluateLaunchAttack(ctx, a, b, 3, 21), 0);
     EXPECT_EQ(EvaluateLaunchAttack(ctx, a, kNoTroop, 3, 20), 0);
     EXPECT_EQ(Hash(), before);
+}
+
+// A news window that gives the save the news the fights posted.
+class FightNewsWindow : public FightEvents {
+  public:
+    void NewsReload(std::uint32_t first, std::uint8_t* records) override {
+        for (std::size_t i = 0; i < news.size(); ++i)
+            std::memcpy(records + (first + i) * kNewsRecordSize, news[i].data(), kNewsRecordSize);
+    }
+};
+
+// Every attack and defence setting the readers take (the organisation's choices and none) is
+// fought with; the news keeps the fight's record, and the single-play save written after it loads
+// again. A setting beyond them never gets as far as a fight: the reader refuses the file.
+TEST_F(AttackTest, EverySettingTheReadersTakeFightsIntoASaveThatLoadsAgain) {
+    testing::TempFolder dir;
+    ScenarioHeaderCursor header(tables);
+    header.SetDayLimit(30);
+    header.SetDeployLimit(40);
+    WriteS32(tables.GetTableBase(TableId::GameSettings), GameSettingsRecord::kSinglePlay, 1);
+    const std::uint16_t a = AddTroop(0, 5, 5, {kTank, kRifles, kTank, kRifles, kTank, kRifles});
+    const std::uint16_t b = AddTroop(1, 6, 5, {kRifles, kTank, kRifles, kTank, kRifles, kTank});
+    // Slots 0-2 read setting 0 (the front row), slots 3-5 setting 1 (the back row).
+    const std::uint8_t attack[6][2] = {{0, 2}, {1, 1}, {2, 0}, {255, 0}, {0, 255}, {2, 2}};
+    const std::uint8_t defence[6][2] = {{0, 1}, {1, 0}, {255, 1}, {0, 1}, {1, 0}, {255, 255}};
+    for (int slot = 0; slot < 6; ++slot)
+        for (int row = 0; row < 2; ++row) {
+            MemberOf(a, slot).SetAttack(row, attack[slot][row]);
+            MemberOf(b, slot).SetDefence(row, defence[slot][row]);
+        }
+    Sees(0, b);
+    Sees(1, a);
+
+    FightNewsWindow window;
+    GameContextEnv env = Env(0);
+    env.events = &window;
+    GameContext ctx(tables, env);
+    ASSERT_EQ(ExecAttack(ctx, a, b, random), 1);
+    ASSERT_EQ(window.news.size(), 1u);
+    const auto& news = *reinterpret_cast<const NewsRecord*>(window.news[0].data());
+    ASSERT_EQ(news.Kind(), kNewsAttacked);
+    const auto& fight = *reinterpret_cast<const BattleRecord*>(news.FightRecord());
+    // 回避 holds fire on either side.
+    EXPECT_EQ(fight.Side(0).Member(2).Action(), kBattleHoldFire);
+    EXPECT_EQ(fight.Side(0).Member(5).Action(), kBattleHoldFire);
+    EXPECT_EQ(fight.Side(1).Member(1).Action(), kBattleHoldFire);
+    EXPECT_EQ(fight.Side(1).Member(3).Action(), kBattleHoldFire);
+
+    const std::string path = dir.File("fought.ddg");
+    ASSERT_TRUE(WriteSaveGame(tables, window, path));
+    ASSERT_EQ(dir.Get("fought.ddg").size(), kSaveFileWithNewsSize);
+    testing::GameEventsRecorder events;
+    const FileStatus loaded = LoadSaveGameFile(tables, events, path);
+    ASSERT_TRUE(loaded) << loaded.error;
+    EXPECT_EQ(events.newsAdded.size(), 1u);
+
+    // The same save with one setting past the organisation's: refused before any fight.
+    for (const auto& [offset, value] : {std::pair{TroopMember::kAttack, std::uint8_t(3)},
+                                        std::pair{TroopMember::kDefence + 1, std::uint8_t(9)}}) {
+        SCOPED_TRACE(int(value));
+        std::vector<std::uint8_t> bad = dir.Get("fought.ddg");
+        const std::size_t troops = kGameFileHeaderSize + 300 + 344 + 32768 + 1600;
+        const std::size_t member = troops + std::size_t(a) * kTroopRecordSize +
+                                   TroopRecord::kMembers + kTroopMemberSize * 0;
+        bad[member + offset] = value;
+        dir.Put("bad.ddg", bad);
+        const FileStatus refused = LoadSaveGameFile(tables, events, dir.File("bad.ddg"));
+        EXPECT_FALSE(refused);
+        EXPECT_NE(refused.error.find(" setting " + std::to_string(value) + " of row"),
+                  std::string::npos)
+            << refused.error;
+    }
 }
 
 }  // namespace

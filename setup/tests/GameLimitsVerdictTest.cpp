@@ -1,6 +1,8 @@
 // The limits of a map or saved game (last day, deploy limit, total of troops) and its names:
 // zvdata's check, the game's loaders, the headless runner's loader and the conditions page give
-// one verdict on each file, with the page's words where the page refuses.
+// one verdict on each file. Fixed limits the page would refuse are refused on reading, with the
+// page's words; a map whose rules may be changed at game start is read whatever its limits, and
+// the page then holds the player to its ranges with its own words.
 
 #include <cstring>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "rules/records/Bytes.h"
 #include "rules/records/ForceRecord.h"
 #include "rules/records/MapRecords.h"
+#include "platform/ui/Dialog.h"
 #include "setup/Conditions.h"
 #include "setup/SinglePlayPages.h"
 #include "setup/tests/PagesFixture.h"
@@ -88,8 +91,11 @@ class LimitVerdicts : public testing::SetupPages {
                static_cast<std::size_t>(slot) * rules::kForceRecordSize;
     }
 
-    // The conditions page of the file: the box it showed, or "" when it started the game.
-    std::string PageVerdict(const std::string& name, bool isSave) {
+    // The conditions page of the file: the box it showed, or "" when it started the game. With
+    // `retype`, after a box the player types limits in range and confirms again: `again` gets
+    // that verdict.
+    std::string PageVerdict(const std::string& name, bool isSave, bool retype = false,
+                            std::string* again = nullptr) {
         boxes.clear();
         SetChosenSetupFile(false, name.c_str(), isSave ? 1 : 0);
         EXPECT_EQ(CreateSinglePlayPages(container), 1);
@@ -104,6 +110,17 @@ class LimitVerdicts : public testing::SetupPages {
             Click(page, kIdSetupNext);
         }
         const std::string verdict = boxes.empty() ? "" : boxes.front();
+        if (retype && page && !boxes.empty()) {
+            boxes.clear();
+            for (const auto& [id, text] : {std::pair{kIdLastDay, std::string("30")},
+                                           std::pair{kIdDeployable, std::string("40")},
+                                           std::pair{kIdTotalTroops, std::string("80")}}) {
+                EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(page, id))) << "typed anew";
+                ui::SetDlgItemText(page, id, text);
+            }
+            Click(page, kIdSetupNext);
+            if (again) *again = boxes.empty() ? "" : boxes.front();
+        }
         // A fresh set-up for the next file.
         ui::DestroyWindow(container);
         container = CreateMainMenuWindow(owner);
@@ -116,24 +133,42 @@ class LimitVerdicts : public testing::SetupPages {
 };
 
 TEST_F(LimitVerdicts, EveryReaderAndThePageAgreeOnEachFile) {
+    using Spoil = void (*)(VerdictBytes& file, std::size_t header, std::size_t countries,
+                           std::size_t forces);
     struct Case {
         const char* what;
         bool isSave;
-        void (*spoil)(VerdictBytes& file, std::size_t header, std::size_t countries,
-                      std::size_t forces);
-        const char* refusal;  // a part of the refusal every reader gives; null: all take the file
+        Spoil spoil;
+        // A part of the refusal every reader gives; null: all take the file.
+        const char* refusal;
+        // For a file the readers take: the page's words when it holds the player to its range
+        // (the limits are typed anew there); null: it starts the game as loaded.
+        const char* pageRefusal = nullptr;
     };
+    const Spoil none = [](VerdictBytes&, std::size_t, std::size_t, std::size_t) {};
+    const char* const kDays = "作戦日数が１～９９以外で設定されています";
+    const char* const kDeploy = "展開部隊数が１～４０以外で設定されています";
+    const char* const kTotal = "総部隊数が１～８０以外で設定されています";
+    const char* const kBelow = "総部隊数は展開部隊数以上の数を設定してください";
     const Case cases[] = {
-        {"a saved game as the game writes it", true,
-         [](VerdictBytes&, std::size_t, std::size_t, std::size_t) {}, nullptr},
+        {"a saved game as the game writes it", true, none, nullptr},
         {"a saved game's day limit 255", true,
          [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
              f[h + H::kDayLimit] = 255;
          },
-         "作戦日数が１～９９以外で設定されています"},
-        // As a game started from a map of the editor's day limit 0 saves it.
+         kDays},
         {"a saved game's day limit 0", true,
          [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) { f[h + H::kDayLimit] = 0; },
+         kDays},
+        // A saved game's limits are greyed whatever its rule word says.
+        {"a saved game's day limit 0 with its rules changeable", true,
+         [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
+             f[h + H::kDayLimit] = 0;
+             rules::WriteU16(f.data() + h, H::kOptionWord, 7);
+         },
+         kDays},
+        {"a saved game's day limit 1", true,
+         [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) { f[h + H::kDayLimit] = 1; },
          nullptr},
         {"a saved game's day limit 99", true,
          [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) { f[h + H::kDayLimit] = 99; },
@@ -142,12 +177,12 @@ TEST_F(LimitVerdicts, EveryReaderAndThePageAgreeOnEachFile) {
          [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
              f[h + H::kDeployLimit] = 255;
          },
-         "展開部隊数が１～４０以外で設定されています"},
+         kDeploy},
         {"a saved game's deploy limit 0", true,
          [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
              f[h + H::kDeployLimit] = 0;
          },
-         "展開部隊数が１～４０以外で設定されています"},
+         kDeploy},
         {"a saved game's deploy limit 1", true,
          [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
              f[h + H::kDeployLimit] = 1;
@@ -159,12 +194,12 @@ TEST_F(LimitVerdicts, EveryReaderAndThePageAgreeOnEachFile) {
                  rules::WriteS32(f.data() + c + i * C::kSize, C::kProductionLimit,
                                  std::numeric_limits<std::int32_t>::max());
          },
-         "総部隊数が０～８０以外で設定されています"},
+         kTotal},
         {"a saved game's production limit -1", true,
          [](VerdictBytes& f, std::size_t, std::size_t c, std::size_t) {
              rules::WriteS32(f.data() + c, C::kProductionLimit, -1);
          },
-         "総部隊数が０～８０以外で設定されています"},
+         kTotal},
         // 0 shows as the most a game allows.
         {"a saved game's production limit 0", true,
          [](VerdictBytes& f, std::size_t, std::size_t c, std::size_t) {
@@ -178,26 +213,83 @@ TEST_F(LimitVerdicts, EveryReaderAndThePageAgreeOnEachFile) {
              for (int i = 0; i < 4; ++i)
                  rules::WriteS32(f.data() + c + i * C::kSize, C::kProductionLimit, 39);
          },
-         "総部隊数は展開部隊数以上の数を設定してください"},
+         kBelow},
+        // The page shows the first country's; the game start gives every country the page's.
+        {"a saved game's third country of production limit 500", true,
+         [](VerdictBytes& f, std::size_t, std::size_t c, std::size_t) {
+             rules::WriteS32(f.data() + c + 2 * C::kSize, C::kProductionLimit, 500);
+         },
+         nullptr},
         {"a saved game's title with an escape sequence", true,
          [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
              std::memcpy(f.data() + h + H::kTitle, "\x1b[31mX", 7);
          },
          "title: holds bytes that are no text"},
-        // The map editor's own day limit 0 (a limit of hours alone), greyed on the page.
-        {"a map's day limit 0", false,
+        // A map's rules fixed: its limits are greyed on the page.
+        {"a fixed map as shipped", false, none, nullptr},
+        {"a fixed map's day limit 0", false,
          [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) { f[h + H::kDayLimit] = 0; },
-         nullptr},
-        {"a map's day limit 100", false,
+         kDays},
+        {"a fixed map's day limit 100", false,
          [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
              f[h + H::kDayLimit] = 100;
          },
-         "作戦日数が１～９９以外で設定されています"},
-        {"a map's deploy limit 41", false,
+         kDays},
+        {"a fixed map's deploy limit 41", false,
          [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
              f[h + H::kDeployLimit] = 41;
          },
-         "展開部隊数が１～４０以外で設定されています"},
+         kDeploy},
+        {"a fixed map's production limit 81", false,
+         [](VerdictBytes& f, std::size_t, std::size_t c, std::size_t) {
+             rules::WriteS32(f.data() + c, C::kProductionLimit, 81);
+         },
+         kTotal},
+        // Rules that may be changed at game start: the page shows the file's limits to be typed
+        // anew and holds the player to its range with its own words.
+        {"a changeable map's day limit 0 (hours alone, as the editor writes it)", false,
+         [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
+             f[h + H::kDayLimit] = 0;
+             rules::WriteU16(f.data() + h, H::kOptionWord, 7);
+         },
+         nullptr, kDays},
+        {"a changeable map's day limit 255", false,
+         [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
+             f[h + H::kDayLimit] = 255;
+             rules::WriteU16(f.data() + h, H::kOptionWord, 1);
+         },
+         nullptr, kDays},
+        {"a changeable map's deploy limit 0", false,
+         [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
+             f[h + H::kDeployLimit] = 0;
+             rules::WriteU16(f.data() + h, H::kOptionWord, 7);
+         },
+         nullptr, kDeploy},
+        {"a changeable map's deploy limit 41", false,
+         [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
+             f[h + H::kDeployLimit] = 41;
+             rules::WriteU16(f.data() + h, H::kOptionWord, 7);
+         },
+         nullptr, kDeploy},
+        {"a changeable map's production limit 81", false,
+         [](VerdictBytes& f, std::size_t h, std::size_t c, std::size_t) {
+             rules::WriteS32(f.data() + c, C::kProductionLimit, 81);
+             rules::WriteU16(f.data() + h, H::kOptionWord, 7);
+         },
+         nullptr, kTotal},
+        {"a changeable map's production limit -5", false,
+         [](VerdictBytes& f, std::size_t h, std::size_t c, std::size_t) {
+             rules::WriteS32(f.data() + c, C::kProductionLimit, -5);
+             rules::WriteU16(f.data() + h, H::kOptionWord, 7);
+         },
+         nullptr, kTotal},
+        {"a changeable map's production limit 30 beside a deploy limit of 40", false,
+         [](VerdictBytes& f, std::size_t h, std::size_t c, std::size_t) {
+             f[h + H::kDeployLimit] = 40;
+             rules::WriteS32(f.data() + c, C::kProductionLimit, 30);
+             rules::WriteU16(f.data() + h, H::kOptionWord, 7);
+         },
+         nullptr, kBelow},
         {"a map's country name with a bell", false,
          [](VerdictBytes& f, std::size_t, std::size_t c, std::size_t) {
              std::memcpy(f.data() + c + C::kSize + C::kName,
@@ -241,6 +333,9 @@ TEST_F(LimitVerdicts, EveryReaderAndThePageAgreeOnEachFile) {
         for (const std::string& p : check.problems) checkText += p + "\n";
         EXPECT_EQ(check.refused, c.refusal != nullptr) << checkText;
         if (c.refusal) EXPECT_TRUE(refusedFor(checkText)) << checkText;
+        // What the page will hold the player to, the check reports without refusing.
+        if (c.pageRefusal)
+            EXPECT_NE(checkText.find(c.pageRefusal), std::string::npos) << checkText;
 
         rules::TableDirectory loaded;
         ASSERT_TRUE(loaded.LoadAllTables(ZV_PROGRAM_DIR));
@@ -256,11 +351,15 @@ TEST_F(LimitVerdicts, EveryReaderAndThePageAgreeOnEachFile) {
         EXPECT_EQ(runner.Load(programDir, name, error), c.refusal == nullptr) << error;
         if (c.refusal) EXPECT_TRUE(refusedFor(error)) << error;
 
-        const std::string page = PageVerdict(name, c.isSave);
+        std::string again = "(not asked)";
+        const std::string page = PageVerdict(name, c.isSave, c.pageRefusal != nullptr, &again);
         if (c.refusal) {
             EXPECT_TRUE(refusedFor(page)) << page;
             for (const char ch : page)
                 EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\n') << page;
+        } else if (c.pageRefusal) {
+            EXPECT_EQ(page, c.pageRefusal) << "the page's own words";
+            EXPECT_EQ(again, "") << "the page starts the game once the limits are in range";
         } else {
             EXPECT_EQ(page, "") << "the page starts the game";
         }

@@ -608,7 +608,7 @@ TEST_F(NetPagesGame, HostAndClientSetUpAGameByMouseAndBothFramesStartIt) {
         {kIdLastDay, "0", "作戦日数が１～９９以外で設定されています"},
         {kIdLastDay, "100", "作戦日数が１～９９以外で設定されています"},
         {kIdDeployable, "41", "展開部隊数が１～４０以外で設定されています"},
-        {kIdTotalTroops, "81", "総部隊数が０～８０以外で設定されています"},
+        {kIdTotalTroops, "81", "総部隊数が１～８０以外で設定されています"},
         {kIdTotalTroops, "5", "総部隊数は展開部隊数以上の数を設定してください"},
         {FundsEditId(open[0]), "", "軍事費が設定されていません"},
     };
@@ -1216,8 +1216,8 @@ TEST_F(NetPagesGame, ASavedGameIsChosenSentAndStartedWithAPlayerAndASpectator) {
         // A game saved without alliance changes (its information lacks "初期設定での同盟変更可能").
         rules::ScenarioHeaderCursor scenario(saved);
         scenario.SetOptionWord(static_cast<std::uint16_t>(scenario.GetOptionWord() & ~4));
-        // Its last day is the map editor's 0 (a limit of hours alone), which nobody could type.
-        scenario.SetDayLimit(0);
+        // Its last day, the lowest the page takes, is carried as it stands.
+        scenario.SetDayLimit(1);
         rules::GameSettingsCursor(saved).SetSinglePlay(0);
         ASSERT_TRUE(rules::WriteSaveGame(saved, quiet, (dir / "SAVE" / "netsave.ddg").string()));
         rules::GameSettingsCursor(saved).SetSinglePlay(1);
@@ -1293,7 +1293,7 @@ TEST_F(NetPagesGame, ASavedGameIsChosenSentAndStartedWithAPlayerAndASpectator) {
     EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(hostPage, FundsEditId(open[0]))));
     EXPECT_EQ(ItemText(hostPage, FundsEditId(open[0])), "-300");
     EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdLastDay)));
-    EXPECT_EQ(ItemText(hostPage, kIdLastDay), "0");
+    EXPECT_EQ(ItemText(hostPage, kIdLastDay), "1");
     EXPECT_EQ(ui::IsDlgButtonChecked(hostPage, kIdAllianceChange), ui::BST_UNCHECKED);
     EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdAllianceChange)));
     ClickControl(hostPage, kIdSetupNext);
@@ -1313,7 +1313,7 @@ TEST_F(NetPagesGame, ASavedGameIsChosenSentAndStartedWithAPlayerAndASpectator) {
     for (const auto& p : people) {
         EXPECT_EQ(rules::GameSettingsCursor(p->tables).GetDeployment(), 0) << p->index;
         EXPECT_EQ(rules::GameSettingsCursor(p->tables).GetSinglePlay(), 0) << p->index;
-        EXPECT_EQ(rules::GameSettingsCursor(p->tables).GetDayLimit(), 0) << p->index;
+        EXPECT_EQ(rules::GameSettingsCursor(p->tables).GetDayLimit(), 1) << p->index;
         EXPECT_EQ(rules::GameSettingsCursor(p->tables).GetRuleOptions() &
                       rules::GameSettingsRecord::kRuleAllianceChange,
                   0)

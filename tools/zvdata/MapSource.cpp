@@ -291,6 +291,9 @@ bool ParseMap(const std::string& sourceName, std::string_view utf8, const UnitNa
                false;
     if (map.hour > 23 || map.dayLimit < map.day)
         return error = sourceName + ": the day limit lies before the start day", false;
+    // The conditions page asks for the days of a limit of hours alone; fixed, it would refuse 0.
+    if (map.dayLimit == 0 && !(map.options & rules::kOptionChangeableAtStart))
+        return error = sourceName + ": a day limit of 0 needs options bit 0 (changeable)", false;
     return true;
 }
 
