@@ -233,7 +233,8 @@ TEST(ClientFights, AClientsJournalPlaysItsAttacksHoldingTheFightBitWhileItsWindo
 
         EXPECT_EQ(watch.fightsHanded, 2);
         EXPECT_GE(took, 2u * 3100) << "the journal did not wait for both fights";
-        const fight::FightPaneModel* pane = panels::GetFightPaneModel(panels::GetFightPane(watch.manager, 0));
+        const panels::fight::FightPaneModel* pane =
+            panels::GetFightPaneModel(panels::GetFightPane(watch.manager, 0));
         ASSERT_TRUE(pane);
         EXPECT_EQ(pane->Frame(), 32) << "the last fight did not play to its end";
 
