@@ -422,10 +422,11 @@ TEST_F(EditorRoad, OpenClosesTheMapBeforeItsDialogThenOpensTheChosenFile) {
         bool asked = false;
         static bool dialogAfterCancel;
         dialogAfterCancel = false;
+        uintptr_t catcher = 0;
         run.ChooseModal(frame, 0, 40008, [&](ui::Hwnd box) {
             asked = ui::GetMessageBoxText(box) == saveQuestion;
             // Whatever dialog comes next is noted and cancelled.
-            ui::SetTimer({}, 95, 30, [](ui::Hwnd, uint32_t, uintptr_t id, uint32_t) {
+            catcher = ui::SetTimer({}, 95, 30, [](ui::Hwnd, uint32_t, uintptr_t id, uint32_t) {
                 const ui::Hwnd active = ui::GetActiveWindow();
                 // The question itself is a box of the same class: only a dialog counts.
                 if (ui::GetClassName(active) != ui::kDialogClass || !ui::GetMessageBoxText(active).empty()) return;
@@ -438,7 +439,7 @@ TEST_F(EditorRoad, OpenClosesTheMapBeforeItsDialogThenOpensTheChosenFile) {
         run.screen->SetAutoAdvance(true);
         run.PumpUntil([] { return false; }, 1);
         run.screen->SetAutoAdvance(false);
-        ui::KillTimer({}, 95);
+        ui::KillTimer({}, catcher);
         EXPECT_TRUE(asked);
         EXPECT_FALSE(dialogAfterCancel) << "Cancel ends the command";
         EXPECT_TRUE(shell::IsEditorMapOpen());
