@@ -893,7 +893,12 @@ TEST(GamePanels, AMinimisedSpectatorSeesTheFallAndTheWinnersOnceTheFrameIsBack) 
         // The player brings the frame back.
         gCameUp.clear();
         WindowManagerSays(run, ui::BackendEventKind::Restored);
-        EXPECT_TRUE(run.PumpUntil([&] { return titles.count == 1; }, 20));
+        EXPECT_TRUE(run.PumpUntil(
+            [&] {
+                run.screen->AdvanceClock(50);
+                return titles.count == 1;
+            },
+            20));
         run.screen->SetAutoAdvance(false);
         ui::KillTimer({}, watching);
         EXPECT_FALSE(ui::IsIconic(frame));
