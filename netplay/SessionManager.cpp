@@ -338,8 +338,8 @@ void SessionManager::OnSystemMessage(const std::uint8_t* data, std::size_t size)
                     // While the participants meet, a joiner whose connection ended without a
                     // goodbye (its program killed, its cable pulled, a peer that never meant to
                     // play) has left as one that said goodbye: its slot is free again and the
-                    // others stay where they are.
-                    if (acceptingJoins_) slotLeft_[slot] = 1;
+                    // others stay where they are. Once a game is under way, a loss is a loss.
+                    if (acceptingJoins_ && state_ == kStateConnected) slotLeft_[slot] = 1;
                     ReleaseSlot(slot, !slotLeft_[slot]);
                 }
             }
