@@ -1,5 +1,6 @@
 #include "netplay/NetConnection.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -186,10 +187,30 @@ std::vector<ConnectionRow> NetConnection::EnumConnections() {
     return {{Text("ＴＣＰ／ＩＰ接続"), kConnectionTcpIp}, {Text("ＬＡＮ接続"), kConnectionLan}};
 }
 
-void NetConnection::MakeTransport() {
+void NetConnection::MakeTransport(bool lobbyWait) {
     transport::TransportOptions options = baseOptions_;
     if (!address_.empty()) options.searchAddresses = {address_};
     if (port_ != 0) options.port = port_;
+    lobbyLines_.reset();
+    if (lobbyWait) {
+        lobbyLines_ = std::make_shared<RepeatedLines>();
+        lobbyLines_->waiting = true;
+        options.log = [lines = lobbyLines_, log = baseOptions_.log](std::string_view line) {
+            {
+                std::lock_guard lock(lines->mutex);
+                if (lines->waiting) {
+                    auto& said = lines->said;
+                    if (std::find(said.begin(), said.end(), line) != said.end()) return;
+                    said.emplace_back(line);
+                }
+            }
+            if (log) {
+                log(line);
+            } else {
+                std::fprintf(stderr, "net: %.*s\n", static_cast<int>(line.size()), line.data());
+            }
+        };
+    }
     player_.reset();
     play_.reset();
     transport_ = std::make_unique<transport::Transport>(options);
@@ -354,7 +375,7 @@ std::int32_t NetConnection::CheckLobbyLaunch(const LobbyWait& wait, const std::f
     playerName_ = name.substr(0, core::SjisCutLength(name, transport::kMaxPlayerNameBytes));
     address_ = lobby_->IsHost() ? std::string() : lobby_->Address();
     port_ = lobby_->Port();
-    MakeTransport();
+    MakeTransport(!lobby_->IsHost());
     PlayerId id = 0;
     if (lobby_->IsHost()) {
         if (transport_->Host(application_, playerName_, transport::kMaxSessionPlayers, playerName_,
@@ -376,6 +397,11 @@ std::int32_t NetConnection::CheckLobbyLaunch(const LobbyWait& wait, const std::f
             core::SleepMs(pollMs);
             r = PollLobbyJoin();
         }
+    }
+    {
+        // The session's own lines, from here on, are each an event of their own.
+        std::lock_guard lock(lobbyLines_->mutex);
+        lobbyLines_->waiting = false;
     }
     if (r == transport::kOk) {
         host_ = false;

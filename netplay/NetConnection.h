@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -173,7 +174,15 @@ class NetConnection {
     transport::Transport* Transport() { return transport_.get(); }
 
   private:
-    void MakeTransport();
+    // Lines the transport said while a lobby start waits for its session: each join attempt
+    // that finds no session says why, and the wait makes up to 120 of them.
+    struct RepeatedLines {
+        std::mutex mutex;
+        std::vector<std::string> said;
+        bool waiting = false;
+    };
+    // `lobbyWait`: while the wait lasts, a line said once already is not said again.
+    void MakeTransport(bool lobbyWait = false);
     int MakePlayer(std::uint32_t flags);
 
     transport::TransportOptions baseOptions_;
@@ -202,6 +211,7 @@ class NetConnection {
         std::int32_t result = transport::kErrConnecting;
     };
     std::unique_ptr<JoinAttempt> joinAttempt_;
+    std::shared_ptr<RepeatedLines> lobbyLines_;
 };
 
 }  // namespace zv::net

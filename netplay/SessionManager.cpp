@@ -56,7 +56,7 @@ SessionManager::SessionManager(SessionManagerOptions options) : options_(std::mo
 
 SessionManager::~SessionManager() {
     // The program's end leaves a session as 切断 does: the others hear a goodbye, not a lost
-    // connection (which sends everybody back to the title while the participants meet).
+    // connection (which, once the map is being chosen, sends everybody back to the title).
     SayGoodbye();
     StopReceiveThread();
     connection_.reset();
@@ -340,8 +340,14 @@ void SessionManager::OnSystemMessage(const std::uint8_t* data, std::size_t size)
         if (hostFlag_) {
             if (dataSize == 4 && size >= 20) {
                 const std::int32_t slot = rules::ReadS32(data, 16);
-                if (slot >= 1 && slot < kSlotCount && playerIds_[slot] == id)
+                if (slot >= 1 && slot < kSlotCount && playerIds_[slot] == id) {
+                    // While the participants meet, a joiner whose connection ended without a
+                    // goodbye (its program killed, its cable pulled, a peer that never meant to
+                    // play) has left as one that said goodbye: its slot is free again and the
+                    // others stay where they are. Once a game is under way, a loss is a loss.
+                    if (acceptingJoins_ && state_ == kStateConnected) slotLeft_[slot] = 1;
                     ReleaseSlot(slot, !slotLeft_[slot]);
+                }
             }
         } else if ((flags & transport::kServerPlayerFlag) && !slotLeft_[0]) {
             Notify(NotificationWord(ZVCMSG_DISCCONECT, 0), AsLParam(1));
@@ -547,8 +553,8 @@ void SessionManager::OnMessage(PlayerId from, const ChatMessage& m) {
 void SessionManager::OnMessage(PlayerId from, const DisconnectMessage& m) {
     std::int32_t slot = m.slot;
     // A client that leaves before its slot number has reached it names no slot; the host knows
-    // which one the sender holds. Without this its going would look like a lost connection,
-    // which sends everybody back to the title while the participants meet.
+    // which one the sender holds. Without this its goodbye would be dropped and its going
+    // would look like a lost connection.
     if (hostFlag_ && slot == kNoSlot && SlotOfPlayer(from) > 0) slot = SlotOfPlayer(from);
     if (slot < 0 || slot >= kSlotCount ||
         (hostFlag_ && (slot == 0 || SlotOfPlayer(from) != slot)) ||

@@ -97,7 +97,9 @@ void Simulation::SetPlayerWait(int slot, int bit, int on) {
         report.mask = BuildWaitMaskLocked();
         report.panel = report.toAll = true;
     }
-    if (value < 1 || value > kParticipantSlots) {
+    // Said once for a wait and its end: a participant without a country yet (a question box
+    // while the set-up pages are up) waits and stops waiting in one event.
+    if (on && (value < 1 || value > kParticipantSlots)) {
         Log("wait word of slot " + std::to_string(slot) + " left alone: its slot value " +
             std::to_string(value) + " names no participant");
     }

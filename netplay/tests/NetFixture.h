@@ -33,7 +33,17 @@ struct RecordingGui : NetworkGui {
     void MapDelivered() override { mapDelivered = true; }
     void ShowRejected() override { rejected = true; }
     void ShowGameSpeed(int speed) override { speeds.push_back(speed); }
+    void ReturnToTitle(Return how) override { returns.push_back(how); }
+    bool PressOrganizeReturnToTitle() override {
+        ++organizePresses;
+        return organizeOpen;
+    }
+    void SuspendClock() override { ++clockSuspends; }
     std::vector<int> speeds;
+    std::vector<Return> returns;
+    // Whether an organisation dialog stands open to be sent back to the title.
+    bool organizeOpen = false;
+    int organizePresses = 0, clockSuspends = 0;
 };
 
 // One participant: a world, a manager and the hand-over to the test thread.

@@ -131,6 +131,94 @@ TEST(SessionTest, AClientSeesItsSessionLostBeforeTheNoticeIsHandedOver) {
     EXPECT_EQ(client.events.size(), handedOver) << "the notice was handed over already";
 }
 
+// A joiner whose connection ends without a goodbye while the participants meet (a killed
+// program, a pulled cable, a hostile peer): its slot's left flag is set and the slot is free
+// again, as for a goodbye; the host and the others stay, nobody is told anything, and the next
+// joiners get in.
+TEST(SessionTest, AJoinerLostWhileTheParticipantsMeetEndsNobodysSession) {
+    Session s(2);
+    Endpoint& host = s.Host();
+    // Closed without a word, as the transport of a killed program ends.
+    s.Client(0).manager->Close();
+    ASSERT_TRUE(s.Until([&] { return !host.manager->IsSlotOccupied(1); }));
+    EXPECT_EQ(host.manager->SlotLeft(1), 1);
+    ASSERT_TRUE(s.Until([&] { return !s.Client(1).manager->IsSlotOccupied(1); }))
+        << "the other client's list still shows the leaver";
+    s.Until([] { return false; }, 300);
+    for (Endpoint* e : {&host, &s.Client(1)}) {
+        EXPECT_EQ(e->manager->State(), kStateConnected);
+        EXPECT_TRUE(e->manager->HasConnection());
+        EXPECT_TRUE(e->gui.notices.empty());
+        EXPECT_TRUE(e->gui.returns.empty());
+        for (std::uint32_t w : e->events) EXPECT_NE(w & 0xFFFF, std::uint32_t{ZVCMSG_DISCCONECT});
+    }
+    EXPECT_EQ(host.manager->AcceptingJoins(), 1);
+    // Two honest joiners after it: the first takes the freed slot, the second the next one.
+    Endpoint first(s.Base(), &s.log), second(s.Base(), &s.log);
+    s.JoinEndpoint(first, "first");
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            host.handOff.Serve();
+            s.Client(1).handOff.Serve();
+            first.handOff.Serve();
+        },
+        [&] { return first.manager->OwnSlot() == 1; }));
+    EXPECT_EQ(host.manager->SlotLeft(1), 0);
+    s.JoinEndpoint(second, "second");
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            host.handOff.Serve();
+            s.Client(1).handOff.Serve();
+            first.handOff.Serve();
+            second.handOff.Serve();
+        },
+        [&] { return second.manager->OwnSlot() == 3 && host.manager->CountOccupiedSlots() == 4; }));
+    EXPECT_EQ(host.manager->SlotName(1), "first");
+    EXPECT_EQ(host.manager->SlotName(3), "second");
+}
+
+// A session lost while the players deploy (the settings are done): an open organisation dialog
+// is sent back to the title, the clock is suspended and the notice closes the session; only
+// when no such dialog was open does the frame get the return to the title itself.
+TEST(SessionTest, ASessionLostWhileDeployingGoesBackToTheTitle) {
+    struct Case {
+        const char* what;
+        bool hostLost;  // else the client is lost and the host stays
+        bool dialogOpen;
+        const char* notice;
+    } const cases[] = {
+        {"client lost, dialog open", false, true, "c0さんが終了または切断しました。"},
+        {"client lost, no dialog", false, false, "c0さんが終了または切断しました。"},
+        {"host lost, dialog open", true, true, "ネットワークから切断されました。終了します。"},
+        {"host lost, no dialog", true, false, "ネットワークから切断されました。終了します。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s(1);
+        Endpoint& host = s.Host();
+        GiveSlotsTheirCountries(host, 2);
+        const std::vector<std::uint8_t> block(host.manager->SettingBlock(),
+                                              host.manager->SettingBlock() + GameSettingBlock::kSize);
+        host.manager->SendNextMapSelect();
+        host.manager->SendGameSettingNext(block.data());
+        ASSERT_TRUE(s.Until([&] { return s.Client(0).manager->State() == kStateSettingsDone; }));
+        Endpoint& lost = c.hostLost ? host : s.Client(0);
+        Endpoint& stays = c.hostLost ? s.Client(0) : host;
+        stays.gui.organizeOpen = c.dialogOpen;
+        lost.manager->Close();  // no goodbye: a killed program
+        ASSERT_TRUE(s.Until([&] { return !stays.gui.notices.empty(); }));
+        EXPECT_EQ(stays.gui.notices, std::vector<std::string>{core::Utf8ToSjis(c.notice)});
+        EXPECT_EQ(stays.gui.organizePresses, 1);
+        EXPECT_EQ(stays.gui.clockSuspends, 1);
+        if (c.dialogOpen) {
+            EXPECT_TRUE(stays.gui.returns.empty()) << "the dialog goes back to the title itself";
+        } else {
+            EXPECT_EQ(stays.gui.returns, std::vector<NetworkGui::Return>{NetworkGui::Return::Command});
+        }
+        EXPECT_EQ(stays.manager->State(), kStateIdle) << "the notice closes the session";
+    }
+}
+
 // A participant that leaves during play while it holds the game (a dialog open): its wait word
 // goes with it, so the clock runs on and nobody's panel shows it waiting. The word is found
 // through the slot's country, so it is cleared before the slot is freed.
@@ -362,6 +450,39 @@ TEST(SessionTest, AClientsWaitReachesEveryClientInTheHostsWaitMask) {
     EXPECT_EQ(s.Client(1).waitMasks.back(), 0);
     ASSERT_TRUE(s.Until([&] { return s.Client(0).waitMasks.size() == 2; }));
     EXPECT_EQ(s.Client(0).waitMasks, s.Client(1).waitMasks);
+}
+
+// The host's relay of the wait mask: the whole mask goes to every participant, the host's own
+// country's bit among the others', whoever's wait changed last.
+TEST(SessionTest, TheHostRelaysTheWholeWaitMaskItsOwnBitIncludedToEveryone) {
+    Session s(2);
+    Endpoint& host = s.Host();
+    rules::WriteS32(host.tables.GetTableBase(rules::TableId::GameSettings),
+                    rules::GameSettingsRecord::kSinglePlay, 0);
+    // The host plays country 0, slot 1 country 3, slot 2 country 1.
+    GiveSlotsCountryWords(host, {1, 4, 2});
+    host.sim->SetPlayerCountry(0);
+    host.sim->SetBusyBit(sim::kBusyNotStarted, 0);  // play has begun
+    const auto masksAre = [&](const std::vector<std::uint16_t>& want) {
+        return s.Until([&] {
+            return s.Client(0).waitMasks.size() >= want.size() &&
+                   s.Client(1).waitMasks.size() >= want.size();
+        }) && s.Client(0).waitMasks == want && s.Client(1).waitMasks == want;
+    };
+    std::vector<std::uint16_t> want{0x00};
+    ASSERT_TRUE(masksAre(want));
+    host.sim->SetBusyBit(sim::kBusyDialog, 1);  // the host's player opens a dialog
+    want.push_back(0x01);
+    EXPECT_TRUE(masksAre(want)) << "the host's own wait";
+    ASSERT_EQ(s.Client(0).manager->SendWaitState(sim::kBusyDialog, 1), 0);
+    want.push_back(0x09);
+    EXPECT_TRUE(masksAre(want)) << "the host's bit stays beside the client's";
+    host.sim->SetBusyBit(sim::kBusyDialog, 0);
+    want.push_back(0x08);
+    EXPECT_TRUE(masksAre(want));
+    ASSERT_EQ(s.Client(0).manager->SendWaitState(sim::kBusyDialog, 0), 0);
+    want.push_back(0x00);
+    EXPECT_TRUE(masksAre(want));
 }
 
 TEST(SessionTest, LinkQualityFollowsTheMessageRate) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -446,19 +447,27 @@ TEST(LobbyTest, AJoinerWaitsForItsSessionThroughItsWaitOrGivesUp) {
         [&] { return joiner.manager->OwnSlot() == 1; }));
     EXPECT_EQ(host.manager->SlotName(1), core::Utf8ToSjis(guest));
 
-    // Nobody listens on the next port: the wait gives up (as its Cancel does) after three polls.
+    // Nobody listens on the next port: the wait gives up (as its Cancel does) after ten polls.
+    // Each poll's attempt finds the port closed; the log says so once for the whole wait.
     Endpoint alone(base, &log);
     setenv("ZV6_LOBBY", ("join;127.0.0.1;" + std::to_string(port + 1) + ";guest").c_str(), 1);
     int tries = 0;
     EXPECT_EQ(alone.manager->ConnectFromLobby([&](const std::function<std::int32_t()>& poll) {
-        for (; tries < 3; ++tries) {
+        for (; tries < 10; ++tries) {
             if (poll() != transport::kErrConnecting) return std::int32_t(transport::kOk);
-            core::SleepMs(20);
+            core::SleepMs(30);
         }
         return transport::kErrUserCancel;
     }), 0);
     unsetenv("ZV6_LOBBY");
-    EXPECT_EQ(tries, 3);
+    EXPECT_EQ(tries, 10);
+    {
+        std::lock_guard lock(alone.transportLogMutex);
+        const auto unreachable = std::count_if(
+            alone.transportLog.begin(), alone.transportLog.end(),
+            [](const std::string& line) { return line.find("cannot reach") != std::string::npos; });
+        EXPECT_EQ(unreachable, 1) << "one wait for the lobby's session, one line";
+    }
     EXPECT_EQ(alone.manager->IsLobbyLaunched(), 0);
     EXPECT_EQ(alone.manager->LobbyProblem(), "the wait for the lobby's session at 127.0.0.1:" +
                                                  std::to_string(port + 1) + " was cancelled");

@@ -320,7 +320,9 @@ void SdlBackend::TakeKeyboardFocus() {
 }
 
 void SdlBackend::ShowScreenWindow() {
-    if (!window_ || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN)) return;
+    // A window the desktop minimised is hidden too; it comes back when the player brings it.
+    const Uint32 flags = window_ ? SDL_GetWindowFlags(window_) : 0;
+    if (!window_ || !(flags & SDL_WINDOW_HIDDEN) || (flags & SDL_WINDOW_MINIMIZED)) return;
     int width = 0, height = 0;
     SDL_GetWindowSize(window_, &width, &height);
     SDL_ShowWindow(window_);

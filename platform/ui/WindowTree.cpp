@@ -880,8 +880,10 @@ bool WindowManager::SetWindowPos(Hwnd h, Hwnd insertAfter, int x, int y, int cx,
     if (wp.flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
     if (wp.flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
     const bool nowVisible = IsReallyVisible(w);
-    // A screen window made hidden comes with the program's first window.
-    if (w->parent == desktop_ && nowVisible && !wasVisible) backend_->ShowScreenWindow();
+    // A screen window made hidden comes with the program's first window. One the player
+    // minimised stays so: a window that shows meanwhile waits for the player to bring it back.
+    if (w->parent == desktop_ && nowVisible && !wasVisible && !IsIconic(mainWindow_))
+        backend_->ShowScreenWindow();
 
     if (moved || sized || zChanged || wasVisible != nowVisible || (flags & SWP_FRAMECHANGED) ||
         (flags & kSwpStateChanged)) {

@@ -20,6 +20,7 @@
 #include "setup/NetworkPagesInternal.h"
 #include "setup/SetupContainer.h"
 #include "setup/SetupInternal.h"
+#include "shell/FrameCommands.h"
 #include "shell/game/GameMessages.h"
 
 namespace zv::setup::testing {
@@ -43,6 +44,9 @@ ui::LResult FrameProc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l)
             return 0;
         case zv::WM_START_GAME:
             if (p) ++p->startGames;
+            return 1;
+        case ui::WM_COMMAND:
+            if (p && (w & 0xFFFF) == shell::kCmdReturnToTitle) p->titleCommands.push_back(l);
             return 1;
         default:
             return ui::DefWindowProc(h, msg, w, l);

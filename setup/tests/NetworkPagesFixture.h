@@ -49,6 +49,8 @@ struct Participant : net::NetworkEventTarget {
     int current = 255;
     int startGames = 0;       // WM_START_GAME received by the frame
     bool backAtTitle = false;  // the container was sent back to page 0
+    // The lParam of each return to the title (WM_COMMAND 40118) the frame was sent.
+    std::vector<ui::LParam> titleCommands;
     std::vector<std::string> log;
     // While set, the receive thread waits before it hands an event over: a participant that
     // stopped answering (its transport still keeps the connection).

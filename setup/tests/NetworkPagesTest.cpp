@@ -1577,19 +1577,30 @@ TEST_F(NetPagesGame, TheHostLeavingSendsTheClientBackToTheTitle) {
     EXPECT_EQ(TimedNoticeText(), "ホストさんが終了または切断しました。");
 }
 
-// A third participant leaves while everybody meets on page 6: its goodbye is the host's
-// alone; the other client stays on the page and sees the slot free again.
-TEST_F(NetPagesGame, AClientLeavingWhileConnectedSendsNobodyElseToTheTitle) {
+// A third participant leaves while everybody meets on page 6, with its goodbye or lost without
+// one (its program killed): the host alone hears of it; the others stay on the page and see the
+// slot free again.
+class NetPagesThirdLeaves : public NetPagesGame, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NetPagesThirdLeaves, AClientLeavingWhileConnectedSendsNobodyElseToTheTitle) {
+    const bool goodbye = GetParam();
     MeetOnParticipantsPage();
     if (HasFatalFailure()) return;
     Participant& third = Add();
     JoinWithoutPages(third, "third");
     if (HasFatalFailure()) return;
     const ui::Hwnd clientList = ui::GetDlgItem(client->Page(kPageNetParticipants), kIdParticipantList);
+    const ui::Hwnd hostList = ui::GetDlgItem(host->Page(kPageNetParticipants), kIdParticipantList);
     ASSERT_TRUE(Until([&] { return ListRows(clientList)[2] == "｜－ＮＯ．2：third(ZV6-V1.0.0.0)"; }));
     EXPECT_EQ(TimedNoticeText(), "");
-    ASSERT_EQ(third.manager->Leave(), 0);
+    if (goodbye) {
+        ASSERT_EQ(third.manager->Leave(), 0);
+    } else {
+        third.manager->Close();
+    }
     ASSERT_TRUE(Until([&] { return ListRows(clientList)[2] == "｜－ＮＯ．2：空き"; }));
+    ASSERT_TRUE(Until([&] { return ListRows(hostList)[2] == "｜－ＮＯ．2：空き"; }));
+    EXPECT_EQ(host->manager->SlotLeft(2), 1);
     Until([] { return false; }, 300);
     EXPECT_EQ(client->current, kPageNetParticipants);
     EXPECT_FALSE(client->backAtTitle);
@@ -1599,6 +1610,31 @@ TEST_F(NetPagesGame, AClientLeavingWhileConnectedSendsNobodyElseToTheTitle) {
     EXPECT_TRUE(client->manager->HasConnection());
     // The host may still go on with the client.
     EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(host->Page(kPageNetParticipants), kIdSetupNext)));
+}
+
+INSTANTIATE_TEST_SUITE_P(GoodbyeOrLost, NetPagesThirdLeaves, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "Goodbye" : "Lost");
+                         });
+
+// A client lost while everybody deploys (no organisation dialog is open here): the host is told
+// who left and its frame returns to the title, as its command would after the question.
+TEST_F(NetPagesGame, AClientLostWhileDeployingSendsTheHostsFrameBackToTheTitle) {
+    ToCountriesPage();
+    if (HasFatalFailure()) return;
+    const ui::Hwnd hostPage = host->Page(kPageNetCountries);
+    const std::vector<int> open = HostTakesFirstCountry();
+    ASSERT_GE(open.size(), 2u);
+    ClientTakesCountry(open[1]);
+    ASSERT_TRUE(Until([&] { return ui::IsWindowEnabled(ui::GetDlgItem(hostPage, kIdSetupNext)); }));
+    ClickControl(hostPage, kIdSetupNext);
+    ASSERT_TRUE(Until([&] { return host->startGames == 1 && client->startGames == 1; }));
+    ASSERT_EQ(host->manager->State(), net::kStateSettingsDone);
+    EXPECT_TRUE(host->titleCommands.empty());
+    client->manager->Close();  // no goodbye: a killed program
+    ASSERT_TRUE(Until([&] { return !host->titleCommands.empty(); }));
+    EXPECT_EQ(host->titleCommands, std::vector<ui::LParam>{1});
+    EXPECT_EQ(TimedNoticeText(), clientName + "さんが終了または切断しました。");
 }
 
 // Each participant's countries page keeps its own alliances: the conditions the network brings

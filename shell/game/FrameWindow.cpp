@@ -346,10 +346,12 @@ void GameFrame::OnTimer(std::uintptr_t timer) {
     const ui::Hwnd h = Handle();
     // The delayed actions wait while a box, dialog or menu of the game is up; the chat of a
     // network game stays up while playing and holds nothing back (the game's end, a fall, the
-    // return to the title come as they would with the map in front).
+    // return to the title come as they would with the map in front). They also wait while the
+    // frame is minimised, though the chat then still counts as active: what they show comes
+    // once the player brings the frame back.
     const ui::Hwnd active = ui::GetActiveWindow();
     const bool inFront = active == h || (active && active == GetNetworkWaitWindow());
-    if (!ui::IsWindowVisible(h) || !inFront) return;
+    if (!ui::IsWindowVisible(h) || ui::IsIconic(h) || !inFront) return;
     // Nor do they act under a journal the GUI thread executes (its fights are on screen).
     if (IsClientJournalRunning()) return;
     if (timer == kTimerReturnToTitle) {

@@ -162,12 +162,20 @@ TEST(BusyStateTest, WaitsOfSlotsOutsideTheTableOrWithoutACountryTouchNoWaitWord)
     EXPECT_EQ(w.sim->GetCombinedWaitWord(), 0x30000000u);
     for (int n = 0; n < kParticipantSlots; ++n) EXPECT_EQ(w.sim->GetPlayerWaitWord(n), 0);
     EXPECT_EQ(w.log.size(), 2u);
+    // The end of such a wait is the same event: one line for both.
+    w.sim->SetPlayerWait(2, 0, 0);
+    w.sim->SetPlayerWait(3, 0, 0);
+    EXPECT_EQ(w.sim->GetCombinedWaitWord(), 0u);
+    EXPECT_EQ(w.log.size(), 2u);
+    w.sim->SetPlayerWait(3, 0, 1);
+    EXPECT_EQ(w.log.size(), 3u) << "the next wait is the next event";
+    w.sim->SetPlayerWait(3, 0, 0);
 
     for (int slot : {-1, 6, 31, 255}) {
         w.sim->SetPlayerWait(slot, 0, 1);
         EXPECT_EQ(w.sim->IsPlayerWaiting(slot), 0);
     }
-    EXPECT_EQ(w.sim->GetCombinedWaitWord(), 0x30000000u);
+    EXPECT_EQ(w.sim->GetCombinedWaitWord(), 0u);
     EXPECT_EQ(w.sim->GetPlayerWaitWord(6), 0);
     EXPECT_EQ(w.sim->GetPlayerWaitWord(-1), 0);
 

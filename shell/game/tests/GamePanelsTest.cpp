@@ -792,12 +792,54 @@ TEST(GamePanels, TheGameMenusReturnAndSaveGoThroughTheClockStep) {
     gRun = nullptr;
 }
 
-// The text of the first box that comes up over the frame; the box is answered.
+// Whether `box` is what the player sees: shown, whole on the screen, the top-level window in front
+// of every other one shown, and the active one.
+::testing::AssertionResult InFront(ui::Hwnd box) {
+    if (!ui::IsWindowVisible(box)) return ::testing::AssertionFailure() << "the box is hidden";
+    ui::Rect r{};
+    ui::GetWindowRect(box, &r);
+    const ui::Rect screen = ui::WindowManager::Current()->ScreenRect();
+    if (r.left < screen.left || r.top < screen.top || r.right > screen.right || r.bottom > screen.bottom)
+        return ::testing::AssertionFailure() << "the box lies at " << r.left << "," << r.top << "-" << r.right
+                                             << "," << r.bottom << ", off the screen";
+    for (ui::Hwnd top : ui::WindowManager::Current()->GetChildren(ui::Hwnd{})) {
+        if (!ui::IsWindowVisible(top)) continue;
+        if (top != box)
+            return ::testing::AssertionFailure() << "a window titled \"" << core::SjisToUtf8(ui::GetWindowText(top))
+                                                 << "\" lies over the box";
+        break;
+    }
+    if (ui::GetActiveWindow() != box) return ::testing::AssertionFailure() << "the box is not active";
+    return ::testing::AssertionSuccess();
+}
+
+// The window manager minimises or restores the program's screen window (which it then hides or
+// shows as well).
+void WindowManagerSays(ProgramRun& run, ui::BackendEventKind kind) {
+    run.screen->SetScreenWindowShown(kind != ui::BackendEventKind::Minimized);
+    ui::BackendEvent e;
+    e.kind = kind;
+    run.screen->Inject(e);
+}
+
+// The text of the first box that comes up over the frame; the box is answered. With the frame
+// minimised the player first brings it back, and the box must then be in front of it.
 std::string gSpectatorBox;
+bool gRestoreFirst = false;
 void ReadAndAnswerTheSpectatorsBox(ui::Hwnd, std::uint32_t, std::uintptr_t id, std::uint32_t) {
     const ui::Hwnd active = ui::GetActiveWindow();
     const std::string text = active ? ui::GetMessageBoxText(active) : std::string();
     if (text.empty()) return;
+    const ui::Hwnd frame = GetWindowOfKind(WindowKind::FrameWnd);
+    if (gRestoreFirst) {
+        EXPECT_TRUE(ui::IsIconic(frame)) << "the box brought the frame back by itself";
+        EXPECT_FALSE(gRun->screen->ScreenWindowShown()) << "the box brought the program back by itself";
+        gRestoreFirst = false;
+        WindowManagerSays(*gRun, ui::BackendEventKind::Restored);
+        return;
+    }
+    EXPECT_FALSE(ui::IsIconic(frame));
+    EXPECT_TRUE(InFront(active));
     ui::KillTimer({}, id);
     gSpectatorBox = core::SjisToUtf8(text);
     gRun->Key(ui::VK_RETURN);
@@ -817,11 +859,14 @@ TEST(GamePanels, ASpectatorsGameOverTellsTheWinnersAndOpensTheTitle) {
             GameWorld* world = StartDefaultGame(frame);
             SuspendClock();
             fw::SetPlayerCountry(6);
+            // The chat of a network game is up, as for every spectator.
+            ASSERT_TRUE(CreateNetworkWaitWindow(frame));
             if (minimised) {
-                ui::ShowWindow(frame, ui::SW_MINIMIZE);
+                WindowManagerSays(run, ui::BackendEventKind::Minimized);
                 run.Pump();
                 ASSERT_TRUE(ui::IsIconic(frame));
             }
+            gRestoreFirst = minimised;
             gSpectatorBox.clear();
             const std::uintptr_t reading = ui::SetTimer({}, 4718, 100, ReadAndAnswerTheSpectatorsBox);
             run.screen->SetAutoAdvance(true);
@@ -839,6 +884,82 @@ TEST(GamePanels, ASpectatorsGameOverTellsTheWinnersAndOpensTheTitle) {
         });
         gRun = nullptr;
     }
+}
+
+// What comes up over the game, in order: "picture" or "box TEXT", each followed by " in front"
+// or why not; a picture is clicked away, a box answered.
+std::vector<std::string> gCameUp;
+void WatchWhatComesUp(ui::Hwnd, std::uint32_t, std::uintptr_t, std::uint32_t) {
+    const ui::Hwnd active = ui::GetActiveWindow();
+    const ui::Hwnd frame = GetWindowOfKind(WindowKind::FrameWnd);
+    if (!active || active == frame || active == GetNetworkWaitWindow()) return;
+    const std::string text = core::SjisToUtf8(ui::GetMessageBoxText(active));
+    const ::testing::AssertionResult front = InFront(active);
+    const std::string where = ui::IsIconic(frame) ? " over the minimised frame"
+                              : front            ? " in front"
+                                                 : std::string(" not seen: ") + front.message();
+    gCameUp.push_back((text.empty() ? std::string("picture") : "box " + text) + where);
+    if (text.empty()) {
+        ui::Rect r{};
+        ui::GetWindowRect(active, &r);
+        gRun->screen->Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    } else {
+        gRun->Key(ui::VK_RETURN);
+    }
+}
+
+// A spectator who minimised the frame during play: a country's fall and the game's end come
+// meanwhile, and neither brings the frame back by itself; once the player does, the fall picture
+// and then the winners' box come up in front of everything, and the box's answer opens the title.
+TEST(GamePanels, AMinimisedSpectatorSeesTheFallAndTheWinnersOnceTheFrameIsBack) {
+    ProgramRun run;
+    gRun = &run;
+    TitleCount titles;
+    gCameUp.clear();
+    run.Run([&](ui::Hwnd frame) {
+        titles.count = 0;
+        GameWorld* world = StartDefaultGame(frame);
+        SuspendClock();
+        rules::WriteS32(world->tables->GetTableBase(rules::TableId::GameSettings), G::kSinglePlay, 0);
+        fw::SetPlayerCountry(6);
+        const ui::Hwnd chat = CreateNetworkWaitWindow(frame);
+        ASSERT_TRUE(chat);
+        WindowManagerSays(run, ui::BackendEventKind::Minimized);
+        run.Pump();
+        ASSERT_TRUE(ui::IsIconic(frame));
+        ASSERT_EQ(ui::GetActiveWindow(), chat) << "the chat stays active behind the minimised frame";
+        const std::uintptr_t watching = ui::SetTimer({}, 4719, 100, WatchWhatComesUp);
+        ui::SendMessage(frame, WM_DELAYED_DEFEAT_DIALOG, 1, 0);
+        ui::SendMessage(frame, WM_DELAYED_GAME_OVER, 0x0005u | 0x0002u << 16, 0);
+        // Long past the delays, on the screen's clock.
+        run.screen->SetAutoAdvance(true);
+        for (int i = 0; i < 40; ++i) {
+            run.screen->AdvanceClock(50);
+            run.Pump();
+        }
+        EXPECT_EQ(gCameUp, std::vector<std::string>{}) << "something came up over the minimised frame";
+        EXPECT_TRUE(ui::IsIconic(frame));
+        EXPECT_FALSE(run.screen->ScreenWindowShown()) << "the program came back by itself";
+        EXPECT_TRUE(GetWindowOfKind(WindowKind::MapWnd)) << "the game ended unseen";
+
+        // The player brings the frame back.
+        gCameUp.clear();
+        WindowManagerSays(run, ui::BackendEventKind::Restored);
+        EXPECT_TRUE(run.PumpUntil(
+            [&] {
+                run.screen->AdvanceClock(50);
+                return titles.count == 1;
+            },
+            20));
+        run.screen->SetAutoAdvance(false);
+        ui::KillTimer({}, watching);
+        EXPECT_FALSE(ui::IsIconic(frame));
+        EXPECT_EQ(gCameUp, (std::vector<std::string>{"picture in front", "box  青国 緑国が勝利しました in front"}));
+        EXPECT_FALSE(GetWindowOfKind(WindowKind::MapWnd));
+        run.Key(ui::VK_RETURN);
+        ui::PostMessage(frame, ui::WM_CLOSE, 0, 0);
+    });
+    gRun = nullptr;
 }
 
 TEST(GamePanels, TheSpectatorsLineNamesTheWinnersInCountryOrder) {
