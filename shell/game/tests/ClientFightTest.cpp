@@ -88,10 +88,7 @@ int ClientSession::SendExecuteThinkEnd() {
     return 0;
 }
 
-bool Shown(WindowKind kind) {
-    const ui::Hwnd h = GetWindowOfKind(kind);
-    return h && ui::IsWindowVisible(h);
-}
+using testing::Shown;
 
 // The fight manager, counting the records it is handed.
 ui::LResult CountingManagerProc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l) {

@@ -40,10 +40,7 @@ void StartGame(ui::Hwnd frame) {
     SuspendClock();
 }
 
-bool Shown(WindowKind kind) {
-    const ui::Hwnd h = GetWindowOfKind(kind);
-    return h && ui::IsWindowVisible(h);
-}
+using testing::Shown;
 
 TEST(FrameDocking, TheDockedWindowsLieSideBySideInTheirOrder) {
     ProgramRun run;

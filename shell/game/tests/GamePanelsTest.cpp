@@ -85,10 +85,7 @@ using G = rules::GameSettingsRecord;
 using testing::LoadDefaultMap;
 using testing::StartDefaultGame;
 
-bool Shown(WindowKind kind) {
-    const ui::Hwnd h = GetWindowOfKind(kind);
-    return h && ui::IsWindowVisible(h);
-}
+using testing::Shown;
 
 void Shot(ProgramRun& run, const std::string& name) {
     run.Pump();

@@ -26,6 +26,7 @@
 #include "platform/ui/WindowManager.h"
 #include "rules/testing/TempFolder.h"
 #include "shell/WindowMessages.h"
+#include "shell/WindowRegistry.h"
 #include "shell/game/GameProgram.h"
 
 namespace zv::shell::testing {
@@ -41,6 +42,12 @@ inline ui::Rect RectInClient(ui::Hwnd h, ui::Hwnd parent) {
     ui::ScreenToClient(parent, &a);
     ui::ScreenToClient(parent, &b);
     return {a.x, a.y, b.x, b.y};
+}
+
+// True when the window of that kind exists and is visible.
+inline bool Shown(WindowKind kind) {
+    const ui::Hwnd h = GetWindowOfKind(kind);
+    return h && ui::IsWindowVisible(h);
 }
 
 class ProgramRun {
