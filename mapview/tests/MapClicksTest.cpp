@@ -601,7 +601,7 @@ TEST_F(MapClicks, LaunchOntoATroopFollowsItOnlyWhenThePlayerAgrees) {
     }
 }
 
-ui::LResult PanelSpyProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l);
+// What the panel manager was told of the clicked hexes (troop, cell value).
 std::vector<std::pair<std::uint32_t, std::uint32_t>> gShownCells;
 ui::LResult PanelSpyProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
     if (msg == WM_PANEL_SHOW_CELL) {
