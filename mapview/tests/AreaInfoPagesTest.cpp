@@ -179,5 +179,70 @@ TEST_F(AreaInfoPages, TroopPagesCountWhatEachObserverFoundByOwnerAndClass) {
               (AreaLines{Count(2, 1, 3, 1, 12, 12), Count(2, 1, 1, 4, 12, 7)}));
 }
 
+// The situation pages fill an area's cell by the situation's value: one country's page 1 in its
+// dark colour, 2 in its bright colour, 4 grey 96, 8 grey 192, 0 nothing; the page of all countries
+// draws only 1 (the country's dark colour) and 4 (grey 96), the later country over the earlier.
+TEST_F(AreaInfoPages, SituationPagesFillTheCellsInTheValuesColours) {
+    struct Area {
+        int ax, ay;
+        std::uint16_t situation[4];
+    } const areas[] = {
+        {2, 1, {1, 1, 1, 1}},
+        {3, 1, {2, 2, 2, 2}},
+        {4, 1, {4, 4, 4, 4}},
+        {5, 1, {8, 8, 8, 8}},
+        {6, 1, {0, 0, 0, 0}},
+        {2, 2, {1, 4, 2, 8}},
+        {3, 2, {4, 1, 0xFFFF, 2}},
+        {4, 2, {1, 0xFFFF, 8, 0xFFFF}},
+    };
+    {
+        MapAreaContext area(tables, searches.get());
+        for (const Area& a : areas) {
+            ASSERT_EQ(area.SelectArea(a.ax, a.ay), 1);
+            for (int c = 0; c < 4; ++c) area.SetSituation(c, a.situation[c]);
+        }
+    }
+    const ui::ColorRef dark[4] = {ui::Rgb(0, 0, 160), ui::Rgb(160, 0, 0), ui::Rgb(0, 160, 0), ui::Rgb(160, 160, 0)};
+    const ui::ColorRef bright[4] = {ui::Rgb(0, 0, 255), ui::Rgb(255, 0, 0), ui::Rgb(0, 255, 0), ui::Rgb(255, 255, 0)};
+    const ui::ColorRef white = ui::Rgb(255, 255, 255), grey96 = ui::Rgb(96, 96, 96), grey192 = ui::Rgb(192, 192, 192);
+    // The colour inside a cell, away from its heading: the same at two places.
+    const auto fill = [&](int command, int ax, int ay) {
+        Page(command);
+        fw::Dib* picture = GetAreaInfoPicture(window);
+        EXPECT_NE(picture, nullptr);
+        if (picture == nullptr) return -1;
+        const int a = *picture->GetPixelAddress(80 * ax + 40, 80 * ay + 70);
+        const int b = *picture->GetPixelAddress(80 * ax + 2, 80 * ay + 77);
+        return a == b ? a : -2;
+    };
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(::testing::Message() << "country " << c);
+        const int page = kCmdAreaCountry + c;
+        EXPECT_EQ(fill(page, 2, 1), PaletteEntryOf(dark[c]));
+        EXPECT_EQ(fill(page, 3, 1), PaletteEntryOf(bright[c]));
+        EXPECT_EQ(fill(page, 4, 1), PaletteEntryOf(grey96));
+        EXPECT_EQ(fill(page, 5, 1), PaletteEntryOf(grey192));
+        EXPECT_EQ(fill(page, 6, 1), PaletteEntryOf(white));
+    }
+    const struct {
+        int ax, ay;
+        ui::ColorRef colour;
+    } all[] = {
+        {2, 1, dark[3]},  // the last country paints over the others
+        {3, 1, white},
+        {4, 1, grey96},
+        {5, 1, white},
+        {6, 1, white},
+        {2, 2, grey96},   // country 1's 4 over country 0's 1; 2 and 8 paint nothing
+        {3, 2, dark[1]},  // country 1's 1 over country 0's 4
+        {4, 2, dark[0]},
+    };
+    for (const auto& a : all) {
+        SCOPED_TRACE(::testing::Message() << "all countries, area " << a.ax << "," << a.ay);
+        EXPECT_EQ(fill(kCmdAreaCountriesAll, a.ax, a.ay), PaletteEntryOf(a.colour));
+    }
+}
+
 }  // namespace
 }  // namespace zv::mapview

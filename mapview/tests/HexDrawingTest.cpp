@@ -603,6 +603,33 @@ TEST_F(HexDrawing, ArrivalCaptionsCountDaysHoursAndMinutes) {
     }
 }
 
+// The arrival a caption reads after the route builder has worked out the travel time: every
+// hex entered on every leg, from the first waypoint to the destination, costs its minutes.
+TEST_F(HexDrawing, TheArrivalCaptionAddsTheTimeOfEveryLeg) {
+    rules::TroopCursor t(tables);
+    t.Select(troops.tank0);
+    t.SetStateFlags(t.GetStateFlags() | rules::kTroopSelectionMark);
+    // Legs of one, three and four hexes along the road of row 10 (the second slot empty).
+    t.SetWaypoint(0, rules::MakeHexPosition(7, 10));
+    t.SetWaypoint(1, rules::MakeHexPosition(8, 10));
+    t.SetWaypoint(2, 0xFFFF);
+    t.SetWaypoint(3, rules::MakeHexPosition(11, 10));
+    t.SetDestination(rules::MakeHexPosition(15, 10));
+    t.SetOrderTime(2 * 1440 + 11 * 60);  // ordered on day 2 at 11:00
+    t.SetOrderValue(0);
+    auto view = MakeView(2, 0);
+    view->SetCaptionMode(4);
+    view->BuildRoutes(6, view->RouteClassMask());
+    t.Select(troops.tank0);
+    // A tank takes 4 minutes to enter a road hex (terrain class 13); eight hexes are entered.
+    ASSERT_EQ(t.GetRecord()->MoveCost(13), 4);
+    EXPECT_EQ(t.GetOrderValue(), 8 * 4);
+    const int left = HexMapView::CaptionStripX(troops.tank0),
+              top = HexMapView::CaptionStripY(troops.tank0);
+    EXPECT_EQ(StripPart(view->CaptionCache(), left, top, 0),
+              TextStripPart({{0, 0, "最終目的座標(15,10)"}, {0, 16, "到着時刻   2日11時32分"}}, 0));
+}
+
 // The fuel row of a caption: a troop whose members carry no fuel at all shows "なし" in place
 // of the bar; one with fuel shows the bar in the remaining colour.
 TEST_F(HexDrawing, ACaptionShowsNoFuelBarForATroopWithoutFuel) {

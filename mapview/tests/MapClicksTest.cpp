@@ -495,6 +495,161 @@ TEST_F(MapClicks, ASuppliedSiteNearTheCapitalAsksForReinforcements) {
     }
 }
 
+// Beside the capital the request opens on a hex with no site or with a site of the player's own;
+// another country's site there, or a neutral one, opens nothing.
+TEST_F(MapClicks, BesideTheCapitalOnlyAFreeOrOwnHexAsksForReinforcements) {
+    struct Case {
+        const char* what;
+        int kind, owner;  // kind -1: no site
+        bool asks;
+    } const cases[] = {
+        {"no site", -1, 0, true},
+        {"own town", 3, 0, true},
+        {"own airport", 4, 0, true},
+        {"enemy town", 3, 1, false},
+        {"enemy city", 2, 1, false},
+        {"neutral town", 3, 4, false},
+    };
+    const std::uint16_t hex = rules::MakeHexPosition(7, 4);  // beside the capital at (8, 4)
+    rules::SiteCursor sites(tables);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::uint16_t site = 0xFFFF;
+        if (c.kind >= 0) {
+            site = sites.AddSite(c.kind, std::uint8_t(c.owner), hex);
+            ASSERT_NE(site, 0xFFFF);
+        }
+        rules::GameContext(tables, MapContextEnv()).RebuildHexOccupancy();
+        host.reinforcements.clear();
+        Click(HexCentre(7, 4));
+        if (c.asks) {
+            ASSERT_EQ(host.reinforcements.size(), 1u);
+            EXPECT_EQ(host.reinforcements[0], std::make_pair(hex, 0));
+        } else {
+            EXPECT_TRUE(host.reinforcements.empty());
+        }
+        if (site != 0xFFFF) sites.ClearSite(site);
+    }
+}
+
+// Whatever the command, a release on a hex outside the marked reach writes nothing and keeps the
+// selection for the next try; the same hex inside the reach takes the order.
+TEST_F(MapClicks, ReleaseOutsideTheMarkedReachGivesNoOrder) {
+    struct Case {
+        const char* name;
+        int code;
+        std::uint16_t orderCode, flags;
+    } const cases[] = {
+        {"待機", kCodeWait, 0, 0},
+        {"占領", 4, 1, 1u << 4},
+        {"変形", 9, 1, 1u << 9},
+        {"解散", 12, 1, 1u << 12},
+    };
+    const std::uint16_t target = rules::MakeHexPosition(11, 9);
+    rules::GameContext& g = ctx->Context();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        simulation->ResetCommandJournal();
+        host.commandCode = 0;
+        Click(HexCentre(10, 10));
+        ASSERT_EQ(GetTroopSelection().count, 1);
+        ASSERT_TRUE(g.SelectHexInfoXY(11, 9));
+        ASSERT_TRUE(g.GetHexMarks() & 1) << "the hex lies within the tank's reach";
+        g.ClearHexMarkBits(1);
+        host.commandCode = c.code;
+        Click(HexCentre(11, 9));
+        EXPECT_TRUE(Orders().empty());
+        EXPECT_EQ(GetTroopSelection().state, 1);
+        EXPECT_EQ(GetTroopSelection().count, 1);
+        EXPECT_EQ(GetTroopSelection().entries[0].troop, troops.tank0);
+
+        ASSERT_TRUE(g.SelectHexInfoXY(11, 9));
+        g.SetHexMarkBits(1);
+        Click(HexCentre(11, 9));
+        Bytes expected = Order26(troops.tank0);
+        const Bytes order = Order27(troops.tank0, target, 0xFFFF, c.orderCode, c.flags);
+        expected.insert(expected.end(), order.begin(), order.end());
+        EXPECT_EQ(Orders(), expected);
+        EXPECT_EQ(GetTroopSelection().count, 0);
+    }
+}
+
+// 発進 onto a troop of the player's: the launched troop follows it only when the player says yes
+// to the follow question; no leaves the order without a target troop.
+TEST_F(MapClicks, LaunchOntoATroopFollowsItOnlyWhenThePlayerAgrees) {
+    const std::uint16_t target = rules::MakeHexPosition(8, 5);  // the headquarters' hex
+    rules::GameContext& g = ctx->Context();
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "はい" : "いいえ");
+        simulation->ResetCommandJournal();
+        host.asked.clear();
+        host.commandCode = 0;
+        Click(HexCentre(10, 10));
+        ASSERT_EQ(GetTroopSelection().count, 1);
+        ASSERT_TRUE(g.SelectHexInfoXY(8, 5));
+        g.SetHexMarkBits(1);
+        host.commandCode = 7;
+        host.launchTroop = troops.infantry0;
+        host.answerYes = yes;
+        Click(HexCentre(8, 5));
+        ASSERT_EQ(host.asked.size(), 1u);
+        EXPECT_EQ(host.asked[0], "この部隊に追従しますか");
+        Bytes expected = Order26(troops.infantry0);
+        const Bytes order = Order27(troops.infantry0, target, yes ? troops.hq0 : 0xFFFF, 7, 2);
+        expected.insert(expected.end(), order.begin(), order.end());
+        EXPECT_EQ(Orders(), expected);
+    }
+}
+
+// What the panel manager was told of the clicked hexes (troop, cell value).
+std::vector<std::pair<std::uint32_t, std::uint32_t>> gShownCells;
+ui::LResult PanelSpyProc(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
+    if (msg == WM_PANEL_SHOW_CELL) {
+        gShownCells.emplace_back(std::uint32_t(w), std::uint32_t(l));
+        return 1;
+    }
+    return ui::DefWindowProc(h, msg, w, l);
+}
+
+// A click shows its hex in the terrain panel: the land kind (a site's hex counts as 15 + its
+// kind, a road as 13) in the high half, the site's owner (255 for
+// no site) in the low half.
+TEST_F(MapClicks, AClickTellsTheTerrainPanelTheLandKindAndTheSiteOwner) {
+    ui::WindowClass wc;
+    wc.name = "MapTestPanelSpy";
+    wc.proc = PanelSpyProc;
+    ui::RegisterClass(wc);
+    const ui::Hwnd spy = ui::CreateWindowEx(0, "MapTestPanelSpy", "", ui::WS_POPUP, 0, 0, 10, 10,
+                                            ui::Hwnd{}, 0, nullptr, nullptr);
+    ASSERT_TRUE(spy);
+    shell::SetWindowOfKind(shell::WindowKind::PanelManeger, spy);
+    struct Case {
+        const char* what;
+        int x, y;
+        std::uint32_t cell;
+    } const cases[] = {
+        {"hills", 12, 15, 8u << 16 | 255},
+        {"road", 12, 10, 13u << 16 | 255},
+        {"country 1's city", 13, 7, 17u << 16 | 1},
+        {"neutral town", 15, 12, 18u << 16 | 4},
+        {"own port", 6, 8, 20u << 16 | 0},
+        {"own capital", 8, 4, 15u << 16 | 0},
+    };
+    rules::SiteCursor sites(tables);
+    ASSERT_NE(sites.AddSite(2, 1, rules::MakeHexPosition(13, 7)), 0xFFFF);
+    rules::GameContext(tables, MapContextEnv()).RebuildHexOccupancy();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gShownCells.clear();
+        Click(HexCentre(c.x, c.y));
+        ASSERT_EQ(gShownCells.size(), 1u);
+        EXPECT_EQ(gShownCells[0].first, 0xFFFFu);
+        EXPECT_EQ(gShownCells[0].second, c.cell) << std::hex << gShownCells[0].second;
+    }
+    shell::ForgetWindowOfKind(shell::WindowKind::PanelManeger, spy);
+    ui::DestroyWindow(spy);
+}
+
 TEST_F(MapClicks, RightClickCancelsThenDragScrolls) {
     Click(HexCentre(10, 10));
     ASSERT_EQ(GetTroopSelection().count, 1);

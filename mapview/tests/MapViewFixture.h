@@ -66,6 +66,9 @@ class RecordingHost : public MapViewHost {
     // The separation choice of the command window (分散); 0 none.
     std::uint16_t separationChoice = 0;
     std::uint16_t GetSeparationChoice() override { return separationChoice; }
+    // The troop chosen for a launch (発進); 0xFFFF none.
+    std::uint16_t launchTroop = 0xFFFF;
+    std::uint16_t GetLaunchTroop() override { return launchTroop; }
     // The weapon chooser: the choices it was offered, and what it answers (0: cancelled).
     std::uint16_t weaponAnswer = 0;
     std::vector<std::uint16_t> weaponOptions;

@@ -162,6 +162,105 @@ TEST_F(FightModelTest, TargetMaskOfFFMeansNoReticles) {
     EXPECT_EQ(path[13], path[6]);
 }
 
+// Where a pane puts each machine, its explosion, its label, its reticles and each member's
+// plates, read off the layout tables; the enemy pane (1) takes member 5 - m and, within a
+// platoon, machine (size - 1 - p) of the own pane's tables.
+TEST(FightLayout, MachinesStandWhereTheTablesPutThem) {
+    struct Case {
+        int pane, member, platoon, machine, mode;
+        Box rect;
+        Point explosion, label;
+    } const cases[] = {
+        {0, 0, 8, 0, 0, {0, 4, 48, 48}, {0, 4}, {4, 36}},
+        {0, 1, 8, 4, 0, {232, 32, 48, 48}, {232, 32}, {236, 64}},
+        {0, 3, 8, 7, 2, {96, 172, 48, 48}, {96, 172}, {100, 204}},
+        {0, 0, 4, 3, 0, {-8, 56, 80, 56}, {8, 56}, {8, 100}},
+        {0, 2, 4, 1, 2, {376, 16, 80, 56}, {392, 16}, {392, 60}},
+        {0, 5, 4, 2, 1, {384, 152, 80, 56}, {400, 152}, {400, 196}},
+        {0, 1, 2, 0, 0, {192, 0, 96, 56}, {216, 0}, {200, 48}},
+        {0, 4, 2, 1, 0, {196, 160, 96, 56}, {220, 160}, {204, 208}},
+        {0, 2, 2, 0, 3, {328, 8, 96, 56}, {352, 8}, {336, 56}},
+        {0, 0, 2, 0, 1, {16, 52, 80, 32}, {32, 44}, {16, 84}},
+        {0, 1, 2, 1, 1, {236, 16, 80, 32}, {252, 8}, {236, 48}},
+        {0, 3, 2, 1, 1, {96, 120, 96, 40}, {120, 116}, {104, 160}},
+        {0, 1, 2, 0, 2, {0, 84, 96, 40}, {24, 80}, {8, 124}},
+        {0, 5, 2, 1, 2, {368, 168, 96, 40}, {392, 164}, {376, 208}},
+        {0, 1, 1, 0, 0, {160, 32, 144, 48}, {208, 32}, {168, 84}},
+        {0, 3, 1, 0, 0, {0, 144, 144, 48}, {48, 144}, {8, 196}},
+        {0, 0, 1, 0, 1, {16, 48, 152, 32}, {68, 40}, {28, 88}},
+        {0, 2, 1, 0, 1, {296, 48, 152, 32}, {348, 40}, {308, 88}},
+        {0, 3, 1, 0, 1, {-48, 112, 240, 48}, {48, 112}, {8, 160}},
+        {0, 4, 1, 0, 1, {112, 160, 240, 48}, {208, 160}, {168, 208}},
+        {0, 0, 1, 0, 2, {0, 8, 240, 48}, {96, 8}, {56, 56}},
+        {0, 1, 1, 0, 2, {-48, 84, 240, 48}, {48, 84}, {8, 132}},
+        {0, 3, 1, 0, 2, {272, 8, 240, 48}, {368, 8}, {328, 56}},
+        // The enemy pane mirrors members and machines.
+        {1, 1, 8, 4, 0, {184, 140, 48, 48}, {184, 140}, {188, 172}},
+        {1, 0, 4, 0, 0, {320, 160, 80, 56}, {336, 160}, {336, 204}},
+        {1, 0, 2, 1, 1, {272, 120, 96, 40}, {296, 116}, {280, 160}},
+        {1, 1, 2, 1, 1, {132, 164, 96, 40}, {156, 160}, {140, 204}},
+        {1, 5, 2, 0, 1, {96, 48, 80, 32}, {112, 40}, {96, 80}},
+        {1, 0, 1, 0, 1, {264, 112, 240, 48}, {360, 112}, {320, 160}},
+        {1, 5, 1, 0, 1, {16, 48, 152, 32}, {68, 40}, {28, 88}},
+        {1, 5, 1, 0, 2, {0, 8, 240, 48}, {96, 8}, {56, 56}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "pane " << c.pane << " member " << c.member << " platoon "
+                                          << c.platoon << " machine " << c.machine << " mode " << c.mode);
+        EXPECT_EQ(FightMachineRect(c.pane, c.member, c.platoon, c.machine, c.mode), c.rect);
+        EXPECT_EQ(FightExplosionPoint(c.pane, c.member, c.platoon, c.machine, c.mode), c.explosion);
+        EXPECT_EQ(FightLabelPoint(c.pane, c.member, c.platoon, c.machine, c.mode), c.label);
+    }
+    // Single machines in mode 3 and platoons of any other size have no place.
+    EXPECT_EQ(FightMachineRect(0, 2, 1, 0, 3), Box{});
+    EXPECT_EQ(FightExplosionPoint(0, 2, 1, 0, 3), Point{});
+    for (int platoon : {0, 3, 5, 16}) EXPECT_EQ(FightMachineRect(0, 1, platoon, 0, 0), Box{}) << platoon;
+}
+
+TEST(FightLayout, PlatesAndReticlesStartWhereTheTablesPutThem) {
+    struct Plates {
+        int pane, member, mode;
+        Plate plate;
+        Point at;
+    } const plates[] = {
+        {0, 3, 0, Plate::Unit, {328, 0}},    {0, 1, 3, Plate::Unit, {8, 76}},
+        {0, 4, 1, Plate::Unit, {168, 144}},  {0, 5, 2, Plate::Unit, {328, 112}},
+        {0, 2, 0, Plate::Weapon, {64, 208}}, {0, 3, 1, Plate::Weapon, {24, 160}},
+        {0, 1, 2, Plate::Weapon, {176, 84}}, {0, 5, 0, Plate::Mark, {336, 164}},
+        {0, 0, 1, Plate::Mark, {36, 48}},    {0, 4, 2, Plate::Mark, {176, 152}},
+        {0, 0, 3, Plate::Mark, {64, 12}},
+        // The enemy pane: member 5 - m.
+        {1, 0, 1, Plate::Unit, {320, 96}},   {1, 1, 0, Plate::Weapon, {288, 132}},
+        {1, 2, 2, Plate::Mark, {16, 152}},   {1, 5, 3, Plate::Unit, {56, 0}},
+    };
+    for (const Plates& c : plates) {
+        SCOPED_TRACE(::testing::Message() << "pane " << c.pane << " member " << c.member << " mode " << c.mode
+                                          << " plate " << int(c.plate));
+        EXPECT_EQ(FightPlatePoint(c.pane, c.member, c.plate, c.mode), c.at);
+    }
+    struct Reticle {
+        int pane, member, platoon, reticle, mode;
+        Point start, motion;
+    } const reticles[] = {
+        {0, 1, 1, 1, 0, {212, 8}, {0, 4}},     {0, 4, 4, 4, 2, {212, 192}, {0, -4}},
+        {0, 0, 8, 2, 1, {96, 16}, {-4, 0}},    {0, 0, 2, 2, 3, {96, 16}, {-4, 0}},
+        {0, 3, 1, 3, 1, {-4, 124}, {4, 0}},    {0, 5, 1, 5, 2, {436, 172}, {-4, 0}},
+        {0, 1, 1, 1, 2, {52, 60}, {0, 4}},     {1, 0, 1, 0, 1, {316, 108}, {4, 0}},
+        {1, 5, 4, 3, 0, {0, 48}, {4, 0}},
+    };
+    for (const Reticle& c : reticles) {
+        SCOPED_TRACE(::testing::Message() << "pane " << c.pane << " member " << c.member << " platoon "
+                                          << c.platoon << " reticle " << c.reticle << " mode " << c.mode);
+        Point start{}, motion{};
+        FightReticlePath(c.pane, c.member, c.platoon, c.reticle, c.mode, &start, &motion);
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(motion, c.motion);
+    }
+    Point start{-1, -1}, motion{};
+    FightReticlePath(0, 2, 1, 4, 3, &start, &motion);
+    EXPECT_EQ(start, Point{});
+}
+
 TEST_F(FightModelTest, EachPaneShowsTheSideThatFitsItsPlace) {
     const int16_t unit = UnitOfKind(false);
     struct Case {

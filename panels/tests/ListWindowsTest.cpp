@@ -164,6 +164,25 @@ TEST_F(ListWindowsTest, TroopListShowsWhatThePlayerMaySee) {
     ui::DestroyWindow(allied);
 }
 
+// The "NO." of a troop counts within its country's forty troops: troop i of country a reads
+// i - 40a + 1.
+TEST_F(ListWindowsTest, TroopNumbersCountWithinTheCountry) {
+    fw::SetPlayerCountry(1);
+    const ui::Hwnd h = ShowTroopList();
+    ui::SendMessage(h, WM_REFRESH_TROOP_LIST, 0, 0);
+    ASSERT_EQ(TroopListCountry(), 1);
+    const std::vector<uint16_t> rows = TroopListRows();
+    ASSERT_FALSE(rows.empty());
+    const ui::Hwnd list = ui::GetDlgItem(h, IDC_TROOP_LIST);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        SCOPED_TRACE(::testing::Message() << "troop " << rows[r]);
+        ASSERT_GE(rows[r], 40);
+        ASSERT_LT(rows[r], 80);
+        EXPECT_EQ(ListCellText(list, int(r), 0), Format("%03d", rows[r] - 40 + 1));
+    }
+    ui::DestroyWindow(h);
+}
+
 TEST_F(ListWindowsTest, DoubleClickTogglesTheDisplaySwitchOrOpensTheTroop) {
     const ui::Hwnd h = ShowTroopList();
     ui::SendMessage(h, WM_REFRESH_TROOP_LIST, 0, 0);

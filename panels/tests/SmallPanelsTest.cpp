@@ -4,16 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "panels/PanelManager.h"
 #include "panels/PanelMessages.h"
 #include "panels/PanelWindows.h"
 #include "panels/tests/PanelsFixture.h"
 #include "platform/core/Sjis.h"
+#include "platform/ui/TextFitCheck.h"
 #include "rules/records/Bytes.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
+#include "rules/records/RuleRecords.h"
+#include "rules/records/TroopCursor.h"
 #include "shell/ButtonBitmaps.h"
 #include "shell/PictureHelpers.h"
 
@@ -179,6 +184,43 @@ TEST_F(SmallPanelsTest, TerrainPanelNamesTheLandKindAndTheTroopsDefence) {
         ui::SendMessage(terrain, WM_PANEL_RELAY, troop, ui::LParam(cell));
         EXPECT_EQ(ScreenPixel(K::TerrainInfo, 30, 18), blank) << std::hex << cell;
     }
+}
+
+// The defence figure is the best of the members' defence rates on the land kind: three members
+// whose rates on plains are 20, 50 and 30 read 50 (not the first's 20 nor the last's 30).
+TEST_F(SmallPanelsTest, TerrainPanelDefenceIsTheBestOfTheMembersRates) {
+    rules::TableDirectory& tables = game.Tables();
+    const uint16_t troop = FindTroop(0, 3);
+    ASSERT_NE(troop, rules::kNoTroop);
+    constexpr int kPlains = 0;
+    const struct {
+        int16_t unit;
+        uint8_t defenceKind, rate;
+    } members[] = {{23, 0, 20}, {50, 1, 50}, {45, 2, 30}};  // a tank, an infantry and a headquarters
+    const auto& unitTable = tables.GetEntry(rules::TableId::UnitInfo);
+    const auto& defenceTable = tables.GetEntry(rules::TableId::DefencDk);
+    rules::TroopCursor t(tables);
+    ASSERT_TRUE(t.Select(troop));
+    for (int m = 0; m < 6; ++m) {
+        const auto& c = members[std::min(m, 2)];
+        t.GetRecord()->Member(m).SetUnit(m < 3 ? c.unit : int16_t(-1));
+        if (m >= 3) continue;
+        tables.GetTableBase(rules::TableId::UnitInfo)[std::size_t(c.unit) * unitTable.recordSize +
+                                                      rules::UnitInfoRecord::kDefenceKind] = c.defenceKind;
+        tables.GetTableBase(rules::TableId::DefencDk)[std::size_t(c.defenceKind) * defenceTable.recordSize +
+                                                      rules::DefencDkRecord::kDefenceRate + kPlains] = c.rate;
+    }
+    // Formation slots 0-2 hold members 0-2.
+    ASSERT_TRUE(t.Select(troop));
+    const int formation = t.GetCurrentFormation();
+    for (int slot = 0; slot < rules::kFormationSlotCount; ++slot)
+        t.SetFormationMember(formation, slot, uint8_t(slot < 3 ? slot : 0xFF));
+    EXPECT_EQ(TroopTerrainDefence(tables, troop, kPlains), 50);
+    ui::TextDrawLog log;
+    ui::SendMessage(manager, WM_PANEL_SHOW_CELL, troop, ui::LParam(uint32_t(kPlains) << 16 | 255u));
+    std::vector<std::string> texts;
+    for (const ui::TextDrawRecord& r : log.Records()) texts.push_back(ui::Utf8Of(r.text));
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "50％"), texts.end()) << ::testing::PrintToString(texts);
 }
 
 TEST_F(SmallPanelsTest, SpectatorSeesNoFundsAndNoMapShowsCursorZero) {
