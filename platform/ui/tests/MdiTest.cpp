@@ -456,6 +456,36 @@ TEST_F(MdiTest, WindowMenuFollowsTitlesVisibilityAndSetMenu) {
     EXPECT_EQ(WindowList().size(), 9u);
 }
 
+// Placing a child that is already shown (a frame laying out its docked windows says
+// SWP_SHOWWINDOW every time) moves it only: it keeps its place among the client's windows and
+// the active child keeps the activation and the focus. Shown from hidden, it becomes active.
+TEST_F(MdiTest, PlacingAShownChildAgainNeitherActivatesNorRaisesIt) {
+    const Hwnd a = Doc("A");
+    const Hwnd b = Doc("B");
+    const std::vector<Hwnd> before = wm->GetChildren(client);
+    ASSERT_EQ(before, (std::vector<Hwnd>{b, a}));
+    rec.log.clear();
+    SetWindowPos(a, {}, 10, 20, 200, 150, SWP_SHOWWINDOW | SWP_NOZORDER);
+    Loop();
+    EXPECT_EQ(InClient(a), (Rect{10, 20, 210, 170}));
+    EXPECT_EQ(wm->GetChildren(client), before);
+    EXPECT_EQ(Active(), b);
+    EXPECT_EQ(GetFocus(), b);
+    EXPECT_EQ(rec.Count(a, WM_MDIACTIVATE), 0);
+    EXPECT_EQ(rec.Count(b, WM_MDIACTIVATE), 0);
+
+    // Hidden and hidden again, then shown: only the showing activates it.
+    SetWindowPos(a, {}, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+    SetWindowPos(a, {}, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_FALSE(IsWindowVisible(a));
+    EXPECT_EQ(Active(), b);
+    SetWindowPos(a, {}, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+    Loop();
+    EXPECT_EQ(Active(), a);
+    EXPECT_EQ(GetFocus(), a);
+    EXPECT_EQ(wm->GetChildren(client), (std::vector<Hwnd>{a, b}));
+}
+
 // Accelerator sequences and what reaches the frame.
 struct AccelCase {
     const char* name;

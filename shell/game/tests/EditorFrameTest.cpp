@@ -3,6 +3,7 @@
 // again and saved byte for byte the same; the map check with its findings, the map settings
 // round trip, the area information window, the question before a changed map goes.
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/DialogConstants.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowManager.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "rules/records/MapCursors.h"
 #include "shell/editor/MapEditorDocument.h"
@@ -34,6 +36,7 @@
 #include "shell/game/EditorCommands.h"
 #include "shell/game/GameDocument.h"
 #include "shell/game/GameMessages.h"
+#include "shell/game/GamePanels.h"
 #include "shell/game/tests/MenuProbe.h"
 #include "shell/game/tests/ProgramFixture.h"
 
@@ -554,6 +557,55 @@ TEST(EditorFrame, TheMapLiesRightOfTheDockedWindows) {
             ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
         });
     }
+}
+
+// Laying the docked windows out again (マップ情報 on and off, the frame sized again) moves the
+// editor's map beside them but leaves it where it was among the MDI client's other windows: the
+// HQ miniature shown over it stays over it.
+TEST(EditorFrame, LayingTheDockedWindowsOutAgainKeepsTheMapsPlaceInTheStack) {
+    EditorRun run;
+    run.Run([&](ui::Hwnd frame) {
+        run.MenuKeys('F', 'N');
+        ASSERT_TRUE(run.PumpUntil([&] { return bool(run.Map()); }, 10));
+        ui::SendMessage(frame, ui::WM_COMMAND, kCmdHqWindow, 0);
+        run.Pump();
+        const ui::Hwnd hq = GetWindowOfKind(WindowKind::HqWnd);
+        const ui::Hwnd client = GetWindowOfKind(WindowKind::MdiWnd);
+        const ui::Hwnd group = GetWindowOfKind(WindowKind::TableGroopWnd);
+        ASSERT_TRUE(hq && client && group);
+        ASSERT_TRUE(ui::IsWindowVisible(hq));
+        ASSERT_EQ(ui::GetParent(hq), client);
+        ASSERT_EQ(ui::GetParent(run.Map()), client);
+        // The client's windows top first, without the docked ones, which the layout raises.
+        const ui::Hwnd column = GetWindowOfKind(WindowKind::PanelManeger);
+        const auto stack = [&] {
+            std::vector<ui::Hwnd> order = ui::WindowManager::Current()->GetChildren(client);
+            std::erase_if(order, [&](ui::Hwnd h) { return h == group || h == column; });
+            return order;
+        };
+        const auto place = [](const std::vector<ui::Hwnd>& order, ui::Hwnd h) {
+            return std::find(order.begin(), order.end(), h) - order.begin();
+        };
+        const std::vector<ui::Hwnd> before = stack();
+        ASSERT_LT(place(before, hq), place(before, run.Map())) << "the miniature lies over the map";
+        const ui::Rect mapBefore = testing::RectInClient(run.Map(), frame);
+        for (const bool on : {true, false}) {
+            SCOPED_TRACE(on ? "マップ情報 on" : "マップ情報 off");
+            ui::SendMessage(frame, ui::WM_COMMAND, kCmdMapInfo, 0);
+            run.Pump();
+            ASSERT_EQ(ui::IsWindowVisible(group), on);
+            if (on) EXPECT_NE(testing::RectInClient(run.Map(), frame), mapBefore) << "the map was laid out";
+            EXPECT_EQ(stack(), before) << "hq " << place(stack(), hq) << " map " << place(stack(), run.Map())
+                                       << " bar " << place(stack(), GetToolBarWindow());
+        }
+        ui::Rect fc{};
+        ui::GetClientRect(frame, &fc);
+        ui::SendMessage(frame, ui::WM_SIZE, ui::SIZE_RESTORED,
+                        static_cast<ui::LParam>((fc.Height() << 16) | fc.Width()));
+        run.Pump();
+        EXPECT_EQ(stack(), before) << "after the frame's own layout";
+        ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
+    });
 }
 
 }  // namespace
