@@ -140,15 +140,13 @@ void GraspMapView::Compose(ui::Hwnd window) {
         const std::uint16_t hex = t.GetHexValue();
         if (!g.SelectHexInfoXY(hex & 0xFF, hex >> 8)) continue;
         const std::uint8_t country = t.GetCountry();
+        // The same test for a spectator (4 and above): bits of the mask that lie beyond its 16
+        // bits count as clear.
+        const std::uint32_t seen = t.GetVisibilityMask();
+        const auto bit = [seen](unsigned n) { return n < 16 && ((seen >> n) & 1u) != 0; };
         int colour = -1;
-        if (p < rules::kCountryCount) {
-            const std::uint16_t seen = t.GetVisibilityMask();
-            if (rules::AreCountriesAllied(g.Tables(), country, p) || (seen & (1u << (4 + p)))) colour = country;
-            else if (seen & (1u << p)) colour = 4;
-        } else if (!rules::UsesFogOfWar(g)) {
-            // A spectator has no country to see with: without fog everything is in plain view.
-            colour = country;
-        }
+        if (rules::AreCountriesAllied(g.Tables(), country, p) || bit(4u + p)) colour = country;
+        else if (bit(p)) colour = 4;
         if (colour < 0 || colour > 4) continue;
         int px = 0, py = 0;
         CellOf(hex & 0xFF, hex >> 8, px, py);

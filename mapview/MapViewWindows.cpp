@@ -591,8 +591,7 @@ class RealChileViewWindow final : public MapWindow<RealChileViewWindow> {
         .className = kRealChileViewWindowClass,
         .windowExtraBytes = 8,
         .style = ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_HSCROLL | ui::WS_VSCROLL};
-    using Messages =
-        ui::Handles<msg::MapCenter, msg::MapSetPlacementTroop, msg::MapRebuild, msg::MapTickRedraw>;
+    using Messages = ui::Handles<msg::MapSetPlacementTroop, msg::MapRebuild, msg::MapTickRedraw>;
     static constexpr bool kTrackOverBand = false;
     using MapWindow::MapWindow;
     using MapWindow::On;

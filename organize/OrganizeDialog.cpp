@@ -87,35 +87,6 @@ void ForgetScratch(OrganizeWorld& world) {
     if (world.workspace) rules::ForgetForceScratchCopy(*world.workspace);
 }
 
-// The hex of the country's deployment area nearest the area's middle; rules::kNoHex without an area.
-std::uint16_t DeploymentAreaCentre(rules::TableDirectory& tables, std::uint8_t country) {
-    rules::HexCursor hexes(tables);
-    long sumX = 0, sumY = 0, count = 0;
-    for (int y = 0; y < rules::kMapSize; ++y) {
-        for (int x = 0; x < rules::kMapSize; ++x) {
-            if (!hexes.SelectXY(rules::MakeHexPosition(x, y)) || hexes.GetCountry() != country) continue;
-            sumX += x;
-            sumY += y;
-            ++count;
-        }
-    }
-    if (count == 0) return rules::kNoHex;
-    const long midX = sumX / count, midY = sumY / count;
-    std::uint16_t best = rules::kNoHex;
-    long bestDistance = 0;
-    for (int y = 0; y < rules::kMapSize; ++y) {
-        for (int x = 0; x < rules::kMapSize; ++x) {
-            if (!hexes.SelectXY(rules::MakeHexPosition(x, y)) || hexes.GetCountry() != country) continue;
-            const long d = (x - midX) * (x - midX) + (y - midY) * (y - midY);
-            if (best == rules::kNoHex || d < bestDistance) {
-                best = rules::MakeHexPosition(x, y);
-                bestDistance = d;
-            }
-        }
-    }
-    return best;
-}
-
 rules::GameContext MakeContext(OrganizeWorld& world) {
     OrganizeWorld& w = world;
     return rules::GameContext(*w.tables, w.simulation ? w.simulation->ContextEnv()
@@ -246,12 +217,6 @@ bool OrganizeDialog::OnInit() {
         ShowOrganizeListTab(world, dialog, 1);
         if (ui::Hwnd map = DeploymentMap()) {
             msg::MapRebuild::Send(map, static_cast<int>(s_.playerCountry));
-            // The map opens on the player's own deployment area, wherever it lies.
-            const std::uint16_t centre =
-                DeploymentAreaCentre(*world.tables, std::uint8_t(s_.playerCountry));
-            if (centre != rules::kNoHex) {
-                msg::MapCenter::Send(map, ui::Point{centre & 0xFF, centre >> 8});
-            }
         }
         // The host starts once every player has arranged its troops.
         if (world.singlePlay == 0 && world.isSessionHost && world.isSessionHost()) {

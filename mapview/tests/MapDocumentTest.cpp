@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 
 #include "mapview/GraspMapView.h"
 #include "mapview/MapEditorContext.h"
@@ -122,18 +123,27 @@ TEST_F(MapDocument, OverviewShowsTerrainSitesTroopsAndFog) {
     testing::WriteDibPng(*view.Picture(), "mapview_overview_fog");
 }
 
-// Player 0's overview: a troop of his own or of an ally, or one he has identified, in its
-// country's colour; one he only sees in the unknown colour (column 4); any other not at all.
+// The overview's troops: a troop allied with the local player p (his own among them) or with bit
+// 4 + p of its seen mask in its country's colour; with only bit p in the unknown colour (column
+// 4); any other not at all. A spectator (p 4 or 5) is no exception, fog or none: without fog
+// every troop on the map carries bits 0-7, so he sees each in the unknown colour unless the bit
+// 4 + p (8 or 9) happens to be set too.
 TEST_F(MapDocument, TheOverviewColoursTroopsByWhatThePlayerKnows) {
-    GraspMapView view(world);
-    view.SetScale(0);
-    view.Build(ui::Hwnd{});
+    // The view takes the local player when it is made.
+    std::unique_ptr<GraspMapView> made;
+    const auto madeFor = [&](int player) -> GraspMapView& {
+        fw::SetPlayerCountry(player);
+        made = std::make_unique<GraspMapView>(world);
+        made->SetScale(0);
+        made->Build(ui::Hwnd{});
+        return *made;
+    };
     fw::Dib symbols("unt_mini.bmp");
     ASSERT_TRUE(symbols.HasBits());
     rules::TroopCursor t(tables);
     rules::CountryCursor countries(tables);
     // The troop's cell of the picture, with the symbol of column `colour` over it (-1 none).
-    const auto cellWith = [&](std::uint16_t troop, int colour) {
+    const auto cellWith = [&](GraspMapView& view, std::uint16_t troop, int colour) {
         t.Select(troop);
         const std::uint16_t hex = t.GetHexValue();
         int px = 0, py = 0;
@@ -145,21 +155,31 @@ TEST_F(MapDocument, TheOverviewColoursTroopsByWhatThePlayerKnows) {
     };
     struct Case {
         const char* what;
+        int player;          // the local player's country; 4 and 5 the spectators
         std::uint16_t troop;
         std::uint16_t seen;  // the troop's seen mask
-        bool allied;         // its country allied with the player's
+        bool allied;         // its country allied with country 0 (no spectator's ally)
         int colour;          // symbol column; -1 none
     } const cases[] = {
-        {"own", troops.tank0, 0x0000, false, 0},
-        {"identified enemy", troops.tank1, 0x0011, false, 1},
-        {"identified, not in sight now", troops.tank1, 0x0010, false, 1},
-        {"seen enemy", troops.tank1, 0x0001, false, 4},
-        {"unseen enemy", troops.tank1, 0x0000, false, -1},
-        {"unseen ally", troops.tank1, 0x0000, true, 1},
-        {"enemy seen by another country", troops.tank1, 0x0022, false, -1},
+        {"own", 0, troops.tank0, 0x0000, false, 0},
+        {"identified enemy", 0, troops.tank1, 0x0011, false, 1},
+        {"identified, not in sight now", 0, troops.tank1, 0x0010, false, 1},
+        {"seen enemy", 0, troops.tank1, 0x0001, false, 4},
+        {"unseen enemy", 0, troops.tank1, 0x0000, false, -1},
+        {"unseen ally", 0, troops.tank1, 0x0000, true, 1},
+        {"enemy seen by another country", 0, troops.tank1, 0x0022, false, -1},
+        {"spectator 4, no fog", 4, troops.tank1, 0x00FF, false, 4},
+        {"spectator 4, no fog, bit 8", 4, troops.tank1, 0x01FF, false, 1},
+        {"spectator 4, a troop of country 0", 4, troops.tank0, 0x00FF, false, 4},
+        {"spectator 4, nothing set", 4, troops.tank1, 0x0000, true, -1},
+        {"spectator 5, no fog", 5, troops.tank1, 0x00FF, false, 4},
+        {"spectator 5, bit 9", 5, troops.tank1, 0x0200, false, 1},
+        {"spectator 5, bit 8 is not his", 5, troops.tank1, 0x0100, false, -1},
+        {"no country at all", 255, troops.tank1, 0xFFFF, false, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        GraspMapView& view = madeFor(c.player);
         t.Select(c.troop);
         const std::uint16_t flags = t.GetStateFlags();
         const std::uint8_t country = t.GetCountry();
@@ -170,14 +190,15 @@ TEST_F(MapDocument, TheOverviewColoursTroopsByWhatThePlayerKnows) {
         // The cell without the troop, then the symbol the case expects over it.
         t.SetStateFlags(0);
         view.Compose(ui::Hwnd{});
-        const std::uint64_t expected = cellWith(c.troop, c.colour);
+        const std::uint64_t expected = cellWith(view, c.troop, c.colour);
         t.Select(c.troop);
         t.SetStateFlags(flags);
         view.Compose(ui::Hwnd{});
-        EXPECT_EQ(cellWith(c.troop, -1), expected);
+        EXPECT_EQ(cellWith(view, c.troop, -1), expected);
         countries.Select(country);
         countries.SetAllianceMask(static_cast<std::uint8_t>(1u << country));
     }
+    fw::SetPlayerCountry(0);
 }
 
 // By day the overview shows the day terrain, at night the night terrain.

@@ -315,64 +315,9 @@ TEST_F(DeploymentTest, AutomaticPlacementAndRecoveryKeepTheBooks) {
     EXPECT_EQ(r, 1);
 }
 
-// Whichever country the player deploys, the map opens on that country's own area, so its
-// free hexes can be clicked at once.
-// While troops are deployed the troop display shows page 9 locked: the sliders, the troop-mode
-// list, the member-order combos and the formation toggle take no click, and the troop is unchanged.
-TEST_F(DeploymentTest, PageNineIsLockedWhileDeploying) {
-    KeepFewTroops(3);
-    Deploy([&](ui::Hwnd d) {
-        const int row = NonHeadquartersRow();
-        ASSERT_GE(row, 0);
-        ClickRow(d, row);
-        const ui::Hwnd tabs = ui::GetDlgItem(d, kIdInfoTabs);
-        ui::Rect tab{};
-        ui::SendMessage(tabs, ui::TCM_GETITEMRECT, 9, reinterpret_cast<ui::LParam>(&tab));
-        screen->AdvanceClock(600);
-        Click(At(tabs, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2));
-        ASSERT_EQ(GetOrganizeState().infoPage, 9);
-        const ui::Hwnd display = ui::GetDlgItem(tabs, kIdTroopDisplay);
-        auto troop = [&] {
-            rules::ForceCursor fc(*world.tables, 5, world.workspace);
-            fc.SelectSlot(5);
-            EXPECT_TRUE(fc.SelectTroop(std::uint16_t(GetOrganizeState().selectedTroop)));
-            const rules::TroopRecord* r = fc.GetRecord();
-            return r ? std::vector<std::uint8_t>(r->bytes.begin(), r->bytes.end())
-                     : std::vector<std::uint8_t>{};
-        };
-        const std::vector<std::uint8_t> before = troop();
-        ASSERT_FALSE(before.empty());
-        // Each press on its own: two presses could undo each other.
-        auto press = [&](ui::Hwnd h, int x, int y) {
-            screen->AdvanceClock(600);
-            Click(At(h, x, y));
-            EXPECT_EQ(troop(), before)
-                << "control " << ui::GetDlgCtrlID(h) << " took a press at " << x << "," << y;
-        };
-        for (int k = 0; k < 4; ++k) {
-            const ui::Hwnd bar = ui::GetDlgItem(display, kIdSliders + k);
-            ui::Rect r{};
-            ui::GetClientRect(bar, &r);
-            press(bar, 8, 8);            // the lower arrow
-            press(bar, r.right - 8, 8);  // the upper arrow
-            press(bar, r.right / 2, 8);  // the bar itself
-        }
-        const ui::Hwnd modes = ui::GetDlgItem(display, kIdModeList);
-        for (int y = 20; y < 17 + 14 * 5; y += 14) press(modes, 20, y);
-        for (int j = 0; j < 4; ++j) {
-            const ui::Hwnd combo = ui::GetDlgItem(display, kIdCombos + j);
-            press(combo, 10, 6);
-            press(combo, 10, 6 + 16 * 2);  // where its second item would drop down
-        }
-        press(display, kPageX + 130, kPageY + 10);
-        press(display, kPageX + 70, kPageY + 10);
-        Shot("organize_deployment_page9");
-        answers = {ui::IDYES};
-        ClickButton(d, kIdReturnToTitle);
-    });
-}
-
-TEST_F(DeploymentTest, TheMapOpensOnThePlayersOwnArea) {
+// Whichever country the player deploys, the map opens at the map's origin: hex (0, 0) in its
+// top left corner, as the small map is made; the player scrolls to his own area.
+TEST_F(DeploymentTest, TheMapOpensAtTheMapsOrigin) {
     int areas = 0;
     for (std::uint8_t c = 0; c < rules::kCountryCount; ++c) {
         rules::HexCursor hexes(tables);
@@ -383,14 +328,22 @@ TEST_F(DeploymentTest, TheMapOpensOnThePlayersOwnArea) {
         SCOPED_TRACE(int(c));
         country = c;
         Prepare(tables);
-        std::size_t shown = 0;
+        std::uint32_t origin = 0xFFFFFFFF;
+        std::int16_t corner[2] = {-1, -1};
         const auto r = Deploy([&](ui::Hwnd d) {
-            shown = FreeOwnHexes(d).size();
+            mapview::MapViewContext* view = mapview::GetMapViewContext(Map(d));
+            ASSERT_NE(view, nullptr);
+            origin = view->GetOrigin();
+            corner[0] = 4;
+            corner[1] = 4;
+            view->PixelToMapHex(corner);
             if (c == 1) Shot("organize_deployment_second_country");
             EXPECT_EQ(PressOrganizeReturnToTitle(), 1);
         });
         EXPECT_EQ(r, 0);
-        EXPECT_GT(shown, 4u) << "the area's hexes are in view";
+        EXPECT_EQ(origin, 0u);
+        EXPECT_EQ(corner[0], 0);
+        EXPECT_EQ(corner[1], 0);
     }
     EXPECT_GE(areas, 2);
 }

@@ -311,8 +311,7 @@ ui::LResult AskNextAllianceProposal(ui::Hwnd frame) {
     if (s == nullptr) return 0;
     const std::optional<Proposal> p = s->proposals.TakeNext();
     if (!p) return 0;
-    // A proposal that arrives after the game ended has nobody to answer it.
-    if (simulation == nullptr || !IsGamePlaying()) return 0;
+    if (simulation == nullptr) return 0;
     panels::AnswerAllianceProposal(frame, *simulation, p->proposer, p->addressee, p->kind, p->proposerSjis);
     return 1;
 }

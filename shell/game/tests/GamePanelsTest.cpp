@@ -650,6 +650,53 @@ TEST(GamePanels, TheAllianceCommandOffersBreakingWhileAlliedAndConcludingOtherwi
     });
 }
 
+// The words of the approval dialog once it is up; then 承認.
+std::string gApprovalQuestion;
+void ReadApprovalQuestion(ui::Hwnd, std::uint32_t, std::uintptr_t id, std::uint32_t) {
+    const ui::Hwnd active = ui::GetActiveWindow();
+    const ui::Hwnd text = active ? ui::GetDlgItem(active, panels::IDC_APPROVAL_TEXT) : ui::Hwnd{};
+    if (!text) return;
+    ui::KillTimer({}, id);
+    gApprovalQuestion = core::SjisToUtf8(ui::GetWindowText(text));
+    ui::PostMessage(active, ui::WM_COMMAND, ui::IDOK, 0);
+}
+
+// A proposal whose turn on the GUI thread comes after the game ended is asked all the same, over
+// the title, and the answer becomes an order (answerer, proposer, kind, 1 for 承認).
+TEST(GamePanels, AProposalHeardAfterTheGameEndedIsAskedAllTheSame) {
+    ProgramRun run;
+    gRun = &run;
+    TitleCount titles;
+    run.Run([&](ui::Hwnd frame) {
+        titles.count = 0;
+        GameWorld* world = StartDefaultGame(frame);
+        run.Key(ui::VK_RETURN);
+        ui::SendMessage(frame, ui::WM_COMMAND, 40118, 0);
+        ASSERT_FALSE(IsGamePlaying());
+        ASSERT_EQ(titles.count, 1);
+        ASSERT_TRUE(world->simulation->LocalOrders().empty());
+
+        gApprovalQuestion.clear();
+        std::thread clock([&] { world->events->AllianceProposal(1, 0, sim::kAllianceConclude, std::string()); });
+        clock.join();
+        const std::uintptr_t reading = ui::SetTimer({}, 4718, 100, ReadApprovalQuestion);
+        run.screen->SetAutoAdvance(true);
+        EXPECT_TRUE(run.PumpUntil([&] { return !world->simulation->LocalOrders().empty(); }));
+        run.screen->SetAutoAdvance(false);
+        ui::KillTimer({}, reading);
+        EXPECT_EQ(gApprovalQuestion, "RED国から同盟締結の申し入れがありました。");
+        const auto orders = world->simulation->LocalOrders();
+        ASSERT_GE(orders.size(), std::size_t{sim::AllianceAnswerRecord::kAccepted + 2});
+        EXPECT_EQ(rules::ReadU16(orders.data(), 0), sim::kOrderAllianceAnswer);
+        EXPECT_EQ(rules::ReadU16(orders.data(), sim::AllianceAnswerRecord::kAnswerer), 0);
+        EXPECT_EQ(rules::ReadU16(orders.data(), sim::AllianceAnswerRecord::kProposer), 1);
+        EXPECT_EQ(rules::ReadU16(orders.data(), sim::AllianceAnswerRecord::kKind), sim::kAllianceConclude);
+        EXPECT_EQ(rules::ReadU16(orders.data(), sim::AllianceAnswerRecord::kAccepted), 1);
+        run.Key(ui::VK_RETURN);
+        ui::PostMessage(frame, ui::WM_CLOSE, 0, 0);
+    });
+}
+
 TEST(GamePanels, ReturningToTheTitleFromTheMenuAsksFirstThenEmptiesTheFrame) {
     ProgramRun run;
     TitleCount titles;
