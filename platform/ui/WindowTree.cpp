@@ -837,9 +837,9 @@ bool WindowManager::SetWindowPos(Hwnd h, Hwnd insertAfter, int x, int y, int cx,
     if (!IsGuiThread()) return false;
     Window* w = Get(h);
     if (!w || h == desktop_) return false;
-    // Showing a shown window or hiding a hidden one changes nothing, and nobody hears of a change:
-    // an MDI child placed again while shown must not become the active child and rise.
-    flags &= (w->style & WS_VISIBLE) ? ~SWP_SHOWWINDOW : ~SWP_HIDEWINDOW;
+    // An MDI child placed again while shown must not hear that it was shown: it would become the
+    // active child and rise over its siblings.
+    if (w->exStyle & WS_EX_MDICHILD) flags &= (w->style & WS_VISIBLE) ? ~SWP_SHOWWINDOW : ~SWP_HIDEWINDOW;
     WindowPos wp{h, insertAfter, x, y, cx, cy, flags};
     if (flags & SWP_NOMOVE) {
         wp.x = w->rect.left;
