@@ -398,9 +398,9 @@ int OpenImportedMap(EditorWorld& world, ui::Hwnd frame, const std::string& path)
         return 0;
     }
     if (!ConfirmCloseMapDocument(world, frame)) return 0;
-    const FileSelection keep = world.selection;
+    // The imported map has no file of its own yet: saving it asks for a name, as for a new map
+    // (writing it over the other edition's file would leave a file neither reader can take).
     CloseMapDocument(world, frame);
-    world.selection = keep;
     PrepareMode(world, frame);
     {
         mapview::MapEditorContext doc(*map->tables, 1);
@@ -464,10 +464,17 @@ int HandleMapEditorCommand(EditorWorld& world, ui::Hwnd frame, int id, ui::WPara
         case kCmdAreaInfo:
             ToggleAreaInfo(frame);
             return 1;
-        case kCmdImportMap:
-            if (ShowFileDialog(world, frame, "ｲﾝﾀｰﾈｯﾄ版Zorvathのﾏｯﾌﾟ", "map*.qz4", nullptr, 0) == 1)
-                OpenImportedMap(world, frame, world.selection.path);
+        case kCmdImportMap: {
+            // The dialog records the chosen file as the current one; the document keeps its own
+            // until the import has really replaced it.
+            const FileSelection before = world.selection;
+            if (ShowFileDialog(world, frame, "ｲﾝﾀｰﾈｯﾄ版Zorvathのﾏｯﾌﾟ", "map*.qz4", nullptr, 0) == 1) {
+                const std::string path = world.selection.path;
+                world.selection = before;
+                OpenImportedMap(world, frame, path);
+            }
             return 1;
+        }
         case kCmdDeleteMapTroops:
             DeleteMapTroops(world, frame);
             return 1;

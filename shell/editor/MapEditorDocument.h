@@ -65,7 +65,8 @@ bool IsRedoEnabled();
 int OpenMapDocument(ui::Hwnd frame, int reset);
 // Closes the open document (asking whether to save a changed one), then imports the file into
 // an empty map and shows it in an editor map window. 0 when the file is refused or the user
-// cancels; the open document then stays.
+// cancels; the open document then stays, with its current file. The imported map has no
+// current file (saving it asks for a name).
 int OpenImportedMap(ui::Hwnd frame, const std::string& path);
 // Reasons: 0 a user command, 1 return to the title, 3 end of a network game. Returns 1.
 int CloseMapDocument(ui::Hwnd frame, int reason);

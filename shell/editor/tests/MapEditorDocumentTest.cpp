@@ -421,5 +421,95 @@ TEST_F(EditorDocument, ImportClosesTheChangedDocumentFirst) {
     EXPECT_EQ(Map(), imported);
 }
 
+// An other-edition map file: two stored blocks, the title "輸入", country 0 taking part, all plain.
+std::vector<std::uint8_t> OtherEditionMap() {
+    std::vector<std::uint8_t> file(512 + 8192, 0);
+    std::memcpy(file.data() + 8, core::Utf8ToSjis("輸入").c_str(), 4);
+    file[256 + 18] = 1;
+    for (int i = 0; i < 4096; ++i) file[512 + i] = 1;
+    return file;
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// An import that does not happen leaves the document with its own file: 上書き保存 then writes
+// the map file it came from and leaves the chosen .qz4 alone.
+TEST_F(EditorDocument, AnImportThatDoesNotHappenKeepsTheCurrentFile) {
+    const std::string good = settingsFolder.Path() + "/map0001.qz4";
+    const std::string bad = settingsFolder.Path() + "/map0002.qz4";
+    WriteBytes(good, OtherEditionMap());
+    WriteBytes(bad, {'s', 'h', 'o', 'r', 't'});
+    struct Case {
+        const char* what;
+        std::string choose;  // empty: the dialog is cancelled
+        int answer;          // to the question about the changed map
+    };
+    const Case cases[] = {{"dialog cancelled", "", ui::IDNO},
+                          {"save question cancelled", good, ui::IDCANCEL},
+                          {"file refused", bad, ui::IDNO}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(NewMapDocument(frame), 1);
+        const std::string path = settingsFolder.Path() + "/MAP/MAP00079.ddm";
+        WriteBytes(path, {'o', 'l', 'd'});
+        SetFileSelection(path);
+        PaintAt(200, 200);
+        const ui::Hwnd before = Map();
+        const std::vector<std::uint8_t> chosenBytes = FileBytes(c.choose.empty() ? good : c.choose);
+        answer = c.answer;
+        Modal(kCmdImportMap, [&](ui::Hwnd dlg) {
+            if (c.choose.empty())
+                ui::SendMessage(dlg, ui::WM_COMMAND, ui::IDCANCEL, 0);
+            else
+                ChooseFile(dlg, c.choose);
+        });
+        EXPECT_EQ(Map(), before) << "the document stays";
+        EXPECT_STREQ(GetSelectedFilePath(), path.c_str());
+        messages.clear();
+        answer = ui::IDYES;
+        ui::SendMessage(frame, ui::WM_COMMAND, kCmdOverwriteMap, 0);
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.front(), "MAP00079に上書きします。よろしいですか？");
+        EXPECT_GT(FileBytes(path).size(), 3u) << "the map went to its own file";
+        EXPECT_EQ(FileBytes(c.choose.empty() ? good : c.choose), chosenBytes)
+            << "the other edition's file is untouched";
+        ASSERT_EQ(CloseMapDocument(frame, 0), 1);
+    }
+}
+
+// After an import the map has no file of its own: 上書き保存 asks for a name as for a new map,
+// and the other edition's file keeps its bytes.
+TEST_F(EditorDocument, AnImportedMapAsksForANameWhenSaved) {
+    const std::string qz4 = settingsFolder.Path() + "/map0001.qz4";
+    const std::vector<std::uint8_t> other = OtherEditionMap();
+    WriteBytes(qz4, other);
+    ASSERT_EQ(NewMapDocument(frame), 1);
+    SetFileSelection(settingsFolder.Path() + "/MAP/MAP00080.ddm");
+    Modal(kCmdImportMap, [&](ui::Hwnd dlg) { ChooseFile(dlg, qz4); });
+    ASSERT_TRUE(Map());
+    EXPECT_EQ(core::SjisToUtf8(rules::ScenarioHeaderCursor(tables).GetTitle()), "輸入");
+    EXPECT_STREQ(GetSelectedFilePath(), "");
+    EXPECT_EQ(core::SjisToUtf8(ui::GetWindowText(Map())), "ﾏｯﾌﾟ名：輸入  ﾌｧｲﾙ名：");
+
+    PaintAt(200, 200);
+    messages.clear();
+    answer = ui::IDYES;
+    const std::string named = settingsFolder.Path() + "/MAP/MAP00081.ddm";
+    bool asked = false;
+    Modal(kCmdOverwriteMap, [&](ui::Hwnd dlg) {
+        asked = true;
+        ChooseFile(dlg, named);
+    });
+    EXPECT_TRUE(asked) << "上書き保存 opened the save dialog";
+    EXPECT_TRUE(messages.empty()) << "no overwrite question: " << (messages.empty() ? "" : messages.front());
+    EXPECT_EQ(FileBytes(qz4), other);
+    ASSERT_TRUE(std::filesystem::exists(named));
+    EXPECT_STREQ(GetSelectedFileName(), "MAP00081");
+    EXPECT_EQ(core::SjisToUtf8(ui::GetWindowText(Map())), "ﾏｯﾌﾟ名：輸入  ﾌｧｲﾙ名：MAP00081");
+}
+
 }  // namespace
 }  // namespace zv::shell
