@@ -393,7 +393,8 @@ int HexMapView::TraceTroopRoute(std::uint16_t troop, const std::uint8_t (*points
             }
             continue;
         }
-        // The hexes of the leg: its start and the hexes entered by all steps but the last.
+        // The hexes of the leg: its start and the hexes entered by all steps but the last (the
+        // leg's last hex is the next leg's first). Each of them costs its minutes.
         std::vector<std::pair<int, int>> hexes;
         hexes.emplace_back(ax, ay);
         int x = ax, y = ay;
@@ -404,7 +405,7 @@ int HexMapView::TraceTroopRoute(std::uint16_t troop, const std::uint8_t (*points
         }
         for (std::size_t i = 0; i + 1 < hexes.size(); ++i) {
             const auto [hx, hy] = hexes[i];
-            if (i > 0) addTime(hx, hy);
+            addTime(hx, hy);
             if (rules::MakeHexPosition(hx, hy) == current) shift = 0;
             const std::uint32_t here = Pack32(hx, hy);
             int dirPrev = 0;
@@ -417,7 +418,6 @@ int HexMapView::TraceTroopRoute(std::uint16_t troop, const std::uint8_t (*points
                 g.OrHexCountryWord(country, static_cast<std::uint16_t>(bits << shift));
             }
         }
-        addTime(hexes.back().first, hexes.back().second);
     }
     SelectTroop(troop);
     t.SetOrderValue(static_cast<std::uint16_t>(std::clamp<std::int32_t>(total, 0, 0xFFFF)));

@@ -630,6 +630,77 @@ TEST_F(HexDrawing, TheArrivalCaptionAddsTheTimeOfEveryLeg) {
               TextStripPart({{0, 0, "最終目的座標(15,10)"}, {0, 16, "到着時刻   2日11時32分"}}, 0));
 }
 
+// With route lines on, the caption reads the time of the route-line trace, which is drawn last:
+// each leg costs its start hex and the hexes entered before its end (the end is the next leg's
+// start), so the destination hex itself is not counted and the first waypoint is.
+TEST_F(HexDrawing, WithRouteLinesTheArrivalCaptionCountsEachLegFromItsStart) {
+    rules::TroopCursor t(tables);
+    t.Select(troops.tank0);
+    t.SetStateFlags(t.GetStateFlags() | rules::kTroopSelectionMark);
+    // A leg of five road hexes along row 10, then one step off the road onto plain land.
+    t.SetWaypoint(0, rules::MakeHexPosition(7, 10));
+    t.SetWaypoint(1, rules::MakeHexPosition(12, 10));
+    t.SetWaypoint(2, 0xFFFF);
+    t.SetWaypoint(3, 0xFFFF);
+    t.SetDestination(rules::MakeHexPosition(12, 11));
+    t.SetOrderTime(2 * 1440 + 11 * 60);  // ordered on day 2 at 11:00
+    auto view = MakeView(2, 0);
+    view->SetGroundRoute(1);
+    view->SetCaptionMode(4);
+    // The plain hex costs the tank other minutes than a road hex: the counted hexes matter.
+    rules::GameContext& g = view->Context();
+    ASSERT_TRUE(g.SelectHexInfoXY(12, 11));
+    const std::uint8_t plainClass = g.GetHexTerrainClass(1);
+    t.Select(troops.tank0);
+    ASSERT_EQ(t.GetRecord()->MoveCost(13), 4);
+    ASSERT_NE(t.GetRecord()->MoveCost(plainClass), 4);
+    view->BuildRoutes(6, view->RouteClassMask());
+    // (7,10) (8,10) (9,10) (10,10) (11,10) of the first leg, (12,10) of the second: six road hexes.
+    t.Select(troops.tank0);
+    EXPECT_EQ(t.GetOrderValue(), 6 * 4);
+    const int left = HexMapView::CaptionStripX(troops.tank0),
+              top = HexMapView::CaptionStripY(troops.tank0);
+    EXPECT_EQ(StripPart(view->CaptionCache(), left, top, 0),
+              TextStripPart({{0, 0, "最終目的座標(12,11)"}, {0, 16, "到着時刻   2日11時24分"}}, 0));
+}
+
+// The hex country layer: with the filter on one country only that country's hexes take the
+// tint; with 5 every country's hexes do; 6 tints none; a hex of no country is never tinted.
+TEST_F(HexDrawing, TheCountryFilterTintsOnlyTheChosenCountrysHexes) {
+    auto view = MakeView(2, 0);
+    rules::HexCursor hexes(tables);
+    const int kHexCountry[3] = {0, 1, 6};  // plain land hexes of row 13, west to east
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(hexes.SelectXY(rules::MakeHexPosition(8 + i, 13)));
+        hexes.ClearCountry();
+        if (kHexCountry[i] != 6) hexes.SetCountry(std::uint8_t(kHexCountry[i]));
+        ASSERT_EQ(hexes.GetCountry(), kHexCountry[i]);
+    }
+    const auto pictures = [&](int filter) {
+        view->SetCountryFilter(std::uint8_t(filter));
+        view->RedrawView(0);
+        std::vector<std::uint64_t> out;
+        for (int i = 0; i < 3; ++i) out.push_back(HexHash(*view, 8 + i, 13));
+        return out;
+    };
+    const std::vector<std::uint64_t> bare = pictures(6);
+    const std::vector<std::uint64_t> all = pictures(5);
+    ASSERT_NE(all[0], bare[0]) << "country 0's tint shows";
+    ASSERT_NE(all[1], bare[1]) << "country 1's tint shows";
+    EXPECT_NE(all[0], all[1]) << "each country has its own tint";
+    EXPECT_EQ(all[2], bare[2]) << "a hex of no country";
+    const struct {
+        int filter;
+        bool tinted[2];
+    } cases[] = {{0, {true, false}}, {1, {false, true}}, {2, {false, false}}, {3, {false, false}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "filter " << c.filter);
+        const std::vector<std::uint64_t> shown = pictures(c.filter);
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(shown[i], c.tinted[i] ? all[i] : bare[i]) << "country " << i;
+        EXPECT_EQ(shown[2], bare[2]);
+    }
+}
+
 // The fuel row of a caption: a troop whose members carry no fuel at all shows "なし" in place
 // of the bar; one with fuel shows the bar in the remaining colour.
 TEST_F(HexDrawing, ACaptionShowsNoFuelBarForATroopWithoutFuel) {
