@@ -274,6 +274,50 @@ TEST_F(TroopPages, WholeTroopRowsShowTheHighestAndLowestOfTheMembers) {
     }
 }
 
+// The 索敵 page's member bars stand for each member's own radar range, layer by layer: on the
+// left a right-aligned bar ending at s.x + 59, on the right the range up to 2 with the 3-column
+// marker over it; a layer without range draws no bar. The troop's best range is not theirs.
+TEST_F(TroopPages, EachMembersSearchBarsShowItsOwnRange) {
+    const char* names[] = {"旋盾 自走対空砲", "駿狐 偵察警戒車", "糧秣 補給車"};
+    // Their ranges by layer 高空, 低空, 地上, 海上, 海中, from the unit table.
+    const int kRange[3][5] = {{6, 6, 2, 2, 0}, {3, 4, 6, 4, 0}, {1, 1, 2, 1, 0}};
+    std::vector<int> units;
+    for (const char* name : names) units.push_back(Unit(name));
+    rules::UnitInfoCursor unit(tables);
+    for (int m = 0; m < 3; ++m)
+        for (int layer = 0; layer < 5; ++layer) {
+            ASSERT_TRUE(unit.Select(units[std::size_t(m)]));
+            ASSERT_EQ(unit.GetRadarRange(layer), kRange[m][layer]) << names[m] << " layer " << layer;
+        }
+    Compose({units[0], units[1], units[2]});
+    ShowPage(5);
+    struct Drawn {
+        int x, length, row;
+        bool operator==(const Drawn&) const = default;
+    };
+    for (int m = 0; m < 3; ++m) {
+        SCOPED_TRACE(names[m]);
+        const PanelOrigin s = kPanelOrigins[m];
+        for (int layer = 0; layer < 5; ++layer) {
+            SCOPED_TRACE(::testing::Message() << "layer " << layer);
+            const int v = kRange[m][layer];
+            const int y = s.y + 46 + 14 * layer;
+            std::vector<Drawn> expected;
+            if (v * 40 / 12 > 0) expected.push_back({s.x + 59 - v * 40 / 12, v * 40 / 12, 24});
+            const int low = std::min(v, 2);
+            if (low * 40 / 12 > 0) expected.push_back({s.x + 92, low * 40 / 12, 24});
+            if (v != 0) expected.push_back({s.x + 92, 3, 32});
+            std::vector<Drawn> drawn;
+            for (const PageBar& bar : recording.bars) {
+                if (bar.y != y || bar.x < s.x || bar.x >= s.x + kPanelWidth) continue;
+                EXPECT_EQ(bar.height, 8);
+                drawn.push_back({bar.x, bar.length, bar.sourceRow});
+            }
+            EXPECT_EQ(drawn, expected);
+        }
+    }
+}
+
 // The 変形 button is live while a member's unit transforms into a unit of the tables; hidden,
 // it is left as it is.
 TEST_F(TroopPages, TheTransformButtonFollowsTheMembersUnits) {
