@@ -145,6 +145,10 @@ void ShowDocumentWindows(EditorWorld& world, ui::Hwnd frame, ui::Hwnd map, bool 
         const ui::Hwnd grasp = hooks.createOverview ? hooks.createOverview(client) : ui::Hwnd{};
         if (grasp) SetWindowOfKind(WindowKind::NowGraspWnd, grasp);
     }
+    // The display settings showed the table group and the panel column before the map window
+    // was made: laid out only now, they would otherwise lie under the map (or the map beside a
+    // place kept for a window no longer there).
+    if (hooks.layoutDockedWindows) hooks.layoutDockedWindows(frame);
     SendToKind(WindowKind::TroopListWnd, WM_REFRESH_TROOP_LIST, 0, 0);
     SyncToolChecks(frame);
     NotifyHqWindow(1, 0, 0);

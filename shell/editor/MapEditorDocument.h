@@ -37,6 +37,9 @@ struct EditorFrameHooks {
     std::function<void(ui::Hwnd frame)> stopGame;
     // The frame's other game windows hide (and its own document hook runs).
     std::function<void()> hideGameWindows;
+    // The docked windows, as the display settings showed or hid them, are laid out with the new
+    // map window beside them.
+    std::function<void(ui::Hwnd frame)> layoutDockedWindows;
 };
 void SetEditorFrameHooks(EditorFrameHooks hooks);
 

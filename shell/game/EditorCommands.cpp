@@ -282,6 +282,7 @@ void InstallEditorCommands() {
         MapDocumentHook();
         HideGameWindows();
     };
+    hooks.layoutDockedWindows = [](ui::Hwnd frame) { RememberDockedWindows(frame); };
     SetEditorFrameHooks(std::move(hooks));
     for (const EditorCommand& c : kEditorCommands) SetFrameCommandHandler(c.id, c.run, c.available);
 

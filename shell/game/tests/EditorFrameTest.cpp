@@ -559,6 +559,75 @@ TEST(EditorFrame, TheMapLiesRightOfTheDockedWindows) {
     }
 }
 
+// Once the settings say マップ情報 was on (Info=1, which the program writes), a map opened in the
+// editor comes with the table group docked and in sight at the frame's left, the panel column
+// beside it and the map right of both: new or opened, with or without a stored place of the
+// group's own, at either size of the screen.
+TEST(EditorFrame, AStoredMapInfoShowsTheDockedTableGroupWithTheMap) {
+    struct Case {
+        const char* what;
+        bool large;
+        const char* windows;  // the settings' [Windows] section, "" for none
+    };
+    const Case cases[] = {{"1024 x 768", false, ""},
+                          {"1920 x 1080", true, ""},
+                          {"a stored place", false, "[Windows]\r\nTableGroopWnd=0,300,200,202,400,1\r\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditorRun run;
+        if (c.large) {
+            run.screenWidth = 1920;
+            run.screenHeight = 1080;
+        }
+        std::ofstream(run.dir.Path() + "ZV6WIN.INI", std::ios::binary)
+            << "[Environ]\r\nInfo=1\r\n" << c.windows;
+        run.Run([&](ui::Hwnd frame) {
+            const auto expectDocked = [&] {
+                const ui::Hwnd group = GetWindowOfKind(WindowKind::TableGroopWnd);
+                const ui::Hwnd column = GetWindowOfKind(WindowKind::PanelManeger);
+                ASSERT_TRUE(group && column && run.Map());
+                ui::Rect client{};
+                ui::GetClientRect(frame, &client);
+                ASSERT_TRUE(ui::IsWindowVisible(group));
+                EXPECT_EQ(testing::RectInClient(group, frame), (ui::Rect{0, 22, 202, client.bottom}));
+                // Nothing lies over it: a point inside it reaches the group or one of its windows.
+                ui::Rect g{};
+                ui::GetWindowRect(group, &g);
+                const ui::Hwnd hit = ui::WindowFromPoint({(g.left + g.right) / 2, (g.top + g.bottom) / 2});
+                EXPECT_TRUE(hit == group || ui::IsChild(group, hit)) << "the table group lies under another window";
+                int x = 202;
+                if (ui::IsWindowVisible(column)) {
+                    const ui::Rect col = testing::RectInClient(column, frame);
+                    EXPECT_EQ(col.left, 202);
+                    x = col.right;
+                }
+                EXPECT_EQ(testing::RectInClient(run.Map(), frame), (ui::Rect{x, 22, client.right, client.bottom}));
+            };
+            run.MenuKeys('F', 'N');
+            ASSERT_TRUE(run.PumpUntil([&] { return bool(run.Map()); }, 10));
+            run.Pump();
+            {
+                SCOPED_TRACE("新規作成");
+                expectDocked();
+            }
+            run.Modal('F', 'O', [&](ui::Hwnd dlg) {
+                run.ClickRow(dlg, "MAP00001.ddm");
+                run.ClickItem(dlg, ui::IDOK);
+            });
+            ASSERT_TRUE(run.Map());
+            run.Pump();
+            {
+                SCOPED_TRACE("開く");
+                expectDocked();
+            }
+            ui::SendMessage(frame, ui::WM_INITMENU, 0, 0);
+            EXPECT_TRUE(ui::GetMenuState(ui::GetMenu(frame), static_cast<uint32_t>(kCmdMapInfo), ui::MF_BYCOMMAND) &
+                        ui::MF_CHECKED);
+            ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
+        });
+    }
+}
+
 // Laying the docked windows out again (マップ情報 on and off, the frame sized again) moves the
 // editor's map beside them but leaves it where it was among the MDI client's other windows: the
 // HQ miniature shown over it stays over it.
