@@ -104,6 +104,7 @@ struct PageRecording {
     std::vector<PageText> texts;
     std::vector<PageBar> bars;
     std::vector<std::pair<int, int>> icons;  // (x, y) of gun-strip and load-class icons
+    std::vector<PageText> labels;            // the words drawn over a page's picture
 };
 // Into the installed world (OrganizeWorld::pageRecording).
 void SetPageRecording(PageRecording* recording);

@@ -318,6 +318,34 @@ TEST_F(TroopPages, EachMembersSearchBarsShowItsOwnRange) {
     }
 }
 
+// The words beside the 索敵 and 隠蔽 rows name the layer whose value stands in the row: layer 0
+// (高空) in the first row down to layer 4 (海中), in every member panel and in the page area.
+TEST_F(TroopPages, TheLayerRowsOfTheSearchAndConcealmentPagesAreNamedInLayerOrder) {
+    const char* kLayers[5] = {"高空", "低空", "地上", "海上", "海中"};
+    Compose({Unit("鉄牙 主力戦車")});
+    for (int page : {5, 6}) {
+        SCOPED_TRACE(::testing::Message() << "page " << page);
+        ShowPage(page);
+        // The label whose text box holds the value row's middle, left of the right-hand values.
+        const auto labelBeside = [&](int left, int right, int rowTop) {
+            std::string found;
+            for (const PageText& l : recording.labels)
+                if (l.x > left && l.x < right && l.y <= rowTop + 6 && rowTop + 6 < l.y + l.height)
+                    found = core::SjisToUtf8(l.text);
+            return found;
+        };
+        for (int slot = 0; slot < 6; ++slot) {
+            const PanelOrigin s = kPanelOrigins[slot];
+            for (int layer = 0; layer < 5; ++layer)
+                EXPECT_EQ(labelBeside(s.x + 59, s.x + 92, s.y + 44 + 14 * layer), kLayers[layer])
+                    << "panel " << slot << " row " << layer;
+        }
+        for (int layer = 0; layer < 5; ++layer)
+            EXPECT_EQ(labelBeside(kPageX + 183, kPageX + 216, kPageY + 16 + 18 * layer), kLayers[layer])
+                << "page area row " << layer;
+    }
+}
+
 // The 変形 button is live while a member's unit transforms into a unit of the tables; hidden,
 // it is left as it is.
 TEST_F(TroopPages, TheTransformButtonFollowsTheMembersUnits) {
