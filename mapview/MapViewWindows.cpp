@@ -65,8 +65,6 @@ enum DisplaySetting : int {
 constexpr int kLastCaptionMode = shell::kCmdCaptionArrival - shell::kCmdCaptionNone;
 // The filter that shows every country's troops.
 constexpr std::uint8_t kAllCountries = 6;
-// The timer of the fights' firing and hit animations.
-constexpr std::uintptr_t kFireTimer = 1;
 // The zoom levels of the 16- and 32-pixel hexes.
 constexpr int kZoom16 = 1;
 constexpr int kZoom32 = 2;
@@ -88,9 +86,27 @@ class MapWindow : public ui::WindowBase<W, MapWorld> {
     using Base::Base;
 
     MapViewContext* View() const { return view_.get(); }
-    // A fight's firing or hit frames are being played (from a run's first frame until its
-    // last one is drawn).
-    bool FightAnimationPlaying() const { return !fire_.Empty(); }
+
+    // A frame of a fight's firing or hit (wParam: kind | frame << 8 | hex << 16): drawn now over
+    // the hexes where the troops stand, the thread that runs the fight waiting meanwhile.
+    ui::LResult On(msg::MapFireAnimation, std::uint32_t what, std::uint32_t troops) {
+        if (view_ == nullptr) return 0;
+        std::uint16_t hexes[3];
+        std::size_t count = 0;
+        for (const std::uint16_t troop : {static_cast<std::uint16_t>(troops & 0xFFFF),
+                                          static_cast<std::uint16_t>(troops >> 16)}) {
+            if (troop == rules::kNoTroop) continue;
+            rules::TroopCursor cursor(*Context().tables);
+            if (cursor.Select(troop)) hexes[count++] = cursor.GetHexValue();
+        }
+        const auto hex = static_cast<std::uint16_t>(what >> 16);
+        if (hex != rules::kNoHex && (hex & 0xFF) != 0xFF) hexes[count++] = hex;
+        if (count == 0) return 1;
+        shot_.Show(*view_, static_cast<int>(what & 0xFF), static_cast<int>((what >> 8) & 0xFF),
+                   std::span<const std::uint16_t>(hexes, count));
+        Redraw();
+        return 1;
+    }
 
     ui::LResult On(msg::MapCenter, ui::Point hex) {
         if (view_ == nullptr) return 0;
@@ -196,7 +212,7 @@ class MapWindow : public ui::WindowBase<W, MapWorld> {
         view_->RebuildCaptions();
         view_->RedrawView(0);
         // A blast under way stays on the redrawn map.
-        if (!fire_.Empty()) fire_.Draw(*view_, ui::GetTickCount());
+        shot_.Redraw(*view_);
         Redraw();
     }
     void Redraw() {
@@ -205,7 +221,7 @@ class MapWindow : public ui::WindowBase<W, MapWorld> {
     }
 
     std::unique_ptr<MapViewContext> view_;
-    MapFireAnimations fire_;
+    MapShotFrame shot_;
 };
 
 // The game map (window kind MapWnd).
@@ -244,7 +260,6 @@ class RealViewWindow final : public MapWindow<RealViewWindow> {
         TickRedraw(true);
         return 1;
     }
-    ui::LResult On(msg::MapFireAnimation, std::uint32_t kindAndHex, std::uint32_t troops);
     ui::LResult On(msg::MapCommand, std::uint16_t troop) {
         if (view_ == nullptr) return 0;
         auto& cursor = view_->Context().Troops();
@@ -266,8 +281,6 @@ class RealViewWindow final : public MapWindow<RealViewWindow> {
     }
 
   private:
-    bool fireTicking_ = false;
-
     // The game map lives in the frame's MDI client in the editor and as a plain child once a
     // game docks it: as an MDI child it passes on what it does not handle to the MDI child
     // procedure, so that activation, maximising and the window menu work.
@@ -288,9 +301,7 @@ class RealViewWindow final : public MapWindow<RealViewWindow> {
     }
     void OnDestroy() override {
         if (view_ == nullptr) return;
-        ui::KillTimer(Handle(), kFireTimer);
-        fire_.Clear();
-        fireTicking_ = false;
+        shot_.Clear();
         view_->CancelSelection(rules::kNoTroop);
         const ui::Hwnd speed = shell::GetWindowOfKind(WindowKind::SpeedWnd);
         if (speed) shell::PutGameSpeed(static_cast<int>(msg::GetGameSpeed::Send(speed)));
@@ -325,14 +336,6 @@ class RealViewWindow final : public MapWindow<RealViewWindow> {
         }
         Default();
     }
-    void OnTimer(uintptr_t id) override {
-        if (view_ == nullptr) {
-            Default();
-            return;
-        }
-        if (id == kFireTimer) OnFireTimer();
-        Answer(1);
-    }
     void OnCommand(int id, int code, ui::Hwnd control) override;
     void OnMouseMove(ui::Point at, std::uint32_t keys) override {
         if (view_ == nullptr) {
@@ -365,11 +368,6 @@ class RealViewWindow final : public MapWindow<RealViewWindow> {
         Answer(1);
     }
 
-    void OnFireTimer() {
-        fireTicking_ = fire_.Draw(*view_, ui::GetTickCount());
-        if (!fireTicking_) ui::KillTimer(Handle(), kFireTimer);
-        Redraw();
-    }
     void TellHqWindow() {
         const ui::Hwnd hq = shell::GetWindowOfKind(WindowKind::HqWnd);
         if (!hq) return;
@@ -386,32 +384,6 @@ class RealViewWindow final : public MapWindow<RealViewWindow> {
     // The answer of a menu command, or nothing for one the map does not know.
     std::optional<int> RunCommand(int id);
 };
-
-// A fight's firing or hit animation: the hexes are taken now, while the step that sent it
-// waits; the frames follow on the timer.
-ui::LResult RealViewWindow::On(msg::MapFireAnimation, std::uint32_t kindAndHex,
-                               std::uint32_t troops) {
-    if (view_ == nullptr) return 0;
-    std::uint16_t hexes[3];
-    std::size_t count = 0;
-    for (const std::uint16_t troop :
-         {static_cast<std::uint16_t>(troops & 0xFFFF), static_cast<std::uint16_t>(troops >> 16)}) {
-        if (troop == rules::kNoTroop) continue;
-        rules::TroopCursor cursor(*Context().tables);
-        if (cursor.Select(troop)) hexes[count++] = cursor.GetHexValue();
-    }
-    const auto hex = static_cast<std::uint16_t>(kindAndHex >> 16);
-    if (hex != rules::kNoHex && (hex & 0xFF) != 0xFF) hexes[count++] = hex;
-    if (count == 0) return 1;
-    fire_.Add(static_cast<int>(kindAndHex & 0xFF), std::span<const std::uint16_t>(hexes, count),
-              ui::GetTickCount());
-    const bool ticking = fireTicking_;
-    OnFireTimer();
-    // A timer set again would start its period again: runs that come faster than a frame
-    // would never see the next one.
-    if (fireTicking_ && !ticking) ui::SetTimer(Handle(), kFireTimer, MapFireAnimations::kFrameMs);
-    return 1;
-}
 
 void RealViewWindow::OnCommand(int id, int, ui::Hwnd) {
     if (view_ == nullptr) {
@@ -591,7 +563,8 @@ class RealChileViewWindow final : public MapWindow<RealChileViewWindow> {
         .className = kRealChileViewWindowClass,
         .windowExtraBytes = 8,
         .style = ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_HSCROLL | ui::WS_VSCROLL};
-    using Messages = ui::Handles<msg::MapSetPlacementTroop, msg::MapRebuild, msg::MapTickRedraw>;
+    using Messages = ui::Handles<msg::MapSetPlacementTroop, msg::MapRebuild, msg::MapTickRedraw,
+                                 msg::MapFireAnimation>;
     static constexpr bool kTrackOverBand = false;
     using MapWindow::MapWindow;
     using MapWindow::On;
@@ -685,7 +658,8 @@ class ChileOpeningViewWindow final : public MapWindow<ChileOpeningViewWindow> {
         .className = kChileOpeningViewWindowClass,
         .windowExtraBytes = 8,
         .style = ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_HSCROLL | ui::WS_VSCROLL};
-    using Messages = ui::Handles<msg::MapRebuild, msg::MapTickRedraw, msg::MapCenter>;
+    using Messages = ui::Handles<msg::MapRebuild, msg::MapTickRedraw, msg::MapCenter,
+                                 msg::MapFireAnimation>;
     static constexpr bool kTrackOverBand = true;
     using MapWindow::MapWindow;
     using MapWindow::On;
@@ -745,11 +719,6 @@ MapViewContext* GetMapViewContext(ui::Hwnd window) {
     if (MapViewContext* v = view(RealViewWindow::Of(window))) return v;
     if (MapViewContext* v = view(RealChileViewWindow::Of(window))) return v;
     return view(ChileOpeningViewWindow::Of(window));
-}
-
-bool IsFightAnimationPlaying(ui::Hwnd window) {
-    const RealViewWindow* map = RealViewWindow::Of(window);
-    return map != nullptr && map->FightAnimationPlaying();
 }
 
 void RegisterMapViewClasses() {

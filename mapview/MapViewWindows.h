@@ -33,8 +33,4 @@ ui::Hwnd CreateChileOpeningViewWindow(MapWorld& world, ui::Hwnd parent, int id);
 // The map-view object of a map window; null for any other window.
 MapViewContext* GetMapViewContext(ui::Hwnd window);
 
-// True while the game map `window` plays a fight's firing or hit animation; false for any other
-// window.
-bool IsFightAnimationPlaying(ui::Hwnd window);
-
 }  // namespace zv::mapview

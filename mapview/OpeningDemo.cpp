@@ -184,17 +184,30 @@ class OpeningDemoDialog final : public ui::DialogBase<OpeningDemoDialog, DemoRun
     }
     void OnTick() {
         sim::ClockStep* clock = Context().clock;
-        if (clock != nullptr && clock->RealTimeTick(0) != 0 && map_ && ui::IsWindow(map_))
-            msg::MapTickRedraw::Send(map_);
+        // A step's fights wait for their frames and fight windows serving the thread's messages,
+        // this timer's among them: the step under way is not run again inside itself.
+        if (!stepping_ && !ending_) {
+            stepping_ = true;
+            if (clock != nullptr && clock->RealTimeTick(0) != 0 && map_ && ui::IsWindow(map_))
+                msg::MapTickRedraw::Send(map_);
+            stepping_ = false;
+        }
         if (ticks_ < kOpeningDemoTickLimit) ++ticks_;
-        else End(1);
+        else EndDemo();
+    }
+    // The dialog ends once a step under way returns: the map is no longer named the game map,
+    // so that step's remaining fights are not shown nor waited for.
+    void EndDemo() {
+        ending_ = true;
+        shell::SetWindowOfKind(shell::WindowKind::MapWnd, ui::Hwnd{});
+        End(1);
     }
     void OnCommand(int id, int, ui::Hwnd) override {
         if (id != ui::IDCANCEL) return Default();
-        End(1);
+        EndDemo();
     }
-    void OnClose() override { End(1); }
-    void OnRButtonDown(ui::Point, std::uint32_t) override { End(1); }
+    void OnClose() override { EndDemo(); }
+    void OnRButtonDown(ui::Point, std::uint32_t) override { EndDemo(); }
     void OnDestroy() override {
         ui::KillTimer(Handle(), kOpeningDemoTimer);
         if (map_ && ui::IsWindow(map_)) ui::DestroyWindow(map_);
@@ -204,6 +217,8 @@ class OpeningDemoDialog final : public ui::DialogBase<OpeningDemoDialog, DemoRun
 
     ui::Hwnd map_{};
     int ticks_ = 0;
+    bool stepping_ = false;
+    bool ending_ = false;
     OpeningDemoPlacement placement_;
 };
 

@@ -336,13 +336,17 @@ void DrawFightUnits(PaneState& s) {
 
 // Where a pane goes in the stack of top-level windows: on top, but below any dialog the player
 // has open over the game (the panes come up by themselves, a dialog was asked for): directly
-// under the lowest visible dialog above the frame.
+// under the lowest visible dialog above the frame. A dialog that holds the map the fight is
+// played on (the title's recorded battle) is the game's own view, not one asked for.
 ui::Hwnd PaneInsertAfter() {
     const ui::Hwnd frame = shell::GetWindowOfKind(shell::WindowKind::FrameWnd);
+    const ui::Hwnd map = shell::GetWindowOfKind(shell::WindowKind::MapWnd);
     ui::Hwnd lowestDialog{};
     for (ui::Hwnd w = ui::GetTopWindow(ui::GetDesktopWindow()); w && w != frame;
          w = ui::GetWindow(w, ui::GW_HWNDNEXT)) {
-        if (ui::IsWindowVisible(w) && ui::GetClassName(w) == ui::kDialogClass) lowestDialog = w;
+        if (ui::IsWindowVisible(w) && ui::GetClassName(w) == ui::kDialogClass &&
+            !(map && ui::IsChild(w, map)))
+            lowestDialog = w;
     }
     return lowestDialog ? lowestDialog : ui::HWND_TOP;
 }

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "framework/ProcessState.h"
-#include "mapview/MapFireAnimations.h"
 #include "mapview/MapViewContext.h"
 #include "mapview/MapViewWindows.h"
 #include "mapview/tests/MapViewFixture.h"
@@ -267,11 +266,11 @@ TEST_F(GameMapWindow, TheWaitCommandOrdersTheSelectionWhereItStands) {
     ui::DestroyWindow(map);
 }
 
-// A fight's firing and hit animations play on the map's own timer: the message that starts a run
-// returns with its first blast drawn, every 100 ms shows the next one, a redraw of the map keeps
-// the blast under way, and the hexes come back without a blast at the end. The hit run waits for
-// the firing it follows.
-TEST_F(GameMapWindow, FightAnimationsPlayOnTheMapsOwnTimer) {
+// A fight's firing and hit frames, as the thread that runs the fight hands them over one by one:
+// each frame is drawn at once over the troops' hexes (the blast moves from frame to frame), a
+// redraw of the map before the next frame keeps it, and the last frame brings the hexes back
+// without a blast. A hit frame over the target alone leaves the attacker's hex alone.
+TEST_F(GameMapWindow, EachFightFrameIsDrawnWhenItIsHandedOver) {
     const ui::Hwnd map = CreateRealViewWindow(frame, 0, 22, 700, 500);
     ASSERT_TRUE(map);
     wm->PumpPending();
@@ -296,39 +295,37 @@ TEST_F(GameMapWindow, FightAnimationsPlayOnTheMapsOwnTimer) {
     ui::SendMessage(map, WM_MAP_TICK_REDRAW, 0, 0);
     const std::vector<std::uint8_t> cleanA = picture(hexA), cleanB = picture(hexB);
 
-    const auto run = [&](int kind, std::uint16_t t1, std::uint16_t t2) {
+    const auto frameOf = [&](int kind, int frame, std::uint16_t t1, std::uint16_t t2) {
         EXPECT_EQ(ui::SendMessage(map, WM_MAP_FIRE_ANIMATION,
-                                  ui::WParam(kind) | ui::WParam(rules::kNoHex) << 16,
+                                  ui::WParam(kind) | ui::WParam(frame) << 8 |
+                                      ui::WParam(rules::kNoHex) << 16,
                                   ui::LParam(t1) | ui::LParam(t2) << 16),
                   1);
     };
-    const auto advance = [&](std::uint32_t ms) {
-        screen->AdvanceClock(ms);
-        wm->PumpPending();
-    };
-    run(0, troops.tank0, troops.tank1);     // the shot, over both troops
-    run(1, rules::kNoTroop, troops.tank1);  // the target wiped out
     std::set<std::vector<std::uint8_t>> blasts;
-    for (int shown = 0; shown < 8; ++shown) {
-        SCOPED_TRACE(shown);
+    for (int f = 0; f < 8; ++f) {
+        SCOPED_TRACE(f);
+        frameOf(0, f, troops.tank0, troops.tank1);  // the shot, over both troops
         const std::vector<std::uint8_t> a = picture(hexA);
         EXPECT_NE(a, cleanA) << "no blast";
         EXPECT_NE(picture(hexB), cleanB) << "no blast over the target";
         blasts.insert(a);
-        if (shown == 3) {
-            ui::SendMessage(map, WM_MAP_TICK_REDRAW, 0, 0);  // the next clock step
-            EXPECT_EQ(picture(hexA), a) << "the step's redraw took the blast away";
+        if (f == 3) {
+            ui::SendMessage(map, WM_MAP_TICK_REDRAW, 0, 0);  // the map redrawn meanwhile
+            EXPECT_EQ(picture(hexA), a) << "the redraw took the blast away";
         }
-        advance(MapFireAnimations::kFrameMs);
     }
     EXPECT_GE(blasts.size(), 4u) << "the blast does not move";
-    // 800 ms: the firing is over; the hit comes after it.
-    EXPECT_EQ(picture(hexA), cleanA);
+    frameOf(0, 8, troops.tank0, troops.tank1);
+    EXPECT_EQ(picture(hexA), cleanA) << "the last frame left the blast";
     EXPECT_EQ(picture(hexB), cleanB);
-    advance(MapFireAnimations::kFrameMs);
+    ui::SendMessage(map, WM_MAP_TICK_REDRAW, 0, 0);
+    EXPECT_EQ(picture(hexA), cleanA) << "a redraw brought an ended blast back";
+
+    frameOf(1, 0, rules::kNoTroop, troops.tank1);  // the target wiped out
     EXPECT_EQ(picture(hexA), cleanA);
     EXPECT_NE(picture(hexB), cleanB) << "the hit does not show";
-    advance(8 * MapFireAnimations::kFrameMs);
+    frameOf(1, 8, rules::kNoTroop, troops.tank1);
     EXPECT_EQ(picture(hexB), cleanB);
     ui::DestroyWindow(map);
 }

@@ -9,6 +9,7 @@
 #include <bit>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "mapview/HexMapView.h"
@@ -201,6 +202,54 @@ TEST_F(OpeningDemo, RecordedGamePlaysItsTicksAndLeavesAnEmptyMap) {
     EXPECT_GE(contacts, 4);
     EXPECT_EQ(minutesNearEnd - minutesAtStart, 301);
     EXPECT_FALSE(Map()) << "the map child is no longer window kind MapWnd";
+    ExpectEmptyMap();
+}
+
+// A fight's frames as the game's events show them on the GUI thread: each waits 100 ms of the
+// screen's clock serving the thread's messages (the demonstration's timer among them), while
+// there is a map. Counts the frames and the runs during which the game's clock moved.
+class WaitingFrames : public rules::GameEvents {
+  public:
+    explicit WaitingFrames(rules::TableDirectory& tables) : tables_(tables) {}
+    void FightAnimationFrame(int, int frame, std::uint16_t, std::uint16_t, std::uint16_t) override {
+        if (!shell::GetWindowOfKind(shell::WindowKind::MapWnd)) return;
+        rules::ScenarioHeaderCursor h(tables_);
+        const int minute = h.GetDay() * 1440 + h.GetHour() * 60 + h.GetMinute();
+        if (frame == 0) runStart_ = minute;
+        else if (minute != runStart_) ++clockMovedInRun;
+        ++frames;
+        ui::WindowManager* wm = ui::WindowManager::Current();
+        const std::uint32_t start = wm->GetTickCount();
+        const std::uintptr_t timer = wm->SetTimer({}, 0, 100);
+        wm->RunModalLoop([&] { return wm->GetTickCount() - start < 100; });
+        wm->KillTimer({}, timer);
+    }
+    int frames = 0;
+    int clockMovedInRun = 0;
+
+  private:
+    rules::TableDirectory& tables_;
+    int runStart_ = 0;
+};
+
+// The recorded battle's steps fight, and each fight's frames wait serving the messages: the
+// dialog's timer ticks on meanwhile but runs no step inside the step that waits (the game's
+// clock stands still through every run of frames), and the demonstration still ends at its
+// 302nd tick, a step under way then showing no more frames.
+TEST_F(OpeningDemo, AStepWaitingForItsFightsIsNotRunAgainInsideItself) {
+    MakeScreen(1024, 768);
+    InstallBuiltData();
+    WaitingFrames events(tables);
+    sim::SimulationEnv env;
+    env.events = &events;
+    simulation = std::make_unique<sim::Simulation>(tables, env);
+    world.simulation = simulation.get();
+    EXPECT_EQ(Run([] {}), 1);
+    EXPECT_GE(events.frames, 18) << "the recorded battle fired no shot";
+    EXPECT_EQ(events.clockMovedInRun, 0) << "a step ran inside the step that waited";
+    // Ended at most a frame's wait after the 302nd tick, not a whole run of frames later.
+    EXPECT_GE(elapsed, 30200u);
+    EXPECT_LE(elapsed, 30500u);
     ExpectEmptyMap();
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "panels/FightLayout.h"
@@ -331,6 +332,34 @@ TEST_F(FightModelTest, LayoutModeAndBackgroundFollowTheSides) {
     FightPaneModel enemy(1);
     enemy.Start(unknown.bytes.data(), false, &game.Tables(), 0);
     EXPECT_EQ(enemy.BackgroundName(), "fback_uk.bmp");
+}
+
+// Every land kind the background table names, for a ground side (layout 0) and a sea side
+// (layout 1, against a ground side): 3 and 5 coast, 4 and 14 sea, 0, 2, 6-9 plain, 1 and 10
+// forest, 11 and 12 hills, 21-28 town, 13 and 15-19 the seventh picture, 20 that one too except
+// in layouts 1 and 2 where it is sea; past 28 none.
+TEST_F(FightModelTest, EveryLandKindOfTheTableHasItsBackground) {
+    const int16_t ground = UnitOfKind(false);
+    // The picture number by land kind 0-30 ("" none).
+    const char* const byLand[31] = {"03", "04", "03", "01", "02", "01", "03", "03", "03", "03", "04",
+                                    "05", "05", "07", "02", "07", "07", "07", "07", "07", "07", "06",
+                                    "06", "06", "06", "06", "06", "06", "06", "",   ""};
+    for (uint8_t land = 0; land <= 30; ++land) {
+        for (const bool sea : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "land " << int(land) << (sea ? " sea" : " ground"));
+            RecordBuilder r;
+            r.SideInfo(0, 0, sea ? 4 : 3, land, "A").SideInfo(1, 1, 3, 0, "B");
+            r.Unit(0, 0, ground, 1, 1).Unit(1, 0, ground, 1, 1);
+            FightPaneModel own(0);
+            own.Start(r.bytes.data(), false, &game.Tables(), 0);
+            ASSERT_EQ(own.LayoutMode(), sea ? 1 : 0);
+            std::string number = byLand[land];
+            if (land == 20 && sea) number = "02";
+            const std::string expected =
+                number.empty() ? "" : "fback" + number + (sea ? "s" : "l") + ".bmp";
+            EXPECT_EQ(own.BackgroundName(), expected);
+        }
+    }
 }
 
 // A machine that lost durability explodes in the hit row of "fig_expl.bmp", one left with none in

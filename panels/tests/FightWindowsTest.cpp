@@ -396,6 +396,25 @@ TEST_F(FightWindowsTest, ADialogOpenedDuringAFightStaysAboveThePanes) {
     EXPECT_EQ(checks, 2);
 }
 
+// Over a minimised frame a fight is handed over as any other (it holds the clock) but its panes
+// are not shown.
+TEST_F(FightWindowsTest, AFightOverAMinimisedFrameShowsNoPanes) {
+    const std::vector<uint8_t> record = Annihilation();
+    ui::ShowWindow(frame, ui::SW_MINIMIZE);
+    Pump();
+    ASSERT_TRUE(ui::IsIconic(frame));
+    Play(record);
+    EXPECT_TRUE(Busy());
+    EXPECT_FALSE(ui::IsWindowVisible(own));
+    EXPECT_FALSE(ui::IsWindowVisible(enemy));
+    Tick(3);
+    EXPECT_FALSE(ui::IsWindowVisible(own));
+    EXPECT_FALSE(ui::IsWindowVisible(enemy));
+    ui::SendMessage(manager, ui::WM_RBUTTONDOWN, 0, 0);
+    ui::ShowWindow(frame, ui::SW_RESTORE);
+    Pump();
+}
+
 TEST_F(FightWindowsTest, NoRecordOrNoPaneDoesNothing) {
     ui::SendMessage(manager, WM_FIGHT_DATA, 0, 0);
     EXPECT_FALSE(Playing());

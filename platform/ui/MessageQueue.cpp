@@ -57,17 +57,33 @@ bool WindowManager::ServePendingSends() {
             sends_.pop_front();
         }
         LResult r = 0;
+        serving_.push_back(ps);
         if (Window* win = Get(ps->hwnd))
             r = CallProc(win, ps->hwnd, ps->msg, ps->wParam, ps->lParam);
+        serving_.pop_back();
         {
             std::lock_guard<std::mutex> lock(queueMutex_);
-            ps->result = r;
+            // Answered early by ReplyMessage: the sender has its answer already.
+            if (!ps->done) ps->result = r;
             ps->done = true;
         }
         sendDone_.notify_all();
         any = true;
     }
     return any;
+}
+
+bool WindowManager::ReplyMessage(LResult result) {
+    if (!IsGuiThread() || serving_.empty()) return false;
+    const std::shared_ptr<PendingSend>& ps = serving_.back();
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        if (ps->done) return false;
+        ps->result = result;
+        ps->done = true;
+    }
+    sendDone_.notify_all();
+    return true;
 }
 
 bool WindowManager::HasPendingSends() const {

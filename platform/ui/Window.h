@@ -79,6 +79,7 @@ ZV_UI_FORWARD(bool, false, SetWindowText, (Hwnd h, const std::string& text), (h,
 ZV_UI_FORWARD(std::string, std::string(), GetWindowText, (Hwnd h), (h))
 
 ZV_UI_FORWARD(LResult, 0, SendMessage, (Hwnd h, uint32_t msg, WParam w, LParam l), (h, msg, w, l))
+ZV_UI_FORWARD(bool, false, ReplyMessage, (LResult result), (result))
 ZV_UI_FORWARD(bool, false, PostMessage, (Hwnd h, uint32_t msg, WParam w, LParam l), (h, msg, w, l))
 inline void PostQuitMessage(int code) {
     if (WindowManager* wm = WindowManager::Current()) wm->PostQuitMessage(code);

@@ -108,6 +108,10 @@ class WindowManager {
     LResult DispatchMessage(const Msg& m);
     LResult DefWindowProc(Hwnd h, uint32_t msg, WParam w, LParam l);
     LResult CallWindowProc(WndProc proc, Hwnd h, uint32_t msg, WParam w, LParam l);
+    // Inside the handling of a message another thread sent: answers it now with `result`, so
+    // that the sender goes on while the handler still runs (its later answer is dropped). False
+    // when the message being handled was not sent by another thread, or was answered already.
+    bool ReplyMessage(LResult result);
     // Runs the loop until keepRunning() turns false (checked before each message). Serves
     // cross-thread sends, posted messages, input, paints and timers. Returns false when WM_QUIT
     // arrived; the quit is posted again so that the outer loop ends too.
@@ -357,6 +361,7 @@ class WindowManager {
     std::condition_variable sendDone_;
     std::deque<Msg> posted_;
     std::deque<std::shared_ptr<PendingSend>> sends_;
+    std::vector<std::shared_ptr<PendingSend>> serving_;  // GUI thread: sends being handled, innermost last
     bool quitPosted_ = false;
     int quitCode_ = 0;
     bool shuttingDown_ = false;

@@ -1,5 +1,6 @@
 #include "rules/combat/Attack.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "rules/combat/FireResolution.h"
@@ -173,7 +174,11 @@ bool PlayerTakesPart(GameContext& ctx) {
     return ctx.Countries().GetState() == 1;
 }
 
+// Set while a run of frames plays; read by the GUI thread's tool bar.
+std::atomic<int> gAnimating{0};
+
 void Animate(GameContext& ctx, int kind, std::uint16_t t1, std::uint16_t t2, std::uint16_t hex) {
+    const AnimationScope playing;
     for (int frame = 0; frame < kFrameCount; ++frame) {
         ctx.Events().FightAnimationFrame(kind, frame, t1, t2, hex);
     }
@@ -241,6 +246,10 @@ void ApplySide(GameContext& ctx, BattleSide& side) {
 }
 
 }  // namespace
+
+bool IsAnimationIdle() { return gAnimating.load() == 0; }
+AnimationScope::AnimationScope() { ++gAnimating; }
+AnimationScope::~AnimationScope() { --gAnimating; }
 
 int SetBattleSideTroop(GameContext& ctx, BattleSide& side, std::uint16_t troop) {
     TroopCursor& troops = ctx.Troops();

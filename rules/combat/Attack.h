@@ -10,8 +10,22 @@
 // a BattleRecord: both sides are filled from the troops, the members choose weapons and targets,
 // the fire is resolved from the game stream, and the outcome is written back into the troops.
 // On a live context the fight is also shown (map animation, fight windows) and reported as news
-// through the context's events; the shadow keeps only the table changes. Nothing here waits.
+// through the context's events; the shadow keeps only the table changes. The events pace the
+// map's frames of a shot (the shell waits 100 ms after each).
 namespace zv::rules {
+
+// False while an attack's or a bombing's map frames play (on whichever thread runs the fight);
+// the tool bar takes no press meanwhile.
+bool IsAnimationIdle();
+
+// Marks the map frames of a shot as playing for as long as it lives.
+class AnimationScope {
+  public:
+    AnimationScope();
+    ~AnimationScope();
+    AnimationScope(const AnimationScope&) = delete;
+    AnimationScope& operator=(const AnimationScope&) = delete;
+};
 
 // Writes the side's header from the troop: index, country, name and altitude class. 0 when the
 // troop does not select.

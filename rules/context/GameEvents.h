@@ -89,9 +89,8 @@ class GameEvents {
 
     // Fights. The map shows frame 0-8 of the firing (kind 0) or hit (kind 1) animation over
     // troop1 and troop2 (0xFFFF none) and the hex (x | y << 8; 0xFFFF none). Each run sends the
-    // nine frames in order; the animation counts as running from frame 0 until frame 8 is shown.
-    // The rules never wait between frames: the shell paces them (the game's map plays a run on
-    // its own timer from frame 0, and the step goes on meanwhile).
+    // nine frames in order; the shell draws each and waits 100 ms before it returns, on the
+    // thread that runs the fight (the GUI thread serving its windows meanwhile).
     virtual void FightAnimationFrame(int kind, int frame, std::uint16_t troop1,
                                      std::uint16_t troop2, std::uint16_t hex) {
         (void)kind;

@@ -215,6 +215,40 @@ TEST_F(AttackTest, WhoSeesTheFight) {
     }
 }
 
+// A side with a member of unit kind 123 or 124 is special: its fights are played on the map and
+// in the fight windows as any other, but never reported as news, whichever side it is on. A
+// member of kind 122 is no such member.
+TEST_F(AttackTest, AMemberOfKind123Or124KeepsTheFightOutOfTheNews) {
+    struct Case {
+        std::uint8_t kind;
+        bool onAttacker;
+        bool news;
+    };
+    const Case cases[] = {
+        {123, true, false}, {124, true, false}, {123, false, false},
+        {124, false, false}, {122, true, true}, {122, false, true},
+    };
+    std::uint8_t* special =
+        tables.GetTableBase(TableId::UnitInfo) + sizeof(UnitInfoRecord) * kSpecial;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.kind) << (c.onAttacker ? " attacker" : " defender"));
+        tables.ClearTable(TableId::Troop);
+        TroopCursor(tables).ResetAllTroops();
+        GameContext(tables).RebuildHexOccupancy();
+        events = FightEvents();
+        special[UnitInfoRecord::kUnitKind] = c.kind;
+        const std::uint16_t a =
+            c.onAttacker ? AddTroop(0, 5, 5, {kRifles, kSpecial}) : AddTroop(0, 5, 5, {kRifles});
+        const std::uint16_t b =
+            c.onAttacker ? AddTroop(1, 6, 5, {kRifles}) : AddTroop(1, 6, 5, {kRifles, kSpecial});
+        Sees(0, b);
+        ASSERT_EQ(Attack(a, b), 1);
+        EXPECT_EQ(events.frames.size(), 18u);
+        EXPECT_EQ(events.fights.size(), 1u);
+        EXPECT_EQ(events.news.size(), c.news ? 1u : 0u);
+    }
+}
+
 TEST_F(AttackTest, RefusedAttacksChangeNothing) {
     const std::uint16_t a = AddTroop(0, 5, 5, {kRifles});
     const std::uint16_t b = AddTroop(1, 6, 5, {kRifles});

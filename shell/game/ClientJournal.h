@@ -24,6 +24,13 @@ struct ClientJournalState {
     bool fightsCut = false;
     // What the journal keeps waiting, posted to its windows when the journal is done.
     std::vector<ui::Msg> kept;
+    // Network events that come while a journal runs and must follow it (another journal, the
+    // host's request for orders), each with a copy of its message.
+    struct DeferredEvent {
+        std::uint32_t code = 0;
+        std::vector<std::uint8_t> message;
+    };
+    std::vector<DeferredEvent> deferred;
 };
 
 // Marks the GUI thread as executing a journal for as long as it lives. The outermost one starts
@@ -40,14 +47,33 @@ class ClientJournalScope {
 bool IsClientJournalRunning();
 // The journal under way shows no more fights (a fight on screen plays on by itself).
 void CutClientJournalFights();
+// True while a journal runs whose fights were cut.
 bool AreClientJournalFightsCut();
 // Keeps the message for `window` until the journal is done; the journal shows no more fights.
 void KeepUntilJournalDone(ui::Hwnd window, std::uint32_t message, ui::WParam w = 0, ui::LParam l = 0);
 
-// A fight of the journal the GUI thread executes: hands the record to the fight manager and
-// serves the thread's messages until the fight has played (WM_FIGHT_BEGIN answers 0, asked at
-// most 60000 times), the fights are cut, the session is lost or the program ends (the last
-// two cut them). Does nothing outside a journal or once the fights are cut.
-void PlayClientJournalFight(ui::Hwnd manager, const std::uint8_t* record);
+// The receive thread hands a client each host message by a send it waits in until the frame
+// has handled it. A journal's message is copied and the thread let go at once, so that what the
+// host sends meanwhile reaches the windows while the journal plays its fights (the wait mask
+// that shows this client's own wait above all). The copy, or nothing when `record` holds no
+// journal message.
+std::vector<std::uint8_t> TakeOverJournalMessage(const void* record);
+// While a journal runs, another journal and the host's request for orders wait for its end:
+// kept (with a copy of the message; the receive thread let go) and true. False otherwise.
+bool DeferUntilJournalDone(std::uint32_t code, const void* record);
+// The oldest event kept so, once no journal runs; false when none is left.
+bool TakeDeferredEvent(std::uint32_t* code, std::vector<std::uint8_t>* message);
+
+// A fight that the GUI thread runs (a network client's journal, the title's recorded battle):
+// hands the record to the fight manager and serves the thread's messages until the fight has
+// played (WM_FIGHT_BEGIN answers 0, asked at most 60000 times), the journal's fights are cut,
+// the session is lost or the program ends (the last two cut a journal's fights). Does nothing
+// once the journal's fights are cut. Whoever steps the clock on the GUI thread keeps its step
+// from running again inside the wait.
+void PlayFightServingMessages(ui::Hwnd manager, const std::uint8_t* record);
+
+// Serves the GUI thread's messages for `ms` milliseconds (a firing or hit frame of such a
+// fight); the program's end cuts a journal's fights and ends the wait.
+void WaitServingMessages(std::uint32_t ms);
 
 }  // namespace zv::shell

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/ProcessState.h"
 #include "framework/gui/GdiHelpers.h"
@@ -191,10 +192,19 @@ int GameFrame::On(msg::BeginPlay) {
 void GameFrame::On(msg::NetworkEvent, std::uint32_t code, const void* record) {
     net::SessionManager* session = fw::GetSessionManager();
     if (session == nullptr) return;
+    if (DeferUntilJournalDone(code, record)) return;
     // A client executes the host's journal here, its fights played in a nested message loop.
     if ((code & 0xFFFF) == net::ZVCMSG_GAME_FROM_SERVER) {
-        ClientJournalScope journal;
-        session->OnNetworkEvent(code, record);
+        const std::vector<std::uint8_t> message = TakeOverJournalMessage(record);
+        {
+            ClientJournalScope journal;
+            session->OnNetworkEvent(code, message.empty() ? record : message.data());
+        }
+        // What came during the journal and waited for it, in order.
+        std::uint32_t next = 0;
+        std::vector<std::uint8_t> kept;
+        while (TakeDeferredEvent(&next, &kept))
+            On(msg::NetworkEvent{}, next, kept.empty() ? nullptr : kept.data());
         return;
     }
     session->OnNetworkEvent(code, record);

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "framework/ProcessState.h"
-#include "mapview/MapViewWindows.h"
 #include "netplay/SessionManager.h"
 #include "organize/LoadingChoosers.h"
 #include "organize/TroopInfoDialog.h"
@@ -26,6 +25,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/CommonControls.h"
+#include "rules/combat/Attack.h"
 #include "shell/MessageTypes.h"
 #include "shell/Settings.h"
 #include "shell/ShellDialogs.h"
@@ -171,10 +171,8 @@ void InstallHooks() {
         return IsWindowOfKindVisible(WindowKind::SelGameWnd) ||
                IsWindowOfKindVisible(WindowKind::BackWnd);
     };
-    // The map plays a fight's firing and hit frames on its own timer.
-    bar.isAnimationIdle = [] {
-        return !mapview::IsFightAnimationPlaying(GetWindowOfKind(WindowKind::MapWnd));
-    };
+    // Not while a fight's firing and hit frames play on the map.
+    bar.isAnimationIdle = [] { return rules::IsAnimationIdle(); };
     bar.frameStatusControl = [] { return GetFrameStatusControl(); };
     panels::SetToolBarHooks(std::move(bar));
 

@@ -29,6 +29,9 @@ namespace zv::shell {
 
 namespace {
 
+// Each firing or hit frame of a fight stands this long on the map.
+constexpr std::uint32_t kFightFrameMs = 100;
+
 bool OnGuiThread() {
     const ui::WindowManager* wm = ui::WindowManager::Current();
     return wm != nullptr && wm->IsGuiThread();
@@ -142,16 +145,21 @@ void ShellGameEvents::PlaySoundEffect(int effect) { shell::PlaySoundEffect(effec
 
 void ShellGameEvents::FightAnimationFrame(int kind, int frame, std::uint16_t troop1, std::uint16_t troop2,
                                           std::uint16_t hex) {
-    // The map plays the whole run on its own timer from its first frame on: the step goes on
-    // at the game's pace instead of waiting the run's 0.9 s for every shot.
-    if (frame != 0 || !GetWindowOfKind(WindowKind::MapWnd)) return;
-    // A step the GUI thread runs on its own timer (the title's recorded battle) is not animated;
-    // a network client's journal is, as on the host.
-    if (OnGuiThread() && !IsClientJournalRunning()) return;
-    const std::uint32_t what =
-        static_cast<std::uint32_t>(kind & 0xFF) | (static_cast<std::uint32_t>(hex) << 16);
+    const bool gui = OnGuiThread();
+    // A client's journal whose fights were cut, and a clock being parked, show no more of them.
+    if (gui ? AreClientJournalFightsCut() : IsClockBeingParked()) return;
+    // Without a map (the demonstration was ended) there is nothing to wait for.
+    if (!GetWindowOfKind(WindowKind::MapWnd)) return;
+    const std::uint32_t what = static_cast<std::uint32_t>(kind & 0xFF) |
+                               (static_cast<std::uint32_t>(frame & 0xFF) << 8) |
+                               (static_cast<std::uint32_t>(hex) << 16);
     Send<msg::MapFireAnimation>(WindowKind::MapWnd, what,
                                 troop1 | (static_cast<std::uint32_t>(troop2) << 16));
+    if (gui) {
+        WaitServingMessages(kFightFrameMs);
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kFightFrameMs));
+    }
 }
 
 bool ShellGameEvents::FightDisplayEnabled(bool ownFight) {
@@ -162,10 +170,10 @@ void ShellGameEvents::PlayFight(const std::uint8_t* battleRecord) {
     const ui::Hwnd manager = GetWindowOfKind(WindowKind::RealManager);
     if (!manager) return;
     if (OnGuiThread()) {
-        // A network client's journal waits for the fight as the host's clock thread does, the
-        // GUI thread serving its windows meanwhile. A step the GUI thread runs on its own timer
-        // (the title's recorded battle) shows none: its next step would run inside the wait.
-        PlayClientJournalFight(manager, battleRecord);
+        // A network client's journal, or the title's recorded battle, waits for the fight as the
+        // host's clock thread does, the GUI thread serving its windows meanwhile. Without a map
+        // (the demonstration was ended) the fight window would end it at its first tick.
+        if (GetWindowOfKind(WindowKind::MapWnd)) PlayFightServingMessages(manager, battleRecord);
         return;
     }
     // None is shown to a GUI thread that parks the clock (the game or the program ends): the

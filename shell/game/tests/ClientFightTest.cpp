@@ -4,19 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "mapview/MapViewWindows.h"
 #include "netplay/MessageRows.h"
 #include "netplay/Protocol.h"
 #include "panels/FightWindows.h"
+#include "panels/PanelWindows.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
+#include "rules/combat/Attack.h"
 #include "rules/records/GameSettingsCursor.h"
 #include "rules/records/TroopCursor.h"
 #include "shell/FrameCommands.h"
@@ -64,6 +67,7 @@ struct Sample {
     bool fightBit = false;      // busy bit 6 of the client's mask
     bool mapFrames = false;     // the map plays a firing or hit run
     bool newsShown = false;
+    std::uint8_t pauseMask = 0xFF;  // the waiting participants the pause panel shows
 };
 
 struct Watch {
@@ -79,6 +83,8 @@ struct Watch {
     std::vector<std::pair<std::string, bool>> boxes;
     int fightsHanded = 0;
     ui::WndProc managerProc = nullptr;
+    // A box is answered No instead of Yes.
+    bool answerNo = false;
 };
 Watch* gWatch = nullptr;
 
@@ -105,7 +111,8 @@ void OnWatchTick(ui::Hwnd, std::uint32_t, std::uintptr_t, std::uint32_t) {
         const std::string text = ui::GetMessageBoxText(active);
         if (!text.empty()) {
             w.boxes.emplace_back(core::SjisToUtf8(text), w.inJournal);
-            w.run->Key(ui::VK_RETURN);
+            if (w.answerNo) ui::PostMessage(active, ui::WM_COMMAND, ui::WParam(ui::IDNO), 0);
+            else w.run->Key(ui::VK_RETURN);
             return;
         }
     }
@@ -113,8 +120,9 @@ void OnWatchTick(ui::Hwnd, std::uint32_t, std::uintptr_t, std::uint32_t) {
     Sample s;
     s.fightPlaying = ui::SendMessage(w.manager, WM_FIGHT_BEGIN, 0, 0) != 0;
     s.fightBit = (w.sim->GetBusyMask() & (1u << sim::kBusyFight)) != 0;
-    s.mapFrames = mapview::IsFightAnimationPlaying(w.map);
+    s.mapFrames = !rules::IsAnimationIdle();
     s.newsShown = Shown(WindowKind::NewsWnd);
+    s.pauseMask = panels::GetPauseWaitMask();
     w.samples.push_back(s);
     if (s.fightPlaying && !w.actionPosted && w.playerAction.message != 0) {
         w.actionPosted = true;
@@ -320,6 +328,90 @@ TEST(ClientFights, LeavingDuringAClientsFightWaitsForTheJournalAndShowsNoMoreOfI
         EXPECT_EQ(titles.count, quit ? 0 : 1);
         gWatch = nullptr;
     }
+}
+
+// The player asks for the title during the first fight of a client's journal and answers No
+// once the journal is done: that journal's second fight was cut, but the game goes on and its
+// next journal plays every fight again.
+TEST(ClientFights, TheJournalAfterOneWhoseFightsWereCutPlaysItsFightsAgain) {
+    ProgramRun run;
+    Watch watch;
+    gWatch = &watch;
+    run.Run([&](ui::Hwnd frame) {
+        ClientGame game(run, frame, watch);
+        ASSERT_TRUE(watch.manager && watch.map);
+        const std::vector<std::uint8_t> first = game.Attacks(2);
+        game.ReplicateBefore();
+        watch.playerAction = {.message = ui::WM_COMMAND, .wParam = ui::WParam(kCmdReturnToTitle)};
+        watch.answerNo = true;
+
+        const std::uintptr_t ticking = ui::SetTimer({}, 4803, 50, OnWatchTick);
+        run.screen->SetAutoAdvance(true);
+        game.Execute(frame, first, watch);
+        ASSERT_EQ(watch.fightsHanded, 1) << "the first journal's fights were not cut";
+        ASSERT_TRUE(run.PumpUntil([&] { return watch.boxes.size() == 1; }));
+        EXPECT_EQ(watch.boxes[0].first, "タイトル画面に戻ります");
+        run.Pump();
+        ASSERT_TRUE(GetWindowOfKind(WindowKind::MapWnd)) << "the game did not go on";
+
+        watch.playerAction = {};
+        const std::vector<std::uint8_t> second = game.Attacks(2);
+        game.ReplicateBefore();
+        game.Execute(frame, second, watch);
+        run.screen->SetAutoAdvance(false);
+        ui::KillTimer({}, ticking);
+        EXPECT_EQ(watch.fightsHanded, 3) << "the second journal's fights were not shown";
+        EXPECT_EQ(game.session.thinkEnds, 2);
+        EXPECT_TRUE(GameState(*game.world->tables) == GameState(game.replica.Tables()));
+        watch.answerNo = false;
+        ui::PostMessage(frame, ui::WM_CLOSE, 0, 0);
+        run.Key(ui::VK_RETURN);
+    });
+    gWatch = nullptr;
+}
+
+// The receive thread hands the client its journal and waits until the frame has taken it; it is
+// let go before the journal's fights play, so the host's wait mask that follows (naming this
+// client, slot 1, which waits for its fight) reaches the client's own pause panel while the fight
+// still plays, as it reaches the host's and a spectator's.
+TEST(ClientFights, TheHostsWaitMaskReachesTheClientsOwnPausePanelWhileItsFightPlays) {
+    ProgramRun run;
+    Watch watch;
+    gWatch = &watch;
+    run.Run([&](ui::Hwnd frame) {
+        ClientGame game(run, frame, watch);
+        ASSERT_TRUE(watch.manager && watch.map);
+        const ui::Hwnd panels = GetWindowOfKind(WindowKind::PanelManeger);
+        ASSERT_TRUE(panels);
+        const std::vector<std::uint8_t> journal = game.Attacks(1);
+        const std::vector<std::uint8_t> message = net::Encode(net::GameFromServerMessage{
+            .code = net::kContentJournal, .payload = std::span<const std::uint8_t>(journal)});
+
+        const std::uintptr_t ticking = ui::SetTimer({}, 4804, 50, OnWatchTick);
+        run.screen->SetAutoAdvance(true);
+        watch.inJournal = true;
+        std::atomic<bool> maskSent{false};
+        std::thread receiver([&] {
+            ui::SendMessage(frame, WM_NETWORK_EVENT, ui::WParam(net::ZVCMSG_GAME_FROM_SERVER),
+                            reinterpret_cast<ui::LParam>(message.data()));
+            ui::SendMessage(panels, WM_PANEL_WAIT_MASK, 0x02, 0);
+            maskSent = true;
+        });
+        const bool done =
+            run.PumpUntil([&] { return maskSent.load() && game.session.thinkEnds == 1; }, 60);
+        receiver.join();
+        watch.inJournal = false;
+        run.screen->SetAutoAdvance(false);
+        ui::KillTimer({}, ticking);
+        ASSERT_TRUE(done);
+        EXPECT_EQ(watch.fightsHanded, 1);
+        int ownWaitShown = 0;
+        for (const Sample& s : watch.samples) ownWaitShown += s.fightPlaying && s.pauseMask == 0x02;
+        EXPECT_GT(ownWaitShown, 0) << "the client's own wait did not show while its fight played";
+        ui::PostMessage(frame, ui::WM_CLOSE, 0, 0);
+        run.Key(ui::VK_RETURN);
+    });
+    gWatch = nullptr;
 }
 
 }  // namespace

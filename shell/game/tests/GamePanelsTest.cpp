@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -43,6 +44,7 @@
 #include "platform/ui/TextFitCheck.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/CommonControls.h"
+#include "rules/combat/Attack.h"
 #include "rules/countries/CountryStatistics.h"
 #include "rules/countries/NewsPosting.h"
 #include "rules/files/GameFileHeader.h"
@@ -1371,15 +1373,16 @@ TEST(GamePanels, TheToolBarIgnoresPressesWhileAFightIsAnimatedAndTheMenuBarServe
         ui::SendMessage(fights, WM_FIGHT_DATA, 0, reinterpret_cast<ui::LParam>(record.data()));
         run.Pump();
         ASSERT_EQ(ui::SendMessage(fights, WM_FIGHT_BEGIN, 0, 0), 1) << "a pane plays";
-        // A shot at hex (10, 10), fired and hit, as the rules hand it to the map.
+        // A shot at hex (10, 10) under way, its first frame on the map, as a fight's thread
+        // plays it (the frames' scope lasts until the last one is shown).
+        auto frames = std::make_unique<rules::AnimationScope>();
         const ui::LParam noTroops = ui::LParam(0xFFFFFFFFu);
         ui::SendMessage(map, WM_MAP_FIRE_ANIMATION, ui::WParam(0x0A0A0000u), noTroops);
-        ui::SendMessage(map, WM_MAP_FIRE_ANIMATION, ui::WParam(0x0A0A0001u), noTroops);
-        ASSERT_TRUE(mapview::IsFightAnimationPlaying(map));
+        ASSERT_FALSE(rules::IsAnimationIdle());
 
-        const int frames = GetMapFrame();
+        const int hexFrames = GetMapFrame();
         ClickToolButton(run, kCmdHexFrame);
-        EXPECT_EQ(GetMapFrame(), frames) << "the bar's button was taken during the animation";
+        EXPECT_EQ(GetMapFrame(), hexFrames) << "the bar's button was taken during the animation";
         const ui::Hwnd bar = GetToolBarWindow();
         const panels::ToolButton& b = panels::ToolButtons()[0];
         ui::Point p{b.x + b.width / 2, b.y + b.height / 2};
@@ -1405,12 +1408,13 @@ TEST(GamePanels, TheToolBarIgnoresPressesWhileAFightIsAnimatedAndTheMenuBarServe
         // The menu bar's 地図 / ヘックス枠 works meanwhile.
         testing::MenuProbe probe(run);
         ASSERT_TRUE(probe.Choose(frame, 2, kCmdHexFrame));
-        EXPECT_NE(GetMapFrame(), frames) << "the menu bar reached the hex frames";
-        EXPECT_TRUE(mapview::IsFightAnimationPlaying(map)) << "chosen while the frames played";
+        EXPECT_NE(GetMapFrame(), hexFrames) << "the menu bar reached the hex frames";
+        EXPECT_FALSE(rules::IsAnimationIdle()) << "chosen while the frames played";
 
-        // The frames end (fire, then hit: 1.8 s); the bar takes its presses again.
-        run.screen->AdvanceClock(2000);
-        ASSERT_TRUE(run.PumpUntil([&] { return !mapview::IsFightAnimationPlaying(map); }, 10));
+        // The frames end; the bar takes its presses again.
+        ui::SendMessage(map, WM_MAP_FIRE_ANIMATION, ui::WParam(0x0A0A0801u), noTroops);
+        frames.reset();
+        run.Pump();
         const int after = GetMapFrame();
         ClickToolButton(run, kCmdHexFrame);
         EXPECT_NE(GetMapFrame(), after);
