@@ -48,8 +48,10 @@ TEST(NetworkDeployment, AClientClosingItsDeploymentWindowLeavesAndTheHostIsTold)
                                         host.manager->SettingBlock() + net::GameSettingBlock::kSize);
         host.manager->SendNextMapSelect();
         host.manager->SendGameSettingNext(block.data());
-        ASSERT_TRUE(s.Until([&] { return client.manager->State() == net::kStateSettingsDone; }));
-        ASSERT_EQ(client.manager->GetSlotValue(1), 1u) << "the client plays country 0";
+        // The client holds the settings once its own slot reads country 0 (word 1).
+        ASSERT_TRUE(s.Until([&] {
+            return client.manager->State() == net::kStateSettingsDone && client.manager->GetSlotValue(1) == 1u;
+        }));
 
         net::SessionManager* own = fw::GetSessionManager();
         fw::SetSessionManager(client.manager.get(), ConnectionOfManager);
