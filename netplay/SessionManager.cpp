@@ -55,9 +55,7 @@ SessionManager::SessionManager(SessionManagerOptions options) : options_(std::mo
 }
 
 SessionManager::~SessionManager() {
-    // The program's end leaves a session as 切断 does: the others hear a goodbye, not a lost
-    // connection (which, once the map is being chosen, sends everybody back to the title).
-    SayGoodbye();
+    // No goodbye: the others learn of the program's end as of a lost connection.
     StopReceiveThread();
     connection_.reset();
     receiveEvent_.reset();
@@ -252,13 +250,17 @@ void SessionManager::StopReceiveThread() {
     if (!thread_) return;
     if (quitEvent_) quitEvent_->Set();
     stop_ = true;
-    // The thread may be waiting in a hand-over to this (GUI) thread: serve while waiting.
+    // The thread may be waiting in a hand-over to this (GUI) thread: serve while waiting, only
+    // to let it end. What it hands over now belongs to the session being closed: a participant
+    // that left after this one is no news to it.
     const std::uint32_t start = core::GetTickMs();
     bool ended = false;
+    stopping_ = true;
     while (!(ended = thread_->Join(10))) {
         if (NetworkEventTarget* target = target_.load()) target->ServePendingSends();
         if (core::GetTickMs() - start > options_.stopWaitMs) break;
     }
+    stopping_ = false;
     if (!ended) {
         Log("the receive thread did not end in time; waiting for it");
         thread_->Join();
@@ -340,14 +342,9 @@ void SessionManager::OnSystemMessage(const std::uint8_t* data, std::size_t size)
         if (hostFlag_) {
             if (dataSize == 4 && size >= 20) {
                 const std::int32_t slot = rules::ReadS32(data, 16);
-                if (slot >= 1 && slot < kSlotCount && playerIds_[slot] == id) {
-                    // While the participants meet, a joiner whose connection ended without a
-                    // goodbye (its program killed, its cable pulled, a peer that never meant to
-                    // play) has left as one that said goodbye: its slot is free again and the
-                    // others stay where they are. Once a game is under way, a loss is a loss.
-                    if (acceptingJoins_ && state_ == kStateConnected) slotLeft_[slot] = 1;
+                // A player gone without a goodbye is a lost participant, whatever the stage.
+                if (slot >= 1 && slot < kSlotCount && playerIds_[slot] == id)
                     ReleaseSlot(slot, !slotLeft_[slot]);
-                }
             }
         } else if ((flags & transport::kServerPlayerFlag) && !slotLeft_[0]) {
             Notify(NotificationWord(ZVCMSG_DISCCONECT, 0), AsLParam(1));
@@ -944,6 +941,7 @@ int SessionManager::SendEchoReply(std::int32_t a, std::int32_t b) {
 // ---- GUI thread -----------------------------------------------------------------------------
 
 std::intptr_t SessionManager::OnNetworkEvent(std::uint32_t wParam, const void* lParam) {
+    if (stopping_) return 0;
     ++eventDepth_;
     struct Depth {
         int& d;

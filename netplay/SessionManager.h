@@ -353,6 +353,7 @@ class SessionManager : public sim::SessionPort {
     std::atomic<bool> ready_{false};
     std::mutex logMutex_;
     int eventDepth_ = 0;  // GUI thread: inside OnNetworkEvent
+    bool stopping_ = false;  // GUI thread: the receive thread is being stopped
 
     // The receive side's rate meter.
     MessageRateMeter rate_;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "netplay/SessionManager.h"
@@ -21,10 +22,22 @@ struct RecordingGui : NetworkGui {
     std::vector<std::string> chat;
     std::vector<int> kindsReceived;
     std::vector<std::string> notices;
+    // While set, a notice's end waits for EndNotices instead of coming at once.
+    bool holdNoticeEnds = false;
+    std::vector<std::function<void()>> noticeEnds;
     bool begin = false, mapDelivered = false, rejected = false;
     void ShowNotice(const std::string& text, std::function<void()> ended) override {
         notices.push_back(text);
-        if (ended) ended();
+        if (!ended) return;
+        if (holdNoticeEnds) {
+            noticeEnds.push_back(std::move(ended));
+        } else {
+            ended();
+        }
+    }
+    // Runs the held ends, as the notices' timers do later on the GUI thread.
+    void EndNotices() {
+        for (auto& f : std::exchange(noticeEnds, {})) f();
     }
     void ShowSlotList(const std::uint8_t*) override { slotLists.push_back(1); }
     void AddChatLine(const std::string& t, std::uint16_t) override { chat.push_back(t); }

@@ -82,9 +82,10 @@ TEST(SessionTest, AGoodbyeStillQueuedWhenTheClientLeavesReachesTheHost) {
 }
 
 // A participant whose program ends (its quit, the close box, a signal: each deletes the
-// manager) leaves as 切断 does: its goodbye reaches the host, which frees the slot as for a
-// goodbye. While the participants meet nobody is sent back to the title.
-TEST(SessionTest, AParticipantWhoseProgramEndsSaysGoodbye) {
+// manager) says no goodbye: the others learn of it as of a lost connection. While the
+// participants meet and while the map is chosen, the host names the leaver, closes the session
+// and goes back to the title; the other client, its host gone, does the same.
+TEST(SessionTest, AParticipantWhoseProgramEndsIsLostToTheOthers) {
     struct Case {
         const char* when;
         bool mapChosen;
@@ -93,24 +94,30 @@ TEST(SessionTest, AParticipantWhoseProgramEndsSaysGoodbye) {
         SCOPED_TRACE(c.when);
         Session s(2);
         Endpoint& host = s.Host();
+        Endpoint& other = s.Client(1);
+        host.gui.holdNoticeEnds = true;
+        other.gui.holdNoticeEnds = true;
         if (c.mapChosen) {
             host.manager->SendNextMapSelect();
-            ASSERT_TRUE(s.Until([&] { return s.Client(0).manager->State() == kStateChoosingMap; }));
+            ASSERT_TRUE(s.Until([&] {
+                return s.Client(0).manager->State() == kStateChoosingMap &&
+                       other.manager->State() == kStateChoosingMap;
+            }));
         }
         s.Client(0).manager.reset();
-        ASSERT_TRUE(s.Until([&] { return !host.manager->IsSlotOccupied(1); }));
-        EXPECT_EQ(host.manager->SlotLeft(1), 1) << "a goodbye, not a lost connection";
-        if (!c.mapChosen) {
-            s.Until([] { return false; }, 300);
-            EXPECT_TRUE(host.gui.notices.empty());
-            EXPECT_TRUE(s.Client(1).gui.notices.empty());
-            EXPECT_EQ(host.manager->State(), kStateConnected);
-            EXPECT_EQ(s.Client(1).manager->State(), kStateConnected);
-        } else {
-            // Once the map is being chosen every goodbye ends the set-up, named as 切断's is.
-            ASSERT_TRUE(s.Until([&] { return !s.Client(1).gui.notices.empty(); }));
-            EXPECT_EQ(s.Client(1).gui.notices[0], core::Utf8ToSjis("c0さんが終了または切断しました。"));
-        }
+        ASSERT_TRUE(s.Until([&] { return !host.gui.notices.empty(); }));
+        EXPECT_EQ(host.manager->SlotLeft(1), 0) << "no goodbye came";
+        EXPECT_EQ(host.gui.notices, std::vector<std::string>{core::Utf8ToSjis("c0さんが終了または切断しました。")});
+        EXPECT_EQ(host.gui.returns, std::vector<NetworkGui::Return>{NetworkGui::Return::SetupPages});
+        EXPECT_TRUE(other.gui.notices.empty()) << "the host is still there";
+        host.gui.EndNotices();
+        EXPECT_FALSE(host.manager->HasConnection());
+        ASSERT_TRUE(s.Until([&] { return !other.gui.notices.empty(); }));
+        EXPECT_EQ(other.gui.notices,
+                  std::vector<std::string>{core::Utf8ToSjis("ネットワークから切断されました。終了します。")});
+        EXPECT_EQ(other.gui.returns, std::vector<NetworkGui::Return>{NetworkGui::Return::SetupPages});
+        other.gui.EndNotices();
+        EXPECT_FALSE(other.manager->HasConnection());
     }
 }
 
@@ -132,49 +139,35 @@ TEST(SessionTest, AClientSeesItsSessionLostBeforeTheNoticeIsHandedOver) {
 }
 
 // A joiner whose connection ends without a goodbye while the participants meet (a killed
-// program, a pulled cable, a hostile peer): its slot's left flag is set and the slot is free
-// again, as for a goodbye; the host and the others stay, nobody is told anything, and the next
-// joiners get in.
-TEST(SessionTest, AJoinerLostWhileTheParticipantsMeetEndsNobodysSession) {
+// program, a pulled cable): the host frees the slot, names the leaver in the notice with close
+// and sends its set-up pages back to the title; the other client then loses its host and goes
+// back too. Its goodbye flag stays clear: only a goodbye sets it.
+TEST(SessionTest, AJoinerLostWhileTheParticipantsMeetSendsEverybodyBackToTheTitle) {
     Session s(2);
     Endpoint& host = s.Host();
+    Endpoint& other = s.Client(1);
+    host.gui.holdNoticeEnds = true;
+    other.gui.holdNoticeEnds = true;
+    ASSERT_EQ(host.manager->AcceptingJoins(), 1);
     // Closed without a word, as the transport of a killed program ends.
     s.Client(0).manager->Close();
-    ASSERT_TRUE(s.Until([&] { return !host.manager->IsSlotOccupied(1); }));
-    EXPECT_EQ(host.manager->SlotLeft(1), 1);
-    ASSERT_TRUE(s.Until([&] { return !s.Client(1).manager->IsSlotOccupied(1); }))
-        << "the other client's list still shows the leaver";
-    s.Until([] { return false; }, 300);
-    for (Endpoint* e : {&host, &s.Client(1)}) {
-        EXPECT_EQ(e->manager->State(), kStateConnected);
-        EXPECT_TRUE(e->manager->HasConnection());
-        EXPECT_TRUE(e->gui.notices.empty());
-        EXPECT_TRUE(e->gui.returns.empty());
-        for (std::uint32_t w : e->events) EXPECT_NE(w & 0xFFFF, std::uint32_t{ZVCMSG_DISCCONECT});
-    }
-    EXPECT_EQ(host.manager->AcceptingJoins(), 1);
-    // Two honest joiners after it: the first takes the freed slot, the second the next one.
-    Endpoint first(s.Base(), &s.log), second(s.Base(), &s.log);
-    s.JoinEndpoint(first, "first");
-    ASSERT_TRUE(StepUntil(
-        [&] {
-            host.handOff.Serve();
-            s.Client(1).handOff.Serve();
-            first.handOff.Serve();
-        },
-        [&] { return first.manager->OwnSlot() == 1; }));
+    ASSERT_TRUE(s.Until([&] { return !host.gui.notices.empty(); }));
+    EXPECT_FALSE(host.manager->IsSlotOccupied(1));
     EXPECT_EQ(host.manager->SlotLeft(1), 0);
-    s.JoinEndpoint(second, "second");
-    ASSERT_TRUE(StepUntil(
-        [&] {
-            host.handOff.Serve();
-            s.Client(1).handOff.Serve();
-            first.handOff.Serve();
-            second.handOff.Serve();
-        },
-        [&] { return second.manager->OwnSlot() == 3 && host.manager->CountOccupiedSlots() == 4; }));
-    EXPECT_EQ(host.manager->SlotName(1), "first");
-    EXPECT_EQ(host.manager->SlotName(3), "second");
+    EXPECT_EQ(host.gui.notices, std::vector<std::string>{core::Utf8ToSjis("c0さんが終了または切断しました。")});
+    EXPECT_EQ(host.gui.returns, std::vector<NetworkGui::Return>{NetworkGui::Return::SetupPages});
+    EXPECT_TRUE(host.manager->HasConnection()) << "closed before the notice ended";
+    // The notice's end closes the session.
+    host.gui.EndNotices();
+    EXPECT_EQ(host.manager->State(), kStateIdle);
+    EXPECT_FALSE(host.manager->HasConnection());
+    ASSERT_TRUE(s.Until([&] { return !other.gui.notices.empty(); }));
+    EXPECT_EQ(other.gui.notices,
+              std::vector<std::string>{core::Utf8ToSjis("ネットワークから切断されました。終了します。")});
+    EXPECT_EQ(other.gui.returns, std::vector<NetworkGui::Return>{NetworkGui::Return::SetupPages});
+    other.gui.EndNotices();
+    EXPECT_EQ(other.manager->State(), kStateIdle);
+    EXPECT_FALSE(other.manager->HasConnection());
 }
 
 // A session lost while the players deploy (the settings are done): an open organisation dialog
@@ -217,6 +210,43 @@ TEST(SessionTest, ASessionLostWhileDeployingGoesBackToTheTitle) {
         }
         EXPECT_EQ(stays.manager->State(), kStateIdle) << "the notice closes the session";
     }
+}
+
+// A player leaves while everybody deploys; the spectator, sent back to the title by it, says
+// goodbye as its map closes, while the host is on its way back to the title too. The host names
+// the player who left; the spectator's goodbye, still being handed over when the host leaves
+// its session, is news to nobody.
+TEST(SessionTest, TheHostNamesTheLeaverAndNotWhoLeftAfterItWhileItLeaves) {
+    Session s(2);
+    Endpoint& host = s.Host();
+    Endpoint& player = s.Client(0);
+    Endpoint& spectator = s.Client(1);
+    GiveSlotsCountryWords(host, {1, 2, 5});
+    const std::vector<std::uint8_t> block(host.manager->SettingBlock(),
+                                          host.manager->SettingBlock() + GameSettingBlock::kSize);
+    host.manager->SendNextMapSelect();
+    host.manager->SendGameSettingNext(block.data());
+    ASSERT_TRUE(s.Until([&] {
+        return player.manager->State() == kStateSettingsDone &&
+               spectator.manager->State() == kStateSettingsDone;
+    }));
+    host.gui.organizeOpen = true;
+    host.gui.holdNoticeEnds = true;
+    spectator.gui.holdNoticeEnds = true;
+    ASSERT_EQ(player.manager->Leave(), 0);
+    ASSERT_TRUE(s.Until([&] { return !host.gui.notices.empty() && !spectator.gui.returns.empty(); }));
+    EXPECT_EQ(host.gui.notices, std::vector<std::string>{core::Utf8ToSjis("c0さんが終了または切断しました。")});
+    EXPECT_EQ(spectator.gui.returns, std::vector<NetworkGui::Return>{NetworkGui::Return::Command});
+    // The spectator's frame goes back to the title: its map closes and it leaves.
+    ASSERT_EQ(spectator.manager->Leave(), 0);
+    // Its goodbye waits in the host's hand-over: the host is busy going back to the title.
+    ASSERT_TRUE(StepUntil([&] { player.handOff.Serve(); }, [&] { return host.handing.load() > 0; }));
+    // Its deployment dialog ended, the host's game start leaves the session.
+    ASSERT_EQ(host.manager->Leave(), 0);
+    EXPECT_EQ(host.gui.notices, std::vector<std::string>{core::Utf8ToSjis("c0さんが終了または切断しました。")});
+    EXPECT_EQ(host.gui.organizePresses, 1);
+    EXPECT_TRUE(host.gui.returns.empty());
+    EXPECT_FALSE(host.manager->HasConnection());
 }
 
 // A participant that leaves during play while it holds the game (a dialog open): its wait word

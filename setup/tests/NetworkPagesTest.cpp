@@ -1577,12 +1577,13 @@ TEST_F(NetPagesGame, TheHostLeavingSendsTheClientBackToTheTitle) {
     EXPECT_EQ(TimedNoticeText(), "ホストさんが終了または切断しました。");
 }
 
-// A third participant leaves while everybody meets on page 6, with its goodbye or lost without
-// one (its program killed): the host alone hears of it; the others stay on the page and see the
-// slot free again.
+// A third participant leaves while everybody meets on page 6. With its goodbye the host alone
+// hears of it; the others stay on the page and see the slot free again. Lost without one (its
+// program killed), it ends the gathering: the host names it, goes back to the title and closes
+// the session when the notice ends; the client, its host gone, goes back too.
 class NetPagesThirdLeaves : public NetPagesGame, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(NetPagesThirdLeaves, AClientLeavingWhileConnectedSendsNobodyElseToTheTitle) {
+TEST_P(NetPagesThirdLeaves, AThirdLeavingWhileConnected) {
     const bool goodbye = GetParam();
     MeetOnParticipantsPage();
     if (HasFatalFailure()) return;
@@ -1593,11 +1594,21 @@ TEST_P(NetPagesThirdLeaves, AClientLeavingWhileConnectedSendsNobodyElseToTheTitl
     const ui::Hwnd hostList = ui::GetDlgItem(host->Page(kPageNetParticipants), kIdParticipantList);
     ASSERT_TRUE(Until([&] { return ListRows(clientList)[2] == "｜－ＮＯ．2：third(ZV6-V1.0.0.0)"; }));
     EXPECT_EQ(TimedNoticeText(), "");
-    if (goodbye) {
-        ASSERT_EQ(third.manager->Leave(), 0);
-    } else {
+    if (!goodbye) {
         third.manager->Close();
+        ASSERT_TRUE(Until([&] { return host->backAtTitle; }));
+        EXPECT_EQ(TimedNoticeText(), "thirdさんが終了または切断しました。");
+        EXPECT_EQ(host->manager->SlotLeft(2), 0);
+        EXPECT_FALSE(client->backAtTitle) << "the host is still there while its notice shows";
+        // The notice's end closes the host's session; the client loses its host.
+        screen->AdvanceClock(3000);
+        Pump();
+        EXPECT_FALSE(host->manager->HasConnection());
+        ASSERT_TRUE(Until([&] { return client->backAtTitle; }));
+        EXPECT_EQ(TimedNoticeText(), "ネットワークから切断されました。終了します。");
+        return;
     }
+    ASSERT_EQ(third.manager->Leave(), 0);
     ASSERT_TRUE(Until([&] { return ListRows(clientList)[2] == "｜－ＮＯ．2：空き"; }));
     ASSERT_TRUE(Until([&] { return ListRows(hostList)[2] == "｜－ＮＯ．2：空き"; }));
     EXPECT_EQ(host->manager->SlotLeft(2), 1);
