@@ -224,8 +224,8 @@ class WeaponList final : public ui::WindowBase<WeaponList, PanelWorld> {
         const ui::Hwnd h = Handle();
         const ui::Hwnd list =
             fw::CreateListViewCtl(h, IDC_WEAPON_LIST, 0, 0, 640, 480, kTableListStyle);
-        // Wide enough for the longest name and kind of the tables ("鋭鋒 対戦車ミサイル車",
-        // "対戦車ミサイル車") beside the icon.
+        // Wide enough for the longest names and kinds of the tables ("鋭鋒 ATM搭載車" and
+        // the like, "対戦車ミサイル車") beside the icon.
         AddListColumn(list, 0, "兵器名", 140, ui::LVCFMT_LEFT);
         if (icons_ == nullptr) icons_ = MakeWeaponIcons();
         ui::SendMessage(list, ui::LVM_SETIMAGELIST, ui::LVSIL_NORMAL,

@@ -30,8 +30,9 @@ ui::Hwnd CreateSpeedWindow(void* instance, ui::Hwnd parent, intptr_t menu, uint3
 // character; what does not fit is dropped.
 std::array<std::string, 3> BreakMessageLines(const char* sjis);
 
-// The defence figure of the terrain panel: the best terrain defence rate of the troop's
-// present members on the land kind; -1 when the troop has no present member.
+// The defence figure of the terrain panel: the troop's action value on the land kind (0 where a
+// member's action kind is in the tables) plus the best 防御率 of its present members; -1 when
+// the troop does not select or has no present member.
 int TroopTerrainDefence(rules::TableDirectory& tables, std::uint16_t troop, int landKind);
 
 // The speed panel's speed and link quality as stored (tests, and the frame's GameSpeed save).

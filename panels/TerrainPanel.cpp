@@ -14,6 +14,7 @@
 #include "rules/records/RuleCursors.h"
 #include "rules/records/TroopCursor.h"
 #include "rules/troops/TroopMembers.h"
+#include "rules/troops/TroopQueries.h"
 #include "shell/MessageTypes.h"
 #include "shell/PictureHelpers.h"
 #include "shell/WindowRegistry.h"
@@ -85,16 +86,7 @@ class TerrainPanel final : public PicturePanel<TerrainPanel> {
 int TroopTerrainDefence(rules::TableDirectory& tables, std::uint16_t troop, int landKind) {
     rules::TroopCursor t(tables);
     if (!t.Select(troop) || rules::CountMembers(t) == 0) return -1;
-    rules::UnitInfoCursor unit(tables);
-    rules::DefencDkCursor defence(tables);
-    int best = -1;
-    for (int slot = 0; slot < 6; ++slot) {
-        const int16_t id = t.GetMemberUnit(slot);
-        if (id == -1 || !unit.Select(id)) continue;
-        if (!defence.Select(unit.GetDefenceKind())) continue;
-        best = std::max(best, int(defence.GetDefenceRate(landKind)));
-    }
-    return best < 0 ? -1 : best;
+    return int(rules::SelectActionKinds(t, landKind)) + int(rules::GetBestDefenceOfMembers(t));
 }
 
 bool RegisterLandSimpleInfoClass() {

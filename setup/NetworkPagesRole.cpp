@@ -97,8 +97,7 @@ void EnableCorpsList(ui::Hwnd page, bool enable) {
 
 void EnableRoleControls(ui::Hwnd page, bool enable) {
     const bool host = IsHostPage(page);
-    // A participant that watches chooses no corps.
-    EnableCorpsList(page, enable && ui::IsDlgButtonChecked(page, kIdWatchCheck) != ui::BST_CHECKED);
+    EnableCorpsList(page, enable);
     ui::EnableWindow(ui::GetDlgItem(page, kIdWatchCheck), enable && !host);
     ui::EnableWindow(ui::GetDlgItem(page, kIdPlayerRadio), enable);
     ui::EnableWindow(ui::GetDlgItem(page, kIdSpectatorRadio), enable && !host);
@@ -124,7 +123,6 @@ void OnRoleShow(ui::Hwnd page) {
         ui::EnableWindow(spectator, !host);
     } else {
         fw::CenterWindowInParent(page, corpsDialog, 480, 338, 0);
-        EnableCorpsList(page, ui::IsDlgButtonChecked(page, kIdWatchCheck) != ui::BST_CHECKED);
         ui::ShowWindow(corpsDialog, ui::SW_SHOW);
         ui::ShowWindow(watch, ui::SW_SHOW);
         ui::EnableWindow(watch, !host);
@@ -163,9 +161,11 @@ void OnRoleRefused(ui::Hwnd page) {
     ShowRoleStatusLine(page, "ゲームが続行できません。もう一度選んでください。");
     ui::CheckDlgButton(page, kIdWatchCheck, ui::BST_UNCHECKED);
     EnableRoleControls(page, true);
+    // A new game's 次へ comes back with the next choice of a corps or of 観戦. A saved game's
+    // page has no such choice that would bring it back: there it is enabled at once, or nobody
+    // could ask again.
     const RolePage* r = RoleOf(page);
     if (r && r->FromSave()) EnableSetupNextButton(page, true);
-    if (r && !r->FromSave() && r->ChosenCorps() >= 0) EnableSetupNextButton(page, true);
 }
 
 void GoToConditionsPage(ui::Hwnd page) { NextPage(page, kPageNetCountries, kPageNetRole); }
@@ -221,11 +221,8 @@ void RolePage::OnCommand(int id, int, ui::Hwnd) {
                 EnableSetupNextButton(h, true);
                 msg::CorpsListClear::Send(corpsDialog_);
                 chosenCorps_ = -1;
-                // A spectator chooses no corps: the list rests until the box is cleared.
-                EnableCorpsList(h, false);
             } else {
                 EnableSetupNextButton(h, false);
-                EnableCorpsList(h, true);
             }
             break;
         case kIdSetupNext:

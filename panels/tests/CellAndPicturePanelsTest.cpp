@@ -1,6 +1,6 @@
 // Two panels as the map feeds them: the terrain panel names the land kind of the hex it is told
-// and shows the troop's defence on that land kind (the best of its members' defence rates for
-// it); the unit panel draws a troop the player has only seen, not identified, from the
+// and shows the troop's defence there (its action value on the land kind plus the best of its
+// members' 防御率); the unit panel draws a troop the player has only seen, not identified, from the
 // unknown country's picture column.
 
 #include <gtest/gtest.h>
@@ -42,37 +42,47 @@ class CellAndPicturePanels : public testing::PanelsTest {
     ui::Hwnd manager{};
 };
 
-TEST_F(CellAndPicturePanels, TheTerrainPanelShowsTheDefenceOnTheHexsOwnLandKind) {
+// The figure is the troop's action value on the land kind (0: its members' action kinds are in
+// the tables) plus the best of its members' 防御率, each against its own 防御タイプ: the same on
+// every land kind, whatever the members' defence kinds give each land kind.
+TEST_F(CellAndPicturePanels, TheTerrainPanelShowsTheMembersBestDefenceOnEveryLandKind) {
     const uint16_t troop = FindTroop(0, 3);
     ASSERT_NE(troop, rules::kNoTroop);
     // Rates of the members' defence kinds on two land kinds, different per kind and per member
-    // defence kind: the panel shows the best member's.
+    // defence kind: none of them is the figure.
     const int kinds[2] = {2, 7};
     const int rates[2] = {37, 12};
     rules::TroopCursor t(game.Tables());
     rules::UnitInfoCursor unit(game.Tables());
     ASSERT_TRUE(t.Select(troop));
     uint8_t* defence = game.Tables().GetTableBase(rules::TableId::DefencDk);
+    uint8_t* units = game.Tables().GetTableBase(rules::TableId::UnitInfo);
     int written = 0;
     const auto rateOf = [&](int16_t id, int landKind) -> uint8_t& {
         unit.Select(id);
         return defence[sizeof(rules::DefencDkRecord) * (unit.GetDefenceKind() & 0xFF) + std::size_t(landKind)];
     };
+    const auto ownRateOf = [&](int16_t id) -> uint8_t& {
+        unit.Select(id);
+        return units[sizeof(rules::UnitInfoRecord) * std::size_t(id) + rules::UnitInfoRecord::kDefenceRate +
+                     unit.GetDefenceType()];
+    };
     for (int slot = 0; slot < 6; ++slot) {
         const int16_t id = t.GetMemberUnit(slot);
         if (id == -1 || !unit.Select(id)) continue;
         for (int i = 0; i < 2; ++i) rateOf(id, kinds[i]) = uint8_t(rates[i] + 5 * written);
+        ownRateOf(id) = uint8_t(61 - 9 * written);
         ++written;
     }
     ASSERT_GT(written, 0);
-    // Members may share a defence kind: the best is over what stands in the table now.
-    int best[2] = {-1, -1};
+    // Members may share a unit: the best is over what stands in the table now.
+    int best = -1;
     for (int slot = 0; slot < 6; ++slot) {
         const int16_t id = t.GetMemberUnit(slot);
         if (id == -1 || !unit.Select(id)) continue;
-        for (int i = 0; i < 2; ++i) best[i] = std::max(best[i], int(rateOf(id, kinds[i])));
+        best = std::max(best, int(ownRateOf(id)));
     }
-    ASSERT_NE(best[0], best[1]);
+    ASSERT_GT(best, 0);
     rules::LandKindCursor land(game.Tables());
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(::testing::Message() << "land kind " << kinds[i]);
@@ -82,7 +92,7 @@ TEST_F(CellAndPicturePanels, TheTerrainPanelShowsTheDefenceOnTheHexsOwnLandKind)
             ui::SendMessage(manager, WM_PANEL_SHOW_CELL, troop, ui::LParam(uint32_t(kinds[i]) << 16 | 4u));
         };
         EXPECT_EQ(LineAt(show, 65, 18), name);
-        EXPECT_EQ(LineAt(show, 143, 18), std::to_string(best[i]) + "％");
+        EXPECT_EQ(LineAt(show, 143, 18), std::to_string(best) + "％");
     }
     // Without a troop the name stays and the figure goes.
     const auto bare = [&] { ui::SendMessage(manager, WM_PANEL_SHOW_CELL, rules::kNoTroop, ui::LParam(7u << 16)); };

@@ -440,7 +440,7 @@ TEST_F(WeaponDetailTest, DefenceTypeNamesTheClassTheUnitBelongsTo) {
     } cases[] = {
         {"鉄牙 主力戦車", "車　両"}, {"蒼鷹 制空戦闘機", "高高度"}, {"疾蜂 攻撃ヘリ", "低高度"},
         {"歩兵小隊", "歩　兵"},      {"統帥 機動司令部", "司令部"}, {"碧洋 航空母艦", "艦　船"},
-        {"深淵 攻撃型潜水艦", "潜水艦"}, {"鉄壁 防空陣地", "施　設"},
+        {"深淵 攻撃潜水艦", "潜水艦"}, {"鉄壁 防空陣地", "施　設"},
     };
     rules::UnitInfoCursor unit(game.Tables());
     for (const auto& c : cases) {

@@ -186,8 +186,10 @@ TEST_F(SmallPanelsTest, TerrainPanelNamesTheLandKindAndTheTroopsDefence) {
     }
 }
 
-// The defence figure is the best of the members' defence rates on the land kind: three members
-// whose rates on plains are 20, 50 and 30 read 50 (not the first's 20 nor the last's 30).
+// The defence figure is the troop's action value on the land kind (0: the members' action kinds
+// are in the tables) plus the best of the members' 防御率, each against its own 防御タイプ: three
+// members whose rates are 20, 50 and 30 read 50 (not the first's 20 nor the last's 30), whatever
+// their defence kinds give the land kind.
 TEST_F(SmallPanelsTest, TerrainPanelDefenceIsTheBestOfTheMembersRates) {
     rules::TableDirectory& tables = game.Tables();
     const uint16_t troop = FindTroop(0, 3);
@@ -195,8 +197,8 @@ TEST_F(SmallPanelsTest, TerrainPanelDefenceIsTheBestOfTheMembersRates) {
     constexpr int kPlains = 0;
     const struct {
         int16_t unit;
-        uint8_t defenceKind, rate;
-    } members[] = {{23, 0, 20}, {50, 1, 50}, {45, 2, 30}};  // a tank, an infantry and a headquarters
+        uint8_t defenceType, rate;
+    } members[] = {{23, 3, 20}, {50, 4, 50}, {45, 5, 30}};  // a tank, an infantry and a headquarters
     const auto& unitTable = tables.GetEntry(rules::TableId::UnitInfo);
     const auto& defenceTable = tables.GetEntry(rules::TableId::DefencDk);
     rules::TroopCursor t(tables);
@@ -205,10 +207,13 @@ TEST_F(SmallPanelsTest, TerrainPanelDefenceIsTheBestOfTheMembersRates) {
         const auto& c = members[std::min(m, 2)];
         t.GetRecord()->Member(m).SetUnit(m < 3 ? c.unit : int16_t(-1));
         if (m >= 3) continue;
-        tables.GetTableBase(rules::TableId::UnitInfo)[std::size_t(c.unit) * unitTable.recordSize +
-                                                      rules::UnitInfoRecord::kDefenceKind] = c.defenceKind;
-        tables.GetTableBase(rules::TableId::DefencDk)[std::size_t(c.defenceKind) * defenceTable.recordSize +
-                                                      rules::DefencDkRecord::kDefenceRate + kPlains] = c.rate;
+        uint8_t* unit = tables.GetTableBase(rules::TableId::UnitInfo) + std::size_t(c.unit) * unitTable.recordSize;
+        unit[rules::UnitInfoRecord::kDefenceType] = c.defenceType;
+        for (int k = 0; k < 10; ++k) unit[rules::UnitInfoRecord::kDefenceRate + k] = uint8_t(k == c.defenceType ? c.rate : 90);
+        // The land kind's rate of each member's defence kind is no part of the figure.
+        tables.GetTableBase(rules::TableId::DefencDk)[std::size_t(unit[rules::UnitInfoRecord::kDefenceKind]) *
+                                                          defenceTable.recordSize +
+                                                      rules::DefencDkRecord::kDefenceRate + kPlains] = 80;
     }
     // Formation slots 0-2 hold members 0-2.
     ASSERT_TRUE(t.Select(troop));
@@ -221,6 +226,14 @@ TEST_F(SmallPanelsTest, TerrainPanelDefenceIsTheBestOfTheMembersRates) {
     std::vector<std::string> texts;
     for (const ui::TextDrawRecord& r : log.Records()) texts.push_back(ui::Utf8Of(r.text));
     EXPECT_NE(std::find(texts.begin(), texts.end(), "50％"), texts.end()) << ::testing::PrintToString(texts);
+    // Members whose action kinds the tables lack give the troop the action value 254, which is
+    // added as it stands.
+    for (const auto& c : members) {
+        rules::WriteU16(tables.GetTableBase(rules::TableId::UnitInfo) + std::size_t(c.unit) * unitTable.recordSize,
+                        rules::UnitInfoRecord::kActionKind, 200);
+    }
+    ASSERT_LT(tables.GetTableRecordCount(rules::TableId::ActionKd), 200);
+    EXPECT_EQ(TroopTerrainDefence(tables, troop, kPlains), 254 + 50);
 }
 
 TEST_F(SmallPanelsTest, SpectatorSeesNoFundsAndNoMapShowsCursorZero) {

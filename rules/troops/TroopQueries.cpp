@@ -219,6 +219,15 @@ std::uint8_t GetLowestDefenceOfMembers(TroopCursor& troop) {
     return least;
 }
 
+// The largest 防御率 of the members, each against its own 防御タイプ.
+std::uint8_t GetBestDefenceOfMembers(TroopCursor& troop) {
+    std::uint8_t best = 0;
+    ForEachPresentMember(troop, [&](int, TroopMember&) {
+        best = std::max(best, troop.UnitInfoCursor::GetDefenceRate(troop.GetDefenceType()));
+    });
+    return best;
+}
+
 std::uint16_t GetMemberClassMask(TroopCursor& troop) {
     std::uint16_t mask = 0;
     ForEachPresentMember(troop, [&](int, TroopMember&) {

@@ -65,6 +65,7 @@ inline constexpr std::uint16_t kSuppliesOthers = 0x0004;
 std::uint8_t SelectActionKinds(TroopCursor& troop, int landKind);
 int AnyMemberCanTransform(TroopCursor& troop);               // [0]
 std::uint8_t GetLowestDefenceOfMembers(TroopCursor& troop);  // [255]
+std::uint8_t GetBestDefenceOfMembers(TroopCursor& troop);    // [0]
 std::uint16_t GetMemberClassMask(TroopCursor& troop);        // [0]
 std::uint8_t GetMinSight(TroopCursor& troop, int night);     // [0]
 int HasSpecialAbilityBit0(TroopCursor& troop);               // [0]

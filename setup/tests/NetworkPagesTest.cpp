@@ -904,28 +904,42 @@ TEST_F(NetPagesGame, TheRoleListsShowLongNamesWhole) {
     Shot("netpages_countries_long_name");
 }
 
-// Page 8: while 観戦 is ticked the corps list takes no choice; cleared, it does again.
-TEST_F(NetPagesGame, TheCorpsListRestsWhileWatchingIsTicked) {
+// Page 8: ticking 観戦 forgets the chosen corps and leaves the list open; choosing a corps
+// then clears 観戦 again, and 次へ follows whichever was chosen last.
+TEST_F(NetPagesGame, WatchingForgetsTheCorpsAndAChosenCorpsClearsWatching) {
     ToRolePage();
     if (HasFatalFailure()) return;
     const ui::Hwnd role = client->Page(kPageNetRole);
     const ui::Hwnd corps = CorpsList(client);
+    const ui::Hwnd next = ui::GetDlgItem(role, kIdSetupNext);
     ASSERT_TRUE(corps);
-    EXPECT_TRUE(ui::IsWindowEnabled(corps));
+    const auto selectedRow = [&] {
+        return int(ui::SendMessage(corps, ui::LVM_GETNEXTITEM, ui::WParam(-1), ui::LVNI_SELECTED));
+    };
+    ClickRow(corps, 1);
+    ASSERT_EQ(selectedRow(), 1);
+    ASSERT_TRUE(ui::IsWindowEnabled(next));
+
     ClickControl(role, kIdWatchCheck);
     ASSERT_EQ(ui::IsDlgButtonChecked(role, kIdWatchCheck), ui::BST_CHECKED);
-    EXPECT_FALSE(ui::IsWindowEnabled(corps));
-    EXPECT_FALSE(ui::IsWindowEnabled(ui::GetParent(corps)));
-    Shot("netpages_role_watching");
-    // A click on a corps row chooses nothing: 観戦 stays ticked.
-    ClickRow(corps, 1);
-    EXPECT_EQ(ui::IsDlgButtonChecked(role, kIdWatchCheck), ui::BST_CHECKED);
-    EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(role, kIdSetupNext)));
-    ClickControl(role, kIdWatchCheck);
+    EXPECT_EQ(selectedRow(), -1);
     EXPECT_TRUE(ui::IsWindowEnabled(corps));
-    EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(role, kIdSetupNext)));
-    ClickRow(corps, 1);
-    EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(role, kIdSetupNext)));
+    EXPECT_TRUE(ui::IsWindowEnabled(ui::GetParent(corps)));
+    EXPECT_TRUE(ui::IsWindowEnabled(next));
+    Shot("netpages_role_watching");
+
+    // A corps chosen while watching: the player plays it.
+    ClickRow(corps, 0);
+    EXPECT_EQ(selectedRow(), 0);
+    EXPECT_EQ(ui::IsDlgButtonChecked(role, kIdWatchCheck), ui::BST_UNCHECKED);
+    EXPECT_TRUE(ui::IsWindowEnabled(next));
+
+    // Ticked and cleared again: no corps and no watching, nothing to send.
+    ClickControl(role, kIdWatchCheck);
+    ClickControl(role, kIdWatchCheck);
+    EXPECT_EQ(ui::IsDlgButtonChecked(role, kIdWatchCheck), ui::BST_UNCHECKED);
+    EXPECT_FALSE(ui::IsWindowEnabled(next));
+    EXPECT_TRUE(ui::IsWindowEnabled(corps));
 }
 
 // In the game, a participant that leaves can no longer be written to: its box in the chat
@@ -993,11 +1007,22 @@ TEST_F(NetPagesGame, RolesThatCannotMakeAGameAreRefusedAndChosenAgain) {
     Shot("netpages_role_refused");
     EXPECT_EQ(host->current, kPageNetRole);
     EXPECT_EQ(client->current, kPageNetRole);
-    // The host still cannot watch; the client's box was cleared.
+    // The host still cannot watch; the client's box was cleared. Each chooses again: the corps
+    // lists and the role buttons are open, 次へ is not, not even for the host's corps chosen
+    // before.
     EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(hostRole, kIdWatchCheck)));
     EXPECT_EQ(ui::SendDlgItemMessage(clientRole, kIdWatchCheck, ui::BM_GETCHECK, 0, 0), ui::BST_UNCHECKED);
+    for (Participant* p : {host, client}) {
+        const ui::Hwnd role = p->Page(kPageNetRole);
+        EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(role, kIdSetupNext))) << p->index;
+        EXPECT_TRUE(ui::IsWindowEnabled(CorpsList(p))) << p->index;
+        EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(role, kIdPlayerRadio))) << p->index;
+        EXPECT_EQ(ui::IsWindowEnabled(ui::GetDlgItem(role, kIdSpectatorRadio)), p == client);
+    }
 
     // Both play now.
+    ClickRow(CorpsList(host), 0);
+    ASSERT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(hostRole, kIdSetupNext)));
     ClickControl(hostRole, kIdSetupNext);
     ClickRow(CorpsList(client), 1);
     ClickControl(clientRole, kIdSetupNext);
@@ -1272,6 +1297,19 @@ TEST_F(NetPagesGame, ASavedGameIsChosenSentAndStartedWithAPlayerAndASpectator) {
         EXPECT_FALSE(ui::IsWindowVisible(CorpsList(p)));
     }
     Shot("netpages_save_role");
+    // Only the host playing makes no game: refused. A saved game's page has no corps whose choice
+    // would bring 次へ back, so it comes back with the refusal; everybody chooses again.
+    for (Participant* p : {client, &watcher}) {
+        ui::SendDlgItemMessage(p->Page(kPageNetRole), kIdSpectatorRadio, ui::BM_CLICK, 0, 0);
+        ui::SendDlgItemMessage(p->Page(kPageNetRole), kIdSetupNext, ui::BM_CLICK, 0, 0);
+    }
+    ClickControl(host->Page(kPageNetRole), kIdSetupNext);
+    ASSERT_TRUE(Everybody([](const Participant& p) {
+        return ui::IsWindowEnabled(ui::GetDlgItem(p.Page(kPageNetRole), kIdSetupNext)) &&
+               ui::IsWindowEnabled(ui::GetDlgItem(p.Page(kPageNetRole), kIdPlayerRadio));
+    }));
+    ASSERT_TRUE(Everybody([](const Participant& p) { return p.current == kPageNetRole; }));
+    ui::SendDlgItemMessage(client->Page(kPageNetRole), kIdPlayerRadio, ui::BM_CLICK, 0, 0);
     // The spectator's page lies off the screen: its buttons are pressed by message.
     ui::SendDlgItemMessage(watcher.Page(kPageNetRole), kIdSpectatorRadio, ui::BM_CLICK, 0, 0);
     ui::SendDlgItemMessage(watcher.Page(kPageNetRole), kIdSetupNext, ui::BM_CLICK, 0, 0);
