@@ -19,7 +19,6 @@
 #include "platform/ui/controls/ControlConstants.h"
 #include "rules/context/GameContext.h"
 #include "rules/files/GameFileIo.h"
-#include "rules/files/RecordCheck.h"
 #include "rules/records/ForceCursor.h"
 #include "rules/records/ForceRecord.h"
 #include "rules/records/MapCursors.h"
@@ -362,13 +361,7 @@ int StoreMapSettings(const MapWorld& world, ui::Hwnd dlg, rules::TableDirectory&
                                                     (ui::IsDlgButtonChecked(dlg, kIdProduction) ? 2 : 0) |
                                                     (ui::IsDlgButtonChecked(dlg, kIdAlliancesChange) ? 4 : 0)));
     const auto day = NumberIn(dlg, kIdDayLimit);
-    // A limit of hours alone (0 days) is typed anew at game start; with the rules fixed the
-    // conditions page would refuse it, so nobody could ever start the map.
-    const bool changeable = ui::IsDlgButtonChecked(dlg, kIdRulesChangeable) != 0;
-    if (day && *day == 0 && !changeable) {
-        Refuse(world, dlg, rules::kLastDayRule.refusal);
-        ok = 0;
-    } else if (day && *day >= 0 && *day <= 99) {
+    if (day && *day >= 0 && *day <= 99) {
         header.SetDayLimit(static_cast<std::uint8_t>(*day));
     } else {
         Refuse(world, dlg, "制限時間（日）が０～９９以外で設定されています");

@@ -13,6 +13,7 @@
 #include "framework/gui/WindowUtilities.h"
 #include "organize/OrganizeDialog.h"
 #include "organize/OrganizeWorld.h"
+#include "platform/core/Ascii.h"
 #include "platform/core/Files.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Sjis.h"
@@ -26,7 +27,10 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/ControlConstants.h"
+#include "rules/files/GameFileHeader.h"
 #include "rules/files/GameFileIo.h"
+#include "rules/files/RecordCheck.h"
+#include "rules/records/Bytes.h"
 #include "rules/records/ForceCursor.h"
 #include "rules/records/RuleCursors.h"
 #include "rules/troops/TroopMembers.h"
@@ -119,8 +123,46 @@ void EnsureCorpsFolder(OrganizeWorld& world) {
     world.corpsFiles.folderProblem.clear();
     std::string why;
     if (core::MakeFolders(folder, &why)) return;
+    // A file named USER (or one on the way to it) is what a player can mend; what else the
+    // system says goes to the log.
+    const bool inTheWay = why.find("in the way") != std::string::npos;
     world.corpsFiles.folderProblem =
-        "軍団フォルダ " + core::ShownPath(folder) + " を作れません（" + why + "）。";
+        inTheWay ? "軍団フォルダ USER を作れません。\n同じ名前のファイルを移してください。"
+                 : "軍団フォルダ USER を作れません。";
+    std::fprintf(stderr, "zv6: corps folder %s: %s\n",
+                 core::EscapeControls(core::ShownPath(folder)).c_str(),
+                 core::EscapeControls(why).c_str());
+}
+
+// Why a corps file the readers refuse cannot be read, in the player's words (UTF-8).
+std::string RefusalWords(const OrganizeWorld& world, const char* fileName) {
+    const std::string path = rules::GamePath(world.corpsDirectory, "USER", fileName);
+    std::vector<std::uint8_t> image;
+    if (!rules::ReadFileHead(path, rules::kCorpsFileSize + 1, image)) return "ファイルを開けません";
+    if (rules::PeekFileKind(image) != rules::kCorpsFileKind) return "軍団ファイルではありません";
+    if (image.size() != rules::kCorpsFileSize) return "ファイルの大きさが軍団ファイルと違います";
+    if (!world.tables) return "読み込めないデータがあります";
+    const auto& force =
+        *reinterpret_cast<const rules::ForceRecord*>(image.data() + rules::kGameFileHeaderSize);
+    for (const rules::FileFinding& f : rules::CheckCorpsRecord(*world.tables, force, "")) {
+        if (f.level != rules::FindingLevel::Impossible) continue;
+        if (f.text.starts_with("header, name")) return "軍団名称に使えない文字があります";
+        if (f.text.starts_with("header, comment")) return "コメントに使えない文字があります";
+        if (f.text.starts_with("header, production")) return "生産タイプが正しくありません";
+        int troop = -1;
+        if (std::sscanf(f.text.c_str(), "troop %d", &troop) == 1 && troop >= 0 &&
+            troop < rules::kForceTroopCount) {
+            const rules::TroopRecord& t = force.Troop(static_cast<std::size_t>(troop));
+            const std::string name(rules::ReadText(t.data(), rules::TroopRecord::kName,
+                                                   rules::TroopRecord::kNameSize));
+            // A name that is itself unfit is not repeated: the troop's place says which.
+            if (name.empty() || f.text.find(", name:") != std::string::npos)
+                return std::to_string(troop + 1) + "番目の部隊に扱えないデータがあります";
+            return "部隊「" + core::SjisToUtf8(name) + "」に扱えないデータがあります";
+        }
+        break;
+    }
+    return "扱えないデータがあります";
 }
 
 void ListCorpsFiles(OrganizeWorld& world, ui::Hwnd dialog) {
@@ -153,7 +195,7 @@ void FillCorpsList(OrganizeWorld& world, ui::Hwnd dialog) {
         // keeps its entry: each row carries the entry it shows.
         if (const rules::FileStatus read = fc.LoadUserForceFile(world.corpsDirectory, e.fileName);
             !read) {
-            e.problem = read.error;
+            e.problem = RefusalWords(world, e.fileName);
             continue;
         }
         std::snprintf(e.name, sizeof e.name, "%s", fc.GetName());
@@ -703,12 +745,27 @@ int GetCorpsFileCount() {
     return world ? world->corpsFiles.fileCount : 0;
 }
 
-std::string EmptyCorpsListReason() {
+std::string CorpsListNotice() {
     const OrganizeWorld* world = CurrentOrganizeWorld();
-    if (!world || !world->corpsFiles.rowEntry.empty()) return {};
-    if (!world->corpsFiles.folderProblem.empty()) return world->corpsFiles.folderProblem;
-    return "軍団フォルダ " + core::ShownPath(rules::GamePath(world->corpsDirectory, "USER", "")) +
-           " に軍団がありません。タイトルの「軍団編成」で作ってください。";
+    if (!world) return {};
+    const CorpsCatalogue& files = world->corpsFiles;
+    if (!files.folderProblem.empty()) return files.folderProblem;
+    const CorpsFileEntry* first = nullptr;
+    int refused = 0;
+    for (int i = 0; i < files.fileCount && i < kCorpsFileLimit; ++i) {
+        const CorpsFileEntry& e = files.entries[std::size_t(i)];
+        if (e.problem.empty()) continue;
+        if (!first) first = &e;
+        ++refused;
+    }
+    if (first) {
+        const std::string name = core::EscapeControls(first->fileName);
+        return (refused > 1 ? name + " ほか" + std::to_string(refused - 1) + "件"
+                            : name) +
+               "は読み込めません。\n" + first->problem + "。";
+    }
+    if (!files.rowEntry.empty()) return {};
+    return "軍団フォルダ USER に軍団がありません。\nタイトルの「軍団編成」で作ってください。";
 }
 
 int CorpsEntryOfRow(int row) {

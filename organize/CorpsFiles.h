@@ -54,8 +54,8 @@ struct CorpsFileEntry {
     std::uint16_t troops[5] = {};
     std::uint16_t productionType = 0;
     std::int32_t hasHq = 0;
-    // Why the file cannot be read (UTF-8), empty when it was: such a file is listed under its
-    // file name as unreadable and cannot be chosen.
+    // Why the file cannot be read, in the player's words (UTF-8); empty when it was read. Such
+    // a file gets no row and cannot be chosen; the corps page names it under the list.
     std::string problem;
 };
 
@@ -94,9 +94,10 @@ void SetCorpsListEditMode(int mode);
 const CorpsFileEntry* GetCorpsFileEntry(int i);
 int CorpsFileHasHQ(int i);
 int GetCorpsFileCount();
-// What the player is told when the list shows no corps (UTF-8): the corps folder that cannot be
-// made, or that it holds no corps and where they are made. Empty when the list has rows.
-std::string EmptyCorpsListReason();
+// What the player is told under the list (UTF-8, at most two lines): the corps folder that cannot
+// be made; else the corps files the readers refuse, the first named with its reason; else, when
+// the list shows no corps, that the folder holds none and where they are made. Empty otherwise.
+std::string CorpsListNotice();
 // The entry behind a row of the list, -1 for none; and the row of an entry, -1 when it has none.
 int CorpsEntryOfRow(int row);
 int CorpsRowOfEntry(int entry);

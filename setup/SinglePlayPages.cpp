@@ -282,13 +282,14 @@ class CorpsPage final : public SetupPageWindow<CorpsPage> {
         dialog_ = {};
     }
     bool IsWhiteLabel(int id) const override { return id == kIdStatusLine; }
-    // Under an empty list, what is missing: the corps folder that cannot be made, or any corps
-    // in it (with where corps are made).
+    // Under the list, what is missing or refused: the corps folder that cannot be made, the
+    // corps files that cannot be read (the first with its reason), or any corps in the folder
+    // (with where corps are made).
     // The line stands over the band of the page's picture: it is shown only with something to
     // say.
     void SayWhyTheListIsEmpty() {
         const ui::Hwnd line = ui::GetDlgItem(Handle(), kIdStatusLine);
-        const std::string reason = organize::EmptyCorpsListReason();
+        const std::string reason = organize::CorpsListNotice();
         ui::SetWindowText(line, Sjis(reason).c_str());
         ui::ShowWindow(line, reason.empty() ? ui::SW_HIDE : ui::SW_SHOW);
     }
@@ -305,8 +306,9 @@ class CorpsPage final : public SetupPageWindow<CorpsPage> {
             ui::ShowWindow(dialog_, ui::SW_HIDE);
             ui::SetWindowLongPtr(dialog_, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(&CorpsDialogBackgroundProc));
         }
-        // Left of the buttons, below the list.
-        const ui::Hwnd status = fw::CreateStaticCtl(h, kIdStatusLine, 20, 352, 380, 40);
+        // Two lines in the bottom band, left of the buttons: the list reaches down to the band.
+        const ui::Hwnd status =
+            fw::CreateStaticCtl(h, kIdStatusLine, 24, kSetupButtonBandTop + 3, 380, 28);
         SetControlFont(status, font_.get());
         SayWhyTheListIsEmpty();
         return true;

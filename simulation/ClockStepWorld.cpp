@@ -80,6 +80,13 @@ bool HeadlessGame::Load(const std::string& programDir, const std::string& name,
     loadedSave_ = EndsWithIgnoringCase(name, ".ddg");
     // A name that names a folder is the file as it stands; a bare name lies in MAP or SAVE.
     const bool standsAlone = name.find_first_of("/\\") != std::string::npos;
+    // A game starts from it: fixed limits the conditions page would refuse never start.
+    const std::string path =
+        standsAlone ? name : rules::GamePath(programDir, loadedSave_ ? "SAVE" : "MAP", name);
+    if (const rules::FileStatus start = rules::CheckMapOrSaveFile(*tables_, path); !start) {
+        error = start.error;
+        return false;
+    }
     rules::FileStatus status;
     if (loadedSave_) {
         status = standsAlone ? rules::LoadSaveGameFile(*tables_, *events_, name)

@@ -16,16 +16,9 @@
 namespace zv::sim {
 
 const char* MemberSettingsOrder::Refusal(const MemberSettingsCommand& c) {
-    if (c.block[MemberSettingsBlock::kFormation] > kLastFormation) return "no such formation";
-    // The fight's record keeps what an attack takes from these; a save must load again.
-    for (int slot = 0; slot < rules::kFormationSlotCount; ++slot) {
-        const std::uint8_t* entry =
-            c.block + MemberSettingsBlock::kSlotEntries + MemberSettingsBlock::kSlotEntrySize * slot;
-        if (!rules::IsAttackSetting(entry[1]) || !rules::IsAttackSetting(entry[2]) ||
-            !rules::IsDefenceSetting(entry[3]) || !rules::IsDefenceSetting(entry[4]))
-            return "no such member setting";
-    }
-    return nullptr;
+    // The formation indexes the troop's four; the member settings are any byte.
+    return c.block[MemberSettingsBlock::kFormation] > kLastFormation ? "no such formation"
+                                                                     : nullptr;
 }
 
 const char* FormationOrder::Refusal(const FormationCommand& c) {

@@ -164,8 +164,10 @@ TEST_F(MapSettings, TimeLimitsTogether) {
         {"0", "5", true, ""},
         {"99", "24", true, ""},
         {"1", "5", false, ""},
-        // A limit of hours alone, fixed: the conditions page could never start the map.
-        {"0", "5", false, "作戦日数が１～９９以外で設定されています"},
+        {"0", "0", false, "制限時間0日間の0時までになっています。"},
+        // A limit of hours alone is stored whether or not the rules may be changed at game
+        // start; a fixed one is refused where a game would start from the map.
+        {"0", "5", false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.day) + "/" + c.hour + (c.changeable ? " changeable" : " fixed"));

@@ -139,6 +139,32 @@ TEST_F(CorpsFiles, ProductionTypeThirtyOneGetsARowAndThirtyTwoNone) {
     }
 }
 
+// Member settings beyond the organisation's choices are any byte the file holds: the corps gets
+// its row and reads into the working corps as it stands.
+TEST_F(CorpsFiles, MemberSettingsOfAnyByteGetARow) {
+    auto bytes = ReadFile("useFrc00.prm");
+    const std::size_t member = 16 + rules::ForceRecord::kTroops + rules::TroopRecord::kMembers;
+    bytes[member + rules::TroopMember::kAttack] = 3;
+    bytes[member + rules::TroopMember::kAttack + 1] = 200;
+    bytes[member + rules::TroopMember::kDefence] = 2;
+    bytes[member + rules::TroopMember::kDefence + 1] = 254;
+    std::ofstream(corpsDir / "USER" / "useFrc07.prm", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const ui::Hwnd d = OpenManager();
+    EXPECT_EQ(GetCorpsFileCount(), 6);
+    ASSERT_EQ(Rows(d), 4);
+    const CorpsFileEntry* last = GetCorpsFileEntry(CorpsEntryOfRow(3));
+    ASSERT_TRUE(last);
+    EXPECT_STREQ(last->fileName, "useFrc07.prm");
+    rules::ForceCursor work(tables, 5, nullptr);
+    work.SelectSlot(5);
+    ASSERT_TRUE(work.LoadUserForceFile(world.corpsDirectory, "useFrc07.prm").ok);
+    EXPECT_EQ(std::memcmp(work.GetForceRecord()->data(), bytes.data() + 16, rules::kForceRecordSize),
+              0);
+    ui::DestroyWindow(d);
+    Pump();
+}
+
 // Each corps file holding what the game cannot (the shared table of impossible files) gets no
 // row; the files beside it keep theirs, and reading it into the working corps changes nothing.
 TEST_F(CorpsFiles, EachImpossibleCorpsGetsNoRow) {

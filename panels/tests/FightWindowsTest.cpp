@@ -7,6 +7,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "panels/tests/PanelsFixture.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TextFitCheck.h"
+#include "rules/records/BattleRecord.h"
 
 namespace zv::panels {
 namespace {
@@ -333,6 +335,36 @@ TEST_F(FightWindowsTest, EveryWayOutEndsTheFightAndReleasesTheClock) {
     Play(record);
     EXPECT_EQ(GetFightPaneModel(own)->Frame(), 0);
     EXPECT_TRUE(Playing());
+}
+
+// A saved game's news may keep a fight record of any numbers (a member's setting goes into its
+// action as it stands): the panes play it to its end, each plate clipped to its sheet and each
+// word drawn only for an action that has one. The side names are text, as the check holds them.
+TEST_F(FightWindowsTest, AFightRecordOfAnyNumbersPlaysToItsEnd) {
+    const std::vector<uint8_t> recorded = Annihilation();
+    ASSERT_EQ(recorded.size(), 2 * rules::kBattleSideSize);
+    std::mt19937 random(11);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<uint8_t> record = recorded;
+        for (int s = 0; s < 2; ++s) {
+            uint8_t* side = record.data() + s * rules::kBattleSideSize;
+            for (std::size_t i = 0; i < rules::kBattleSideSize; ++i)
+                if (i < rules::BattleSide::kName ||
+                    i >= rules::BattleSide::kName + rules::BattleSide::kNameSize)
+                    side[i] = round == 0 ? uint8_t(9 + 50 * s) : uint8_t(random());
+            // The units stay the recorded ones, so that every member is drawn with its plates.
+            for (int m = 0; m < rules::kBattleMemberCount; ++m) {
+                const std::size_t at = rules::BattleSide::kMembers + m * rules::kBattleMemberSize;
+                std::copy_n(recorded.data() + s * rules::kBattleSideSize + at, 2, side + at);
+            }
+        }
+        Play(record);
+        EXPECT_TRUE(Playing());
+        for (int tick = 0; tick < 70 && Playing(); ++tick) Tick();
+        EXPECT_FALSE(Playing());
+        EXPECT_FALSE(Busy());
+    }
 }
 
 // The panel settings dialog, opened from the speed panel while a fight plays, stays above both

@@ -29,4 +29,11 @@ FileStatus RefuseImpossible(const std::string& name, const FileFindings& finding
     return FileStatus::Failure(text);
 }
 
+FileStatus RefuseUnstartable(const FileFindings& findings) {
+    for (const FileFinding& f : findings)
+        if (f.level == FindingLevel::Unstartable)
+            return FileStatus::Failure(f.shown.empty() ? f.text : f.shown);
+    return FileStatus::Success();
+}
+
 }  // namespace zv::rules

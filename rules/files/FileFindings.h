@@ -17,15 +17,24 @@ enum class FindingLevel : unsigned char {
     // The game can hold and play it, but its own tools would not make it; only the content
     // tool's check reports it.
     Unsound,
+    // The game reads it (the map editor opens it for repair), but no game can start from it:
+    // limits the conditions page shows greyed and would refuse. The lists of maps and saved
+    // games refuse it where a game would start, with the page's words; the content tool's check
+    // refuses it as well.
+    Unstartable,
 };
 // The short names the checks' long lists of findings use.
 inline constexpr FindingLevel kImpossible = FindingLevel::Impossible;
 inline constexpr FindingLevel kUnsound = FindingLevel::Unsound;
+inline constexpr FindingLevel kUnstartable = FindingLevel::Unstartable;
 
 struct FileFinding {
     FindingLevel level = FindingLevel::Impossible;
     // "record, field: what is wrong" (UTF-8), naming the record and the field.
     std::string text;
+    // For a player, where the finding has words of the game's own (UTF-8): an unstartable
+    // file's refusal by the conditions page.
+    std::string shown = {};
 };
 using FileFindings = std::vector<FileFinding>;
 
@@ -34,5 +43,9 @@ bool HasImpossible(const FileFindings& findings);
 // Success when nothing impossible was found; otherwise a failure naming the file (`name`, as
 // the caller wants it seen) and the first impossible finding, with the number of further ones.
 FileStatus RefuseImpossible(const std::string& name, const FileFindings& findings);
+
+// Success when no game start is refused; otherwise a failure with the words of the first
+// unstartable finding, as the conditions page would say them.
+FileStatus RefuseUnstartable(const FileFindings& findings);
 
 }  // namespace zv::rules

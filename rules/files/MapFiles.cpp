@@ -189,15 +189,18 @@ FileStatus ReadUndoMapImage(TableDirectory& tables, const std::string& path,
 FileStatus CheckMapOrSaveFile(const TableDirectory& tables, const std::string& path) {
     std::vector<std::uint8_t> file;
     if (FileStatus read = ReadGameFile(path, kSaveFileWithNewsSize, file); !read) return read;
-    if (PeekFileKind(file) == kSaveFileKind) {
-        FileStatus status = CheckImage(path, kSaveFileKind, {kSaveFileSize, kSaveFileWithNewsSize},
-                                       "saved game", file);
-        if (!status) return status;
-        return CheckRecords(tables, path, file, kSaveImages, kTroopTableLimit, true);
-    }
-    FileStatus status = CheckImage(path, kMapFileKind, {kMapFileSize}, "map", file);
+    const bool save = PeekFileKind(file) == kSaveFileKind;
+    FileStatus status =
+        save ? CheckImage(path, kSaveFileKind, {kSaveFileSize, kSaveFileWithNewsSize},
+                          "saved game", file)
+             : CheckImage(path, kMapFileKind, {kMapFileSize}, "map", file);
     if (!status) return status;
-    return CheckRecords(tables, path, file, kMapImages, kMapTroopCount, false);
+    const FileFindings findings =
+        CheckGameState(tables, save ? ViewOfFileImage(file, kSaveImages, kTroopTableLimit, true)
+                                    : ViewOfFileImage(file, kMapImages, kMapTroopCount, false));
+    if (status = RefuseImpossible(core::ShownPath(path), findings); !status) return status;
+    // A game would start from it: limits the conditions page would refuse greyed never start.
+    return RefuseUnstartable(findings);
 }
 
 std::vector<MapCheckFinding> CheckMapFilePlayable(const TableDirectory& tables,

@@ -54,8 +54,9 @@ FileStatus LoadSaveGameFile(TableDirectory& tables, GameEvents& events, const st
 FileStatus LoadOpeningData(TableDirectory& tables, GameEvents& events,
                            const std::string& programDir, const std::string& name);
 
-// Whether the map or saved game at a full game path would load (its kind says which): the
-// readers' checks of kind, size and records, made without changing any table.
+// Whether a game could start from the map or saved game at a full game path (its kind says
+// which): the readers' checks of kind, size and records, made without changing any table, and
+// then the fixed limits the conditions page would refuse (the failure is the page's words).
 FileStatus CheckMapOrSaveFile(const TableDirectory& tables, const std::string& path);
 
 // The map check (MapCheck.h) of the map at a full game path, made on a copy of the file's tables

@@ -109,11 +109,13 @@ void CheckHeader(const GameStateView& view, FileFindings& out) {
         add(kUnsound, "daytime", "the flag does not match the hour");
     // The conditions page shows these limits and starts no game with one it refuses. Where the
     // player may type others there the page holds him to its range; fixed ones it would refuse
-    // could never be started.
-    const FindingLevel level = LimitsFixed(view) ? kImpossible : kUnsound;
+    // could never be started, though the file reads (the map editor opens it for repair).
+    const FindingLevel level = LimitsFixed(view) ? kUnstartable : kUnsound;
     auto limit = [&](const char* field, long long value, const GameLimitRule& rule) {
         if (!rule.Takes(value))
-            add(level, field, std::to_string(value) + " (" + rule.refusal + ")");
+            out.push_back({level, std::string("header, ") + field + ": " + std::to_string(value) +
+                                      " (" + rule.refusal + ")",
+                           rule.refusal});
     };
     limit("day limit", header[H::kDayLimit], kLastDayRule);
     limit("deploy limit", header[H::kDeployLimit], kDeployLimitRule);
@@ -148,16 +150,20 @@ void CheckCountries(const GameStateView& view, FileFindings& out) {
         // troops and refuses what it cannot start; the game start gives every country the
         // page's total, so the others' are never played.
         const std::int32_t production = ReadS32(country, C::kProductionLimit);
-        const FindingLevel level = c == 0 && LimitsFixed(view) ? kImpossible : kUnsound;
+        const FindingLevel level = c == 0 && LimitsFixed(view) ? kUnstartable : kUnsound;
+        auto total = [&](const std::string& message, const char* refusal) {
+            out.push_back({level,
+                           "country " + std::to_string(c) + ", production limit: " + message +
+                               " (" + refusal + ")",
+                           refusal});
+        };
         if (!kTotalTroopsRule.Takes(production)) {
-            add(level, "production limit",
-                std::to_string(production) + " (" + kTotalTroopsRule.refusal + ")");
+            total(std::to_string(production), kTotalTroopsRule.refusal);
         } else if (view.header && ShownTotalTroops(production) < view.header[H::kDeployLimit] &&
                    kDeployLimitRule.Takes(view.header[H::kDeployLimit])) {
-            add(level, "production limit",
-                std::to_string(production) + " is below the deploy limit " +
-                    std::to_string(view.header[H::kDeployLimit]) + " (" + kTotalBelowDeployRefusal +
-                    ")");
+            total(std::to_string(production) + " is below the deploy limit " +
+                      std::to_string(view.header[H::kDeployLimit]),
+                  kTotalBelowDeployRefusal);
         }
         const std::pair<std::size_t, const char*> funds[] = {{C::kFunds, "funds"},
                                                              {C::kComputerFunds, "computer funds"}};
@@ -267,69 +273,30 @@ bool IsNewsMark(std::uint16_t icon) {
 
 // The sites of the news pictures: owner 0-4 x 6 + site kind.
 constexpr int kNewsSiteIcons = (kNeutralCountry + 1) * kSiteKindCount;
-// The byte of a fight member that, when not 0, gives the machine places the panes draw.
-constexpr std::size_t kBattlePlacesByte = 39;
 // The orders a news of kind 0 names.
 constexpr int kNewsOrderNames = 13;
 
-// The fight record a news of an attack keeps, which the result window plays again: what the
-// attack writes, so the panes draw each side's pictures, plates and bars.
-void CheckNewsFight(const TableDirectory& rules, const NewsRecord& news,
+// The fight record a news of an attack keeps, which the result window plays again. The panes
+// hold every number they draw by to their own tables (machines, places, weapon slots, actions,
+// countries and backgrounds are clipped or skipped), so only the side names are held here: the
+// pane writes them as they stand.
+void CheckNewsFight(const NewsRecord& news,
                     const std::function<void(const char*, const std::string&)>& add) {
     const auto& fight = *reinterpret_cast<const BattleRecord*>(news.FightRecord());
-    const int units = rules.GetTableRecordCount(TableId::UnitInfo);
-    UnitInfoCursor unit(rules);
     for (int s = 0; s < 2; ++s) {
         const BattleSide& side = fight.Side(s);
-        const std::string which = s == 0 ? "fight, attacker" : "fight, target";
-        auto fault = [&](const std::string& field, const std::string& message) {
-            add((which + (field.empty() ? "" : " " + field)).c_str(), message);
-        };
-        if (side.Country() > kUnseenBattleCountry && side.Country() != kNoBattleCountry)
-            fault("country",
-                  std::to_string(side.Country()) + " is no country (0-3, 4 unseen, 6 for none)");
         const std::uint8_t* name = side.data() + BattleSide::kName;
         if (!IsShownText(name, BattleSide::kNameSize) ||
             std::find(name, name + BattleSide::kNameSize, 0) == name + BattleSide::kNameSize)
-            fault("name", "holds bytes that are no text");
-        if (side.AltitudeClass() > kMaxAltitudeClass)
-            fault("altitude class", std::to_string(side.AltitudeClass()) +
-                                        " is no altitude class (0-" +
-                                        std::to_string(kMaxAltitudeClass) + ")");
-        if (side.TerrainClass() >= kTerrainCount && side.TerrainClass() != kNoTerrainClass)
-            fault("terrain", std::to_string(side.TerrainClass()) + " is no terrain class (0-" +
-                                 std::to_string(kTerrainCount - 1) + ")");
-        for (int m = 0; m < kBattleMemberCount; ++m) {
-            const BattleMember& member = side.Member(m);
-            if (!member.HasUnit()) continue;
-            const std::string field = "member " + std::to_string(m);
-            if (units > 0 && (member.Unit() < 0 || !unit.Select(member.Unit()))) {
-                fault(field, "unit " + std::to_string(member.Unit()) + " does not exist");
-                continue;
-            }
-            if (member.Strength() > kBattleMachineCount)
-                fault(field, std::to_string(member.Strength()) + " machines (at most " +
-                                 std::to_string(kBattleMachineCount) + ")");
-            else if (member.Survivors() > member.Strength())
-                fault(field, std::to_string(member.Survivors()) + " machines left of " +
-                                 std::to_string(member.Strength()));
-            if (member.bytes[kBattlePlacesByte] > kBattleMachineCount)
-                fault(field, "places for " + std::to_string(member.bytes[kBattlePlacesByte]) +
-                                 " machines (at most " + std::to_string(kBattleMachineCount) + ")");
-            if (member.WeaponSlot() >= kWeaponSlotCount && member.WeaponSlot() != kNoBattleWeapon)
-                fault(field, "weapon slot " + std::to_string(member.WeaponSlot()) +
-                                 " is not 0-5 (255 for none)");
-            if (member.Action() > kBattleNoWeapon && member.Action() != 0xFF)
-                fault(field, "action " + std::to_string(member.Action()) +
-                                 " is no action (0-8, 255 for none)");
-        }
+            add(s == 0 ? "fight, attacker name" : "fight, target name",
+                "holds bytes that are no text");
     }
 }
 
 // The news log: what the rules post, as the news window and the result window list it. No game
 // writes a record outside these ranges; the lists would show times, places and names of stray
 // bytes.
-void CheckNews(const TableDirectory& rules, const GameStateView& view, FileFindings& out) {
+void CheckNews(const GameStateView& view, FileFindings& out) {
     for (std::size_t i = 0; i < kNewsTableCount; ++i) {
         const auto& news = *reinterpret_cast<const NewsRecord*>(view.news + i * kNewsRecordSize);
         if (news.IsEmptySlot()) continue;
@@ -375,7 +342,7 @@ void CheckNews(const TableDirectory& rules, const GameStateView& view, FileFindi
             add("order", std::to_string(news.SubIndex()) + " is no order (0-12)");
         if ((kind == kNewsOccupied || kind == kNewsSiteTaken) && news.SubIndex() >= kNewsSiteIcons)
             add("site", std::to_string(news.SubIndex()) + " is no site picture");
-        if (fight) CheckNewsFight(rules, news, add);
+        if (fight) CheckNewsFight(news, add);
         for (int which = 0; which < 2; ++which)
             if (!IsShownText(news.data() + (which == 0 ? NewsRecord::kFirstNameCache
                                                        : NewsRecord::kSecondNameCache),
@@ -498,22 +465,6 @@ void CheckTroopRecord(const TableDirectory& rules, const TroopRecord& troop,
                          TroopFormation::kNameSize))
             add(kImpossible, "formation " + std::to_string(f) + " name",
                 "holds bytes that are no text");
-    // The settings an attack takes into the fight's record; a member removed in a fight keeps
-    // its own, and one the corps editor puts in that slot takes them on.
-    for (int m = 0; m < kTroopMemberCount; ++m) {
-        const TroopMember& member = troop.Member(m);
-        for (int row = 0; row < 2; ++row) {
-            const std::string which = "member " + std::to_string(m);
-            if (!IsAttackSetting(member.Attack(row)))
-                add(kImpossible, which,
-                    "attack setting " + std::to_string(member.Attack(row)) + " of row " +
-                        std::to_string(row) + " is not 0-2 (255 for none)");
-            if (!IsDefenceSetting(member.Defence(row)))
-                add(kImpossible, which,
-                    "defence setting " + std::to_string(member.Defence(row)) + " of row " +
-                        std::to_string(row) + " is not 0-1 (255 for none)");
-        }
-    }
     const int formation = troop.CurrentFormation();
     if (formation >= kTroopFormationCount) {
         add(kImpossible, "formation", std::to_string(formation) + " is not 0-3");
@@ -609,7 +560,7 @@ FileFindings CheckGameState(const TableDirectory& rules, const GameStateView& vi
             CheckTroopRecord(rules, force.Troop(static_cast<std::size_t>(t)), lead + "troop", true,
                              t, out);
     }
-    if (view.news) CheckNews(rules, view, out);
+    if (view.news) CheckNews(view, out);
     return out;
 }
 

@@ -74,8 +74,8 @@ inline constexpr std::int32_t kLowestFunds = -999999999;
 // A game-start limit the conditions pages take, and the page's words when it refuses one. A map
 // whose rules may be changed at game start shows its limits on the page to be typed anew, and
 // the page holds the player to these ranges. Fixed limits (every saved game's, shown greyed)
-// the page would refuse could never be started: the loaders refuse such a file with the same
-// words, before it gets as far as the page.
+// the page would refuse could never be started: such a file reads (the map editor opens it), and
+// is refused where a game would start from it (`CheckMapOrSaveFile`), with the page's words.
 struct GameLimitRule {
     long long low, high;
     const char* refusal;  // UTF-8

@@ -81,19 +81,6 @@ enum TroopAction : std::uint16_t {
     kActionBoardWait = 0x8000,
 };
 
-// A member's attack setting of a row (the organisation's 攻撃, 要撃, 回避) and its defence
-// setting (迎撃, 回避); 0xFF is none. An attack copies the setting into the fight's action, which
-// the record of the fight then keeps, so no other value is ever taken.
-inline constexpr std::uint8_t kNoMemberSetting = 0xFF;
-inline constexpr std::uint8_t kLastAttackSetting = 2;
-inline constexpr std::uint8_t kLastDefenceSetting = 1;
-constexpr bool IsAttackSetting(std::uint8_t v) {
-    return v <= kLastAttackSetting || v == kNoMemberSetting;
-}
-constexpr bool IsDefenceSetting(std::uint8_t v) {
-    return v <= kLastDefenceSetting || v == kNoMemberSetting;
-}
-
 // One member unit of a troop (30 bytes at 34 + 30 * m).
 // Spare bytes (kSpare...) have no meaning in the rules; files keep them as stored.
 struct TroopMember : ByteRecord<kTroopMemberSize> {

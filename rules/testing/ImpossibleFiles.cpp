@@ -180,10 +180,6 @@ std::vector<SpoiledFile> CommonSpoils(const TableDirectory& rules, const Layout&
               [](std::uint8_t* r, int) { StrayName(r + T::kFormations + 28 * 2); });
     troopCase("a formation name with DEL", "formation 3 name: holds bytes that are no text",
               [](std::uint8_t* r, int) { DelName(r + T::kFormations + 28 * 3); });
-    troopCase("an attack setting 3", "attack setting 3 of row 1 is not 0-2",
-              [](std::uint8_t* r, int) { r[T::kMembers + 30 * FirstMember(r) + M::kAttack + 1] = 3; });
-    troopCase("a defence setting 2", "defence setting 2 of row 0 is not 0-1",
-              [](std::uint8_t* r, int) { r[T::kMembers + 30 * FirstMember(r) + M::kDefence] = 2; });
     troopCase("a carrier 300", "carrier: 300 is no troop",
               [](std::uint8_t* r, int) { WriteU16(r, T::kCarrier, 300); });
     cases.push_back({"a carrier cycle", "carriers carry each other in a ring", [l](Bytes& f) {
@@ -300,45 +296,6 @@ std::vector<SpoiledFile> CommonSpoils(const TableDirectory& rules, const Layout&
                          StrayName(f.data() + l.forces + kForceRecordSize + ForceRecord::kName);
                          return std::string("corps slot 1");
                      }});
-    // The limits the conditions page shows greyed and would refuse, with the page's own words
-    // (a map's rules fixed: one that may be changed at game start is typed anew there).
-    auto limitCase = [&](std::string what, std::string field, auto change) {
-        cases.push_back({what, field, [l, change](Bytes& f) {
-                             std::uint8_t* header = f.data() + l.header;
-                             WriteU16(header, H::kOptionWord,
-                                      static_cast<std::uint16_t>(ReadU16(header, H::kOptionWord) &
-                                                                 ~kOptionChangeableAtStart));
-                             return change(f);
-                         }});
-    };
-    limitCase("a day limit of 255", "day limit: 255 (作戦日数が１～９９以外で設定されています)",
-              [l](Bytes& f) {
-                  f[l.header + H::kDayLimit] = 255;
-                  return std::string("header");
-              });
-    limitCase("a day limit of 0", "day limit: 0 (作戦日数が１～９９以外で設定されています)",
-              [l](Bytes& f) {
-                  f[l.header + H::kDayLimit] = 0;
-                  return std::string("header");
-              });
-    limitCase("a deploy limit of 255",
-              "deploy limit: 255 (展開部隊数が１～４０以外で設定されています)", [l](Bytes& f) {
-                  f[l.header + H::kDeployLimit] = 255;
-                  return std::string("header");
-              });
-    limitCase("a production limit of INT_MAX",
-              "production limit: 2147483647 (総部隊数が１～８０以外で設定されています)",
-              [l](Bytes& f) {
-                  WriteS32(Country(f, l, 0), C::kProductionLimit,
-                           std::numeric_limits<std::int32_t>::max());
-                  return std::string("country 0");
-              });
-    limitCase("a production limit below the deploy limit",
-              "(総部隊数は展開部隊数以上の数を設定してください)", [l](Bytes& f) {
-                  f[l.header + H::kDeployLimit] = 40;
-                  WriteS32(Country(f, l, 0), C::kProductionLimit, 39);
-                  return std::string("country 0");
-              });
     // A map's corps are held to what a corps file is held to.
     cases.push_back(
         {"corps slot 2 of production type 500", "production type: 500 is not 0-31", [l](Bytes& f) {
@@ -429,9 +386,9 @@ std::vector<SpoiledFile> ImpossibleSaveSpoils(const TableDirectory& rules) {
             fill(n.FightRecord());
         });
     };
-    fightCase("a fight record of 0xFF bytes", "fight, attacker country: 255 is no country",
+    fightCase("a fight record of 0xFF bytes", "fight, attacker name: holds bytes that are no text",
               [](std::uint8_t* fight) { std::fill_n(fight, kNewsFightRecordSize, 0xFF); });
-    fightCase("a fight record of random bytes", "fight, attacker", [](std::uint8_t* fight) {
+    fightCase("a fight record of random bytes", "fight, attacker name", [](std::uint8_t* fight) {
         std::mt19937 random(7);
         std::generate_n(fight, kNewsFightRecordSize,
                         [&random] { return static_cast<std::uint8_t>(random()); });
@@ -520,18 +477,6 @@ std::vector<SpoiledFile> ImpossibleCorpsSpoils(const TableDirectory& rules) {
     cases.push_back({"a formation name with a bell",
                      "formation 0 name: holds bytes that are no text", [firstTroop](Bytes& f) {
                          StrayName(firstTroop(f) + T::kFormations);
-                         return std::string("troop");
-                     }});
-    cases.push_back({"an attack setting 9", "attack setting 9 of row 0 is not 0-2",
-                     [firstTroop](Bytes& f) {
-                         std::uint8_t* r = firstTroop(f);
-                         r[T::kMembers + 30 * FirstMember(r) + M::kAttack] = 9;
-                         return std::string("troop");
-                     }});
-    cases.push_back({"a defence setting 200", "defence setting 200 of row 1 is not 0-1",
-                     [firstTroop](Bytes& f) {
-                         std::uint8_t* r = firstTroop(f);
-                         r[T::kMembers + 30 * FirstMember(r) + M::kDefence + 1] = 200;
                          return std::string("troop");
                      }});
     return cases;

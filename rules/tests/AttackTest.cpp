@@ -425,10 +425,12 @@ class FightNewsWindow : public FightEvents {
     }
 };
 
-// Every attack and defence setting the readers take (the organisation's choices and none) is
-// fought with; the news keeps the fight's record, and the single-play save written after it loads
-// again. A setting beyond them never gets as far as a fight: the reader refuses the file.
-TEST_F(AttackTest, EverySettingTheReadersTakeFightsIntoASaveThatLoadsAgain) {
+// Every byte a member's attack or defence setting can hold is fought with: the attacker's first
+// member fires (its front row setting 0) and every other setting of both sides is the byte
+// under test, which the fight's record keeps as the member's action when it means nothing to
+// the fight. The news keeps each fight's record, and the single-play save written after all
+// 256 fights loads again with every one of them.
+TEST_F(AttackTest, EverySettingByteFightsIntoASaveThatLoadsAgain) {
     testing::TempFolder dir;
     ScenarioHeaderCursor header(tables);
     header.SetDayLimit(30);
@@ -436,31 +438,35 @@ TEST_F(AttackTest, EverySettingTheReadersTakeFightsIntoASaveThatLoadsAgain) {
     WriteS32(tables.GetTableBase(TableId::GameSettings), GameSettingsRecord::kSinglePlay, 1);
     const std::uint16_t a = AddTroop(0, 5, 5, {kTank, kRifles, kTank, kRifles, kTank, kRifles});
     const std::uint16_t b = AddTroop(1, 6, 5, {kRifles, kTank, kRifles, kTank, kRifles, kTank});
-    // Slots 0-2 read setting 0 (the front row), slots 3-5 setting 1 (the back row).
-    const std::uint8_t attack[6][2] = {{0, 2}, {1, 1}, {2, 0}, {255, 0}, {0, 255}, {2, 2}};
-    const std::uint8_t defence[6][2] = {{0, 1}, {1, 0}, {255, 1}, {0, 1}, {1, 0}, {255, 255}};
-    for (int slot = 0; slot < 6; ++slot)
-        for (int row = 0; row < 2; ++row) {
-            MemberOf(a, slot).SetAttack(row, attack[slot][row]);
-            MemberOf(b, slot).SetDefence(row, defence[slot][row]);
-        }
     Sees(0, b);
     Sees(1, a);
+    // Each fight starts from the same troops.
+    std::uint8_t* troops = tables.GetTableBase(TableId::Troop);
+    const std::vector<std::uint8_t> fresh(troops, troops + kTroopTableLimit * kTroopRecordSize);
 
     FightNewsWindow window;
     GameContextEnv env = Env(0);
     env.events = &window;
-    GameContext ctx(tables, env);
-    ASSERT_EQ(ExecAttack(ctx, a, b, random), 1);
-    ASSERT_EQ(window.news.size(), 1u);
-    const auto& news = *reinterpret_cast<const NewsRecord*>(window.news[0].data());
-    ASSERT_EQ(news.Kind(), kNewsAttacked);
-    const auto& fight = *reinterpret_cast<const BattleRecord*>(news.FightRecord());
-    // 回避 holds fire on either side.
-    EXPECT_EQ(fight.Side(0).Member(2).Action(), kBattleHoldFire);
-    EXPECT_EQ(fight.Side(0).Member(5).Action(), kBattleHoldFire);
-    EXPECT_EQ(fight.Side(1).Member(1).Action(), kBattleHoldFire);
-    EXPECT_EQ(fight.Side(1).Member(3).Action(), kBattleHoldFire);
+    for (int value = 0; value < 256; ++value) {
+        SCOPED_TRACE(value);
+        std::copy(fresh.begin(), fresh.end(), troops);
+        const auto v = static_cast<std::uint8_t>(value);
+        for (int slot = 0; slot < 6; ++slot)
+            for (int row = 0; row < 2; ++row) {
+                MemberOf(a, slot).SetAttack(row, slot == 0 && row == 0 ? 0 : v);
+                MemberOf(b, slot).SetDefence(row, v);
+            }
+        GameContext ctx(tables, env);
+        ASSERT_EQ(ExecAttack(ctx, a, b, random), 1);
+        ASSERT_EQ(window.news.size(), std::size_t(value) + 1);
+        const auto& news = *reinterpret_cast<const NewsRecord*>(window.news.back().data());
+        ASSERT_EQ(news.Kind(), kNewsAttacked);
+        // 0 and 1 choose a weapon, 2 holds fire; any other byte but 255 (none: 0) stays.
+        if (value < 3 || value == 255) continue;
+        const auto& fight = *reinterpret_cast<const BattleRecord*>(news.FightRecord());
+        for (int slot = 1; slot < 6; ++slot) EXPECT_EQ(fight.Side(0).Member(slot).Action(), v);
+        for (int slot = 0; slot < 6; ++slot) EXPECT_EQ(fight.Side(1).Member(slot).Action(), v);
+    }
 
     const std::string path = dir.File("fought.ddg");
     ASSERT_TRUE(WriteSaveGame(tables, window, path));
@@ -468,24 +474,11 @@ TEST_F(AttackTest, EverySettingTheReadersTakeFightsIntoASaveThatLoadsAgain) {
     testing::GameEventsRecorder events;
     const FileStatus loaded = LoadSaveGameFile(tables, events, path);
     ASSERT_TRUE(loaded) << loaded.error;
-    EXPECT_EQ(events.newsAdded.size(), 1u);
-
-    // The same save with one setting past the organisation's: refused before any fight.
-    for (const auto& [offset, value] : {std::pair{TroopMember::kAttack, std::uint8_t(3)},
-                                        std::pair{TroopMember::kDefence + 1, std::uint8_t(9)}}) {
-        SCOPED_TRACE(int(value));
-        std::vector<std::uint8_t> bad = dir.Get("fought.ddg");
-        const std::size_t troops = kGameFileHeaderSize + 300 + 344 + 32768 + 1600;
-        const std::size_t member = troops + std::size_t(a) * kTroopRecordSize +
-                                   TroopRecord::kMembers + kTroopMemberSize * 0;
-        bad[member + offset] = value;
-        dir.Put("bad.ddg", bad);
-        const FileStatus refused = LoadSaveGameFile(tables, events, dir.File("bad.ddg"));
-        EXPECT_FALSE(refused);
-        EXPECT_NE(refused.error.find(" setting " + std::to_string(value) + " of row"),
-                  std::string::npos)
-            << refused.error;
-    }
+    ASSERT_EQ(events.newsAdded.size(), 256u);
+    for (std::size_t i = 0; i < 256; ++i)
+        EXPECT_EQ(std::memcmp(events.newsAdded[i].data(), window.news[i].data(), kNewsRecordSize),
+                  0)
+            << "news " << i;
 }
 
 }  // namespace

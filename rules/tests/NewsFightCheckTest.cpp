@@ -49,9 +49,10 @@ NewsRecord SoundAttackNews(NewsKind kind) {
     return news;
 }
 
-// Each field of a fight record that the check holds, one at a time, at its last value taken and
-// the first refused: no other field trips, and the refusal names the field.
-TEST(NewsFightBounds, EachFieldAtItsBoundAndOneBeyond) {
+// The fight panes clip or skip every number of a fight record they draw by, so a saved game's
+// news keeps any of them: only a side's name, which the pane writes as it stands, is held to the
+// rule of every name. Each case changes one field; a refusal names the field.
+TEST(NewsFightBounds, OnlyTheSideNamesAreHeld) {
     TableDirectory tables;
     testing::RuleTableWriter::Basic().InstallInto(tables);
     const int units = tables.GetTableRecordCount(TableId::UnitInfo);
@@ -72,15 +73,10 @@ TEST(NewsFightBounds, EachFieldAtItsBoundAndOneBeyond) {
     const std::size_t places = 39;  // machines the panes place
     const std::vector<Case> cases = {
         {"attacker country 4 (unseen)", side(0, BattleSide::kCountry, 4), nullptr},
-        {"attacker country 5", side(0, BattleSide::kCountry, 5), "attacker country"},
-        {"target country 6 (none)", side(1, BattleSide::kCountry, 6), nullptr},
-        {"target country 7", side(1, BattleSide::kCountry, 7), "target country"},
-        {"target altitude class 5", side(1, BattleSide::kAltitudeClass, 5), nullptr},
-        {"target altitude class 6", side(1, BattleSide::kAltitudeClass, 6),
-         "target altitude class"},
-        {"attacker terrain 28", side(0, BattleSide::kTerrainClass, 28), nullptr},
-        {"attacker terrain 29", side(0, BattleSide::kTerrainClass, 29), "attacker terrain"},
-        {"attacker terrain 255 (none)", side(0, BattleSide::kTerrainClass, 255), nullptr},
+        {"attacker country 5", side(0, BattleSide::kCountry, 5), nullptr},
+        {"target country 255", side(1, BattleSide::kCountry, 255), nullptr},
+        {"target altitude class 6", side(1, BattleSide::kAltitudeClass, 6), nullptr},
+        {"attacker terrain 29", side(0, BattleSide::kTerrainClass, 29), nullptr},
         {"a name of 24 bytes",
          [](BattleRecord& f) { std::memset(f.Side(1).data() + BattleSide::kName, 'x', 24); },
          nullptr},
@@ -89,28 +85,15 @@ TEST(NewsFightBounds, EachFieldAtItsBoundAndOneBeyond) {
          "target name"},
         {"a name with DEL", [](BattleRecord& f) { f.Side(0).bytes[BattleSide::kName + 2] = 0x7F; },
          "attacker name"},
-        {"the last unit",
-         [units](BattleRecord& f) { f.Side(0).Member(0).SetUnit(std::int16_t(units - 1)); },
-         nullptr},
         {"a unit beyond the last",
-         [units](BattleRecord& f) { f.Side(0).Member(0).SetUnit(std::int16_t(units)); },
-         "attacker member 0"},
-        {"8 machines, 8 left",
-         [](BattleRecord& f) {
-             f.Side(1).Member(0).SetU8(BattleMember::kStrength, 8);
-             f.Side(1).Member(0).SetU8(BattleMember::kSurvivors, 8);
-         },
-         nullptr},
-        {"9 machines", fighter(1, BattleMember::kStrength, 9), "target member 0"},
-        {"3 left of 2", fighter(0, BattleMember::kSurvivors, 3), "attacker member 0"},
-        {"places for 8", fighter(0, places, 8), nullptr},
-        {"places for 9", fighter(0, places, 9), "attacker member 0"},
-        {"weapon slot 5", fighter(0, BattleMember::kWeaponSlot, 5), nullptr},
-        {"weapon slot 6", fighter(0, BattleMember::kWeaponSlot, 6), "attacker member 0"},
-        {"weapon slot 255 (none)", fighter(1, BattleMember::kWeaponSlot, 255), nullptr},
-        {"action 8", fighter(0, BattleMember::kAction, 8), nullptr},
-        {"action 9", fighter(1, BattleMember::kAction, 9), "target member 0"},
-        {"action 255 (none)", fighter(0, BattleMember::kAction, 255), nullptr},
+         [units](BattleRecord& f) { f.Side(0).Member(0).SetUnit(std::int16_t(units)); }, nullptr},
+        {"unit -2", [](BattleRecord& f) { f.Side(1).Member(0).SetUnit(-2); }, nullptr},
+        {"255 machines", fighter(1, BattleMember::kStrength, 255), nullptr},
+        {"3 left of 2", fighter(0, BattleMember::kSurvivors, 3), nullptr},
+        {"places for 255", fighter(0, places, 255), nullptr},
+        {"weapon slot 6", fighter(0, BattleMember::kWeaponSlot, 6), nullptr},
+        {"action 9", fighter(1, BattleMember::kAction, 9), nullptr},
+        {"action 254", fighter(0, BattleMember::kAction, 254), nullptr},
     };
     std::vector<std::uint8_t> log(kNewsLogBytes, kNewsEmptySlot);
     GameStateView view;

@@ -57,10 +57,9 @@ TEST(TroopRecordBounds, FacingAndAltitudeClassAtTheirLastValueAndOneBeyond) {
     }
 }
 
-// The organisation's attack settings (攻撃, 要撃, 回避) and defence settings (迎撃, 回避), or none
-// (255), in either row, of a member present or one removed in a fight: the last of each is taken,
-// the next refused, as is 254 beside the none.
-TEST(TroopRecordBounds, MemberSettingsAtTheirLastValueAndOneBeyond) {
+// A member's attack and defence settings, in either row, of a member present or one removed in a
+// fight: every byte is taken (the corps file's fields beyond its kind are not checked).
+TEST(TroopRecordBounds, MemberSettingsTakeEveryByte) {
     TableDirectory tables;
     testing::RuleTableWriter::Basic().InstallInto(tables);
     testing::MapBuilder map(tables, 0);
@@ -70,40 +69,25 @@ TEST(TroopRecordBounds, MemberSettingsAtTheirLastValueAndOneBeyond) {
     const TroopRecord troop = *TroopAt(tables.GetTableBase(TableId::Troop), t);
     ASSERT_TRUE(troop.Member(0).IsPresent());
     ASSERT_FALSE(troop.Member(5).IsPresent());
-    FileFindings before;
-    CheckTroopRecord(tables, troop, "troop", false, 0, before);
-
-    struct Case {
-        std::size_t setting;  // kAttack or kDefence
-        std::uint8_t value;
-        bool taken;
+    // What the record brings before its settings change, in the troop table and in a corps.
+    auto findingsOf = [&](const TroopRecord& r) {
+        FileFindings findings;
+        CheckTroopRecord(tables, r, "troop", false, 0, findings);
+        CheckTroopRecord(tables, r, "corps troop", true, 0, findings);
+        return findings.size();
     };
-    const Case cases[] = {
-        {TroopMember::kAttack, 0, true},    {TroopMember::kAttack, 2, true},
-        {TroopMember::kAttack, 3, false},   {TroopMember::kAttack, 8, false},
-        {TroopMember::kAttack, 254, false}, {TroopMember::kAttack, 255, true},
-        {TroopMember::kDefence, 1, true},   {TroopMember::kDefence, 2, false},
-        {TroopMember::kDefence, 9, false},  {TroopMember::kDefence, 255, true},
-    };
-    for (const Case& c : cases)
-        for (const int m : {0, 5})
-            for (const int row : {0, 1}) {
-                const char* what = c.setting == TroopMember::kAttack ? "attack" : "defence";
-                SCOPED_TRACE(std::string(what) + " " + std::to_string(c.value) + " member " +
-                             std::to_string(m) + " row " + std::to_string(row));
-                TroopRecord r = troop;
-                r.Member(m).bytes[c.setting + static_cast<std::size_t>(row)] = c.value;
-                FileFindings findings;
-                CheckTroopRecord(tables, r, "troop", false, 0, findings);
-                const std::string text = "member " + std::to_string(m) + ": " + what +
-                                         " setting " + std::to_string(c.value) + " of row " +
-                                         std::to_string(row);
-                int found = 0;
-                for (const FileFinding& f : findings)
-                    if (f.level == kImpossible && f.text.find(text) != std::string::npos) ++found;
-                EXPECT_EQ(found, c.taken ? 0 : 1);
-                EXPECT_EQ(findings.size(), before.size() + (c.taken ? 0u : 1u)) << "no other";
-            }
+    const std::size_t before = findingsOf(troop);
+    for (const std::size_t setting : {TroopMember::kAttack, TroopMember::kDefence})
+        for (int value = 0; value < 256; ++value)
+            for (const int m : {0, 5})
+                for (const int row : {0, 1}) {
+                    TroopRecord r = troop;
+                    r.Member(m).bytes[setting + static_cast<std::size_t>(row)] =
+                        static_cast<std::uint8_t>(value);
+                    ASSERT_EQ(findingsOf(r), before)
+                        << (setting == TroopMember::kAttack ? "attack " : "defence ") << value
+                        << " member " << m << " row " << row;
+                }
 }
 
 // Names and texts of every file: a control character, DEL among them, is no text; the printable

@@ -1,8 +1,9 @@
 // The limits of a map or saved game (last day, deploy limit, total of troops) and its names:
-// zvdata's check, the game's loaders, the headless runner's loader and the conditions page give
-// one verdict on each file. Fixed limits the page would refuse are refused on reading, with the
-// page's words; a map whose rules may be changed at game start is read whatever its limits, and
-// the page then holds the player to its ranges with its own words.
+// zvdata's check, the game's loaders, the headless runner, the map and save lists and the
+// conditions page give one verdict on each file. Fixed limits the page would refuse are read
+// (the map editor opens such a map to repair it) and refused where a game would start from the
+// file, with the page's words; a map whose rules may be changed at game start is read whatever
+// its limits, and the page then holds the player to its ranges with its own words.
 
 #include <cstring>
 #include <filesystem>
@@ -139,11 +140,13 @@ TEST_F(LimitVerdicts, EveryReaderAndThePageAgreeOnEachFile) {
         const char* what;
         bool isSave;
         Spoil spoil;
-        // A part of the refusal every reader gives; null: all take the file.
+        // A part of the refusal every reader gives; null: all take the file. With `atStart`, the
+        // readers take it and every place a game would start from it refuses it with these words.
         const char* refusal;
         // For a file the readers take: the page's words when it holds the player to its range
         // (the limits are typed anew there); null: it starts the game as loaded.
         const char* pageRefusal = nullptr;
+        bool atStart = false;
     };
     const Spoil none = [](VerdictBytes&, std::size_t, std::size_t, std::size_t) {};
     const char* const kDays = "作戦日数が１～９９以外で設定されています";
@@ -156,17 +159,17 @@ TEST_F(LimitVerdicts, EveryReaderAndThePageAgreeOnEachFile) {
          [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
              f[h + H::kDayLimit] = 255;
          },
-         kDays},
+         kDays, nullptr, true},
         {"a saved game's day limit 0", true,
          [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) { f[h + H::kDayLimit] = 0; },
-         kDays},
+         kDays, nullptr, true},
         // A saved game's limits are greyed whatever its rule word says.
         {"a saved game's day limit 0 with its rules changeable", true,
          [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
              f[h + H::kDayLimit] = 0;
              rules::WriteU16(f.data() + h, H::kOptionWord, 7);
          },
-         kDays},
+         kDays, nullptr, true},
         {"a saved game's day limit 1", true,
          [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) { f[h + H::kDayLimit] = 1; },
          nullptr},
@@ -177,12 +180,12 @@ TEST_F(LimitVerdicts, EveryReaderAndThePageAgreeOnEachFile) {
          [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
              f[h + H::kDeployLimit] = 255;
          },
-         kDeploy},
+         kDeploy, nullptr, true},
         {"a saved game's deploy limit 0", true,
          [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
              f[h + H::kDeployLimit] = 0;
          },
-         kDeploy},
+         kDeploy, nullptr, true},
         {"a saved game's deploy limit 1", true,
          [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
              f[h + H::kDeployLimit] = 1;
@@ -194,12 +197,12 @@ TEST_F(LimitVerdicts, EveryReaderAndThePageAgreeOnEachFile) {
                  rules::WriteS32(f.data() + c + i * C::kSize, C::kProductionLimit,
                                  std::numeric_limits<std::int32_t>::max());
          },
-         kTotal},
+         kTotal, nullptr, true},
         {"a saved game's production limit -1", true,
          [](VerdictBytes& f, std::size_t, std::size_t c, std::size_t) {
              rules::WriteS32(f.data() + c, C::kProductionLimit, -1);
          },
-         kTotal},
+         kTotal, nullptr, true},
         // 0 shows as the most a game allows.
         {"a saved game's production limit 0", true,
          [](VerdictBytes& f, std::size_t, std::size_t c, std::size_t) {
@@ -213,7 +216,7 @@ TEST_F(LimitVerdicts, EveryReaderAndThePageAgreeOnEachFile) {
              for (int i = 0; i < 4; ++i)
                  rules::WriteS32(f.data() + c + i * C::kSize, C::kProductionLimit, 39);
          },
-         kBelow},
+         kBelow, nullptr, true},
         // The page shows the first country's; the game start gives every country the page's.
         {"a saved game's third country of production limit 500", true,
          [](VerdictBytes& f, std::size_t, std::size_t c, std::size_t) {
@@ -229,22 +232,22 @@ TEST_F(LimitVerdicts, EveryReaderAndThePageAgreeOnEachFile) {
         {"a fixed map as shipped", false, none, nullptr},
         {"a fixed map's day limit 0", false,
          [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) { f[h + H::kDayLimit] = 0; },
-         kDays},
+         kDays, nullptr, true},
         {"a fixed map's day limit 100", false,
          [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
              f[h + H::kDayLimit] = 100;
          },
-         kDays},
+         kDays, nullptr, true},
         {"a fixed map's deploy limit 41", false,
          [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
              f[h + H::kDeployLimit] = 41;
          },
-         kDeploy},
+         kDeploy, nullptr, true},
         {"a fixed map's production limit 81", false,
          [](VerdictBytes& f, std::size_t, std::size_t c, std::size_t) {
              rules::WriteS32(f.data() + c, C::kProductionLimit, 81);
          },
-         kTotal},
+         kTotal, nullptr, true},
         // Rules that may be changed at game start: the page shows the file's limits to be typed
         // anew and holds the player to its range with its own words.
         {"a changeable map's day limit 0 (hours alone, as the editor writes it)", false,
@@ -343,8 +346,26 @@ TEST_F(LimitVerdicts, EveryReaderAndThePageAgreeOnEachFile) {
         const rules::FileStatus status =
             c.isSave ? rules::LoadSaveGame(loaded, quiet, programDir, name)
                      : rules::LoadMapFromMapFolder(loaded, quiet, programDir, name);
-        EXPECT_EQ(status.ok, c.refusal == nullptr) << status.error;
-        if (c.refusal) EXPECT_TRUE(refusedFor(status.error)) << status.error;
+        const bool read = c.refusal == nullptr || c.atStart;
+        EXPECT_EQ(status.ok, read) << status.error;
+        if (!read) EXPECT_TRUE(refusedFor(status.error)) << status.error;
+        // The map editor's open and its undo snapshots read a map as every reader does.
+        if (!c.isSave) {
+            rules::TableDirectory editor;
+            ASSERT_TRUE(editor.LoadAllTables(ZV_PROGRAM_DIR));
+            EXPECT_EQ(rules::LoadMapFile(editor, quiet, path).ok, read);
+            if (read) {
+                const std::string snapshot = programDir + "snapshot.tmp";
+                ASSERT_TRUE(rules::WriteUndoMapFile(editor, snapshot).ok);
+                EXPECT_TRUE(rules::ReadUndoMapFile(editor, snapshot).ok);
+                fs::remove(snapshot);
+            }
+        }
+        // The map and save lists, where a game would start from the file: the page's words.
+        const rules::FileStatus listed = rules::CheckMapOrSaveFile(loaded, path);
+        EXPECT_EQ(listed.ok, c.refusal == nullptr) << listed.error;
+        if (c.atStart) EXPECT_EQ(listed.error, c.refusal);
+        if (c.refusal && !c.atStart) EXPECT_TRUE(refusedFor(listed.error)) << listed.error;
 
         sim::HeadlessGame runner;
         std::string error;
@@ -353,7 +374,9 @@ TEST_F(LimitVerdicts, EveryReaderAndThePageAgreeOnEachFile) {
 
         std::string again = "(not asked)";
         const std::string page = PageVerdict(name, c.isSave, c.pageRefusal != nullptr, &again);
-        if (c.refusal) {
+        if (c.atStart) {
+            EXPECT_EQ(page, c.refusal) << "the page's own words";
+        } else if (c.refusal) {
             EXPECT_TRUE(refusedFor(page)) << page;
             for (const char ch : page)
                 EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\n') << page;

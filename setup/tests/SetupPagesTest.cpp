@@ -9,6 +9,7 @@
 
 #include "framework/Dib.h"
 #include "organize/CorpsFiles.h"
+#include "platform/ui/TextFitCheck.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/core/Sjis.h"
 #include "rules/context/GameEvents.h"
@@ -176,8 +177,9 @@ TEST_F(TitleAndPages, TheCorpsListLeavesTheButtonBandFree) {
     }
 }
 
-// Without the corps folder the corps page makes it, as the corps editor needs it, and says
-// under the empty list what is missing; a folder that cannot be made is named with the reason.
+// The corps page without the corps folder makes it, and says in Japanese, on two lines under the
+// list that fit there, what is missing: a folder that cannot be made, a corps file that cannot be
+// read (named, with its reason), or any corps at all.
 TEST_F(TitleAndPages, WithoutTheCorpsFolderThePageMakesItAndSaysWhatIsMissing) {
     const fs::path user = fs::path(dir.Path()) / "USER";
     const auto toCorpsPage = [&] {
@@ -192,34 +194,106 @@ TEST_F(TitleAndPages, WithoutTheCorpsFolderThePageMakesItAndSaysWhatIsMissing) {
     const auto status = [](ui::Hwnd page) {
         return core::SjisToUtf8(ui::GetWindowText(ui::GetDlgItem(page, kIdStatusLine)));
     };
+    // Every line of the notice stands whole within the line's box, which lies within the page's
+    // bottom band, left of its buttons, and below the list.
+    const auto fits = [&](ui::Hwnd page, const ui::TextDrawLog& log) {
+        const ui::Hwnd line = ui::GetDlgItem(page, kIdStatusLine);
+        ui::Rect box{}, client{}, back{}, list{};
+        ui::GetWindowRect(line, &box);
+        ui::GetWindowRect(page, &client);
+        ui::GetWindowRect(ui::GetDlgItem(page, kIdSetupBack), &back);
+        EXPECT_GE(box.top - client.top, kSetupButtonBandTop) << "the line crosses the band's edge";
+        EXPECT_LE(box.bottom, client.bottom);
+        EXPECT_LE(box.right, back.left) << "the line runs under the buttons";
+        for (ui::Hwnd child = ui::GetWindow(page, ui::GW_CHILD); child;
+             child = ui::GetWindow(child, ui::GW_HWNDNEXT))
+            if (ui::GetDlgCtrlID(child) != kIdStatusLine && ui::GetWindowRect(child, &list) &&
+                list.Height() > 200)
+                EXPECT_LE(list.bottom, box.top) << "the line lies over the list";
+        int lines = 0;
+        for (const ui::TextDrawRecord& r : log.Records()) {
+            if (r.text.find(U'軍') == std::u32string::npos && r.text.find(U'読') == std::u32string::npos &&
+                r.text.find(U'作') == std::u32string::npos)
+                continue;
+            ++lines;
+            EXPECT_EQ(ui::TextFitProblem(r), "") << ui::Utf8Of(r.text);
+        }
+        EXPECT_GT(lines, 0) << "the notice was drawn";
+    };
+    const auto leave = [&](ui::Hwnd page) {
+        Click(page, kIdSetupBack);
+        Click(GetSetupPage(kPageSingleFile), kIdSetupBack);
+    };
     fs::remove(user);  // the build's folder stays; this program folder's link to it goes
     ASSERT_FALSE(fs::exists(user));
-    ui::Hwnd page = toCorpsPage();
-    ASSERT_TRUE(page);
-    EXPECT_TRUE(fs::is_directory(user));
-    EXPECT_EQ(organize::GetCorpsFileCount(), 0);
-    EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(page, kIdSetupNext)));
-    const ui::Hwnd line = ui::GetDlgItem(page, kIdStatusLine);
-    ASSERT_TRUE(line);
-    EXPECT_TRUE(ui::IsWindowVisible(line));
-    EXPECT_EQ(status(page), "軍団フォルダ " + (user / "").string() +
-                                " に軍団がありません。タイトルの「軍団編成」で作ってください。");
-    Shot("setup_corps_folder_made");
+    ui::Hwnd page;
+    {
+        ui::TextDrawLog log;
+        page = toCorpsPage();
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(fs::is_directory(user));
+        EXPECT_EQ(organize::GetCorpsFileCount(), 0);
+        EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(page, kIdSetupNext)));
+        const ui::Hwnd line = ui::GetDlgItem(page, kIdStatusLine);
+        ASSERT_TRUE(line);
+        EXPECT_TRUE(ui::IsWindowVisible(line));
+        EXPECT_EQ(status(page),
+                  "軍団フォルダ USER に軍団がありません。\nタイトルの「軍団編成」で作ってください。");
+        Pump();
+        fits(page, log);
+        Shot("setup_corps_folder_made");
+    }
+
+    // Corps files the readers refuse: the first is named with its reason, the others counted;
+    // the list has no row for them.
+    leave(page);
+    std::vector<std::uint8_t> corps(rules::kGameFileHeaderSize + rules::kForceRecordSize, 0);
+    rules::WriteU16(corps.data(), 0, 106);
+    dir.Put("USER/useFrc03.prm", corps);
+    {
+        ui::TextDrawLog log;
+        page = toCorpsPage();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(organize::GetCorpsFileCount(), 1);
+        EXPECT_EQ(status(page), "useFrc03.prmは読み込めません。\n軍団ファイルではありません。");
+        Pump();
+        fits(page, log);
+    }
+    leave(page);
+    const std::string shipped = dir.Read(std::string(ZV_PROGRAM_DIR) + "/USER/useFrc00.prm");
+    corps.assign(shipped.begin(), shipped.end());
+    dir.Put("USER/useFrc01.prm", std::vector<std::uint8_t>(corps.begin(), corps.end() - 1));
+    dir.Put("USER/useFrc02.prm", corps);  // read: it has its row
+    {
+        ui::TextDrawLog log;
+        page = toCorpsPage();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(organize::GetCorpsFileCount(), 3);
+        EXPECT_EQ(status(page), "useFrc01.prm ほか1件は読み込めません。\n"
+                                "ファイルの大きさが軍団ファイルと違います。");
+        Pump();
+        fits(page, log);
+        Shot("setup_corps_refused");
+    }
+    for (const char* name : {"useFrc01.prm", "useFrc02.prm", "useFrc03.prm"}) fs::remove(user / name);
 
     // A file where the folder belongs: the folder cannot be made, and the line says so.
-    Click(page, kIdSetupBack);
-    Click(GetSetupPage(kPageSingleFile), kIdSetupBack);
+    leave(page);
     fs::remove(user);
     dir.Put("USER", std::vector<std::uint8_t>{1});
-    page = toCorpsPage();
-    ASSERT_TRUE(page);
-    EXPECT_EQ(status(page),
-              "軍団フォルダ " + (user / "").string() + " を作れません（a file of that name is in the way）。");
-    EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(page, kIdSetupNext)));
+    {
+        ui::TextDrawLog log;
+        page = toCorpsPage();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(status(page),
+                  "軍団フォルダ USER を作れません。\n同じ名前のファイルを移してください。");
+        EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(page, kIdSetupNext)));
+        Pump();
+        fits(page, log);
+    }
 
     // With the corps there, the line is empty.
-    Click(page, kIdSetupBack);
-    Click(GetSetupPage(kPageSingleFile), kIdSetupBack);
+    leave(page);
     fs::remove(user);
     fs::create_directory_symlink(fs::path(ZV_PROGRAM_DIR) / "USER", user);
     page = toCorpsPage();

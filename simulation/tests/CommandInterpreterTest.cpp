@@ -457,13 +457,13 @@ TEST(CommandInterpreterRulesTest, EachRuleCommandDoesToTheLiveTablesWhatItsOpera
          [](World&, RecordSink& s) { WriteCommand(s, SeedCommand{0x4321}); }},
         {"36 settings",
          [](World& w, rules::GameContext& c, fw::RandomStreams&) {
-             std::uint8_t block[MemberSettingsBlock::kSize] = {2, 1, 2, 1, 0xFF, 1, 0, 2, 0, 1};
+             std::uint8_t block[MemberSettingsBlock::kSize] = {2, 1, 2, 3, 4, 1, 5, 6, 7, 8};
              block[MemberSettingsBlock::kFormation] = 0;
              block[MemberSettingsBlock::kTroopMode] = 3;
              ApplyMemberSettingsAndSupply(c, w.troopA, 1, block);
          },
          [](World& w, RecordSink& s) {
-             std::uint8_t block[MemberSettingsBlock::kSize] = {2, 1, 2, 1, 0xFF, 1, 0, 2, 0, 1};
+             std::uint8_t block[MemberSettingsBlock::kSize] = {2, 1, 2, 3, 4, 1, 5, 6, 7, 8};
              block[MemberSettingsBlock::kFormation] = 0;
              block[MemberSettingsBlock::kTroopMode] = 3;
              WriteCommand(s, MemberSettingsCommand{w.troopA, 1, block});

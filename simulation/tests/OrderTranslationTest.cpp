@@ -47,17 +47,17 @@ void GiveOrder(World& w) {
     rules::SnapshotGameBlocks(w.tables);
 }
 
-// Packs 1 for both members, row settings (attack 0-2, defence 0-1, 255 none), formation 1 with
-// its settings, TroopMode 2.
+// Packs 1 for both members, row settings (bytes beyond the organisation's choices as well),
+// formation 1 with its settings, TroopMode 2.
 std::vector<std::uint8_t> SettingsBlock() {
     std::vector<std::uint8_t> block(MemberSettingsBlock::kSize, 0);
     for (int slot = 0; slot < 6; ++slot) {
         std::uint8_t* e = block.data() + MemberSettingsBlock::kSlotEntrySize * slot;
         e[0] = 1;
-        e[1] = static_cast<std::uint8_t>(slot % 3);
-        e[2] = static_cast<std::uint8_t>(slot < 3 ? 2 - slot : 0xFF);
-        e[3] = static_cast<std::uint8_t>(slot % 2);
-        e[4] = static_cast<std::uint8_t>(slot < 3 ? 0xFF : 1);
+        e[1] = static_cast<std::uint8_t>(10 + slot);
+        e[2] = static_cast<std::uint8_t>(20 + slot);
+        e[3] = static_cast<std::uint8_t>(30 + slot);
+        e[4] = static_cast<std::uint8_t>(40 + slot);
     }
     for (int i = 0; i < 5; ++i) block[MemberSettingsBlock::kFormationSettings + i] = 60 + i;
     block[MemberSettingsBlock::kFormation] = 1;
@@ -371,22 +371,15 @@ TEST(OrderTranslationTest, AnOrderAppliedAtOnceChangesTheLiveTablesAsAGameDoes) 
     auto refused = SettingsBlock();
     refused[MemberSettingsBlock::kFormation] = 4;
     EXPECT_EQ(BuildOrder<MemberSettingsOrder>(orders, {w.troopA, 0, refused.data()}), 0);
-    // The settings of the organisation's lists only: an attack would keep any other in the
-    // fight's record, which no save could then hold.
-    struct Setting {
-        std::size_t at;  // in slot 4's entry
-        std::uint8_t value;
-        bool taken;
-    };
-    for (const Setting& c : {Setting{1, 2, true}, Setting{1, 3, false}, Setting{2, 0xFF, true},
-                             Setting{2, 0xFE, false}, Setting{3, 1, true}, Setting{3, 2, false},
-                             Setting{4, 9, false}}) {
-        SCOPED_TRACE(std::to_string(c.at) + " " + std::to_string(c.value));
-        auto block = SettingsBlock();
-        block[MemberSettingsBlock::kSlotEntrySize * 4 + c.at] = c.value;
-        const MemberSettingsCommand command{w.troopA, 0, block.data()};
-        EXPECT_EQ(MemberSettingsOrder::Refusal(command) == nullptr, c.taken);
-    }
+    // The member settings are taken as any byte: the fight carries them as they stand.
+    for (std::size_t at = 1; at <= 4; ++at)
+        for (int value = 0; value < 256; ++value) {
+            auto block = SettingsBlock();
+            block[MemberSettingsBlock::kSlotEntrySize * 4 + at] = std::uint8_t(value);
+            const MemberSettingsCommand command{w.troopA, 0, block.data()};
+            EXPECT_EQ(MemberSettingsOrder::Refusal(command), nullptr)
+                << "entry byte " << at << " = " << value;
+        }
     EXPECT_EQ(BuildOrder<FormationOrder>(orders, {w.troopA, 4}), 0);
     EXPECT_EQ(LiveHash(w.tables), before);
 }

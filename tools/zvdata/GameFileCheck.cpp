@@ -261,8 +261,9 @@ FileCheck CheckMapOrSaveImage(std::span<const std::uint8_t> file, const std::str
     const rules::FileFindings findings =
         save ? rules::CheckGameState(tables, rules::ViewOfTables(tables, true, withNews))
              : MapFindings(tables);
+    // A file no game can start from is refused too: the game lists it and refuses its start.
     for (const rules::FileFinding& f : findings)
-        AddFinding(check, f.level == rules::FindingLevel::Impossible, name + " " + f.text);
+        AddFinding(check, f.level != rules::FindingLevel::Unsound, name + " " + f.text);
     const std::uint8_t* header = tables.GetTableBase(TableId::ScenarioHeader);
     int participants = 0, sites = 0, troops = 0;
     // A map says 1 for a country that takes part; a saved game says 0 for a person, 1 for the

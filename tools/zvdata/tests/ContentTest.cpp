@@ -482,6 +482,32 @@ TEST_F(Content, DamagedFilesAreRefusedWithAClearMessage) {
     }
 }
 
+// A corps file's member settings are read as any byte, by the game and by the check alike: the
+// settings of every member of every troop beyond the organisation's choices find nothing.
+TEST_F(Content, CorpsMemberSettingsOfAnyByteAreAccepted) {
+    const std::size_t troops = rules::kDatHeaderBytes + rules::ForceRecord::kTroops;
+    TempFolder clean;
+    const FileCheck sound = CheckDamaged(Dir(), "USER/useFrc03.prm", [](auto&) {}, clean);
+    ASSERT_TRUE(sound.ok) << (sound.problems.empty() ? "" : sound.problems[0]);
+    for (const std::uint8_t value : {3, 9, 100, 200, 254}) {
+        SCOPED_TRACE(int(value));
+        TempFolder scratch;
+        const FileCheck check = CheckDamaged(
+            Dir(), "USER/useFrc03.prm",
+            [&](auto& b) {
+                for (int t = 0; t < rules::kForceTroopCount; ++t)
+                    for (int m = 0; m < rules::kTroopMemberCount; ++m)
+                        for (std::size_t at : {rules::TroopMember::kAttack, rules::TroopMember::kDefence})
+                            for (std::size_t row : {0u, 1u})
+                                b[troops + t * rules::kTroopRecordSize + rules::TroopRecord::kMembers +
+                                  m * rules::kTroopMemberSize + at + row] = value;
+            },
+            scratch);
+        EXPECT_TRUE(check.ok) << (check.problems.empty() ? "" : check.problems[0]);
+        EXPECT_FALSE(check.refused);
+    }
+}
+
 TEST_F(Content, SavedGameOfADefaultMapPassesAndAShortOneDoesNot) {
     TableDirectory tables;
     ASSERT_EQ(tables.LoadAllTables(Dir()), 1);
