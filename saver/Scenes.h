@@ -22,11 +22,12 @@ std::unique_ptr<Scene> MakeMovieScene(SaverState& s, int slot, const std::string
 std::unique_ptr<Scene> MakeTitle1Scene(SaverState& s);
 // n when flags[n] is set, else the first set flag, else -1 (the title-1 battle's target).
 int FirstSetFlag(int n, const std::array<bool, 10>& flags);
-// The title-1 battle as it stands (tests): the pairing row of the round (-1 before the first)
-// and the figures of sides A and B still present.
+// The title-1 battle as it stands (tests): the pairing row of the round (-1 before the first),
+// the figures of sides A and B still present, and the rounds ended since the scene was made.
 struct Title1BattleView {
     int row = -1;
     std::array<std::array<bool, 10>, 2> present{};
+    int roundsEnded = 0;
 };
 // False when the scene is not a title-1 scene.
 bool ViewTitle1Battle(const Scene& scene, Title1BattleView& view);

@@ -91,7 +91,7 @@ class Title1Scene : public Scene {
   public:
     explicit Title1Scene(SaverState& s) : s_(s) {}
     int Step(bool closing) override;
-    Title1BattleView View() const { return {rowIndex_, present_}; }
+    Title1BattleView View() const { return {rowIndex_, present_, roundsEnded_}; }
 
   private:
     bool LoadMissing();  // true when every picture is there
@@ -127,6 +127,7 @@ class Title1Scene : public Scene {
     // Battle.
     bool fightFirst_ = true, battleFirst_ = true, inPause_ = false;
     int pause_ = 0;
+    int roundsEnded_ = 0;
     int colourA_ = 0, colourB_ = 0;
     Title1Pairing row_{};
     int rowIndex_ = -1;
@@ -442,6 +443,7 @@ int Title1Scene::StepFight() {
         }
         inPause_ = false;
         fightFirst_ = true;
+        ++roundsEnded_;
         return 1;
     }
     if (fightFirst_) {

@@ -8,27 +8,13 @@
 #include <string_view>
 
 #include "platform/core/OutOfMemory.h"
-#include "platform/core/Sjis.h"
-#include "platform/ui/DialogConstants.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/SdlBackend.h"
-#include "platform/ui/WindowManager.h"
 #include "rules/context/Memory.h"
 #include "setup/SetupContainer.h"
 #include "shell/OpeningLauncher.h"
 #include "shell/game/GameProgram.h"
 
 namespace {
-
-// The game's out-of-memory message: on standard error, and in a box when the window thread is
-// the one that ran out (another thread cannot run the box's modal loop), in the windows' own
-// encoding.
-void ReportOutOfMemory(const char* text) {
-    std::fprintf(stderr, "zv6: %s\n", text);
-    zv::ui::WindowManager* manager = zv::ui::WindowManager::Current();
-    if (manager != nullptr && manager->IsGuiThread())
-        zv::ui::MessageBox(manager->GetFocus(), zv::core::Utf8ToSjis(text), "ZV6", zv::ui::MB_OK);
-}
 
 // ZV6_TRACE names a file that hears, each on a line after the seconds since the start, every step
 // of the start-up and the shut-down and every game minute the clock steps: what the measuring
@@ -67,7 +53,7 @@ void InstallTrace(zv::shell::GameProgramOptions& options) {
 
 int main() {
     // Out of memory ends the game after its message with status 0, like its other failures.
-    zv::rules::SetOutOfMemoryReporter(&ReportOutOfMemory);
+    zv::rules::SetOutOfMemoryReporter(&zv::shell::ReportOutOfMemory);
     zv::core::InstallOutOfMemoryExit("zv6", 0, [] { zv::rules::ExitOutOfMemory(); });
     zv::shell::GameProgramOptions options;
     options.makeBackend = [](std::string* error) -> std::unique_ptr<zv::ui::Backend> {

@@ -598,7 +598,11 @@ struct PlacedLine {
 // kLineLimit is placed but not kept, as the reader skips it.
 class LineSplitter {
   public:
-    explicit LineSplitter(ByteSource& source) : source_(source), block_(1 << 20) {}
+    // A block no larger than the source: a short text (every settings text the game keeps)
+    // costs no megabyte to split.
+    explicit LineSplitter(ByteSource& source)
+        : source_(source),
+          block_(static_cast<std::size_t>(std::clamp<std::uint64_t>(source.Size(), 1, kBlockSize))) {}
 
     // False at the end, and when a read fails (Failed()).
     bool Next(PlacedLine& line) {
@@ -656,6 +660,8 @@ class LineSplitter {
     bool Failed() const { return failed_; }
 
   private:
+    static constexpr std::uint64_t kBlockSize = 1 << 20;
+
     bool Fill() {
         blockStart_ += len_;
         pos_ = len_ = 0;

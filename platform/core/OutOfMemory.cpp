@@ -1,11 +1,13 @@
 #include "platform/core/OutOfMemory.h"
 
+#include <cxxabi.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
+#include <typeinfo>
 
 namespace zv::core {
 namespace {
@@ -18,8 +20,18 @@ void (*gReport)() = nullptr;
 void* gReserve = nullptr;
 std::terminate_handler gPrevious = nullptr;
 
+// Set on a thread while ThrowOutOfMemory allocates its exception, cleared as the throw unwinds.
+// The runtime calls std::terminate from inside a throw, with no exception to show, when neither
+// the heap nor its emergency pool has room for the exception object; this tells that end from
+// every other terminate without an exception.
+thread_local bool tThrowingOutOfMemory = false;
+
 bool IsOutOfMemory(std::exception_ptr error) {
     if (!error) return false;
+    // Known by its type first: rethrowing allocates, and the memory may be gone.
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    if (type != nullptr && (*type == typeid(std::bad_alloc) || *type == typeid(std::bad_array_new_length)))
+        return true;
     try {
         std::rethrow_exception(error);
     } catch (const std::bad_alloc&) {
@@ -30,7 +42,8 @@ bool IsOutOfMemory(std::exception_ptr error) {
 }
 
 [[noreturn]] void OnTerminate() {
-    if (IsOutOfMemory(std::current_exception())) {
+    const std::exception_ptr error = std::current_exception();
+    if (IsOutOfMemory(error) || (!error && tThrowingOutOfMemory)) {
         // write(2) needs no memory, unlike stdio.
         [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, gLine, gLineLength);
         std::free(gReserve);
@@ -42,7 +55,22 @@ bool IsOutOfMemory(std::exception_ptr error) {
     std::abort();
 }
 
+// A failed `new` throws its bad_alloc from here rather than from inside the runtime, so that a
+// bad_alloc that cannot be allocated is known for what it is.
+void OnNewFailure() {
+    ThrowOutOfMemory();
+}
+
 }  // namespace
+
+void ThrowOutOfMemory() {
+    struct ClearWhenThrown {
+        ~ClearWhenThrown() { tThrowingOutOfMemory = false; }
+    };
+    tThrowingOutOfMemory = true;
+    const ClearWhenThrown clear;
+    throw std::bad_alloc();
+}
 
 void InstallOutOfMemoryExit(const char* programName, int exitStatus, void (*report)()) {
     static const char kTail[] =
@@ -57,6 +85,7 @@ void InstallOutOfMemoryExit(const char* programName, int exitStatus, void (*repo
     gReport = report;
     // Room for the report (a message box draws and allocates) once everything else is gone.
     if (report != nullptr && gReserve == nullptr) gReserve = std::malloc(4 << 20);
+    std::set_new_handler(&OnNewFailure);
     const std::terminate_handler previous = std::set_terminate(&OnTerminate);
     if (previous != &OnTerminate) gPrevious = previous;
 }

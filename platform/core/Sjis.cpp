@@ -2,8 +2,11 @@
 
 #include <errno.h>
 #include <iconv.h>
+#include <sys/mman.h>
 
 #include <stdexcept>
+
+#include "platform/core/OutOfMemory.h"
 
 namespace zv::core {
 namespace {
@@ -32,16 +35,36 @@ size_t Utf8SequenceLength(std::string_view s) {
     return len;
 }
 
+// True when `bytes` of address space can be had now (they are given back at once).
+bool MemoryToSpare(std::size_t bytes) {
+    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return false;
+    ::munmap(block, bytes);
+    return true;
+}
+
+// iconv_open, with a shortage of memory taken as running out of memory. The system loads the
+// code page's converter module on the first open, and a load that fails for want of memory is
+// told as EINVAL, as an unknown code page is: that one is tried again once memory enough for
+// any converter module has been seen to be there, and an open that still fails is no shortage.
+iconv_t OpenConverter(const char* to, const char* from) {
+    constexpr std::size_t kModuleRoom = 4u << 20;
+    for (int attempt = 0;; ++attempt) {
+        const iconv_t cd = iconv_open(to, from);
+        if (cd != reinterpret_cast<iconv_t>(-1)) return cd;
+        const int error = errno;
+        if (error == ENOMEM || (error == EINVAL && !MemoryToSpare(kModuleRoom))) ThrowOutOfMemory();
+        if (error != EINVAL || attempt > 0) {
+            throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
+        }
+    }
+}
+
 // One converter per thread and direction: iconv descriptors keep state and must not be
 // shared between threads.
 class Converter {
   public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-            throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " +
-                                     to);
-        }
-    }
+    Converter(const char* to, const char* from) : cd_(OpenConverter(to, from)) {}
     ~Converter() { iconv_close(cd_); }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <new>
 
+#include "platform/core/OutOfMemory.h"
+
 namespace zv::core {
 namespace {
 
@@ -29,7 +31,7 @@ void ThreadStartFailed(const std::system_error& error) {
     // No retry after the handler: a limit on the number of threads is not lifted by freeing
     // memory, and every handler the programs set ends them.
     if (const std::new_handler handler = std::get_new_handler()) handler();
-    throw std::bad_alloc();
+    ThrowOutOfMemory();
 }
 
 std::uint32_t GetTickMs() {

@@ -477,6 +477,48 @@ TEST_F(SaverWindowTest, TheSettingsDialogRoundTripAndRemembersTheRadio) {
     EXPECT_EQ(after.realFightLoopSwitch, 1);
 }
 
+// zvdemosaver's ループ, chosen in its settings dialog beside a count of one, keeps the title-1
+// battle going round after round: the scene never ends, where the count would end it after its
+// first round.
+TEST_F(SaverWindowTest, TheDemoSaversLoopKeepsTheTitle1BattleGoingRoundAfterRound) {
+    const std::string file = dir + "/demo-loop.conf";
+    PrepareSettingsDialog(SaverBuild::DemoSaver, file);
+    const ui::Hwnd dlg = ui::CreateDialogParam(nullptr, kSettingsDialog, {}, ScreenSaverConfigureDialog);
+    ASSERT_TRUE(ui::IsWindow(dlg));
+    ui::ShowWindow(dlg, ui::SW_SHOW);
+    Pump();
+    const auto click = [&](int id) {
+        ui::Rect r{};
+        ASSERT_TRUE(ui::GetWindowRect(ui::GetDlgItem(dlg, id), &r)) << id;
+        backend->Click(r.left + 5, (r.top + r.bottom) / 2);
+        Pump();
+    };
+    ui::Rect er{};
+    ui::GetWindowRect(ui::GetDlgItem(dlg, kIdLoopEdit), &er);
+    backend->Click(er.left + 4, (er.top + er.bottom) / 2);
+    Pump();
+    backend->KeyDown(ui::VK_END);
+    for (int i = 0; i < 3; ++i) backend->KeyDown(ui::VK_BACK);
+    backend->Text("1");
+    Pump();
+    click(kIdLoopRadio);
+    click(ui::IDOK);
+    ui::DestroyWindow(dlg);
+    SaverSettings settings;
+    LoadSaverSettings(SaverBuild::DemoSaver, file, settings);
+    ASSERT_EQ(settings.realFightLoopNum, 1);
+    ASSERT_EQ(settings.realFightLoopSwitch, 1);
+
+    auto state = testing::MakeState(SaverBuild::DemoSaver, 800, 600, 81);
+    state->settings = settings;
+    const std::unique_ptr<Scene> scene = MakeTitle1Scene(*state);
+    for (int tick = 0; tick < 1500; ++tick) ASSERT_EQ(scene->Step(false), 0) << "tick " << tick;
+    Title1BattleView view;
+    ASSERT_TRUE(ViewTitle1Battle(*scene, view));
+    EXPECT_GE(view.roundsEnded, 10);
+    EXPECT_EQ(scene->Step(true), -1);
+}
+
 // OK stores the count as the box reads: an emptied box stores 0 (the battle state then ends
 // after its first tick), in both builds.
 TEST_F(SaverWindowTest, AnEmptyCountIsStoredAsZero) {

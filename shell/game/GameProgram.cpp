@@ -3,11 +3,13 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "framework/Dib.h"
 #include "framework/ProcessState.h"
@@ -33,6 +35,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"
+#include "rules/context/Memory.h"
 #include "rules/context/TableDirectory.h"
 #include "rules/files/RuleTableCheck.h"
 #include "rules/records/CachedTroopCursor.h"
@@ -670,7 +673,60 @@ std::unique_ptr<core::InstanceLock> IsFirstInstance(std::string_view name) {
     return lock;
 }
 
+namespace {
+
+// The screen maker of the running program and its thread, for a box before its screen exists.
+struct OutOfMemoryScreen {
+    std::mutex mutex;
+    std::function<std::unique_ptr<ui::Backend>(std::string*)> makeBackend;
+    std::thread::id thread;
+};
+OutOfMemoryScreen gOutOfMemoryScreen;
+
+}  // namespace
+
+void ReportOutOfMemory(const char* utf8Text) {
+    std::fprintf(stderr, "zv6: %s\n", utf8Text);
+    const auto show = [utf8Text](ui::Hwnd owner) {
+        ui::MessageBox(owner, Sjis(utf8Text), Sjis(kGameTitle), ui::MB_OK);
+    };
+    // Another thread cannot run the box's modal loop.
+    if (ui::WindowManager* manager = ui::WindowManager::Current()) {
+        if (manager->IsGuiThread()) show(manager->GetFocus());
+        return;
+    }
+    std::unique_lock lock(gOutOfMemoryScreen.mutex);
+    if (!gOutOfMemoryScreen.makeBackend || gOutOfMemoryScreen.thread != std::this_thread::get_id())
+        return;
+    // Whatever fails on the way (the memory may really be gone) leaves the line it wrote.
+    try {
+        std::string error;
+        std::unique_ptr<ui::Backend> backend = gOutOfMemoryScreen.makeBackend(&error);
+        lock.unlock();
+        if (!backend) return;
+        const ui::WindowManager screen(std::move(backend));
+        show(ui::Hwnd{});
+    } catch (...) {
+    }
+}
+
 int RunGameProgram(const GameProgramOptions& options) {
+    struct Reporting {
+        explicit Reporting(const GameProgramOptions& options) {
+            const std::lock_guard lock(gOutOfMemoryScreen.mutex);
+            gOutOfMemoryScreen.makeBackend = options.makeBackend;
+            gOutOfMemoryScreen.thread = std::this_thread::get_id();
+            rules::SetOutOfMemoryReporter(&ReportOutOfMemory);
+        }
+        ~Reporting() {
+            // A bad_alloc on its way out may still end in the terminate handler (at a function
+            // that may not throw): its box needs the screen maker.
+            if (std::uncaught_exceptions() > exceptions) return;
+            const std::lock_guard lock(gOutOfMemoryScreen.mutex);
+            gOutOfMemoryScreen.makeBackend = nullptr;
+        }
+        const int exceptions = std::uncaught_exceptions();
+    } reporting(options);
     GameProgram program(options);
     return program.Run();
 }

@@ -60,8 +60,17 @@ std::string DisplayModeWarning(int width, int height, int bitsPerPixel);
 // test runs copies side by side) when no other copy holds it, else null.
 std::unique_ptr<core::InstanceLock> IsFirstInstance(std::string_view name = {});
 
-// The whole program; its exit code.
+// The whole program; its exit code. While it runs, running out of memory is told by
+// ReportOutOfMemory.
 int RunGameProgram(const GameProgramOptions& options);
+
+// The game's out-of-memory report (rules::ExitOutOfMemory's reporter while the program runs):
+// the text on standard error and in a box captioned with the game's title, with an OK button,
+// owned by the window that has the keyboard focus. The window thread shows it; before the
+// screen exists (a thread that cannot start at launch) and after it has gone, the program's own
+// thread shows it on a screen of the program's makeBackend made for the box alone. Another
+// thread, or a screen that cannot be made, leaves the text on standard error only.
+void ReportOutOfMemory(const char* utf8Text);
 
 // For the frame: reconnecting the session manager's events to the frame.
 void ConnectSessionToFrame(ui::Hwnd frame);

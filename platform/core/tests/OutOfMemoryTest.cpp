@@ -1,12 +1,20 @@
 #include "platform/core/OutOfMemory.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <new>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "platform/core/Sanitizers.h"
+#include "platform/core/Sjis.h"
 
 namespace zv::core {
 namespace {
@@ -76,6 +84,87 @@ TEST_F(OutOfMemoryExit, OtherFailuresAndCaughtBadAllocsAreLeftAlone) {
             std::exit(3);
         },
         ::testing::ExitedWithCode(3), "");
+}
+
+// Where the blocks that fill the memory go, so that the compiler cannot drop them.
+void* volatile gLastBlock = nullptr;
+
+// Leaves the process no memory: the address space limited to what it holds, and the heap filled
+// to its last bytes but `spare` bytes in small blocks.
+void ExhaustMemory(std::size_t spare = 0) {
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_AS, &limit);
+    std::size_t bytes = 0;
+    if (FILE* status = std::fopen("/proc/self/statm", "r")) {
+        unsigned long pages = 0;
+        if (std::fscanf(status, "%lu", &pages) == 1) bytes = pages * std::size_t(::sysconf(_SC_PAGESIZE));
+        std::fclose(status);
+    }
+    limit.rlim_cur = bytes + (1u << 20);
+    ::setrlimit(RLIMIT_AS, &limit);
+    std::vector<void*> kept;
+    kept.reserve(spare / 1024 + 1);
+    for (std::size_t i = 0; i < spare / 1024; ++i) kept.push_back(std::malloc(1024));
+    for (std::size_t size = 1u << 20; size > 0; size /= 2) {
+        for (void* got; (got = std::malloc(size)) != nullptr;) gLastBlock = got;
+    }
+    for (void* block : kept) std::free(block);
+}
+
+// A failed `new` whose bad_alloc cannot itself be allocated (the heap and the runtime's reserve for
+// exceptions both used up: every bad_alloc caught so far is kept) ends with the line and the
+// status, not with the runtime's abort for a terminate without an exception.
+TEST_F(OutOfMemoryExit, ABadAllocThatCannotBeAllocatedEndsWithTheLineAndTheStatus) {
+    if (ZV_ADDRESS_SANITIZER) GTEST_SKIP() << "the sanitizer's allocator ends the process itself";
+    EXPECT_EXIT(
+        {
+            InstallOutOfMemoryExit("zvtest");
+            std::vector<std::exception_ptr> kept;
+            kept.reserve(1u << 16);
+            ExhaustMemory();
+            while (kept.size() < kept.capacity()) {
+                try {
+                    [[maybe_unused]] char* volatile lost = new char[64];
+                } catch (const std::bad_alloc&) {
+                    kept.push_back(std::current_exception());
+                }
+            }
+            std::_Exit(5);
+        },
+        ::testing::ExitedWithCode(kExitOutOfMemory), "^zvtest: out of memory; the program ends");
+}
+
+// The code page converter that cannot be loaded for want of memory (the address space is used up,
+// while small allocations still succeed) is running out of memory, not a code page the system
+// lacks.
+TEST_F(OutOfMemoryExit, AConverterThatCannotBeLoadedForWantOfMemoryEndsWithTheLineAndTheStatus) {
+    if (ZV_ADDRESS_SANITIZER) GTEST_SKIP() << "the sanitizer's allocator ends the process itself";
+    EXPECT_EXIT(
+        {
+            InstallOutOfMemoryExit("zvtest");
+            ExhaustMemory(64 * 1024);
+            [&]() noexcept { std::fprintf(stderr, "converted %s\n", SjisToUtf8("\x82\xa0").c_str()); }();
+            std::_Exit(5);
+        },
+        ::testing::ExitedWithCode(kExitOutOfMemory), "^zvtest: out of memory; the program ends");
+}
+
+// A terminate without an exception for another reason is no shortage, also after a bad_alloc
+// that was thrown and caught.
+TEST_F(OutOfMemoryExit, ATerminateWithoutAShortageStaysAnAbort) {
+    EXPECT_EXIT(
+        {
+            InstallOutOfMemoryExit("zvtest");
+            try {
+                ThrowOutOfMemory();
+            } catch (const std::bad_alloc&) {
+                // Refused and handled.
+            }
+            std::terminate();
+        },
+        ::testing::KilledBySignal(SIGABRT), "");
 }
 
 }  // namespace

@@ -46,6 +46,27 @@ TEST(OutOfMemoryRun, TheRunnerEndsWithItsMessageAndStatus) {
     EXPECT_NE(outcome.errors.find("zvsim: out of memory"), std::string::npos) << outcome.errors;
 }
 
+// Wherever the memory runs out on the way (the code page converter not loaded, the bad_alloc
+// itself not allocated, the tables not loaded), a run that starts ends with the message and the
+// status; below the program's own size the system refuses to start it (127).
+TEST(OutOfMemoryRun, AtEveryLimitTheRunnerEndsWithItsMessageAndStatusOrDoesNotStart) {
+    if (kSanitizedAllocator) GTEST_SKIP() << "the sanitizer's allocator ends the process itself";
+    int ended = 0;
+    for (rlim_t kib = 6500; kib <= 14000; kib += 100) {
+        const Outcome outcome =
+            RunLimited({ZVSIM_PATH, "run", "--map", "MAP00004.ddm", "--computer-all", "--minutes", "400",
+                        "--replay-check"},
+                       RLIMIT_AS, kib * 1024);
+        SCOPED_TRACE(std::to_string(kib) + " KiB: " + outcome.errors);
+        ASSERT_EQ(outcome.signal, 0);
+        if (outcome.status == 127) continue;
+        ASSERT_EQ(outcome.status, zv::core::kExitOutOfMemory);
+        ASSERT_NE(outcome.errors.find("zvsim: out of memory"), std::string::npos);
+        ++ended;
+    }
+    EXPECT_GT(ended, 0) << "no run got far enough to run out";
+}
+
 // Each new thread's stack is as large as the stack limit: with a limit no machine can give, no
 // thread starts, as when the memory is gone. The host's first thread is its network's.
 TEST(OutOfMemoryRun, AHostWhoseThreadsCannotStartEndsWithTheMessageAndStatus) {
