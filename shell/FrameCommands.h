@@ -98,6 +98,8 @@ enum FrameCommandId : int {
     kCmdDebugCheck = 40098,
     kCmdDeleteMapTroops = 40099,
     kCmdGraspMap = 40100,
+    kCmdGraspStyleFirst = 40101,  // the development bar's overview styles, which nothing handles
+    kCmdGraspStyleLast = 40111,
     kCmdMapSize = 40113,
     kCmdRouteDisplay = 40115,
     kCmdCycleTroopDisplay = 40116,

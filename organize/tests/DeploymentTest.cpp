@@ -392,6 +392,39 @@ TEST_F(DeploymentTest, ReturnToTitleAndTheCloseBox) {
     EXPECT_EQ(leaves, 0);
 }
 
+// The altitude choice filters the unit list: it serves the 兵器 tab and is greyed while the
+// 部隊 tab (where the dialog opens) shows the corps' troops instead.
+TEST_F(DeploymentTest, TheAltitudeChoiceIsLiveOnTheUnitTabAlone) {
+    Deploy([&](ui::Hwnd d) {
+        const ui::Hwnd tabs = ui::GetDlgItem(d, kIdListTabs);
+        const ui::Hwnd combo = ui::GetDlgItem(d, kIdAltitudeCombo);
+        const ui::Hwnd units = ui::GetDlgItem(tabs, kIdUnitList);
+        ASSERT_TRUE(tabs && combo && units);
+        const auto clickTab = [&](int tab) {
+            ui::Rect r{};
+            ui::SendMessage(tabs, ui::TCM_GETITEMRECT, ui::WParam(tab), reinterpret_cast<ui::LParam>(&r));
+            screen->AdvanceClock(600);
+            Click(At(tabs, (r.left + r.right) / 2, (r.top + r.bottom) / 2));
+            Pump();
+            ASSERT_EQ(ui::SendMessage(tabs, ui::TCM_GETCURSEL, 0, 0), tab);
+        };
+        const struct {
+            const char* step;
+            int tab;  // -1: as the dialog opens
+            bool unitTab;
+        } steps[] = {{"opened", -1, false}, {"兵器", 0, true}, {"部隊", 1, false}, {"兵器 again", 0, true}};
+        for (const auto& s : steps) {
+            SCOPED_TRACE(s.step);
+            if (s.tab >= 0) clickTab(s.tab);
+            EXPECT_EQ(ui::IsWindowEnabled(combo), s.unitTab);
+            EXPECT_EQ(ui::IsWindowVisible(units), s.unitTab);
+            EXPECT_EQ(ui::IsWindowVisible(TroopList(d)), !s.unitTab);
+        }
+        answers = {ui::IDYES};
+        ClickButton(d, kIdReturnToTitle);
+    });
+}
+
 TEST_F(DeploymentTest, AHostStartsOnlyWhenEveryPlayerHasArranged) {
     world.singlePlay = 0;
     world.isSessionHost = [] { return true; };

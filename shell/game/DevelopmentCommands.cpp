@@ -13,16 +13,11 @@ namespace zv::shell {
 
 namespace {
 
-bool HaveMdiClient() {
-    return static_cast<bool>(GetWindowOfKind(WindowKind::MdiWnd));
-}
-
 // One more editor map window in the MDI client, shown; it takes the map window's slot.
 ui::LResult FurtherMapWindow(ui::Hwnd, ui::WParam, ui::LParam) {
-    if (const ui::Hwnd map =
-            mapview::CreateSelMapEditWindow(nullptr, GetWindowOfKind(WindowKind::MdiWnd))) {
-        ui::ShowWindow(map, ui::SW_SHOWNORMAL);
-    }
+    const ui::Hwnd client = GetWindowOfKind(WindowKind::MdiWnd);
+    if (!client) return 1;
+    if (const ui::Hwnd map = mapview::CreateSelMapEditWindow(nullptr, client)) ui::ShowWindow(map, ui::SW_SHOWNORMAL);
     return 1;
 }
 
@@ -51,24 +46,20 @@ ui::LResult DebugCheck(ui::Hwnd, ui::WParam, ui::LParam) {
 struct DevelopmentCommand {
     int id;
     ui::LResult (*run)(ui::Hwnd frame, ui::WParam w, ui::LParam l);
-    bool (*available)();
 };
 
+// Live whatever the state: each does nothing where it has nothing to act on.
 constexpr DevelopmentCommand kDevelopmentCommands[] = {
-    {kCmdMapChooser, FurtherMapWindow, HaveMdiClient},
-    {kCmdTitleScreen, FurtherTitleWindow, HasTitleWindowFactory},
-    {kCmdPlacement, Placement, HavePlayerCountry},
-    {kCmdDebugCheck, DebugCheck, nullptr},
+    {kCmdMapChooser, FurtherMapWindow},
+    {kCmdTitleScreen, FurtherTitleWindow},
+    {kCmdPlacement, Placement},
+    {kCmdDebugCheck, DebugCheck},
 };
 
 }  // namespace
 
 void InstallDevelopmentCommands() {
-    for (const DevelopmentCommand& c : kDevelopmentCommands) {
-        SetFrameCommandHandler(
-            c.id, c.run,
-            c.available ? FrameCommandAvailable(c.available) : FrameCommandAvailable());
-    }
+    for (const DevelopmentCommand& c : kDevelopmentCommands) SetFrameCommandHandler(c.id, c.run);
 }
 
 void UninstallDevelopmentCommands() {

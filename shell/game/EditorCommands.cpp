@@ -47,8 +47,6 @@ bool HaveTables() {
     return w != nullptr && w->tables != nullptr;
 }
 
-bool HaveMap() { return static_cast<bool>(GetWindowOfKind(WindowKind::MapWnd)); }
-
 // Busy bit 0 keeps the clock from stepping while the player answers a box or a dialog.
 template <typename Fn>
 auto WhileEditorBusy(Fn&& fn) {
@@ -94,8 +92,11 @@ ui::LResult ImportMap(ui::Hwnd frame, ui::WParam w, ui::LParam l) {
 // left only when the player agrees; the title gives way once a map is open. A map closed for a
 // file dialog that was then cancelled (the game's, or the editor's by 開く) leaves an empty
 // frame, so the title comes back.
+bool MayOpenEditorMap();
+
 template <ui::LResult (*Run)(ui::Hwnd, ui::WParam, ui::LParam)>
 ui::LResult IntoEditor(ui::Hwnd frame, ui::WParam w, ui::LParam l) {
+    if (!MayOpenEditorMap()) return 1;
     const bool leftGame = IsGamePlaying();
     if (leftGame && !LeaveGameForEditor(frame)) return 1;
     Run(frame, w, l);
@@ -148,22 +149,32 @@ ui::LResult OverwriteMap(ui::Hwnd frame, ui::WParam w, ui::LParam l) {
     return DocumentCommand<kCmdOverwriteMap>(frame, w, l);
 }
 
-bool UndoAvailable() { return IsEditorMapOpen() && IsUndoEnabled(); }
-bool RedoAvailable() { return IsEditorMapOpen() && IsRedoEnabled(); }
+// Undo and Redo are live exactly while their snapshot file is there.
+bool UndoAvailable() { return IsUndoEnabled(); }
+bool RedoAvailable() { return IsRedoEnabled(); }
+// The map file's saves are refused over a running game (its tables change under the clock
+// while the file is written, and the file last chosen may be the game's own save, which a map
+// would replace): their items are greyed then.
+bool NoGameToWrite() { return !IsGamePlaying(); }
 
+// A null `available`: the item is live whenever the mode allows it. Opening a map is greyed on
+// a set-up road of the title, which its session or half-made game would not survive. The
+// settings and the deletion of the map's troops change the tables, and leave an undo step:
+// with no map in the editor they would change a map a set-up road holds for its game, or a
+// game's, so they wait for the editor's map (the check only reads, and stays live).
 constexpr EditorCommand kEditorCommands[] = {
     {kCmdNewMap, IntoEditor<NewMap>, MayOpenEditorMap},
     {kCmdOpenMap, IntoEditor<OpenMap>, MayOpenEditorMap},
     {kCmdLoadMap, IntoEditor<LoadMap>, MayOpenEditorMap},
-    {kCmdCloseMapDocument, CloseMap, HaveMap},
-    {kCmdOverwriteMap, OverwriteMap, IsEditorMapOpen},
-    {kCmdSaveMapAs, SaveMapAs, IsEditorMapOpen},
-    {kCmdWriteMap, SaveMapAs, IsEditorMapOpen},
+    {kCmdCloseMapDocument, CloseMap, nullptr},
+    {kCmdOverwriteMap, OverwriteMap, NoGameToWrite},
+    {kCmdSaveMapAs, SaveMapAs, NoGameToWrite},
+    {kCmdWriteMap, SaveMapAs, NoGameToWrite},
     {kCmdUndo, DocumentCommand<kCmdUndo>, UndoAvailable},
     {kCmdRedo, DocumentCommand<kCmdRedo>, RedoAvailable},
     {kCmdMapSettings, DocumentCommand<kCmdMapSettings>, IsEditorMapOpen},
-    {kCmdMapCheck, DocumentCommand<kCmdMapCheck>, IsEditorMapOpen},
-    {kCmdAreaInfo, DocumentCommand<kCmdAreaInfo>, IsEditorMapOpen},
+    {kCmdMapCheck, DocumentCommand<kCmdMapCheck>, nullptr},
+    {kCmdAreaInfo, DocumentCommand<kCmdAreaInfo>, nullptr},
     {kCmdImportMap, IntoEditor<ImportMap>, MayOpenEditorMap},
     {kCmdDeleteMapTroops, DocumentCommand<kCmdDeleteMapTroops>, IsEditorMapOpen},
 };

@@ -160,44 +160,31 @@ struct CommandRow {
     Route route;
     Check check;
     WindowKind kind;     // Toggle: the window
-    bool needsDocument;  // live only while a map document is open
-    bool needsMap;       // Toggle: live only while the map window is visible
+    bool needsDocument;  // one of the document's items, greyed while no document is open
     FrameCommandId first, last;  // OneOf: the group
     // Own: carries the command out; for an Option row, returns whether the option is now on.
     int (*run)(ui::Hwnd frame);
-    bool (*available)();  // Own: when the command can run (null: always)
 };
 
-constexpr CommandRow Own(FrameCommandId id, const char* text, int (*run)(ui::Hwnd), bool (*available)() = nullptr) {
-    return {id, text, Route::Own, Check::None, WindowKind::FrameWnd, false, false, id, id, run, available};
+constexpr CommandRow Own(FrameCommandId id, const char* text, int (*run)(ui::Hwnd)) {
+    return {id, text, Route::Own, Check::None, WindowKind::FrameWnd, false, id, id, run};
 }
 constexpr CommandRow OwnOption(FrameCommandId id, const char* text, int (*run)(ui::Hwnd)) {
-    return {id, text, Route::Own, Check::Option, WindowKind::FrameWnd, false, false, id, id, run, nullptr};
+    return {id, text, Route::Own, Check::Option, WindowKind::FrameWnd, false, id, id, run};
 }
 constexpr CommandRow HandedOver(FrameCommandId id, const char* text, bool needsDocument = false) {
-    return {id, text, Route::HandedOver, Check::None, WindowKind::FrameWnd, needsDocument, false, id, id, nullptr, nullptr};
+    return {id, text, Route::HandedOver, Check::None, WindowKind::FrameWnd, needsDocument, id, id, nullptr};
 }
-constexpr CommandRow Toggle(FrameCommandId id, const char* text, WindowKind kind, bool needsDocument = false,
-                            bool needsMap = false) {
-    return {id, text, Route::Toggle, Check::Window, kind, needsDocument, needsMap, id, id, nullptr, nullptr};
+constexpr CommandRow Toggle(FrameCommandId id, const char* text, WindowKind kind, bool needsDocument = false) {
+    return {id, text, Route::Toggle, Check::Window, kind, needsDocument, id, id, nullptr};
 }
-// A toggle whose item carries no mark, live only while the map window is visible.
+// A toggle whose item carries no mark.
 constexpr CommandRow ToggleUnmarked(FrameCommandId id, const char* text, WindowKind kind) {
-    return {id, text, Route::Toggle, Check::None, kind, false, true, id, id, nullptr, nullptr};
+    return {id, text, Route::Toggle, Check::None, kind, false, id, id, nullptr};
 }
 constexpr CommandRow Forward(FrameCommandId id, const char* text, Check check = Check::None, FrameCommandId first = {},
                              FrameCommandId last = {}) {
-    return {id, text, Route::Forward, check, WindowKind::FrameWnd, false, false, first, last, nullptr, nullptr};
-}
-
-bool Never() { return false; }
-bool HasMdiClient() { return static_cast<bool>(GetWindowOfKind(WindowKind::MdiWnd)); }
-bool HasTables() {
-    GameWorld* w = CurrentGameWorld();
-    return w != nullptr && w->tables != nullptr;
-}
-bool HasSimulation() {
-    return CurrentSimulation() != nullptr;
+    return {id, text, Route::Forward, check, WindowKind::FrameWnd, false, first, last, nullptr};
 }
 
 template <rules::CsvExportTable table>
@@ -209,7 +196,7 @@ int Export(ui::Hwnd frame) {
 template <rules::CsvExportTable table>
 constexpr CommandRow CsvRow() {
     const rules::CsvExportMenuItem& item = rules::GetCsvExportMenuItem(table);
-    return Own(static_cast<FrameCommandId>(item.id), item.text, Export<table>, HasTables);
+    return Own(static_cast<FrameCommandId>(item.id), item.text, Export<table>);
 }
 template <int (*get)(), int (*put)(int)>
 int FlipOption(ui::Hwnd) {
@@ -252,7 +239,7 @@ const CommandRow kFrameCommands[] = {
     Toggle(kCmdTerToolCheck, "地形パレット", WindowKind::TerToolWnd, true),
     Toggle(kCmdHqWindow, "ＨＱ画面", WindowKind::HqWnd, true),
     Toggle(kCmdLandBaseInfo, "地形基本情報", WindowKind::LandBaseInfoWnd, true),
-    Toggle(kCmdMapInfo, "マップ情報", WindowKind::TableGroopWnd, true, true),
+    Toggle(kCmdMapInfo, "マップ情報", WindowKind::TableGroopWnd, true),
     Toggle(kCmdAreaInfo, "マップエリア別情報", WindowKind::AriaInfo, true),
     Toggle(kCmdCampInfo, "陣営情報", WindowKind::CampInfoWnd),
     Toggle(kCmdSiteList, "建物数一覧", WindowKind::SiteListWnd),
@@ -267,7 +254,7 @@ const CommandRow kFrameCommands[] = {
     Toggle(kCmdTreeView, "ツリー表示", WindowKind::TreeViewWnd),
     Toggle(kCmdTreeView2, "ツリー表示2", WindowKind::TreeViewWnd2),
     Toggle(kCmdTroopListView, "部隊リスト表示", WindowKind::TroopListView),
-    Toggle(kCmdGraspMap, "把握ﾏｯﾌﾟ", WindowKind::NowGraspWnd, false, true),
+    Toggle(kCmdGraspMap, "把握ﾏｯﾌﾟ", WindowKind::NowGraspWnd),
     // The map.
     Forward(kCmdHex16, "16×16", Check::OneOf, kCmdHex16, kCmdHex32),
     Forward(kCmdHex32, "32×32", Check::OneOf, kCmdHex16, kCmdHex32),
@@ -295,16 +282,11 @@ const CommandRow kFrameCommands[] = {
     Forward(kCmdGraspSize, "把握地図サイズ切り替え"),
     Forward(kCmdRedraw, "再描画\tCtrl+F5"),
     // Development.
-    Own(
-        kCmdCascade, "重ねて表示",
-        [](ui::Hwnd) { return MdiCommand(ui::WM_MDICASCADE, ui::MDITILE_SKIPDISABLED); },
-        HasMdiClient),
-    Own(
-        kCmdTileVertical, "並べて表示(縦)",
-        [](ui::Hwnd) { return MdiCommand(ui::WM_MDITILE, ui::MDITILE_VERTICAL); }, HasMdiClient),
-    Own(
-        kCmdTileHorizontal, "並べて表示(横)",
-        [](ui::Hwnd) { return MdiCommand(ui::WM_MDITILE, ui::MDITILE_HORIZONTAL); }, HasMdiClient),
+    Own(kCmdCascade, "重ねて表示",
+        [](ui::Hwnd) { return MdiCommand(ui::WM_MDICASCADE, ui::MDITILE_SKIPDISABLED); }),
+    Own(kCmdTileVertical, "並べて表示(縦)", [](ui::Hwnd) { return MdiCommand(ui::WM_MDITILE, ui::MDITILE_VERTICAL); }),
+    Own(kCmdTileHorizontal, "並べて表示(横)",
+        [](ui::Hwnd) { return MdiCommand(ui::WM_MDITILE, ui::MDITILE_HORIZONTAL); }),
     HandedOver(kCmdMapChooser, "マップ選択ウインドウ"),
     HandedOver(kCmdLoadMap, "マップを読み込む..."),
     HandedOver(kCmdWriteMap, "マップを書き出す..."),
@@ -322,17 +304,15 @@ const CommandRow kFrameCommands[] = {
     HandedOver(kCmdAlliance, "同盟"),
     HandedOver(kCmdNetReturnToTitle, "タイトルに戻る(ネットワーク)"),
     HandedOver(kCmdNetSaveGame, "セーブ(ネットワーク)"),
-    Own(
-        kCmdThinkEnd, "思考終了通知",
+    Own(kCmdThinkEnd, "思考終了通知",
         [](ui::Hwnd) {
             if (sim::Simulation* s = CurrentSimulation()) s->NotifyExecuteThinkEnd();
             return 0;
-        },
-        HasSimulation),
+        }),
     // Items that do nothing.
-    Own(kCmdNothing, "(なし)", Nothing, Never),
-    Own(kCmdNothing2, "(なし)", Nothing, Never),
-    Own(kCmdTest, "テスト", Nothing, Never),
+    Own(kCmdNothing, "(なし)", Nothing),
+    Own(kCmdNothing2, "(なし)", Nothing),
+    Own(kCmdTest, "テスト", Nothing),
     // Fight display and sound.
     OwnOption(kCmdFightMine, "自国", FlipOption<GetFightMine, PutFightMine>),
     OwnOption(kCmdFightOther, "他国", FlipOption<GetFightOther, PutFightOther>),
@@ -489,13 +469,17 @@ void RegisterMenuTables() {
     ui::MenuItemTemplate file = fileEditor();
     file.popup.push_back(Item(kCmdTest));
     file.popup.push_back(Item(kCmdDeleteMapTroops));
+    ui::MenuItemTemplate lists =
+        MenuPopup("表示(&L)", {Item(kCmdSelToolCheck), Item(kCmdTerToolCheck), Item(kCmdHqWindow),
+                               Item(kCmdLandBaseInfo), Item(kCmdCampInfo), Item(kCmdSiteList),
+                               Item(kCmdTroopNumList), Item(kCmdTroopList), Item(kCmdUnitKindList),
+                               Item(kCmdLandList), Item(kCmdUnitList), Item(kCmdGraspMap, "把握ﾏｯﾌﾟ(表示)")});
+    // The overview's styles: no row of the table, so the frame passes them on to DefFrameProc.
+    for (int id = kCmdGraspStyleFirst; id <= kCmdGraspStyleLast; ++id)
+        lists.popup.push_back(MenuCommand(id, "把握ﾏｯﾌﾟｽﾀｲﾙ" + std::to_string(id - kCmdGraspStyleFirst + 1)));
     ui::MenuRegistry::Global().Add(ui::MenuTemplate{
         kMenuDevelopment,
-        {file, edit(),
-         MenuPopup("表示(&L)", {Item(kCmdSelToolCheck), Item(kCmdTerToolCheck), Item(kCmdHqWindow),
-                                Item(kCmdLandBaseInfo), Item(kCmdCampInfo), Item(kCmdSiteList),
-                                Item(kCmdTroopNumList), Item(kCmdTroopList), Item(kCmdUnitKindList),
-                                Item(kCmdLandList), Item(kCmdUnitList), Item(kCmdGraspMap, "把握ﾏｯﾌﾟ(表示)")}),
+        {file, edit(), lists,
          mapEditor(),
          MenuPopup("開発(&D)", {Item(kCmdCascade), Item(kCmdTileVertical), Item(kCmdTileHorizontal),
                                 Item(kCmdMapChooser), MenuSeparator(), Item(kCmdLoadMap), Item(kCmdWriteMap),
@@ -589,22 +573,13 @@ bool IsFrameCommand(int id) {
 }
 
 bool IsFrameCommandAvailable(int id) {
+    // The document's items go with the mode; every other item stays live, and a command with
+    // nothing to act on does nothing. An installed command greys its item only where running it
+    // would do harm (each says why where it is installed).
     const CommandRow* row = FindCommand(id);
     if (row && row->needsDocument && !IsDocumentMode()) return false;
     if (const FrameCommand* installed = InstalledCommand(id)) {
         return installed->available ? installed->available() : true;
-    }
-    if (!row) return true;
-    switch (row->route) {
-        case Route::HandedOver:
-            return false;
-        case Route::Toggle:
-            if (!GetWindowOfKind(row->kind)) return false;
-            return row->needsMap ? MapVisible() : true;
-        case Route::Forward:
-            return static_cast<bool>(GetWindowOfKind(WindowKind::MapWnd));
-        case Route::Own:
-            return row->available ? row->available() : true;
     }
     return true;
 }

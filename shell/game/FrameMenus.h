@@ -7,9 +7,10 @@
 // sound pop-ups on their own) and 101 (the development bar with every command the frame knows).
 // Accelerators: 102 (Ctrl+F5 redraw, Ctrl+N).
 //
-// A command whose window or service belongs to a part of the program that is not there greys
-// its item: later windows make their commands live with SetFrameCommandHandler (a command of
-// their own) or simply by existing (the toggle commands follow the window registry).
+// Greyed items: the document's (40009-40011, 40043, 40047, 40055-40057, 40080) and the bar's
+// third popup while no document is open (EnableMenusForMode), Undo and Redo while they have no
+// step, and the few commands whose handler says it cannot run now without harm. Every other item
+// stays live; a command with nothing to act on (no window of its kind, no map) does nothing.
 
 #include <functional>
 
@@ -30,8 +31,8 @@ struct FrameCommand {
 // to another part of the program: 40002, 40007-40011, 40013, 40014, 40015, 40030, 40040,
 // 40041, 40062, 40086, 40088, 40097, 40098, 40099, 40118, 40119, 40122, 40132, 40133. A handler
 // installed for one of the frame's own commands replaces what the frame does. `available`
-// says when the command can run (its item greyed otherwise); without it the command is
-// available while installed. The document items still need an open document either way.
+// says when the command can run (its item greyed otherwise): only for a command that would do
+// harm otherwise. The document items still need an open document either way.
 // The handlers live in the program's FrameSession: without one installed nothing is kept.
 void SetFrameCommandHandler(int command, FrameCommandHandler handler, FrameCommandAvailable available = {});
 void ClearFrameCommandHandlers();
@@ -42,7 +43,7 @@ bool HasFrameCommandHandler(int command);
 ui::LResult HandleFrameCommand(ui::Hwnd frame, ui::WParam w, ui::LParam l, bool* handled);
 // Whether the command is a row of the frame's command table.
 bool IsFrameCommand(int command);
-// Whether the command can run now: its window or handler exists and the mode allows it.
+// Whether the command's item is live: the mode allows it and its handler, if any, says so.
 bool IsFrameCommandAvailable(int command);
 // Enables the items of the frame's menu that can run now and greys the others.
 void UpdateFrameMenuItems(ui::Hwnd frame);

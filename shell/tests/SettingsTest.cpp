@@ -387,6 +387,26 @@ TEST_F(SettingsFile, ApplyingDisplaySettingsWithFightsOff) {
     for (const Seen& m : toMap) EXPECT_NE(m.msg, ui::WM_COMMAND);
 }
 
+// The stored troop caption mode is one of the map's five (0-4) and reaches the map as it is;
+// a value outside them shows no captions.
+TEST_F(SettingsFile, TheStoredTroopCaptionModeReachesTheMapUpToTheLastOne) {
+    const ui::Hwnd map = Window(ui::WS_POPUP, 0, 0, 10, 10);
+    SetWindowOfKind(WindowKind::MapWnd, map);
+    const struct {
+        const char* stored;
+        int mode;
+    } cases[] = {{"0", 0}, {"1", 1}, {"3", 3}, {"4", 4}, {"5", 0}, {"-1", 0}};
+    for (const auto& c : cases) {
+        WriteIni(std::string("[Environ]\nTroop=") + c.stored + "\n");
+        ApplyDisplaySettings();
+        const std::vector<Seen> toMap = MessagesTo(map);
+        ASSERT_FALSE(toMap.empty());
+        EXPECT_EQ(toMap.back().msg, WM_MAP_SET_OPTION) << c.stored;
+        EXPECT_EQ(int(toMap.back().w), kMapOptionTroopCaptions) << c.stored;
+        EXPECT_EQ(int(toMap.back().l), c.mode) << "Troop=" << c.stored;
+    }
+}
+
 // The simple display goes off only when neither fight display is on.
 TEST_F(SettingsFile, TheSimpleFightDisplayFollowsBothFightDisplays) {
     const struct {

@@ -48,6 +48,14 @@ EditText::Result EditText::Replace(std::string_view insert, const EditRules& rul
         const std::size_t br = in.find_first_of("\r\n");
         if (br != std::string::npos) in.resize(br);
     }
+    // No control byte reaches the text but a multi-line edit's line breaks: the files the
+    // game writes from its boxes refuse every other one. No Shift-JIS trail byte lies below
+    // 0x40 or is 0x7F, so a byte-wise sweep never breaks a character.
+    std::erase_if(in, [&](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (rules.multiLine && (c == '\r' || c == '\n')) return false;
+        return c < 0x20 || c == 0x7F;
+    });
     if (rules.numbersOnly) {
         for (std::size_t i = 0; i < in.size(); i = NextCharEnd(in, i)) {
             if (!std::isdigit(static_cast<unsigned char>(in[i]))) return Result::Refused;
@@ -60,6 +68,7 @@ EditText::Result EditText::Replace(std::string_view insert, const EditRules& rul
             in[i] = static_cast<char>(rules.upperCase ? std::toupper(c) : std::tolower(c));
         }
     }
+    const std::size_t wanted = in.size();
     const std::size_t start = SelStart();
     const std::size_t end = SelEnd();
     const std::size_t remaining = text_.size() - (end - start);
@@ -69,7 +78,7 @@ EditText::Result EditText::Replace(std::string_view insert, const EditRules& rul
         in.resize(core::SjisCutLength(in, room));
         result = Result::Truncated;
     }
-    if (in.empty() && start == end) return insert.empty() ? Result::Done : Result::Truncated;
+    if (in.empty() && start == end) return wanted == 0 ? Result::Done : Result::Truncated;
     if (keepUndo) Snapshot(typing);
     text_.replace(start, end - start, in);
     anchor_ = caret_ = start + in.size();

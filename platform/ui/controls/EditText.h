@@ -42,7 +42,7 @@ class EditText {
     void MoveCaret(std::size_t caret, bool extend);
 
     // Replaces the selection with `insert` after the rules (single line: cut at the first line
-    // break; numbers only: refused unless every character is a digit; case folding) and the
+    // break; control bytes dropped, a multi-line edit's CR and LF kept; numbers only: refused unless every character is a digit; case folding) and the
     // limit (cut to what fits, never inside a character). An undo step is kept when asked.
     Result Replace(std::string_view insert, const EditRules& rules, bool keepUndo,
                    bool typing = false);

@@ -232,6 +232,50 @@ TEST_F(EditorDocument, UndoAndRedoAcrossEveryEditingCommand) {
     EXPECT_FALSE(FileExists(UndoFileName()));
 }
 
+// The settings dialog makes an undo step only when it changed the map: closed unchanged (OK,
+// ｷｬﾝｾﾙ or the close box), the step already there still takes back the edit before it, and with
+// none there, none comes.
+TEST_F(EditorDocument, AnUnchangedSettingsDialogLeavesTheUndoStepAsItWas) {
+    ASSERT_EQ(OpenMapDocument(frame, 0), 1);
+    const std::vector<std::uint8_t> first = MapImage(tables);
+    PaintHex(2, 4);
+    const std::vector<std::uint8_t> painted = MapImage(tables);
+    ASSERT_NE(painted, first);
+    ASSERT_TRUE(MenuEnabled(kCmdUndo));
+    const std::vector<std::uint8_t> step = FileBytes(UndoFileName());
+    const struct {
+        const char* how;
+        std::function<void(ui::Hwnd)> close;
+    } closes[] = {
+        {"OK", [this](ui::Hwnd dlg) { ClickItem(dlg, ui::IDOK); }},
+        {"ｷｬﾝｾﾙ", [this](ui::Hwnd dlg) { ClickItem(dlg, ui::IDCANCEL); }},
+        {"close box",
+         [this](ui::Hwnd dlg) {
+             ui::SendMessage(dlg, ui::WM_CLOSE, 0, 0);
+             Pump();
+         }},
+    };
+    for (const auto& c : closes) {
+        SCOPED_TRACE(c.how);
+        Modal(kCmdMapSettings, c.close);
+        EXPECT_EQ(MapImage(tables), painted);
+        EXPECT_TRUE(MenuEnabled(kCmdUndo));
+        EXPECT_FALSE(MenuEnabled(kCmdRedo));
+        EXPECT_EQ(FileBytes(UndoFileName()), step);
+    }
+    ui::SendMessage(frame, ui::WM_COMMAND, kCmdUndo, 0);
+    EXPECT_EQ(MapImage(tables), first) << "the undo takes back the painting";
+
+    // No step to take: an unchanged dialog makes none.
+    DeleteUndoFiles(frame);
+    for (const auto& c : closes) {
+        SCOPED_TRACE(c.how);
+        Modal(kCmdMapSettings, c.close);
+        EXPECT_FALSE(MenuEnabled(kCmdUndo));
+        EXPECT_FALSE(FileExists(UndoFileName()));
+    }
+}
+
 // ﾌｧｲﾙ内部隊データ削除 asks first; confirmed, no troop record is left and no hex names a troop.
 TEST_F(EditorDocument, DeletingTheMapsTroopsLeavesNoneOnAnyHex) {
     ASSERT_EQ(OpenMapDocument(frame, 0), 1);

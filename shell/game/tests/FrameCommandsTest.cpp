@@ -65,6 +65,8 @@ void CollectItems(ui::Hmenu menu, std::vector<std::pair<int, std::string>>& item
     }
 }
 
+// Every item of every menu bar is a command of the table, but the development bar's overview
+// styles, which the frame passes on to DefFrameProc.
 TEST(FrameCommands, EveryMenuItemIsACommandOfTheTable) {
     RegisterFrameMenus();
     for (int number : {kMenuMapEditor, kMenuGame, kMenuSystem, kMenuFightDisplay, kMenuSound, kMenuDevelopment}) {
@@ -74,7 +76,8 @@ TEST(FrameCommands, EveryMenuItemIsACommandOfTheTable) {
         CollectItems(menu, items);
         EXPECT_FALSE(items.empty()) << number;
         for (const auto& [id, text] : items) {
-            EXPECT_TRUE(IsFrameCommand(id)) << number << ": " << id;
+            const bool style = id >= 40101 && id <= 40111;
+            EXPECT_EQ(IsFrameCommand(id), !style) << number << ": " << id;
             EXPECT_FALSE(text.empty()) << number << ": " << id;
         }
         ui::DestroyMenu(menu);
@@ -110,28 +113,27 @@ TEST(FrameCommands, EnabledStateFollowsTheModeAndTheWindowsThatExist) {
     ProgramRun run;
     run.Run([&](ui::Hwnd frame) {
         const Row rows[] = {
-            // File: the document items need a map.
+            // File: the document's items go with the mode.
             {40007, true, true}, {40008, true, true}, {40009, false, true}, {40010, false, true},
             {40011, false, true}, {40012, true, true},
-            // The corps editor is there from start-up.
             {40002, true, true},
-            // The editor's: undo and redo wait for an edit; the rest need the editor's map,
-            // except the import, which opens a map of its own.
+            // Undo and redo wait for a step; the settings and the deletion of the map's troops
+            // for the editor's map; the check and the import are live, the area information a
+            // document item.
             {40013, false, false}, {40062, false, false}, {40014, false, true},
-            {40015, false, true}, {40080, false, true}, {40099, false, true}, {40097, true, true},
-            // Handed to later windows: greyed until they plug in.
-            // The game's end and the alliances come with the in-game windows.
+            {40015, true, true}, {40080, false, true}, {40099, false, true}, {40097, true, true},
             {40118, true, true}, {40119, true, true}, {40122, true, true},
-            // Toggles: the tool palette never holds a window; the HQ window is a document item;
-            // the lists and the news exist from start-up.
-            {40055, false, false}, {40043, false, true}, {40019, true, true}, {40084, true, true},
-            // Forwarded to the map.
-            {40116, false, true}, {40058, false, true}, {40072, false, true}, {40039, false, true},
+            // Toggles: the document's windows go with the mode, even the palettes this editor
+            // does not have; the lists and the news are always live.
+            {40055, false, true}, {40057, false, true}, {40047, false, true}, {40043, false, true},
+            {40056, false, true}, {40019, true, true}, {40084, true, true}, {40100, true, true},
+            // Forwarded to the map, which is there or not.
+            {40116, true, true}, {40058, true, true}, {40072, true, true}, {40039, true, true},
             // Always there.
             {40026, true, true}, {40083, true, true}, {40124, true, true}, {40126, true, true},
-            {40048, true, true}, {40027, true, true},
-            // Doing nothing by design.
-            {40082, false, false},
+            {40048, true, true}, {40027, true, true}, {40134, true, true},
+            // Doing nothing by design, live all the same.
+            {40082, true, true}, {40003, true, true}, {40096, true, true},
         };
         for (const Row& r : rows) EXPECT_EQ(IsFrameCommandAvailable(r.id), r.none) << r.id << " without a map";
         ASSERT_EQ(OpenMapDocument(frame, 1), 1);
@@ -158,10 +160,13 @@ TEST(FrameCommands, EnabledStateFollowsTheModeAndTheWindowsThatExist) {
         EXPECT_FALSE(IsFrameCommandAvailable(40122));
         can = true;
         EXPECT_TRUE(IsFrameCommandAvailable(40122));
+        // Taken away, the item is live again and does nothing.
         SetFrameCommandHandler(40122, nullptr);
-        EXPECT_FALSE(IsFrameCommandAvailable(40122));
+        EXPECT_TRUE(IsFrameCommandAvailable(40122));
+        ui::SendMessage(frame, ui::WM_COMMAND, 40122, 0);
+        EXPECT_EQ(ran, 1);
 
-        // A window of a kind makes its toggle live, and the toggle shows and hides it.
+        // The toggle shows and hides the window of its kind.
         ui::WindowClass wc;
         wc.name = "FrameCommandSpy";
         wc.proc = SpyProc;

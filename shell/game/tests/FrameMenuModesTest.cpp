@@ -63,26 +63,26 @@ void ExpectBar(ProgramRun& run, ui::Hwnd frame, const char* mode, const std::vec
     }
 }
 
-// The editor's bar: ﾌｧｲﾙ, 編集, 表示, 地図, ヘルプ; the game's: ﾌｧｲﾙ, 表示, 地図, ヘルプ.
-const std::set<int> kEditorMapItems = {40005, 40006, 40072, 40058, 40059, 40060, 40061, 40064, 40065,
-                                       40066, 40067, 40073, 40074, 40075, 40076, 40077, 40068, 40069,
-                                       40070, 40039};
-
+// The editor's bar: ﾌｧｲﾙ, 編集, 表示, 地図, ヘルプ; the game's: ﾌｧｲﾙ, 表示, 地図, ヘルプ. Greyed are
+// the document's items and the third popup while no document is open, Undo and Redo while they
+// have no step, the editing commands that change the tables while no map is in the editor and
+// the map file's saves during a game; every other item is live.
 TEST(FrameMenuModes, EveryItemIsEnabledAsItsModeWants) {
     ProgramRun run;
     run.Run([&](ui::Hwnd frame) {
         // No map: the document's items (閉じる, 上書き保存, 名前を付けて保存) and the third
-        // popup as a whole are greyed; what acts on the editor's map has nothing to act on.
+        // popup as a whole are greyed; Undo and Redo, which have no step; and what would change
+        // the tables with no map to edit (マップ設定, ﾌｧｲﾙ内部隊データ削除).
         ExpectBar(run, frame, "no map",
                   {{"ﾌｧｲﾙ(&F)", {40009, 40010, 40011}},
-                   {"編集(&E)", {40013, 40062, 40014, 40015, 40099}},
+                   {"編集(&E)", {40013, 40062, 40014, 40099}},
                    {"表示(&L)", {}, true},
-                   {"地図(&M)", kEditorMapItems},
+                   {"地図(&M)", {}},
                    {"ヘルプ", {}}});
 
         // A new map in the editor: everything but the step back and forward (nothing was
-        // painted yet) and the windows this editor does not have: the tool and terrain palettes
-        // and the terrain sheet.
+        // painted yet); the tool and terrain palettes and the terrain sheet are live, though
+        // this editor has none of them to show.
         run.screen->SetAutoAdvance(true);
         ui::SendMessage(frame, ui::WM_COMMAND, kCmdNewMap, 0);
         run.screen->SetAutoAdvance(false);
@@ -90,7 +90,7 @@ TEST(FrameMenuModes, EveryItemIsEnabledAsItsModeWants) {
         ExpectBar(run, frame, "editor",
                   {{"ﾌｧｲﾙ(&F)", {}},
                    {"編集(&E)", {40013, 40062}},
-                   {"表示(&L)", {40055, 40057, 40047}},
+                   {"表示(&L)", {}},
                    {"地図(&M)", {}},
                    {"ヘルプ", {}}});
         ui::SendMessage(frame, ui::WM_COMMAND, kCmdCloseMapDocument, 0);

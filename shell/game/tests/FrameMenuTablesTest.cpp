@@ -114,8 +114,8 @@ TEST(FrameMenuTables, TheEditorsAndTheGamesBarsHoldTheirItemsInOrder) {
     for (const auto& m : menus) EXPECT_EQ(Popups(m.number), m.popups) << "menu " << m.number;
 }
 
-// The development bar is the editor's with the extra file items and lists; its own popup of
-// development commands comes after the map popup.
+// The development bar is the editor's with the extra file items and lists, the overview and
+// its styles at the end of 表示; its own popup of development commands comes after the map popup.
 TEST(FrameMenuTables, TheDevelopmentBarExtendsTheEditorsPopups) {
     const std::vector<std::string> popups = Popups(kMenuDevelopment);
     ASSERT_EQ(popups.size(), 6u);
@@ -126,7 +126,9 @@ TEST(FrameMenuTables, TheDevelopmentBarExtendsTheEditorsPopups) {
               "地形基本情報|40016 陣営情報|"
               "40042 建物数一覧|40044 部隊数一覧|40017 部隊一覧|40019 兵器種類表|40020 "
               "地形一覧|40018 兵器一覧|"
-              "40100 把握ﾏｯﾌﾟ(表示)}");
+              "40100 把握ﾏｯﾌﾟ(表示)|40101 把握ﾏｯﾌﾟｽﾀｲﾙ1|40102 把握ﾏｯﾌﾟｽﾀｲﾙ2|40103 把握ﾏｯﾌﾟｽﾀｲﾙ3|"
+              "40104 把握ﾏｯﾌﾟｽﾀｲﾙ4|40105 把握ﾏｯﾌﾟｽﾀｲﾙ5|40106 把握ﾏｯﾌﾟｽﾀｲﾙ6|40107 把握ﾏｯﾌﾟｽﾀｲﾙ7|"
+              "40108 把握ﾏｯﾌﾟｽﾀｲﾙ8|40109 把握ﾏｯﾌﾟｽﾀｲﾙ9|40110 把握ﾏｯﾌﾟｽﾀｲﾙ10|40111 把握ﾏｯﾌﾟｽﾀｲﾙ11}");
     EXPECT_EQ(popups[3], kEditorMap);
     EXPECT_EQ(popups[5], kEditorHelp);
 }

@@ -838,6 +838,117 @@ TEST(GamePanels, TheGameMenusReturnAndSaveGoThroughTheClockStep) {
     gRun = nullptr;
 }
 
+// The text of each box that comes up over the frame, answered with the key given.
+std::vector<std::string> gRequestBoxes;
+void ReadRequestBoxAndSayYes(ui::Hwnd, std::uint32_t, std::uintptr_t, std::uint32_t) {
+    const ui::Hwnd active = ui::GetActiveWindow();
+    const std::string text = active ? ui::GetMessageBoxText(active) : std::string();
+    if (text.empty()) return;
+    gRequestBoxes.push_back(core::SjisToUtf8(text));
+    gRun->Key(ui::VK_RETURN);
+}
+
+// A network host's タイトルに戻る (40132) and ゲーム保存 (40133) each ask in their own words, and
+// neither asks nor changes anything while an action already waits for the clock step.
+TEST(GamePanels, AHostsRequestsAskTheirOwnQuestionAndWaitForAPendingAction) {
+    ProgramRun run;
+    gRun = &run;
+    run.Run([&](ui::Hwnd frame) {
+        GameWorld* world = StartDefaultGame(frame);
+        SuspendClock();
+        sim::SessionPort* session = world->simulation->Session();
+        rules::GameSettingsCursor(*world->tables).SetSinglePlay(0);
+        SessionStandIn host(true);
+        world->simulation->SetSession(&host);
+        const auto request = [&](int command) {
+            gRequestBoxes.clear();
+            const std::uintptr_t reading = ui::SetTimer({}, 4723, 100, ReadRequestBoxAndSayYes);
+            run.screen->SetAutoAdvance(true);
+            ui::SendMessage(frame, ui::WM_COMMAND, static_cast<ui::WParam>(command), 0);
+            run.Pump();
+            run.screen->SetAutoAdvance(false);
+            ui::KillTimer({}, reading);
+        };
+        const struct {
+            int command;
+            const char* question;
+            std::uint8_t action;
+            int other;
+        } cases[] = {
+            {40132, "タイトルに戻る処理に移行しますか？", kNetActionReturnToTitle, 40133},
+            {40133, "ゲーム保存処理に移行しますか？", kNetActionSave, 40132},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.command);
+            request(c.command);
+            EXPECT_EQ(gRequestBoxes, std::vector<std::string>{c.question});
+            EXPECT_EQ(GetPendingNetAction(), c.action);
+            // Pending: both requests are quiet and leave the action as it is.
+            for (int again : {c.command, c.other}) {
+                request(again);
+                EXPECT_TRUE(gRequestBoxes.empty()) << again << " asked while an action was pending";
+                EXPECT_EQ(GetPendingNetAction(), c.action) << again;
+            }
+            EXPECT_TRUE(GetWindowOfKind(WindowKind::MapWnd));
+            SetPendingNetAction(kNetActionNone);
+        }
+        world->simulation->SetSession(session);
+        ui::PostMessage(frame, ui::WM_CLOSE, 0, 0);
+        run.Key(ui::VK_RETURN);
+    });
+    gRun = nullptr;
+}
+
+// The result window goes with the minimised frame and comes back with it, restored or
+// maximised.
+TEST(GamePanels, TheResultWindowFollowsTheFrameDownAndBack) {
+    ProgramRun run;
+    gRun = &run;
+    TitleCount titles;
+    run.Run([&](ui::Hwnd frame) {
+        StartDefaultGame(frame);
+        SuspendClock();
+        run.screen->SetAutoAdvance(true);
+        ui::SendMessage(frame, WM_GAME_OVER, 0x0001u << 16 | 0x02, 0);  // a defeat: no dialog
+        run.screen->SetAutoAdvance(false);
+        ASSERT_TRUE(Shown(WindowKind::ResultWnd));
+        const struct {
+            int show;
+            bool shown;
+        } steps[] = {{ui::SW_MINIMIZE, false}, {ui::SW_RESTORE, true}, {ui::SW_MINIMIZE, false},
+                     {ui::SW_SHOWMAXIMIZED, true}};
+        for (const auto& s : steps) {
+            ui::ShowWindow(frame, s.show);
+            run.Pump();
+            EXPECT_EQ(Shown(WindowKind::ResultWnd), s.shown) << "after ShowWindow " << s.show;
+        }
+        ui::SendMessage(frame, ui::WM_COMMAND, 40118, 2);
+        run.Key(ui::VK_RETURN);
+        ui::PostMessage(frame, ui::WM_CLOSE, 0, 0);
+    });
+    gRun = nullptr;
+}
+
+// No screen saver starts over a running game: the frame swallows the system command (in any
+// of its low bits); other system commands still act.
+TEST(GamePanels, TheFrameSwallowsTheScreenSaverDuringAGame) {
+    ProgramRun run;
+    run.Run([&](ui::Hwnd frame) {
+        StartDefaultGame(frame);
+        SuspendClock();
+        for (ui::WParam command : {ui::WParam(ui::SC_SCREENSAVE), ui::WParam(ui::SC_SCREENSAVE | 2)})
+            EXPECT_EQ(ui::SendMessage(frame, ui::WM_SYSCOMMAND, command, 0), 1) << command;
+        EXPECT_FALSE(ui::IsIconic(frame));
+        ui::SendMessage(frame, ui::WM_SYSCOMMAND, ui::SC_MINIMIZE, 0);
+        run.Pump();
+        EXPECT_TRUE(ui::IsIconic(frame)) << "other system commands go on to the default";
+        ui::ShowWindow(frame, ui::SW_RESTORE);
+        run.Pump();
+        ui::PostMessage(frame, ui::WM_CLOSE, 0, 0);
+        run.Key(ui::VK_RETURN);
+    });
+}
+
 // Whether `box` is what the player sees: shown, whole on the screen, the top-level window in front
 // of every other one shown, and the active one.
 ::testing::AssertionResult InFront(ui::Hwnd box) {

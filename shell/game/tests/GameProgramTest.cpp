@@ -915,7 +915,11 @@ TEST(GameProgram, CommandsNoShippedMenuCarriesAreCarriedOut) {
         for (ui::Hwnd m : maps) ui::SendMessage(client, ui::WM_MDIDESTROY, ui::WParam(m.value), 0);
         EXPECT_FALSE(GetWindowOfKind(WindowKind::MapWnd));
 
-        EXPECT_FALSE(IsFrameCommandAvailable(kCmdTitleScreen)) << "no title module here";
+        // No title module here: the command is live and makes nothing.
+        EXPECT_TRUE(IsFrameCommandAvailable(kCmdTitleScreen));
+        const ui::Hwnd before = CurrentTitleWindow();
+        ui::SendMessage(frame, ui::WM_COMMAND, kCmdTitleScreen, 0);
+        EXPECT_EQ(CurrentTitleWindow(), before);
         ui::WindowClass spy;
         spy.name = "TitleSpy";
         spy.proc = TitleSpyProc;
@@ -938,7 +942,7 @@ TEST(GameProgram, CommandsNoShippedMenuCarriesAreCarriedOut) {
         for (const int player : {6, 2}) {
             SCOPED_TRACE(player);
             fw::SetPlayerCountry(player);
-            EXPECT_EQ(IsFrameCommandAvailable(kCmdPlacement), player <= 3);
+            EXPECT_TRUE(IsFrameCommandAvailable(kCmdPlacement)) << "a spectator's does nothing";
             int deploying = -1;
             deployment::ActInDeploymentDialog(run, [&] {
                 deploying = organize::GetOrganizeState().playerCountry;

@@ -177,6 +177,46 @@ TEST_F(Edits, ClipboardCopyCutPasteAndUndo) {
     EXPECT_EQ(Text(e), "");
 }
 
+// Names and texts typed or pasted into the game's boxes go into files whose readers refuse
+// every control byte but the line breaks of a text of several lines: a box never takes one.
+TEST_F(Edits, NoControlByteEntersTheTextButAMultiLineEditsLineBreaks) {
+    const struct {
+        uint32_t style;
+        const char* pasted;  // UTF-8, as the clipboard holds it
+        const char* text;    // what the edit holds after the paste
+    } cases[] = {
+        {ES_AUTOHSCROLL, "ﾌｫｰﾒｰｼｮﾝ\t第1", "ﾌｫｰﾒｰｼｮﾝ第1"},
+        {ES_AUTOHSCROLL, "\ta\x01" "b\x1b" "c\x7f", "abc"},
+        {ES_AUTOHSCROLL, "\t", ""},
+        {ES_AUTOHSCROLL, "one\ttwo\nthree", "onetwo"},
+        {ES_MULTILINE | ES_WANTRETURN, "説明\tです\n二行目\x7f", "説明です\r\n二行目"},
+        {ES_MULTILINE | ES_WANTRETURN, "a\r\n\tb\x0b\x0c", "a\r\nb"},
+    };
+    for (const auto& c : cases) {
+        const Hwnd e = MakeEdit(c.style, 300, 60);
+        screen->SetClipboardText(c.pasted);
+        SendMessage(e, WM_PASTE, 0, 0);
+        EXPECT_EQ(Utf8(Text(e)), c.text) << c.pasted;
+        // Ctrl+V takes the same.
+        SetWindowText(e, "");
+        KeyWith(VK_CONTROL, 'V');
+        EXPECT_EQ(Utf8(Text(e)), c.text) << c.pasted;
+        DestroyWindow(e);
+    }
+    // Typed: Tab and the other control keys put nothing in; Enter breaks a multi-line
+    // edit's line and does nothing in a single line.
+    for (uint32_t style : {uint32_t(ES_AUTOHSCROLL), uint32_t(ES_MULTILINE | ES_WANTRETURN)}) {
+        const Hwnd e = MakeEdit(style, 300, 60);
+        for (unsigned char c : {'a', '\t', '\x1b', '\x7f', '\x0b', 'b', '\r', 'c'})
+            SendMessage(e, WM_CHAR, c, 0);
+        EXPECT_EQ(Text(e), style & ES_MULTILINE ? "ab\r\nc" : "abc");
+        // A program's own replacement keeps to the same rule.
+        SendMessage(e, EM_REPLACESEL, 0, reinterpret_cast<LParam>("\td\x7f"));
+        EXPECT_EQ(Text(e), style & ES_MULTILINE ? "ab\r\ncd" : "abcd");
+        DestroyWindow(e);
+    }
+}
+
 TEST_F(Edits, StylesRefuseWhatTheyDoNotTake) {
     struct Case {
         uint32_t style;
