@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/core/Threads.h"
@@ -33,6 +34,46 @@ TEST_F(UiTest, ACrossThreadSendIsServedInsideAModalLoopOnTheGuiThread) {
     const Received* call = rec.Last(h, kWorkerCall);
     ASSERT_NE(call, nullptr);
     EXPECT_EQ(call->thread, std::this_thread::get_id());
+}
+
+// A handler that answers a cross-thread send early lets its sender go on while it still runs:
+// the sender gets the early answer (not the handler's later result) and can send again, the
+// second send being served by the loop the first handler waits in. On the GUI thread's own
+// sends ReplyMessage does nothing.
+TEST_F(UiTest, ReplyMessageLetsTheSenderGoWhileItsHandlerRuns) {
+    const Hwnd h = Popup(0, 0, 10, 10);
+    bool secondServed = false;
+    bool ownReplied = true;
+    rec.handler = [&](Hwnd, uint32_t msg, WParam w, LParam, LResult* r) {
+        if (msg != kWorkerCall) return false;
+        if (w == 1) {
+            EXPECT_TRUE(ReplyMessage(7));
+            EXPECT_FALSE(ReplyMessage(8)) << "answered twice";
+            // Bounded: a sender still held would never send the second.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            EXPECT_TRUE(RunModalLoop(
+                [&] { return !secondServed && std::chrono::steady_clock::now() < end; }));
+            *r = 99;
+        } else if (w == 2) {
+            secondServed = true;
+            *r = 5;
+        } else {
+            ownReplied = ReplyMessage(3);
+            *r = 4;
+        }
+        return true;
+    };
+    std::atomic<LResult> first{0}, second{0};
+    std::thread worker([&] {
+        first = SendMessage(h, kWorkerCall, 1, 0);
+        second = SendMessage(h, kWorkerCall, 2, 0);
+    });
+    EXPECT_TRUE(RunModalLoop([&] { return second.load() == 0; }));
+    worker.join();
+    EXPECT_EQ(first.load(), 7);
+    EXPECT_EQ(second.load(), 5);
+    EXPECT_EQ(SendMessage(h, kWorkerCall, 3, 0), 4);
+    EXPECT_FALSE(ownReplied);
 }
 
 TEST_F(UiTest, ASendToAWindowThatDiesMeanwhileAnswersZero) {
