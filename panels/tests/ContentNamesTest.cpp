@@ -83,6 +83,8 @@ TEST_F(ContentNamesTest, EveryUnitNameStandsWholeOnTheFightsUnitPlates) {
         for (int tick = 0; tick < 16; ++tick) {
             screen->AdvanceClock(kFightTickMs);
             Pump();
+            // The name the players saw cut, as it stands now.
+            if (tick == 9 && name == "岩亀 兵員輸送車") Shot("panels_fight_unit_name_plates");
         }
         ui::SendMessage(manager, ui::WM_RBUTTONDOWN, 0, 0);
         int drawn = 0;
