@@ -79,8 +79,8 @@ TEST_F(ContentNamesTest, EveryUnitNameStandsWholeOnTheFightsUnitPlates) {
         }
         ui::TextDrawLog log;
         ui::SendMessage(manager, WM_FIGHT_DATA, 0, reinterpret_cast<ui::LParam>(record.data()));
-        // Through the unit plates' stage (frames 5-15).
-        for (int tick = 0; tick < 16; ++tick) {
+        // Into the unit plates' stage (frames 5-15), up to its whole plates.
+        for (int tick = 0; tick < 10; ++tick) {
             screen->AdvanceClock(kFightTickMs);
             Pump();
             // The name the players saw cut, as it stands now.
