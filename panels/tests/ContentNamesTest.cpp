@@ -79,10 +79,12 @@ TEST_F(ContentNamesTest, EveryUnitNameStandsWholeOnTheFightsUnitPlates) {
         }
         ui::TextDrawLog log;
         ui::SendMessage(manager, WM_FIGHT_DATA, 0, reinterpret_cast<ui::LParam>(record.data()));
-        // Through the unit plates' stage (frames 5-15).
-        for (int tick = 0; tick < 16; ++tick) {
+        // Into the unit plates' stage (frames 5-15), up to its whole plates.
+        for (int tick = 0; tick < 10; ++tick) {
             screen->AdvanceClock(kFightTickMs);
             Pump();
+            // The name the players saw cut, as it stands now.
+            if (tick == 9 && name == "岩亀 兵員輸送車") Shot("panels_fight_unit_name_plates");
         }
         ui::SendMessage(manager, ui::WM_RBUTTONDOWN, 0, 0);
         int drawn = 0;
