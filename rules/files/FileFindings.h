@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rules/files/GameFileIo.h"
@@ -29,12 +30,16 @@ inline constexpr FindingLevel kUnsound = FindingLevel::Unsound;
 inline constexpr FindingLevel kUnstartable = FindingLevel::Unstartable;
 
 struct FileFinding {
+    FileFinding() = default;
+    FileFinding(FindingLevel findingLevel, std::string findingText, std::string playerWords = {})
+        : level(findingLevel), text(std::move(findingText)), shown(std::move(playerWords)) {}
+
     FindingLevel level = FindingLevel::Impossible;
     // "record, field: what is wrong" (UTF-8), naming the record and the field.
     std::string text;
     // For a player, where the finding has words of the game's own (UTF-8): an unstartable
     // file's refusal by the conditions page.
-    std::string shown = {};
+    std::string shown;
 };
 using FileFindings = std::vector<FileFinding>;
 
