@@ -30,6 +30,7 @@
 //   zv_net_participant --role host|client --name NAME --session NAME --port P --out FILE
 //                      [--shots PREFIX] [--players N] [--watchers N] [--watch 1] [--from-save 1]
 //                      [--wait-kill 1] [--screen WxH] [--country N] [--demo-first 1]
+//                      [--start-hour H]
 //   zv_net_participant --role replay --out FILE --save FILE --journal FILE --settings FILE
 
 #include <unistd.h>
@@ -114,7 +115,11 @@ struct Args {
     bool watch = false;     // this one is a spectator
     bool fromSave = false;  // a first game saved, then a second one from the save
     bool demoFirst = false;  // the title's recorded battle is watched before the first game
+    int startHour = -1;      // the hour of the first day the played map starts at (-1: its own)
 };
+
+// The map every game here plays.
+constexpr const char* kMapName = "MAP00002.ddm";
 
 // The saved game of --from-save, in the host's SAVE folder.
 constexpr const char* kSaveName = "netsave";
@@ -554,7 +559,7 @@ void ToRolePage(bool fromSave) {
         const ui::Hwnd list = ui::GetDlgItem(files, kIdFileList);
         // 保存ﾃﾞｰﾀ lists the saved network games.
         if (fromSave) ClickControl(files, kIdSavedGames);
-        const std::string wanted = fromSave ? std::string(kSaveName) + ".ddg" : "MAP00002.ddm";
+        const std::string wanted = fromSave ? std::string(kSaveName) + ".ddg" : kMapName;
         const int rows = int(ui::SendMessage(list, ui::LVM_GETITEMCOUNT, 0, 0));
         bool chosen = false;
         for (int row = 0; row < rows && !chosen; ++row) {
@@ -1024,6 +1029,26 @@ void Script(ui::Hwnd frame) {
     ClickPoint(GetSetupPage(kPageTitle), kQuitRight, kQuitBottom);
 }
 
+// The program folder's maps, the played one starting at `hour` of its first day: a shorter game
+// of the same map (its clock, with the daylight that goes with the hour, is all that differs).
+bool PlaceMapStartingAt(const fs::path& maps, int hour) {
+    std::error_code ec;
+    fs::create_directories(maps, ec);
+    for (const auto& entry : fs::directory_iterator(fs::path(ZV_PROGRAM_DIR) / "MAP")) {
+        if (entry.path().filename() != kMapName) fs::create_symlink(entry.path(), maps / entry.path().filename(), ec);
+    }
+    std::vector<std::uint8_t> map = ReadFile((fs::path(ZV_PROGRAM_DIR) / "MAP" / kMapName).string());
+    using H = rules::ScenarioHeaderRecord;
+    const std::size_t header = rules::kGameFileHeaderSize;
+    if (map.size() != rules::kMapFileSize || hour < 0 || hour > 23) return false;
+    map[header + H::kHour] = static_cast<std::uint8_t>(hour);
+    map[header + H::kMinute] = 0;
+    map[header + H::kDaytime] = hour >= 6 && hour <= 17 ? 1 : 0;
+    std::ofstream out(maps / kMapName, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(map.data()), static_cast<std::streamsize>(map.size()));
+    return bool(out);
+}
+
 int Main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string k = argv[i], v = argv[i + 1];
@@ -1044,6 +1069,8 @@ int Main(int argc, char** argv) {
             gArgs.fromSave = v == "1";
         else if (k == "--demo-first")
             gArgs.demoFirst = v == "1";
+        else if (k == "--start-hour")
+            gArgs.startHour = std::atoi(v.c_str());
         else if (k == "--save")
             gArgs.save = v;
         else if (k == "--journal")
@@ -1074,8 +1101,12 @@ int Main(int argc, char** argv) {
     fs::create_directories(dir);
     for (const auto& entry : fs::directory_iterator(ZV_PROGRAM_DIR)) {
         const std::string name = entry.path().filename().string();
-        if (name == "ZV6WIN.INI" || name == "SAVE") continue;
+        if (name == "ZV6WIN.INI" || name == "SAVE" || (name == "MAP" && gArgs.startHour >= 0)) continue;
         fs::create_symlink(entry.path(), dir / name);
+    }
+    if (gArgs.startHour >= 0 && !PlaceMapStartingAt(dir / "MAP", gArgs.startHour)) {
+        Line("fail the map cannot be placed");
+        return 1;
     }
     InstallSetupModule();
     SetSetupMessageBoxHook([](ui::Hwnd, const std::string& text, std::uint32_t) {

@@ -351,7 +351,9 @@ int MinutesOf(const std::string& line) {
 TEST_F(NetworkGame,
        AGameSavedByItsHostIsPlayedOnFromTheSaveByThreeAndAgreesWithASingleContinuation) {
     people.reserve(4);
-    const std::vector<std::string> both = {"--from-save", "1", "--watchers", "1"};
+    // The map starts in the afternoon of its last day: the first game's three hours before the
+    // save and the second game's five after it fit, and no more is played.
+    const std::vector<std::string> both = {"--from-save", "1", "--watchers", "1", "--start-hour", "14"};
     std::vector<std::string> watching = both;
     watching.insert(watching.end(), {"--watch", "1"});
     Process& host = Start("host", "ホスト", "netsave_host", false, 3, "1024x768", both);
