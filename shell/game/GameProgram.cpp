@@ -1,5 +1,6 @@
 #include "shell/game/GameProgram.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -687,6 +688,10 @@ OutOfMemoryScreen gOutOfMemoryScreen;
 
 void ReportOutOfMemory(const char* utf8Text) {
     std::fprintf(stderr, "zv6: %s\n", utf8Text);
+    // A box that runs out of memory itself comes back here through the terminate handler: that
+    // time only the line is written, and the program ends.
+    static std::atomic<bool> reporting{false};
+    if (reporting.exchange(true)) return;
     const auto show = [utf8Text](ui::Hwnd owner) {
         ui::MessageBox(owner, Sjis(utf8Text), Sjis(kGameTitle), ui::MB_OK);
     };
@@ -695,14 +700,17 @@ void ReportOutOfMemory(const char* utf8Text) {
         if (manager->IsGuiThread()) show(manager->GetFocus());
         return;
     }
-    std::unique_lock lock(gOutOfMemoryScreen.mutex);
-    if (!gOutOfMemoryScreen.makeBackend || gOutOfMemoryScreen.thread != std::this_thread::get_id())
-        return;
     // Whatever fails on the way (the memory may really be gone) leaves the line it wrote.
     try {
+        std::function<std::unique_ptr<ui::Backend>(std::string*)> makeBackend;
+        {
+            const std::lock_guard lock(gOutOfMemoryScreen.mutex);
+            if (gOutOfMemoryScreen.thread != std::this_thread::get_id()) return;
+            makeBackend = gOutOfMemoryScreen.makeBackend;
+        }
+        if (!makeBackend) return;
         std::string error;
-        std::unique_ptr<ui::Backend> backend = gOutOfMemoryScreen.makeBackend(&error);
-        lock.unlock();
+        std::unique_ptr<ui::Backend> backend = makeBackend(&error);
         if (!backend) return;
         const ui::WindowManager screen(std::move(backend));
         show(ui::Hwnd{});
