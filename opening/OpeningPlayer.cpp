@@ -182,7 +182,7 @@ int InitOpening(const OpeningOptions& options) {
 
 void DrawOpeningFrame() {
     OpeningState* s = g_state;
-    if (!s || s->moviePhase || s->still) return;
+    if (!s || s->moviePhase) return;
     if (s->firstFrame) {
         if (s->midi) s->midi->Play();
         s->screen->ClearBack();
@@ -194,8 +194,6 @@ void DrawOpeningFrame() {
     const int row = kLogoRowOfBackdrop[s->backdropIndex] * kLogoRowHeight;
     AlphaBlendSurface16(s->logo.get(), kLogoX, kLogoY, s->fade, 0, row, kLogoWidth,
                         row + kLogoHeight);
-    // The logo at full strength is the last picture: nothing changes after it.
-    if (s->fade >= 1.0f) s->still = true;
     s->fade += 0.05f;
     s->fadeCounter += 5;
     if (s->fadeCounter >= 100) s->fade = 1.0f;
@@ -231,9 +229,8 @@ int RunOpening() {
     for (;;) {
         ui::Msg m;
         const OpeningState* shown = g_state;
-        // The picture is final, or no movie will ever end its phase: sleep until input or the
-        // music wants something.
-        if (shown && (shown->moviePhase ? !shown->movieWindow : shown->still)) {
+        // No movie will ever end its phase: sleep until input or a message comes.
+        if (shown && shown->moviePhase && !shown->movieWindow) {
             if (!ui::GetMessage(&m, ui::Hwnd{}, 0, 0)) {
                 code = int(m.wParam);
                 break;

@@ -52,8 +52,7 @@ struct OpeningState {
     int firstFrame = 1;
     float fade = 0.0f;
     int fadeCounter = 0;
-    int framesDrawn = 0;  // fade frames so far
-    bool still = false;   // the logo is drawn at full strength: the picture no longer changes
+    int framesDrawn = 0;  // frames drawn since the movie, those at full strength included
     uint32_t lastFrameMs = 0;
     bool confined = false;
     OpeningOptions options;
@@ -80,7 +79,8 @@ class OpeningRandom {
 // cannot be opened, shows the box and leaves the window black). 1 on success; 0 when the
 // window cannot be made, with everything made so far undone and the mouse let go.
 int InitOpening(const OpeningOptions& options);
-// One frame of the fade (nothing during the movie, nor once the logo stands at full strength).
+// One frame of the fade (nothing during the movie); from the 21st on the logo stands at full
+// strength, and a frame is still drawn at every call.
 void DrawOpeningFrame();
 // Lets the mouse go and frees everything.
 void FreeOpening();

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Measures the programs at rest under a virtual screen: processor use (share of one core) and
 # resident memory.
-# --what game (the default): the opening player's still picture, then the game at the title, in
+# --what game (the default): the opening player at full strength, then the game at the title, in
 #   a running single game and in that game paused by a modal dialog (the save dialog), with the
 #   music off or on. Drives the real program with xdotool on a 1024x768 screen; the clicks follow
 #   the default window layout.
-# --what opening: the opening player alone (zv6open.ovl from the program directory), its still
-#   picture with the title music, after --warmup seconds (the logo movie and the fade).
+# --what opening: the opening player alone (zv6open.ovl from the program directory), its logo
+#   at full strength, redrawn every 40 ms, with the title music, after --warmup seconds (the logo
+#   movie and the fade).
 # --what savers: zvsaver /s and zvdemosaver /s full screen on a --size screen, each over
 #   --seconds (a minute of its scenes is the measure) after --warmup seconds, with the default
 #   settings (a settings folder of the script's own).
@@ -166,19 +167,19 @@ if [[ $what == savers ]]; then
 fi
 if [[ $what == opening ]]; then
     echo "screen $size, renderer ${SDL_RENDER_DRIVER:-default}, audio ${SDL_AUDIODRIVER:-default}, $seconds s after $warmup s"
-    label="opening, still picture" measure_alone zv6open.ovl
+    label="opening, full strength" measure_alone zv6open.ovl
     exit 0
 fi
 
 (cd "$game" && exec ./zv6 >"$work/zv6.log" 2>&1) &
 gamepid=$!
 echo "music $music, renderer ${SDL_RENDER_DRIVER:-default}, audio ${SDL_AUDIODRIVER:-default}"
-# The opening's logo movie lasts a few seconds; then its last picture stays, with the title music
-# (the opening plays it whatever the game's setting).
+# The opening's logo movie lasts a few seconds; then its logo is redrawn at full strength, with
+# the title music (the opening plays it whatever the game's setting).
 sleep 12
 opening=$(pgrep -n -P "$gamepid" -f 'zv6open.ovl' || true)  # the game's own, not another's
 if [[ -n $opening ]]; then
-    measure "opening, still picture" "$opening"
+    measure "opening, full strength" "$opening"
 else
     echo "the opening player is not running: not measured"
 fi

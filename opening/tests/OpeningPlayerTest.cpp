@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <thread>
+#include <vector>
 
 #include "opening/OpeningPlayer.h"
 #include "opening/tests/OpeningTestFiles.h"
@@ -335,29 +336,47 @@ TEST_F(OpeningPlayerTest, MissingPicturesAreSkipped) {
     EXPECT_FALSE(backend->CursorConfinement());
 }
 
-// The program's own loop: the fade is drawn frame by frame, and once the logo stands at full
-// strength nothing is drawn or shown again while the picture waits for a key, however long.
-TEST_F(OpeningPlayerTest, TheStillPictureIsNotRedrawnWhileItWaits) {
+// The program's own loop: the fade is drawn a frame at a time, and once the logo stands at full
+// strength frames go on, the logo drawn at full strength each time, until a key ends it.
+TEST_F(OpeningPlayerTest, FramesGoOnAtFullStrengthWhileItWaits) {
     WriteMovie();
     ASSERT_EQ(InitOpening(Options(7)), 1);
     PlayMovieThrough();
-    int steps = 0, presentsAtRest = -1, presentsLater = -1;
+    const uint16_t logo = fw::Pixel32To565(kLogoColour);
+    const int logoX = kArea.left + kLogoX + 50, logoY = kArea.top + kLogoY + 50;
+    int fadeFrames = 0, presentsAtRest = -1;
+    std::vector<int> framesPerSecond;
+    std::vector<uint16_t> logoAtRest;
+    uint32_t besideAtRest = 0;
+    std::vector<uint32_t> beside;
+    const int presentsBefore = backend->PresentCount();
     std::thread user([&] {
-        // The clock moves only here, a frame's time at a step, each step waiting until the loop
-        // has looked at it: the fade draws a frame a step until the picture rests.
-        for (int before = -1; steps < 200 && backend->PresentCount() != before; ++steps) {
-            before = backend->PresentCount();
+        // The clock moves only here, each step waiting until the loop has looked at it. The
+        // first frame comes at once, then one a frame's time: 21 frames bring the logo to full
+        // strength.
+        EXPECT_TRUE(backend->WaitForGuiIdle(10000));
+        int before = backend->PresentCount();
+        fadeFrames = before - presentsBefore;
+        for (int i = 0; i < 20; ++i) {
             backend->AdvanceClock(kFrameMs);
             EXPECT_TRUE(backend->WaitForGuiIdle(10000));
+            const int now = backend->PresentCount();
+            fadeFrames += now - before;
+            before = now;
         }
-        presentsAtRest = backend->PresentCount();
-        // A minute of waiting and the pointer moving over it.
+        presentsAtRest = before;
+        besideAtRest = backend->PixelAt(kArea.left + 600, kArea.top + 400);
+        // A minute of waiting with the pointer moving over it: every second has its frames.
         backend->MouseMove(kArea.left + 300, kArea.top + 200);
         for (int i = 0; i < 60; ++i) {
             backend->AdvanceClock(1000);
             EXPECT_TRUE(backend->WaitForGuiIdle(10000));
+            const int now = backend->PresentCount();
+            framesPerSecond.push_back(now - before);
+            before = now;
+            logoAtRest.push_back(fw::Pixel32To565(backend->PixelAt(logoX, logoY)));
+            beside.push_back(backend->PixelAt(kArea.left + 600, kArea.top + 400));
         }
-        presentsLater = backend->PresentCount();
         backend->KeyDown(0x20);
     });
     const int code = RunOpening();
@@ -365,13 +384,17 @@ TEST_F(OpeningPlayerTest, TheStillPictureIsNotRedrawnWhileItWaits) {
     EXPECT_EQ(code, 0);
     OpeningState* s = CurrentOpening();
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->framesDrawn, 21) << "20 fade frames and one at full strength";
-    EXPECT_TRUE(s->still);
-    EXPECT_LT(steps, 200) << "the fade never came to rest";
+    EXPECT_EQ(fadeFrames, 21) << "20 fade frames and one at full strength";
     EXPECT_GE(presentsAtRest, 21);
-    EXPECT_EQ(presentsLater, presentsAtRest) << "the still picture was shown again";
-    const uint16_t logo = fw::Pixel32To565(kLogoColour);
-    EXPECT_EQ(fw::Pixel32To565(backend->PixelAt(kArea.left + kLogoX + 50, kArea.top + kLogoY + 50)), logo);
+    ASSERT_EQ(framesPerSecond.size(), 60u);
+    for (size_t i = 0; i < framesPerSecond.size(); ++i) {
+        EXPECT_GE(framesPerSecond[i], 1) << "no frame drawn in second " << i << " after the fade";
+        EXPECT_EQ(logoAtRest[i], logo) << "second " << i;
+        EXPECT_EQ(beside[i], besideAtRest) << "second " << i;
+    }
+    EXPECT_GE(s->framesDrawn, 21 + 60);
+    EXPECT_EQ(s->fade, 1.0f) << "the logo stays at full strength";
+    EXPECT_EQ(fw::Pixel32To565(backend->PixelAt(logoX, logoY)), logo);
 }
 
 // A window that is painted again after the fade shows the picture, not its black background.
@@ -381,7 +404,7 @@ TEST_F(OpeningPlayerTest, APaintAfterTheFadeShowsThePictureAgain) {
     PlayMovieThrough();
     OpeningState* s = CurrentOpening();
     for (int i = 0; i < 21; ++i) DrawOpeningFrame();
-    ASSERT_TRUE(s->still);
+    ASSERT_EQ(s->fade, 1.0f);
     ASSERT_TRUE(Pump());
     const uint32_t picture = backend->PixelAt(kArea.left + 400, kArea.top + 300);
     EXPECT_NE(picture, 0u);
