@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Plays every default map to its end for many seeds, the computer leading every country, and
-# prints who wins: one row per map with each country's share of the decided games (those won
-# before the day limit), the games that ran to the day limit and the mean length in days.
+# prints who falls first: with the computer leading every country the first fall ends the game,
+# so one row per map gives each country's share of the games in which it fell first, the games
+# that ran to the day limit and the mean length in days.
 # Usage: scripts/balance.sh [--seeds N] [--jobs J] [--map MAP0000N]... [--build-dir DIR]
-#        (defaults 20, 3, every default map, build)
+#                           [--program-dir DIR]
+#        (defaults 40, 3, every default map, build, the build's game folder)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-seeds=20
+seeds=40
 jobs=3
 builddir="$root/build"
+programdir=""
 chosen=()
 while (($#)); do
     case "$1" in
@@ -16,6 +19,7 @@ while (($#)); do
         --jobs) jobs="$2"; shift ;;
         --map) chosen+=("$2"); shift ;;
         --build-dir) builddir="$2"; shift ;;
+        --program-dir) programdir="$2"; shift ;;
         *) echo "unknown option $1" >&2; exit 2 ;;
     esac
     shift
@@ -26,13 +30,14 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 maps=(MAP00001 MAP00002 MAP00003 MAP00004)
 ((${#chosen[@]})) && maps=("${chosen[@]}")
-export ZVSIM="$game/zvsim" ZVOUT="$out"
+[[ -n $programdir ]] || programdir="$game"
+export ZVSIM="$game/zvsim" ZVOUT="$out" ZVDIR="$programdir"
 for map in "${maps[@]}"; do
     for ((s = 1; s <= seeds; ++s)); do echo "$map $s"; done
 done | xargs -P "$jobs" -L 1 bash -c \
-    '"$ZVSIM" run --map "$0.ddm" --computer-all --seed "$1" | tail -n 1 > "$ZVOUT/$0-$1.txt"'
-printf '| map | games | decided | c0 | c1 | c2 | c3 | day limit | mean days |\n'
-printf '|---|---|---|---|---|---|---|---|---|\n'
+    '"$ZVSIM" run --program-dir "$ZVDIR" --map "$0.ddm" --computer-all --seed "$1" | tail -n 1 > "$ZVOUT/$0-$1.txt"'
+printf '| map | games | c0 fell first | c1 fell first | c2 fell first | c3 fell first | day limit | mean days |\n'
+printf '|---|---|---|---|---|---|---|---|\n'
 for map in "${maps[@]}"; do
     cat "$out/$map"-*.txt | awk -v map="$map" '
     {
@@ -43,16 +48,16 @@ for map in "${maps[@]}"; do
         }
         ++games; days += minutes / 1440;
         if (outcome ~ /-T$/ || outcome == "running") { ++limit; next }
+        # W<winners>-L<losers>: the losers are the countries that fell when the game ended.
         split(outcome, parts, "-");
-        winners = substr(parts[1], 2);
-        ++decided;
-        for (k = 1; k <= length(winners); ++k) ++wins[substr(winners, k, 1)];
+        losers = substr(parts[2], 2);
+        for (k = 1; k <= length(losers); ++k) ++fell[substr(losers, k, 1)];
     }
     END {
-        row = "| " map " | " games " | " decided;
+        row = "| " map " | " games;
         for (c = 0; c < 4; ++c) {
-            w = wins[c] + 0;
-            row = row sprintf(" | %d (%d%%)", w, decided ? int(100 * w / decided + 0.5) : 0);
+            f = fell[c] + 0;
+            row = row sprintf(" | %d (%d%%)", f, games ? int(100 * f / games + 0.5) : 0);
         }
         printf "%s | %d | %.1f |\n", row, limit, games ? days / games : 0;
     }'

@@ -72,9 +72,9 @@ RuleTableWriter FightRules() {
     RuleTableWriter w = RuleTableWriter::Basic();
     w.weapons.clear();
     w.unitInfos.clear();
-    // Unit kinds 0-124 all exist; kind 20 is of class 6.
+    // Unit kinds 0-124 all exist; kind 20 is of kind type 6 (an installation).
     while (w.unitKinds.size() < 125) w.AddUnitKind("種別");
-    w.unitKinds[kClass6UnitKindIndex].SetU8(UnitKindRecord::kClassFlags, 6);
+    w.unitKinds[kClass6UnitKindIndex].SetU8(UnitKindRecord::kKindType, 6);
 
     // Guns cannot hit class 9, bombs cannot hit class 4.
     AddWeapon(w, "機関砲", 2, 1, 10, 2, 80, 3).SetU8(WeaponKdRecord::kHitRate + 9, 0);

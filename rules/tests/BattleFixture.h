@@ -40,7 +40,7 @@ enum : int {
     kBomber = 3,       // altitude 1, class 8, max 2 x 20, bombs 4; price 800
     kLauncher = 4,     // class 6, missile 4 + rocket 2; price 400
     kHq = 5,           // unit kind 101, class 4, max 1 x 40, gun 10; price 500
-    kEngineer = 6,     // unit kind 20 (class 6 kind), max 4 x 10, gun 10; price 50
+    kEngineer = 6,     // unit kind 20 (kind type 6), max 4 x 10, gun 10; price 50
     kSwarm = 7,        // max 12 x 5, gun 40; price 120
     kCarrier = 8,      // carries 100 of class 0x08; price 600
     kSpecial = 9,      // unit kind 123; gun 20

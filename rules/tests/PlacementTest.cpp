@@ -239,7 +239,7 @@ TEST_F(PlacementTest, TheTerrainMustSuitTheTroop) {
         int x;
         int placed;
     };
-    // Ground troops go by their cost table (water impassable); an engineer (unit kind of class
+    // Ground troops go by their cost table (water impassable); an engineer (unit kind of kind type
     // 6) by the default mask, whatever its costs.
     const Case cases[] = {
         {kRifles, 10, 0},   {kRifles, 11, 1},   {kRifles, 13, 1},

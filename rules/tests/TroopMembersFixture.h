@@ -19,8 +19,8 @@ namespace zv::rules::membertest {
 enum : int {
     kKindGround = 0,   // kind type 3
     kKindHeli = 1,     // kind type 0, performance 0x02
-    kKindSpecial = 2,  // kind type 1, performance 0x01, class 6
-    kKindHq = 101,
+    kKindSpecial = 2,  // kind type 1, performance 0x01, classification flags 6
+    kKindHq = 101,     // kind type 6
     kKindSupply = 118,
     kKindCount = 120,
 };
@@ -81,7 +81,7 @@ inline testing::RuleTableWriter MemberRules() {
     special.SetU8(UnitKindRecord::kClassFlags, 6);
     special.SetU8(UnitKindRecord::kDummy29, 7);
     UnitKindRecord& hq = w.unitKinds[kKindHq];
-    hq.SetU8(UnitKindRecord::kKindType, 3);
+    hq.SetU8(UnitKindRecord::kKindType, 6);
     hq.SetU8(UnitKindRecord::kDummy29, 9);
     UnitKindRecord& supply = w.unitKinds[kKindSupply];
     supply.SetU8(UnitKindRecord::kKindType, 3);

@@ -371,8 +371,12 @@ TEST_F(TroopMembersTest, MemberAggregates) {
         {"mean best hit rate", launcherHq, [](TroopCursor& t) { return GetMeanBestHitRate(t, 3); },
          20},
         {"headquarters", launcherHq, [](TroopCursor& t) { return CountHqMembers(t); }, 1},
-        {"class 6", launcherHq, [](TroopCursor& t) { return CountMembersOfClass6(t); }, 1},
-        {"class 6, none", tankTruck, [](TroopCursor& t) { return CountMembersOfClass6(t); }, 0},
+        // Kind type (種類) 6, the headquarters' kind; the launcher's kind has 6 in its
+        // classification flags instead, which does not count.
+        {"kind type 6", launcherHq, [](TroopCursor& t) { return CountMembersOfClass6(t); }, 1},
+        {"kind type 6, launcher only", {kLauncher},
+         [](TroopCursor& t) { return CountMembersOfClass6(t); }, 0},
+        {"kind type 6, none", tankTruck, [](TroopCursor& t) { return CountMembersOfClass6(t); }, 0},
         {"all can be carried", tankTruck, [](TroopCursor& t) { return AllMembersPass(t); }, 0},
         {"all can be carried, tank", {kTank}, [](TroopCursor& t) { return AllMembersPass(t); }, 1},
         {"carry mask", tankTruck, [](TroopCursor& t) { return GetMembersCarryMask(t); }, 0x01},

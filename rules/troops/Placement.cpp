@@ -95,6 +95,22 @@ void FillDefaultTerrainMask(std::uint8_t mask[kMoveCostClasses]) {
     for (int k : {3, 4, 5, 9, 10, 14, 27, 28}) mask[k] = 0;
 }
 
+bool PlacementTerrainAllows(GameContext& ctx, TroopCursor& troop, int x, int y) {
+    const std::uint16_t index = troop.GetIndex();
+    std::uint8_t mask[kMoveCostClasses];
+    if (CountMembersOfClass6(troop) > 0) {
+        FillDefaultTerrainMask(mask);
+    } else {
+        troop.Select(index);
+        const std::uint8_t* costs = troop.GetRecord()->data() + TroopRecord::kMoveCosts;
+        for (int k = 0; k < kMoveCostClasses; ++k) mask[k] = costs[k];
+    }
+    troop.Select(index);
+    if (!ctx.SelectHexInfoXY(x, y)) return false;
+    const std::uint8_t terrain = ctx.GetHexTerrainClass(troop.GetTroopAltitudeClass() == 3 ? 1 : 0);
+    return terrain < kMoveCostClasses && mask[terrain] != 0;
+}
+
 int PlaceUnitOnMap(GameContext& ctx, ForceWorkspace* workspace, std::uint8_t c, std::uint16_t n,
                    std::uint32_t hex) {
     if (c >= kCountryCount || Scratching(workspace)) return 0;
@@ -128,19 +144,8 @@ int PlaceUnitOnMap(GameContext& ctx, ForceWorkspace* workspace, std::uint8_t c, 
     if (!force.SelectTroop(n)) return 0;
 
     if (occupant == kNoTroop) {
-        std::uint8_t mask[kMoveCostClasses];
-        if (CountMembersOfClass6(force) > 0) {
-            FillDefaultTerrainMask(mask);
-        } else {
-            force.SelectTroop(n);
-            const std::uint8_t* costs = force.GetRecord()->data() + TroopRecord::kMoveCosts;
-            for (int k = 0; k < kMoveCostClasses; ++k) mask[k] = costs[k];
-        }
+        if (!PlacementTerrainAllows(ctx, force, x, y)) return 0;
         force.SelectTroop(n);
-        ctx.SelectHexInfoXY(x, y);
-        const std::uint8_t terrain =
-            ctx.GetHexTerrainClass(force.GetTroopAltitudeClass() == 3 ? 1 : 0);
-        if (terrain >= kMoveCostClasses || mask[terrain] == 0) return 0;
 
         troops.Select(s);
         CopyRecordIn(troops, *force.GetRecord());

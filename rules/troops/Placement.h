@@ -17,9 +17,15 @@ namespace zv::rules {
 
 class ForceWorkspace;
 
-// The terrain classes a troop with a member of unit-kind class 6 may be placed on: every class
+// The terrain classes a troop with a member of unit-kind type 6 may be placed on: every class
 // but 3, 4, 5, 9, 10, 14, 27 and 28.
 void FillDefaultTerrainMask(std::uint8_t mask[kMoveCostClasses]);
+
+// Whether the selected troop may be placed on the empty hex (x, y) by its terrain: a troop with
+// a member of unit-kind type 6 (headquarters, installations, radar) by the default mask, any
+// other by its move costs, read on the hex as the troop's altitude sees it (a ground troop takes
+// a bridge's road). The rule PlaceUnitOnMap applies to an empty hex.
+bool PlacementTerrainAllows(GameContext& ctx, TroopCursor& troop, int x, int y);
 
 // Places working-force troop n for country c (0-3) on the hex (x in the low 16 bits, y in the
 // high 16 bits) and charges c its price. On an empty hex the troop must be able to stand there;

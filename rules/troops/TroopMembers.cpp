@@ -475,7 +475,7 @@ int CountHqMembers(TroopCursor& troop) {
 int CountMembersOfClass6(TroopCursor& troop) {
     int count = 0;
     ForEachPresentMember(troop, [&](int, TroopMember&) {
-        if (troop.UnitKindCursor::Select(troop.GetUnitKind()) && troop.GetClassFlags() == 6) {
+        if (troop.UnitKindCursor::Select(troop.GetUnitKind()) && troop.GetKindType() == 6) {
             ++count;
         }
     });

@@ -87,6 +87,7 @@ std::uint8_t GetBestMemberHitRate(TroopCursor& troop, int category, int option);
 std::uint16_t GetLowestMemberHitRate(TroopCursor& troop, int category, int option);
 std::uint8_t GetMeanBestHitRate(TroopCursor& troop, int category);
 int CountHqMembers(TroopCursor& troop);
+// Members whose unit kind is of kind type (種類) 6: headquarters, installations, radar.
 int CountMembersOfClass6(TroopCursor& troop);
 int AllMembersPass(TroopCursor& troop);
 std::uint8_t GetMembersCarryMask(TroopCursor& troop);

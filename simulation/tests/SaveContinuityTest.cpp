@@ -28,7 +28,7 @@ struct ContinuityCase {
 // the noon production round, the turn of the day with its income, and fights already under way.
 const ContinuityCase kCases[] = {
     {"MAP00001.ddm", 11, 700, 800},
-    {"MAP00002.ddm", 5, 650, 850},
+    {"MAP00002.ddm", 9, 650, 850},
     {"MAP00003.ddm", 7, 610, 900},
     {"MAP00004.ddm", 3, 655, 850},
 };

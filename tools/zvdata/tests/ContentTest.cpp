@@ -29,11 +29,13 @@
 #include "rules/search/RouteSearch.h"
 #include "rules/testing/ImpossibleFiles.h"
 #include "rules/testing/TempFolder.h"
+#include "rules/troops/Placement.h"
 #include "rules/troops/TroopMembers.h"
 #include "tools/zvdata/ContentBuild.h"
 #include "tools/zvdata/GameFileCheck.h"
 #include "tools/zvdata/MapSource.h"
 #include "tools/zvdata/OpeningSource.h"
+#include "tools/zvdata/RuleSetCheck.h"
 
 namespace zv::zvdata {
 namespace {
@@ -292,6 +294,231 @@ TEST_F(Content, GroundTroopsReachEveryHostileCapital) {
                     EXPECT_TRUE(search.IsReached(capital[h] & 0xFF, capital[h] >> 8))
                         << "country " << c << " cannot reach the capital of country " << h;
                 }
+            }
+        }
+    }
+}
+
+// A default map loaded for deployment: its troops gone (a player deploys a corps onto hexes the
+// map's own troops would otherwise hold), the countries rich enough for any troop.
+struct DeploymentMap {
+    explicit DeploymentMap(const std::string& dir, const char* map) {
+        loaded = tables.LoadAllTables(dir) == 1 &&
+                 rules::LoadMapFromMapFolder(tables, rules::NoGameEvents(), dir, map).ok;
+        if (!loaded) return;
+        Clear();
+        rules::CountryCursor country(tables);
+        rules::HexCursor hex(tables);
+        for (int c = 0; c < 4; ++c) {
+            country.Select(c);
+            country.SetFunds(1000000);
+            playing[c] = country.GetParticipation() != 0;
+        }
+        for (int h = 0; h < rules::kHexCount; ++h) {
+            hex.Select(h);
+            sea += hex.GetLandKind() == 5;
+        }
+    }
+    // Puts a troop of the one unit into the working force; its index there.
+    std::uint16_t ForceTroopOf(int unit) {
+        rules::ForceCursor force(tables);
+        const std::uint16_t t = force.FindFreeTroopSlot();
+        EXPECT_NE(t, rules::kNoTroop);
+        force.SelectForceTroop(t);
+        force.ResetCurrentTroop();
+        force.SetSlotByte(0);
+        force.SetCountry(5);
+        force.SetHex(rules::kNoHex);
+        rules::SetMemberUnit(force, 0, static_cast<std::int16_t>(unit));
+        force.RefreshAltitudeClass();
+        return t;
+    }
+    // The free hexes of country c's deployment area where the placement rule takes force troop n.
+    std::vector<std::uint16_t> PlaceableHexes(rules::GameContext& ctx, std::uint16_t n, int c) {
+        std::vector<std::uint16_t> found;
+        rules::ForceCursor force(tables);
+        rules::HexCursor hex(tables);
+        for (int y = 0; y < rules::kMapSize; ++y) {
+            for (int x = 0; x < rules::kMapSize; ++x) {
+                const auto at = static_cast<std::uint16_t>(x | y << 8);
+                hex.SelectXY(at);
+                if (hex.GetCountry() != c || !ctx.SelectHexInfoXY(x, y) ||
+                    ctx.GetHexTroopIndex() != rules::kNoTroop)
+                    continue;
+                force.SelectForceTroop(n);
+                if (rules::PlacementTerrainAllows(ctx, force, x, y)) found.push_back(at);
+            }
+        }
+        return found;
+    }
+    bool SeaMap() const { return sea > 200; }
+    // No troop in the working force, none on the map.
+    void Clear() {
+        rules::TroopCursor(tables).ResetAllTroops();
+        rules::GameContext(tables).RebuildHexOccupancy();
+        rules::ForceCursor force(tables);
+        force.SelectSlot(5);
+        force.ClearForce();
+    }
+
+    TableDirectory tables;
+    bool loaded = false;
+    std::array<bool, 4> playing{};
+    int sea = 0;
+};
+
+// The units a corps can hold: offered in the organisation dialog to some production type.
+std::vector<int> CorpsUnits(TableDirectory& tables) {
+    std::vector<int> units;
+    rules::UnitInfoCursor unit(tables);
+    rules::UnitKindCursor kind(tables);
+    for (int u = 0; u < tables.GetTableRecordCount(TableId::UnitInfo); ++u) {
+        if (!unit.Select(static_cast<std::uint16_t>(u)) || !kind.Select(unit.GetUnitKind())) continue;
+        if (kind.GetKindType() == 0xFF || !(kind.GetClassFlags() & kClassOffered)) continue;
+        bool offered = false;
+        for (int k = 0; k < rules::kProductionTypeCount; ++k)
+            offered |= rules::IsProductionTypePresent(tables, k) &&
+                       (static_cast<std::uint32_t>(unit.GetProductionSides()) >> k & 1u);
+        if (offered) units.push_back(u);
+    }
+    return units;
+}
+
+bool IsShip(TableDirectory& tables, int u) {
+    rules::UnitInfoCursor unit(tables);
+    unit.Select(static_cast<std::uint16_t>(u));
+    return unit.GetAltitudeClass() == 4 || unit.GetAltitudeClass() == 5;
+}
+
+std::string HexText(std::uint16_t hex) {
+    return std::to_string(hex & 0xFF) + "," + std::to_string(hex >> 8);
+}
+
+// Any corps may be given to any country, so every unit a corps can hold must find a hex in every
+// country's deployment area of every default map that the placement rule takes it on (ships on
+// the maps with a sea): a headquarters that fits nowhere leaves its corps unable to start.
+TEST_F(Content, EveryUnitACorpsCanHoldDeploysInEveryCountrysArea) {
+    for (const char* map : kMaps) {
+        SCOPED_TRACE(map);
+        DeploymentMap deploy(Dir(), map);
+        ASSERT_TRUE(deploy.loaded);
+        const std::vector<int> units = CorpsUnits(deploy.tables);
+        ASSERT_FALSE(units.empty());
+        for (std::uint8_t c = 0; c < 4; ++c) {
+            if (!deploy.playing[c]) continue;
+            rules::GameContextEnv env;
+            env.playerCountry = c;
+            rules::GameContext ctx(deploy.tables, env);
+            for (int u : units) {
+                if (IsShip(deploy.tables, u) && !deploy.SeaMap()) continue;
+                rules::UnitInfoCursor unit(deploy.tables);
+                unit.Select(static_cast<std::uint16_t>(u));
+                const std::string name = core::SjisToUtf8(unit.GetName());
+                const std::uint16_t n = deploy.ForceTroopOf(u);
+                const std::vector<std::uint16_t> hexes = deploy.PlaceableHexes(ctx, n, c);
+                if (hexes.empty()) {
+                    ADD_FAILURE() << name << " fits no hex of country " << int{c} << "'s area";
+                    deploy.Clear();
+                    continue;
+                }
+                // The rule itself places it there, and the troop goes back into the corps.
+                const std::uint16_t at = hexes.front();
+                const int x = at & 0xFF, y = at >> 8;
+                ASSERT_EQ(rules::PlaceUnitOnMap(ctx, nullptr, c, n,
+                                                static_cast<std::uint32_t>(x | y << 16)),
+                          1)
+                    << name << " at " << HexText(at);
+                ctx.SelectHexInfoXY(x, y);
+                EXPECT_EQ(rules::RecoverTroop(ctx, nullptr, ctx.GetHexTroopIndex()), 1);
+                deploy.Clear();
+            }
+        }
+    }
+}
+
+// A ship placed in a deployment area can sail to wherever any country's ship of its kind can be
+// placed, and every country can place one where any can: no water enclosed by land, a lake or a
+// cove the map cut off, holds a fleet for the whole game. Reach is the game's own route search
+// with the ship's move costs, other troops left aside.
+TEST_F(Content, ShipsDeployOnlyOnWaterJoinedToEveryOthersDeploymentWater) {
+    for (const char* map : kMaps) {
+        SCOPED_TRACE(map);
+        DeploymentMap deploy(Dir(), map);
+        ASSERT_TRUE(deploy.loaded);
+        // One ship of each movement kind stands for all of that kind.
+        std::vector<int> ships;
+        std::vector<std::uint16_t> kinds;
+        rules::UnitInfoCursor unit(deploy.tables);
+        for (int u : CorpsUnits(deploy.tables)) {
+            if (!IsShip(deploy.tables, u)) continue;
+            unit.Select(static_cast<std::uint16_t>(u));
+            if (std::find(kinds.begin(), kinds.end(), unit.GetMoveCostKind()) != kinds.end()) continue;
+            kinds.push_back(unit.GetMoveCostKind());
+            ships.push_back(u);
+        }
+        ASSERT_FALSE(ships.empty());
+        rules::RouteSearch search(deploy.tables, rules::RouteInstance::Map);
+        search.LoadTerrain();
+        for (int u : ships) {
+            unit.Select(static_cast<std::uint16_t>(u));
+            const std::string name = core::SjisToUtf8(unit.GetName());
+            SCOPED_TRACE(name);
+            // Where each country can place it.
+            std::vector<std::pair<std::uint16_t, std::uint8_t>> water;
+            for (std::uint8_t c = 0; c < 4; ++c) {
+                if (!deploy.playing[c]) continue;
+                rules::GameContextEnv env;
+                env.playerCountry = c;
+                rules::GameContext ctx(deploy.tables, env);
+                const std::uint16_t n = deploy.ForceTroopOf(u);
+                for (std::uint16_t at : deploy.PlaceableHexes(ctx, n, c)) water.emplace_back(at, c);
+                deploy.Clear();
+            }
+            if (water.empty()) continue;  // a map without sea: no ship goes anywhere
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_TRUE(!deploy.playing[c] ||
+                            std::any_of(water.begin(), water.end(),
+                                        [c](const auto& w) { return w.second == c; }))
+                    << "country " << c << " has nowhere to place it where others can";
+            }
+            // Bodies of water joined by the ship's own movement, from a ship placed in each.
+            std::vector<int> body(water.size(), -1);
+            std::vector<std::vector<std::uint16_t>> bodies;
+            for (std::size_t i = 0; i < water.size(); ++i) {
+                if (body[i] >= 0) continue;
+                const auto [at, c] = water[i];
+                rules::GameContextEnv env;
+                env.playerCountry = c;
+                rules::GameContext ctx(deploy.tables, env);
+                const std::uint16_t n = deploy.ForceTroopOf(u);
+                const int x = at & 0xFF, y = at >> 8;
+                ASSERT_EQ(rules::PlaceUnitOnMap(ctx, nullptr, c, n,
+                                                static_cast<std::uint32_t>(x | y << 16)),
+                          1)
+                    << HexText(at);
+                ctx.SelectHexInfoXY(x, y);
+                const std::uint16_t ship = ctx.GetHexTroopIndex();
+                ASSERT_EQ(search.ComputeArea(ctx, ship, x, y, nullptr, 1), 1);
+                bodies.emplace_back();
+                for (std::size_t j = 0; j < water.size(); ++j) {
+                    const std::uint16_t other = water[j].first;
+                    if (body[j] < 0 && search.IsReached(other & 0xFF, other >> 8)) {
+                        body[j] = static_cast<int>(bodies.size()) - 1;
+                        bodies.back().push_back(other);
+                    }
+                }
+                ASSERT_GE(body[i], 0) << HexText(at) << " does not reach itself";
+                deploy.Clear();
+            }
+            if (bodies.size() == 1) continue;
+            const auto main = std::max_element(bodies.begin(), bodies.end(),
+                                               [](const auto& a, const auto& b) { return a.size() < b.size(); });
+            for (const auto& cut : bodies) {
+                if (&cut == &*main) continue;
+                std::string list;
+                for (std::uint16_t at : cut) list += " " + HexText(at);
+                ADD_FAILURE() << "cut off from the other " << main->size()
+                              << " hexes where ships are placed:" << list;
             }
         }
     }
