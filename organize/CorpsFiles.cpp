@@ -608,6 +608,9 @@ class CorpsManagerDialog final : public CorpsDialog<CorpsManagerDialog> {
         isChoice_ = IsChoiceDialog(dialog);
         InitCommon();
         Context().corpsFiles.editMode = 1;
+        // The choice names the files it could not list; ChooseCountryCorps runs it on the
+        // installed world, the one the notice reads.
+        if (isChoice_) ui::SetDlgItemText(dialog, kIdCorpsNotice, Sjis(CorpsListNotice()).c_str());
         ui::Rect r{};
         ui::GetWindowRect(dialog, &r);
         fw::CenterWindowOnScreen(dialog, r.right - r.left, r.bottom - r.top, 0);

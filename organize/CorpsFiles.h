@@ -43,6 +43,7 @@ constexpr int kIdCorpsLoad = 1180;
 constexpr int kIdCorpsEditSelected = 1181;
 constexpr int kIdCorpsCancel = 1179;  // dialogs 317 and 318
 constexpr int kIdCorpsFrame = 1234;
+constexpr int kIdCorpsNotice = 1238;  // dialog 317: the corps files that cannot be read
 
 constexpr int kCorpsFileLimit = 100;
 

@@ -100,8 +100,10 @@ void RegisterOrganizeTemplates() {
     }
     choice.push_back({kIdCorpsLoad, "BUTTON", "軍団読み込み", 176, 142, 64, 14, kButton | ui::BS_DEFPUSHBUTTON});
     choice.push_back({kIdCorpsCancel, "BUTTON", "キャンセル", 246, 142, 58, 14, kButton});
+    // Under the list and the buttons, two lines for the files that get no row.
+    choice.push_back({kIdCorpsNotice, "STATIC", "", 6, 162, 300, 18, ui::SS_NOPREFIX});
     choice.push_back(hiddenFiles);
-    reg.Add(Template(kCorpsChoiceDialog, "軍団選択", kTemplateDialogStyle, 312, 162, choice));
+    reg.Add(Template(kCorpsChoiceDialog, "軍団選択", kTemplateDialogStyle, 312, 184, choice));
     reg.Add(Template(kCorpsConfirmDialog, "確認", kTemplateDialogStyle, 150, 74,
                      {{kIdCorpsLoad, "BUTTON", "新規軍団読み込み", 10, 8, 130, 14, kButton},
                       {kIdCorpsEditSelected, "BUTTON", "選択軍団の編集", 10, 28, 130, 14, kButton},

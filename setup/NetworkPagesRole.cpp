@@ -59,6 +59,15 @@ class RolePage final : public NetworkPage<RolePage> {
     bool FromSave() const { return fromSave_; }
     int ChosenCorps() const { return chosenCorps_; }
     void SetFromSave(bool fromSave) { fromSave_ = fromSave; }
+    // Under the list, in the bottom band between 観戦 and the buttons, the corps files the
+    // readers refuse (the first with its reason) or the corps folder that cannot be made; a
+    // saved game's page has no list and says nothing.
+    void SayWhatTheListLacks() {
+        const ui::Hwnd line = ui::GetDlgItem(Handle(), kIdStatusLine);
+        const std::string notice = fromSave_ ? std::string() : organize::CorpsListNotice();
+        ui::SetWindowText(line, S(notice.c_str()).c_str());
+        ui::ShowWindow(line, notice.empty() ? ui::SW_HIDE : ui::SW_SHOW);
+    }
 
   private:
     bool OnCreate() override;
@@ -129,6 +138,7 @@ void OnRoleShow(ui::Hwnd page) {
         ui::ShowWindow(player, ui::SW_HIDE);
         ui::ShowWindow(spectator, ui::SW_HIDE);
     }
+    r->SayWhatTheListLacks();
     ui::ShowWindow(page, ui::SW_SHOWNORMAL);
     net::SessionManager* m = SessionOf(page);
     if (rules::TableDirectory* t = TablesOf(page); m && t) {
@@ -188,6 +198,8 @@ bool RolePage::OnCreate() {
     CreateTextButton(h, kIdSpectatorRadio, 329, 371, 109, 40, ui::BS_AUTORADIOBUTTON, S("観戦者").c_str(),
                      font_.get());
     ui::CheckDlgButton(h, kIdPlayerRadio, ui::BST_CHECKED);
+    CreateStatus(h, kIdStatusLine, 128, kSetupButtonBandTop + 3, 278, 28, font_.get());
+    SayWhatTheListLacks();
     chosenCorps_ = -1;
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include "organize/CorpsFiles.h"
 #include "organize/tests/OrganizeFixture.h"
+#include "platform/core/Sjis.h"
 #include "rules/testing/ImpossibleFiles.h"
 #include "rules/troops/TroopMembers.h"
 
@@ -402,6 +403,31 @@ TEST_F(CorpsChoice, ClosingTheChoiceIsACancelAndChoosingLoadsTheEntryBehindTheRo
     EXPECT_EQ(std::memcmp(tables.GetTableBase(rules::TableId::Force) + 3 * rules::kForceRecordSize, file.data() + 16,
                           rules::kForceRecordSize),
               0);
+}
+
+// The choice names, on a line of its own under the list, the corps files that get no row: the
+// first with why it cannot be read, the others counted; the line fits its place.
+TEST_F(CorpsChoice, TheChoiceNamesTheCorpsFilesItCannotRead) {
+    std::string notice;
+    bool shown = false;
+    ui::Rect line{}, list{}, dialog{};
+    const auto result = RunWithTimer([&] { return ChooseCountryCorps(owner, 2, 7); }, [&](ui::Hwnd d) {
+        const ui::Hwnd h = ui::GetDlgItem(d, kIdCorpsNotice);
+        notice = core::SjisToUtf8(ui::GetWindowText(h));
+        shown = ui::IsWindowVisible(h);
+        ui::GetWindowRect(h, &line);
+        ui::GetWindowRect(ui::GetDlgItem(d, kIdCorpsList), &list);
+        ui::GetClientRect(d, &dialog);
+        ui::MapWindowPoints(d, ui::Hwnd{}, reinterpret_cast<ui::Point*>(&dialog), 2);
+        Shot("organize_corps_choice_refused");
+        ui::SendMessage(d, ui::WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(notice, "useFrc02.prm ほか1件は読み込めません。\n軍団ファイルではありません。");
+    EXPECT_TRUE(shown);
+    EXPECT_GE(line.top, list.bottom) << "the line lies over the list";
+    EXPECT_LE(line.bottom, dialog.bottom);
+    EXPECT_LE(line.right, dialog.right);
 }
 
 TEST_F(CorpsChoice, EditingACountrysCorpsWritesNoCorpsFile) {

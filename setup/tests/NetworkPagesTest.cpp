@@ -942,6 +942,52 @@ TEST_F(NetPagesGame, WatchingForgetsTheCorpsAndAChosenCorpsClearsWatching) {
     EXPECT_TRUE(ui::IsWindowEnabled(corps));
 }
 
+// Page 8 names a corps file the readers refuse, with its reason, in the bottom band between
+// 観戦 and the buttons, where its two lines fit; the list has no row for it.
+TEST_F(NetPagesGame, TheRolePageNamesACorpsFileItCannotRead) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("zv-corpsnote-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "USER");
+    for (const char* name : {"useFrc00.prm", "useFrc01.prm"})
+        fs::copy_file(fs::path(ZV_PROGRAM_DIR) / "USER" / name, folder / "USER" / name);
+    fs::resize_file(folder / "USER" / "useFrc01.prm", fs::file_size(folder / "USER" / "useFrc01.prm") - 1);
+    organizeWorld.corpsDirectory = folder.string() + "/";
+    ui::TextDrawLog log;
+    ToRolePage();
+    if (HasFatalFailure()) return;
+    const ui::Hwnd role = client->Page(kPageNetRole);
+    const ui::Hwnd line = ui::GetDlgItem(role, kIdStatusLine);
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(ui::IsWindowVisible(line));
+    EXPECT_EQ(core::SjisToUtf8(ui::GetWindowText(line)),
+              "useFrc01.prmは読み込めません。\nファイルの大きさが軍団ファイルと違います。");
+    EXPECT_EQ(ui::SendMessage(CorpsList(client), ui::LVM_GETITEMCOUNT, 0, 0), 1);
+    ui::Rect box{}, page{}, watch{}, back{}, list{};
+    ui::GetWindowRect(line, &box);
+    ui::GetWindowRect(role, &page);
+    ui::GetWindowRect(ui::GetDlgItem(role, kIdWatchCheck), &watch);
+    ui::GetWindowRect(ui::GetDlgItem(role, kIdSetupBack), &back);
+    ui::GetWindowRect(CorpsList(client), &list);
+    EXPECT_GE(box.top - page.top, kSetupButtonBandTop) << "the line crosses the band's edge";
+    EXPECT_LE(box.bottom, page.bottom);
+    EXPECT_GE(box.left, watch.right) << "the line runs over 観戦";
+    EXPECT_LE(box.right, back.left) << "the line runs under the buttons";
+    EXPECT_LE(list.bottom, box.top) << "the line lies over the list";
+    Pump();
+    int lines = 0;
+    for (const ui::TextDrawRecord& r : log.Records()) {
+        if (r.text.find(U"読み込め") == std::u32string::npos && r.text.find(U"大きさ") == std::u32string::npos)
+            continue;
+        ++lines;
+        EXPECT_EQ(ui::TextFitProblem(r), "") << ui::Utf8Of(r.text);
+    }
+    EXPECT_GT(lines, 0) << "the notice was drawn";
+    Shot("netpages_role_corps_refused");
+    organizeWorld.corpsDirectory = ZV_PROGRAM_DIR "/";
+    fs::remove_all(folder);
+}
+
 // In the game, a participant that leaves can no longer be written to: its box in the chat
 // panel is cleared and disabled (it stayed checked and enabled, and lines went to nobody).
 TEST_F(NetPagesGame, AChatRecipientThatLeftIsClearedAndDisabled) {
