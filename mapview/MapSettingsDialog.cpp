@@ -19,6 +19,7 @@
 #include "platform/ui/controls/ControlConstants.h"
 #include "rules/context/GameContext.h"
 #include "rules/files/GameFileIo.h"
+#include "rules/files/RecordCheck.h"
 #include "rules/records/ForceCursor.h"
 #include "rules/records/ForceRecord.h"
 #include "rules/records/MapCursors.h"
@@ -309,8 +310,11 @@ std::uint16_t ChooseCorpsFromUserFiles(const MapWorld& world, ui::Hwnd owner, in
     force.SelectSlot(static_cast<std::uint8_t>(country));
     const rules::FileStatus status = force.LoadUserForceFile(fw::GetProgramDirectory(), name);
     if (!status) {
-        AskEditor(world, owner, "軍団ファイルを読めませんでした: " + status.error, kEditorCaption,
-                  ui::MB_OK);
+        // The player is told in the words of the corps lists; the reader's own text is for the log.
+        const std::string path = rules::GamePath(fw::GetProgramDirectory(), "USER", name);
+        AskEditor(world, owner,
+                  std::string(name) + "は読み込めません。\n" + rules::CorpsFileRefusalWords(tables, path) + "。",
+                  kEditorCaption, ui::MB_OK);
         return kNoCorps;
     }
     return static_cast<std::uint16_t>(chosen);

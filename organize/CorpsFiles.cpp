@@ -134,37 +134,6 @@ void EnsureCorpsFolder(OrganizeWorld& world) {
                  core::EscapeControls(why).c_str());
 }
 
-// Why a corps file the readers refuse cannot be read, in the player's words (UTF-8).
-std::string RefusalWords(const OrganizeWorld& world, const char* fileName) {
-    const std::string path = rules::GamePath(world.corpsDirectory, "USER", fileName);
-    std::vector<std::uint8_t> image;
-    if (!rules::ReadFileHead(path, rules::kCorpsFileSize + 1, image)) return "ファイルを開けません";
-    if (rules::PeekFileKind(image) != rules::kCorpsFileKind) return "軍団ファイルではありません";
-    if (image.size() != rules::kCorpsFileSize) return "ファイルの大きさが軍団ファイルと違います";
-    if (!world.tables) return "読み込めないデータがあります";
-    const auto& force =
-        *reinterpret_cast<const rules::ForceRecord*>(image.data() + rules::kGameFileHeaderSize);
-    for (const rules::FileFinding& f : rules::CheckCorpsRecord(*world.tables, force, "")) {
-        if (f.level != rules::FindingLevel::Impossible) continue;
-        if (f.text.starts_with("header, name")) return "軍団名称に使えない文字があります";
-        if (f.text.starts_with("header, comment")) return "コメントに使えない文字があります";
-        if (f.text.starts_with("header, production")) return "生産タイプが正しくありません";
-        int troop = -1;
-        if (std::sscanf(f.text.c_str(), "troop %d", &troop) == 1 && troop >= 0 &&
-            troop < rules::kForceTroopCount) {
-            const rules::TroopRecord& t = force.Troop(static_cast<std::size_t>(troop));
-            const std::string name(rules::ReadText(t.data(), rules::TroopRecord::kName,
-                                                   rules::TroopRecord::kNameSize));
-            // A name that is itself unfit is not repeated: the troop's place says which.
-            if (name.empty() || f.text.find(", name:") != std::string::npos)
-                return std::to_string(troop + 1) + "番目の部隊に扱えないデータがあります";
-            return "部隊「" + core::SjisToUtf8(name) + "」に扱えないデータがあります";
-        }
-        break;
-    }
-    return "扱えないデータがあります";
-}
-
 void ListCorpsFiles(OrganizeWorld& world, ui::Hwnd dialog) {
     EnsureCorpsFolder(world);
     ui::Hwnd files = ui::GetDlgItem(dialog, kIdCorpsFiles);
@@ -195,7 +164,7 @@ void FillCorpsList(OrganizeWorld& world, ui::Hwnd dialog) {
         // keeps its entry: each row carries the entry it shows.
         if (const rules::FileStatus read = fc.LoadUserForceFile(world.corpsDirectory, e.fileName);
             !read) {
-            e.problem = RefusalWords(world, e.fileName);
+            e.problem = rules::CorpsFileRefusalWords(world.tables, rules::GamePath(world.corpsDirectory, "USER", e.fileName));
             continue;
         }
         std::snprintf(e.name, sizeof e.name, "%s", fc.GetName());

@@ -1,14 +1,18 @@
 #include "rules/files/RecordCheck.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
 #include "platform/core/Ascii.h"
 #include "platform/core/Sjis.h"
 #include "rules/context/GameContext.h"
+#include "rules/files/GameFileHeader.h"
+#include "rules/files/GameFileIo.h"
 #include "rules/files/RuleTableCheck.h"
 #include "rules/records/BattleRecord.h"
+#include "rules/records/ForceCursor.h"
 #include "rules/records/Bytes.h"
 #include "rules/records/MapRecords.h"
 #include "rules/records/NewsRecord.h"
@@ -629,5 +633,35 @@ GameStateView ViewOfTables(const TableDirectory& tables, bool save, bool news) {
     if (save && news) view.news = tables.GetTableBase(TableId::News);
     return view;
 }
+
+std::string CorpsFileRefusalWords(const TableDirectory* tables, const std::string& path) {
+    std::vector<std::uint8_t> image;
+    if (!ReadFileHead(path, kCorpsFileSize + 1, image)) return "ファイルを開けません";
+    if (PeekFileKind(image) != kCorpsFileKind) return "軍団ファイルではありません";
+    if (image.size() != kCorpsFileSize) return "ファイルの大きさが軍団ファイルと違います";
+    if (!tables) return "読み込めないデータがあります";
+    const auto& force =
+        *reinterpret_cast<const ForceRecord*>(image.data() + kGameFileHeaderSize);
+    for (const FileFinding& f : CheckCorpsRecord(*tables, force, "")) {
+        if (f.level != FindingLevel::Impossible) continue;
+        if (f.text.starts_with("header, name")) return "軍団名称に使えない文字があります";
+        if (f.text.starts_with("header, comment")) return "コメントに使えない文字があります";
+        if (f.text.starts_with("header, production")) return "生産タイプが正しくありません";
+        int troop = -1;
+        if (std::sscanf(f.text.c_str(), "troop %d", &troop) == 1 && troop >= 0 &&
+            troop < kForceTroopCount) {
+            const TroopRecord& t = force.Troop(static_cast<std::size_t>(troop));
+            const std::string name(ReadText(t.data(), TroopRecord::kName,
+                                                   TroopRecord::kNameSize));
+            // A name that is itself unfit is not repeated: the troop's place says which.
+            if (name.empty() || f.text.find(", name:") != std::string::npos)
+                return std::to_string(troop + 1) + "番目の部隊に扱えないデータがあります";
+            return "部隊「" + core::SjisToUtf8(name) + "」に扱えないデータがあります";
+        }
+        break;
+    }
+    return "扱えないデータがあります";
+}
+
 
 }  // namespace zv::rules

@@ -57,6 +57,10 @@ void CheckCorpsHeader(const TableDirectory& rules, const ForceRecord& force,
 FileFindings CheckCorpsRecord(const TableDirectory& rules, const ForceRecord& force,
                               const std::string& where);
 
+// Why the corps file at `path` cannot be read, in the player's words (UTF-8, no full stop), for
+// the lists and choosers that name a refused file. Without tables only the file's head is judged.
+std::string CorpsFileRefusalWords(const TableDirectory* tables, const std::string& path);
+
 // A view of a file image laid out as `images` after its header (its size checked), holding
 // `troops` troop records; of a map (troops 0-159, five corps); of a saved game (255 troops);
 // and of the tables of a directory as a map or a saved game holds them (with the news log of

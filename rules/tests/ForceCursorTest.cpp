@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/files/RecordCheck.h"
 #include "rules/records/ForceCursor.h"
 #include "rules/records/MapRecords.h"
 #include "rules/testing/MapBuilder.h"
@@ -332,6 +333,35 @@ TEST_F(CorpsFileTest, FreeNumberIsTheFirstGap) {
     }
     EXPECT_EQ(FindFreeUserForceNumber(folder.Path()), kNoForceFileNumber);
     EXPECT_FALSE(MakeNewUserForceFileName(folder.Path()).has_value());
+}
+
+// A corps file the readers refuse is named to the player in Japanese, by what is wrong with it.
+TEST_F(CorpsFileTest, ARefusedFileIsToldInThePlayersWords) {
+    std::vector<std::uint8_t> good(67190, 0);
+    good[0] = 105;
+    auto& body = *reinterpret_cast<ForceRecord*>(good.data() + 16);
+    for (std::size_t t = 0; t < kForceTroopCount; ++t) body.Troop(t).Reset();
+    good[16] = 'G';
+    std::vector<std::uint8_t> otherKind = good;
+    otherKind[0] = 106;
+    std::vector<std::uint8_t> shortFile(good.begin(), good.begin() + 16 + 100);
+    std::vector<std::uint8_t> tabInName = good;
+    tabInName[17] = '\t';
+    struct Case {
+        const char* name;
+        const std::vector<std::uint8_t>* bytes;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"missing.prm", nullptr, "ファイルを開けません"},
+        {"kind.prm", &otherKind, "軍団ファイルではありません"},
+        {"short.prm", &shortFile, "ファイルの大きさが軍団ファイルと違います"},
+        {"name.prm", &tabInName, "軍団名称に使えない文字があります"},
+    };
+    for (const Case& c : cases) {
+        if (c.bytes) Put(c.name, *c.bytes);
+        EXPECT_EQ(CorpsFileRefusalWords(&tables, folder.Path() + "USER/" + c.name), c.words) << c.name;
+    }
 }
 
 }  // namespace
