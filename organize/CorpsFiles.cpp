@@ -138,9 +138,9 @@ void EnsureCorpsFolder(OrganizeWorld& world) {
 std::string RefusalWords(const OrganizeWorld& world, const char* fileName) {
     const std::string path = rules::GamePath(world.corpsDirectory, "USER", fileName);
     std::vector<std::uint8_t> image;
-    if (!rules::ReadFileHead(path, rules::kCorpsFileSize + 1, image)) return "ファイルを開けません";
+    if (!rules::ReadFileHead(path, rules::kCorpsFileSize, image)) return "ファイルを開けません";
     if (rules::PeekFileKind(image) != rules::kCorpsFileKind) return "軍団ファイルではありません";
-    if (image.size() != rules::kCorpsFileSize) return "ファイルの大きさが軍団ファイルと違います";
+    if (image.size() < rules::kCorpsFileSize) return "ファイルの大きさが軍団ファイルと違います";
     if (!world.tables) return "読み込めないデータがあります";
     const auto& force =
         *reinterpret_cast<const rules::ForceRecord*>(image.data() + rules::kGameFileHeaderSize);

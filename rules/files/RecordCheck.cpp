@@ -79,7 +79,7 @@ GameStateView ViewOfFileImage(std::span<const std::uint8_t> file,
     view.saved = game;
     // A saved game of single play goes on with the news log.
     const std::size_t bytes = GameFileBytes(images);
-    if (game && file.size() == bytes + kNewsLogBytes) view.news = file.data() + bytes;
+    if (game && file.size() >= bytes + kNewsLogBytes) view.news = file.data() + bytes;
     return view;
 }
 
