@@ -511,6 +511,20 @@ TEST_F(MapFilesTest, ImagesInMemoryReadAsTheirFilesDo) {
     Put("MAP/long.map", longer);
     const Bytes network = Read("SAVE/network.sav");
     Put("SAVE/short.sav", Bytes(network.begin(), network.end() - 5));
+    // Past the images, whatever the file holds is read neither from the file nor from memory.
+    Bytes longSingle = Read("SAVE/single.sav");
+    longSingle.resize(longSingle.size() + 1000, 0xEE);
+    Put("SAVE/long_single.sav", longSingle);
+    // A news record of a kind no rule posts: refused, however long the file.
+    std::fill_n(longSingle.begin() + kSaveFileSize, kNewsRecordSize, 0);
+    longSingle[kSaveFileSize + NewsRecord::kKind] = 200;
+    Put("SAVE/long_bad_news.sav", longSingle);
+    Bytes longNetwork = network;
+    longNetwork.resize(network.size() + 1000, 0xEE);
+    Put("SAVE/long_network.sav", longNetwork);
+    Bytes longSnapshot = Read("MAP/undo.dat");
+    longSnapshot.push_back(0xEE);
+    Put("MAP/long_undo.dat", longSnapshot);
     Put("SAVE/map.sav", Read("MAP/good.map"));
     Put("SAVE/empty.sav", {});
     Put("Zv6open/rec.opn", Read("SAVE/single.sav"));
@@ -529,6 +543,9 @@ TEST_F(MapFilesTest, ImagesInMemoryReadAsTheirFilesDo) {
         {kSave, "SAVE", "network.sav"},  {kSave, "SAVE", "short.sav"},
         {kSave, "SAVE", "map.sav"},      {kSave, "SAVE", "empty.sav"},
         {kOpening, "Zv6open", "rec.opn"}, {kOpening, "Zv6open", "map.opn"},
+        {kSave, "SAVE", "long_single.sav"}, {kSave, "SAVE", "long_network.sav"},
+        {kSave, "SAVE", "long_bad_news.sav"},
+        {kSnapshot, "MAP", "long_undo.dat"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
