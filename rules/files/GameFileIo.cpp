@@ -36,19 +36,6 @@ FileStatus ReadUpTo(const std::string& path, std::size_t limit, std::vector<std:
 
 }  // namespace
 
-FileStatus ReadGameFile(const std::string& path, std::size_t maxSize,
-                        std::vector<std::uint8_t>& out) {
-    // One byte more than the largest valid file tells a long file from a full one.
-    std::vector<std::uint8_t> data;
-    if (FileStatus read = ReadUpTo(path, maxSize + 1, data); !read) return read;
-    if (data.size() > maxSize) {
-        return FileStatus::Failure(core::ShownPath(path) + " is longer than " +
-                                   std::to_string(maxSize) + " bytes");
-    }
-    out = std::move(data);
-    return FileStatus::Success();
-}
-
 FileStatus ReadFileHead(const std::string& path, std::size_t maxSize,
                         std::vector<std::uint8_t>& out) {
     return ReadUpTo(path, maxSize, out);

@@ -20,12 +20,9 @@ struct FileStatus {
     explicit operator bool() const { return ok; }
 };
 
-// Reads the whole file at a game path (any case, backslashes allowed) through the file object.
-// Fails when it cannot be opened or read, or when it is longer than `maxSize` bytes.
-FileStatus ReadGameFile(const std::string& path, std::size_t maxSize,
-                        std::vector<std::uint8_t>& out);
-
-// Reads the first `maxSize` bytes of the file at a game path (fewer when it is shorter).
+// Reads the first `maxSize` bytes of the file at a game path (any case, backslashes allowed)
+// through the file object, fewer when it is shorter; what lies past them is never read.
+// Fails when it cannot be opened or read.
 FileStatus ReadFileHead(const std::string& path, std::size_t maxSize,
                         std::vector<std::uint8_t>& out);
 

@@ -60,7 +60,7 @@ core::ByteReader RestoreImages(TableDirectory& tables, std::span<const Image> im
     core::ByteReader reader(file);
     const bool restored =
         reader.Skip(kGameFileHeaderSize) && RestoreTableImages(tables, images, reader);
-    if (!restored) std::abort();  // ReadChecked has checked the size
+    if (!restored) std::abort();  // the checks have seen the images whole
     return reader;
 }
 
@@ -76,37 +76,47 @@ std::string SizeText(std::size_t size) {
     return std::to_string(size) + " bytes";
 }
 
-// Checks a file image of the given kind whose size is one of `sizes`; `path` names it.
-FileStatus CheckImage(const std::string& path, std::uint16_t kind,
-                      std::initializer_list<std::size_t> sizes, const char* what,
-                      std::span<const std::uint8_t> file) {
+// Checks a file image of the given kind that holds at least `size` bytes; what follows them is
+// no part of the file and stays unread. A shorter file is cut and is refused: its tables would
+// load partly, with stale contents behind.
+FileStatus CheckImage(const std::string& path, std::uint16_t kind, std::size_t size,
+                      const char* what, std::span<const std::uint8_t> file) {
     if (path.empty()) return FileStatus::Failure("no file name");
     const std::string shown = core::ShownPath(path);
-    std::size_t largest = 0;
-    for (std::size_t size : sizes) largest = size > largest ? size : largest;
-    if (file.size() > largest) {
-        return FileStatus::Failure(shown + " is longer than " + std::to_string(largest) + " bytes");
-    }
     if (PeekFileKind(file) != kind) {
         return FileStatus::Failure(shown + " is not a " + what + " (kind " +
                                    std::to_string(PeekFileKind(file)) + ")");
     }
-    for (std::size_t size : sizes) {
-        if (file.size() == size) return FileStatus::Success();
+    if (file.size() < size) {
+        return FileStatus::Failure(shown + " is " + SizeText(file.size()) + ", a " + what +
+                                   " has " + SizeText(size));
     }
-    return FileStatus::Failure(shown + " is " + SizeText(file.size()) + ", a " + what + " has " +
-                               SizeText(*sizes.begin()));
+    return FileStatus::Success();
 }
 
-// Reads a file of the given kind whose size is one of `sizes`.
-FileStatus ReadChecked(const std::string& path, std::uint16_t kind,
-                       std::initializer_list<std::size_t> sizes, const char* what,
-                       std::vector<std::uint8_t>& file) {
+// Whether a saved game goes on with the news log: it does when the file holds it.
+bool SaveHasNews(std::span<const std::uint8_t> file) {
+    return file.size() >= kSaveFileWithNewsSize;
+}
+
+static_assert(kSaveImages[0].table == TableId::ScenarioHeader);
+
+// Checks a saved game. Single play always writes the news log, so a single-play save that ends
+// inside the log is cut; a network save is read with whatever follows its images left unread.
+FileStatus CheckSaveImage(const std::string& path, std::span<const std::uint8_t> file) {
+    FileStatus status = CheckImage(path, kSaveFileKind, kSaveFileSize, "saved game", file);
+    if (!status || SaveHasNews(file) || file.size() == kSaveFileSize) return status;
+    if (ReadU16(file.data() + kGameFileHeaderSize, ScenarioHeaderRecord::kSaveKind) == 2)
+        return status;
+    return FileStatus::Failure(core::ShownPath(path) + " is " + SizeText(file.size()) +
+                               ", a saved game has " + SizeText(kSaveFileSize) + " or " +
+                               SizeText(kSaveFileWithNewsSize));
+}
+
+// Reads the start of a file, as much as the largest image of its kind needs.
+FileStatus ReadHead(const std::string& path, std::size_t size, std::vector<std::uint8_t>& file) {
     if (path.empty()) return FileStatus::Failure("no file name");
-    std::size_t largest = 0;
-    for (std::size_t size : sizes) largest = size > largest ? size : largest;
-    if (FileStatus read = ReadGameFile(path, largest, file); !read) return read;
-    return CheckImage(path, kind, sizes, what, file);
+    return ReadFileHead(path, size, file);
 }
 
 // The records of a file of the right kind and size, checked before any table changes.
@@ -171,14 +181,13 @@ void KeepFundsForSave(TableDirectory& tables) {
 
 FileStatus ReadUndoMapFile(TableDirectory& tables, const std::string& path) {
     std::vector<std::uint8_t> file;
-    FileStatus status = ReadChecked(path, kMapFileKind, {kSnapshotFileSize}, "map snapshot", file);
-    if (!status) return status;
+    if (FileStatus read = ReadHead(path, kSnapshotFileSize, file); !read) return read;
     return ReadUndoMapImage(tables, path, file);
 }
 
 FileStatus ReadUndoMapImage(TableDirectory& tables, const std::string& path,
                             std::span<const std::uint8_t> file) {
-    FileStatus status = CheckImage(path, kMapFileKind, {kSnapshotFileSize}, "map snapshot", file);
+    FileStatus status = CheckImage(path, kMapFileKind, kSnapshotFileSize, "map snapshot", file);
     if (status) status = CheckRecords(tables, path, file, kSnapshotImages, kMapTroopCount, false);
     if (!status) return status;
     RestoreImages(tables, kSnapshotImages, file);
@@ -188,12 +197,10 @@ FileStatus ReadUndoMapImage(TableDirectory& tables, const std::string& path,
 
 FileStatus CheckMapOrSaveFile(const TableDirectory& tables, const std::string& path) {
     std::vector<std::uint8_t> file;
-    if (FileStatus read = ReadGameFile(path, kSaveFileWithNewsSize, file); !read) return read;
+    if (FileStatus read = ReadHead(path, kSaveFileWithNewsSize, file); !read) return read;
     const bool save = PeekFileKind(file) == kSaveFileKind;
-    FileStatus status =
-        save ? CheckImage(path, kSaveFileKind, {kSaveFileSize, kSaveFileWithNewsSize},
-                          "saved game", file)
-             : CheckImage(path, kMapFileKind, {kMapFileSize}, "map", file);
+    FileStatus status = save ? CheckSaveImage(path, file)
+                             : CheckImage(path, kMapFileKind, kMapFileSize, "map", file);
     if (!status) return status;
     const FileFindings findings =
         CheckGameState(tables, save ? ViewOfFileImage(file, kSaveImages, kTroopTableLimit, true)
@@ -206,7 +213,8 @@ FileStatus CheckMapOrSaveFile(const TableDirectory& tables, const std::string& p
 std::vector<MapCheckFinding> CheckMapFilePlayable(const TableDirectory& tables,
                                                   const std::string& path, FileStatus* status) {
     std::vector<std::uint8_t> file;
-    FileStatus read = ReadChecked(path, kMapFileKind, {kMapFileSize}, "map", file);
+    FileStatus read = ReadHead(path, kMapFileSize, file);
+    if (read) read = CheckImage(path, kMapFileKind, kMapFileSize, "map", file);
     if (status != nullptr) *status = read;
     if (!read) return {};
     // A scratch world of its own: about 1.7 MB, made and gone within the call.
@@ -231,14 +239,13 @@ FileStatus LoadMapFromMapFolder(TableDirectory& tables, GameEvents& events,
 
 FileStatus LoadMapFile(TableDirectory& tables, GameEvents& events, const std::string& path) {
     std::vector<std::uint8_t> file;
-    FileStatus status = ReadChecked(path, kMapFileKind, {kMapFileSize}, "map", file);
-    if (!status) return status;
+    if (FileStatus read = ReadHead(path, kMapFileSize, file); !read) return read;
     return LoadMapImage(tables, events, path, file);
 }
 
 FileStatus LoadMapImage(TableDirectory& tables, GameEvents& events, const std::string& path,
                         std::span<const std::uint8_t> file) {
-    FileStatus status = CheckImage(path, kMapFileKind, {kMapFileSize}, "map", file);
+    FileStatus status = CheckImage(path, kMapFileKind, kMapFileSize, "map", file);
     if (status) status = CheckRecords(tables, path, file, kMapImages, kMapTroopCount, false);
     if (!status) return status;
     RestoreImages(tables, kMapImages, file);
@@ -255,20 +262,17 @@ FileStatus LoadSaveGame(TableDirectory& tables, GameEvents& events, const std::s
 
 FileStatus LoadSaveGameFile(TableDirectory& tables, GameEvents& events, const std::string& path) {
     std::vector<std::uint8_t> file;
-    FileStatus status = ReadChecked(path, kSaveFileKind, {kSaveFileSize, kSaveFileWithNewsSize},
-                                    "saved game", file);
-    if (!status) return status;
+    if (FileStatus read = ReadHead(path, kSaveFileWithNewsSize, file); !read) return read;
     return LoadSaveGameImage(tables, events, path, file);
 }
 
 FileStatus LoadSaveGameImage(TableDirectory& tables, GameEvents& events, const std::string& path,
                              std::span<const std::uint8_t> file) {
-    FileStatus status = CheckImage(path, kSaveFileKind, {kSaveFileSize, kSaveFileWithNewsSize},
-                                   "saved game", file);
+    FileStatus status = CheckSaveImage(path, file);
     if (status) status = CheckRecords(tables, path, file, kSaveImages, kTroopTableLimit, true);
     if (!status) return status;
     core::ByteReader rest = RestoreImages(tables, kSaveImages, file);
-    if (file.size() == kSaveFileWithNewsSize) {
+    if (SaveHasNews(file)) {
         rest.ReadBytes(tables.GetTableBase(TableId::News), kNewsBytes);
     } else {
         // A save from a network game has no log: the previous game's news must not show.
@@ -289,16 +293,13 @@ FileStatus LoadOpeningData(TableDirectory& tables, GameEvents& events,
     if (name.empty()) return FileStatus::Failure("no saved game name");
     const std::string path = GamePath(programDir, "Zv6open", name);
     std::vector<std::uint8_t> file;
-    FileStatus status = ReadChecked(path, kSaveFileKind, {kSaveFileSize, kSaveFileWithNewsSize},
-                                    "saved game", file);
-    if (!status) return status;
+    if (FileStatus read = ReadHead(path, kSaveFileWithNewsSize, file); !read) return read;
     return LoadOpeningImage(tables, events, path, file);
 }
 
 FileStatus LoadOpeningImage(TableDirectory& tables, GameEvents& events, const std::string& path,
                             std::span<const std::uint8_t> file) {
-    FileStatus status = CheckImage(path, kSaveFileKind, {kSaveFileSize, kSaveFileWithNewsSize},
-                                   "saved game", file);
+    FileStatus status = CheckSaveImage(path, file);
     if (status) status = CheckRecords(tables, path, file, kSaveImages, kTroopTableLimit, true);
     if (!status) return status;
     RestoreImages(tables, kOpeningImages, file);

@@ -14,7 +14,9 @@
 // Maps (kind 106), the map editor's snapshots (106 with the hex information) and saved games
 // (107): a 16-byte header and whole table images in a fixed order. Writers build the whole file
 // and replace it in one step; readers check kind and size before any table changes, so a bad
-// file changes nothing.
+// file changes nothing. A file shorter than its images is cut and refused; bytes past the images
+// are no part of the file and are never read (a saved game reads the news log when the file
+// holds it; a single-play save that ends inside the log is cut).
 namespace zv::rules {
 
 inline constexpr std::size_t kMapFileSize = 437778;

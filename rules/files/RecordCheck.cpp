@@ -83,7 +83,7 @@ GameStateView ViewOfFileImage(std::span<const std::uint8_t> file,
     view.saved = game;
     // A saved game of single play goes on with the news log.
     const std::size_t bytes = GameFileBytes(images);
-    if (game && file.size() == bytes + kNewsLogBytes) view.news = file.data() + bytes;
+    if (game && file.size() >= bytes + kNewsLogBytes) view.news = file.data() + bytes;
     return view;
 }
 
@@ -636,9 +636,9 @@ GameStateView ViewOfTables(const TableDirectory& tables, bool save, bool news) {
 
 std::string CorpsFileRefusalWords(const TableDirectory* tables, const std::string& path) {
     std::vector<std::uint8_t> image;
-    if (!ReadFileHead(path, kCorpsFileSize + 1, image)) return "ファイルを開けません";
+    if (!ReadFileHead(path, kCorpsFileSize, image)) return "ファイルを開けません";
     if (PeekFileKind(image) != kCorpsFileKind) return "軍団ファイルではありません";
-    if (image.size() != kCorpsFileSize) return "ファイルの大きさが軍団ファイルと違います";
+    if (image.size() < kCorpsFileSize) return "ファイルの大きさが軍団ファイルと違います";
     if (!tables) return "読み込めないデータがあります";
     const auto& force =
         *reinterpret_cast<const ForceRecord*>(image.data() + kGameFileHeaderSize);

@@ -212,11 +212,12 @@ FileStatus ForceCursor::LoadUserForceFile(const std::string& programDir, const c
     if (!fileName) return FileStatus::Failure("no corps file name");
     const std::string path = GamePath(programDir, "USER", fileName);
     std::vector<std::uint8_t> image;
-    if (FileStatus read = ReadGameFile(path, kCorpsFileSize, image); !read) return read;
+    // The force record is all a corps file holds; bytes past it are never read.
+    if (FileStatus read = ReadFileHead(path, kCorpsFileSize, image); !read) return read;
     if (PeekFileKind(image) != kCorpsFileKind) {
         return FileStatus::Failure(core::ShownPath(path) + " is not a corps file");
     }
-    if (image.size() != kCorpsFileSize) {
+    if (image.size() < kCorpsFileSize) {
         return FileStatus::Failure(core::ShownPath(path) + " is " + std::to_string(image.size()) +
                                    " bytes, a corps file has " + std::to_string(kCorpsFileSize));
     }

@@ -128,7 +128,8 @@ class ForceCursor : public TroopCursor {
     void ClearForce();
 
     // Corps files "useFrc%02d.prm" in programDir + "\USER\". The save writes the whole file in
-    // one step; the load checks kind and size before the corps changes.
+    // one step; the load checks kind and size before the corps changes (bytes past the record
+    // are never read, a shorter file is refused).
     FileStatus SaveUserForceFile(const std::string& programDir, const char* fileName);
     FileStatus LoadUserForceFile(const std::string& programDir, const char* fileName);
 

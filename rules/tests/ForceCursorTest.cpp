@@ -290,16 +290,18 @@ TEST_F(CorpsFileTest, BadFilesLeaveTheCorpsUnchanged) {
     std::vector<std::uint8_t> otherKind = good;
     otherKind[0] = 106;
     std::vector<std::uint8_t> shortFile(good.begin(), good.begin() + 16 + 100);
-    std::vector<std::uint8_t> longFile = good;
-    longFile.push_back(0);
+    const std::vector<std::uint8_t> oneShort(good.begin(), good.end() - 1);
     std::vector<std::uint8_t> headerOnly(good.begin(), good.begin() + 10);
     struct Case {
         const char* name;
         const std::vector<std::uint8_t>* bytes;
     };
     const Case cases[] = {
-        {"missing", nullptr},         {"kind 106", &otherKind},        {"short body", &shortFile},
-        {"one byte long", &longFile}, {"partial header", &headerOnly},
+        {"missing", nullptr},
+        {"kind 106", &otherKind},
+        {"short body", &shortFile},
+        {"one byte short", &oneShort},
+        {"partial header", &headerOnly},
     };
     MapBuilder map(tables);
     map.ForceName(1, "kept");
@@ -318,6 +320,31 @@ TEST_F(CorpsFileTest, BadFilesLeaveTheCorpsUnchanged) {
     Put("good.prm", good);
     EXPECT_TRUE(cursor.LoadUserForceFile(folder.Path(), "good.prm"));
     EXPECT_EQ(Slot(2)[0], 'G');
+}
+
+// A corps file is its header and one force record: bytes past them are no part of it and are
+// not read, so a longer file loads as the corps its first 67190 bytes hold.
+TEST_F(CorpsFileTest, ALongerFileLoadsAsItsCorps) {
+    MapBuilder map(tables);
+    map.ForceName(2, "corps");
+    map.AddForceTroop(2, {kGunship, kInfantry}, "troop");
+    ForceCursor cursor(tables, 2, &workspace);
+    ASSERT_TRUE(cursor.SaveUserForceFile(folder.Path(), "useFrc00.prm"));
+    const std::vector<std::uint8_t> exact = Get("useFrc00.prm");
+    ASSERT_EQ(exact.size(), 67190u);
+    const std::vector<std::uint8_t> saved(Slot(3), Slot(3) + kForceRecordSize);
+    for (const std::size_t tail : {std::size_t(1), std::size_t(67190), std::size_t(3000000)}) {
+        SCOPED_TRACE(tail);
+        std::vector<std::uint8_t> longer = exact;
+        longer.resize(exact.size() + tail, 0xEE);
+        Put("useFrc05.prm", longer);
+        cursor.SelectSlot(0);
+        cursor.ClearForce();
+        ASSERT_NE(std::memcmp(Slot(1), saved.data(), kForceRecordSize), 0);
+        const FileStatus status = cursor.LoadUserForceFile(folder.Path(), "useFrc05.prm");
+        EXPECT_TRUE(status) << status.error;
+        EXPECT_EQ(std::memcmp(Slot(1), saved.data(), kForceRecordSize), 0);
+    }
 }
 
 TEST_F(CorpsFileTest, FreeNumberIsTheFirstGap) {

@@ -343,25 +343,25 @@ TEST_F(MapFilesTest, BadFilesChangeNoTableAndSayWhy) {
     GameEventsRecorder events;
     SetSinglePlay(false);
     ASSERT_TRUE(WriteSaveGame(tables, events, Path("SAVE/good.sav")));
+    SetSinglePlay(true);
+    ASSERT_TRUE(WriteSaveGame(tables, events, Path("SAVE/single.sav")));
     const Bytes map = Read("MAP/good.map");
     const Bytes snapshot = Read("undo.dat");
     const Bytes save = Read("SAVE/good.sav");
+    const Bytes single = Read("SAVE/single.sav");
     auto cut = [](Bytes b, std::size_t size) {
         b.resize(size);
         return b;
     };
-    auto grow = [](Bytes b) {
-        b.push_back(0);
-        return b;
-    };
     Put("MAP/short.map", cut(map, map.size() - 1));
     Put("MAP/header.map", cut(map, 8));
-    Put("MAP/long.map", grow(map));
     Put("MAP/save.map", save);
     Put("MAP/snapshot.map", snapshot);
     Put("SAVE/map.sav", map);
-    Put("SAVE/short.sav", cut(save, kSaveFileSize + 1000));
-    Put("SAVE/long.sav", grow(grow(save)));
+    // Single play writes the news log: a single-play save that ends inside it is cut.
+    Put("SAVE/short.sav", cut(single, kSaveFileSize + 1000));
+    Put("SAVE/shorter.sav", cut(single, single.size() - 1));
+    Put("SAVE/cut.sav", cut(save, save.size() - 1));
     Put("SAVE/empty.sav", {});
     Put("snap_short.dat", cut(snapshot, kMapFileSize));
 
@@ -376,13 +376,13 @@ TEST_F(MapFilesTest, BadFilesChangeNoTableAndSayWhy) {
         {kMap, "missing.map"},
         {kMap, "short.map"},
         {kMap, "header.map"},
-        {kMap, "long.map"},
         {kMap, "save.map"},
         {kMap, "snapshot.map"},
         {kMap, ""},
         {kSave, "map.sav"},
         {kSave, "short.sav"},
-        {kSave, "long.sav"},
+        {kSave, "shorter.sav"},
+        {kSave, "cut.sav"},
         {kSave, "empty.sav"},
         {kSave, "missing.sav"},
         {kOpening, "map.sav"},
@@ -511,6 +511,20 @@ TEST_F(MapFilesTest, ImagesInMemoryReadAsTheirFilesDo) {
     Put("MAP/long.map", longer);
     const Bytes network = Read("SAVE/network.sav");
     Put("SAVE/short.sav", Bytes(network.begin(), network.end() - 5));
+    // Past the images, whatever the file holds is read neither from the file nor from memory.
+    Bytes longSingle = Read("SAVE/single.sav");
+    longSingle.resize(longSingle.size() + 1000, 0xEE);
+    Put("SAVE/long_single.sav", longSingle);
+    // A news record of a kind no rule posts: refused, however long the file.
+    std::fill_n(longSingle.begin() + kSaveFileSize, kNewsRecordSize, 0);
+    longSingle[kSaveFileSize + NewsRecord::kKind] = 200;
+    Put("SAVE/long_bad_news.sav", longSingle);
+    Bytes longNetwork = network;
+    longNetwork.resize(network.size() + 1000, 0xEE);
+    Put("SAVE/long_network.sav", longNetwork);
+    Bytes longSnapshot = Read("MAP/undo.dat");
+    longSnapshot.push_back(0xEE);
+    Put("MAP/long_undo.dat", longSnapshot);
     Put("SAVE/map.sav", Read("MAP/good.map"));
     Put("SAVE/empty.sav", {});
     Put("Zv6open/rec.opn", Read("SAVE/single.sav"));
@@ -529,6 +543,9 @@ TEST_F(MapFilesTest, ImagesInMemoryReadAsTheirFilesDo) {
         {kSave, "SAVE", "network.sav"},  {kSave, "SAVE", "short.sav"},
         {kSave, "SAVE", "map.sav"},      {kSave, "SAVE", "empty.sav"},
         {kOpening, "Zv6open", "rec.opn"}, {kOpening, "Zv6open", "map.opn"},
+        {kSave, "SAVE", "long_single.sav"}, {kSave, "SAVE", "long_network.sav"},
+        {kSave, "SAVE", "long_bad_news.sav"},
+        {kSnapshot, "MAP", "long_undo.dat"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -560,6 +577,80 @@ TEST_F(MapFilesTest, ImagesInMemoryReadAsTheirFilesDo) {
         EXPECT_EQ(HashAll(), fileTables);
         EXPECT_EQ(imageEvents.events, fileEvents.events);
     }
+}
+
+// A file goes on past its images only with bytes that are no part of it: a longer file loads as
+// its kind, the images read from the start and the rest left unread. A saved game reads the news
+// log when the file holds it, and a network save (save kind 2) is whole without it.
+TEST_F(MapFilesTest, ALongerFileLoadsAsTheExactOne) {
+    NewsWindowStub news;
+    NewsRecord record = NewsRecord::Zeroed();
+    record.SetKind(kNewsAttacked);
+    news.held = {record};
+    ASSERT_TRUE(WriteMapFile(tables, Path("MAP/m.map")));
+    ASSERT_TRUE(WriteUndoMapFile(tables, Path("MAP/undo.dat")));
+    SetSinglePlay(true);
+    ASSERT_TRUE(WriteSaveGame(tables, news, Path("SAVE/single.sav")));
+    SetSinglePlay(false);
+    ASSERT_TRUE(WriteSaveGame(tables, news, Path("SAVE/network.sav")));
+    Put("Zv6open/single.opn", Read("SAVE/single.sav"));
+    ASSERT_EQ(Read("SAVE/single.sav").size(), 981664u);
+    ASSERT_EQ(Read("SAVE/network.sav").size(), 477664u);
+
+    enum Reader { kMap, kSave, kSnapshot, kOpening };
+    struct Case {
+        Reader reader;
+        const char* folder;
+        const char* name;
+    };
+    const Case cases[] = {
+        {kMap, "MAP", "m.map"},           {kSnapshot, "MAP", "undo.dat"},
+        {kSave, "SAVE", "single.sav"},    {kSave, "SAVE", "network.sav"},
+        {kOpening, "Zv6open", "single.opn"},
+    };
+    auto load = [&](const Case& c, const std::string& name, GameEventsRecorder& events) {
+        Scribble(0x9A);
+        switch (c.reader) {
+            case kMap: return LoadMapFromMapFolder(tables, events, dir.Path(), name);
+            case kSave: return LoadSaveGame(tables, events, dir.Path(), name);
+            case kOpening: return LoadOpeningData(tables, events, dir.Path(), name);
+            case kSnapshot: break;
+        }
+        return ReadUndoMapFile(tables, Path(std::string(c.folder) + "/" + name));
+    };
+    for (const Case& c : cases) {
+        // One byte more; the most a network save holds short of a news log; and far more than
+        // any image, which is never read into memory.
+        const bool network = c.name == std::string("network.sav");
+        const std::vector<std::size_t> tails =
+            network ? std::vector<std::size_t>{1, kNewsLogBytes - 1}
+                    : std::vector<std::size_t>{1, kNewsLogBytes - 1, 3000000};
+        const Bytes exact = Read(std::string(c.folder) + "/" + c.name);
+        GameEventsRecorder exactEvents;
+        ASSERT_TRUE(load(c, c.name, exactEvents)) << c.name;
+        const std::uint64_t exactTables = HashAll();
+        for (const std::size_t tail : tails) {
+            SCOPED_TRACE(std::string(c.name) + " + " + std::to_string(tail));
+            Bytes longer = exact;
+            longer.resize(exact.size() + tail, 0xEE);
+            Put(std::string(c.folder) + "/long_" + c.name, longer);
+            GameEventsRecorder events;
+            const FileStatus status = load(c, std::string("long_") + c.name, events);
+            EXPECT_TRUE(status) << status.error;
+            EXPECT_EQ(HashAll(), exactTables);
+            EXPECT_EQ(events.events, exactEvents.events);
+        }
+    }
+    // A network save followed by a whole news log reads it, as a single-play save does.
+    GameEventsRecorder singleEvents, events;
+    ASSERT_TRUE(LoadSaveGame(tables, singleEvents, dir.Path(), "single.sav"));
+    const Bytes single = Read("SAVE/single.sav");
+    Bytes withLog = Read("SAVE/network.sav");
+    withLog.insert(withLog.end(), single.begin() + kSaveFileSize, single.end());
+    Put("SAVE/with_log.sav", withLog);
+    ASSERT_TRUE(LoadSaveGame(tables, events, dir.Path(), "with_log.sav"));
+    EXPECT_EQ(events.events, singleEvents.events);
+    EXPECT_EQ(events.events.size(), 3u);  // NewsClear, the one NewsAdd, TerrainReloaded
 }
 
 TEST_F(MapFilesTest, WriteFailuresAreReportedAndKeepTheOldFile) {

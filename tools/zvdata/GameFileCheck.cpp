@@ -208,7 +208,7 @@ FileCheck CheckMapOrSave(const std::string& path, const std::string& name, bool 
                          const std::string& ruleDir) {
     std::vector<std::uint8_t> file;
     const std::size_t maxSize = save ? rules::kSaveFileWithNewsSize : rules::kMapFileSize;
-    const rules::FileStatus read = rules::ReadGameFile(path, maxSize, file);
+    const rules::FileStatus read = rules::ReadFileHead(path, maxSize, file);
     if (!read) {
         // The game reads its files with the same reader.
         FileCheck check;
@@ -238,8 +238,15 @@ FileCheck CheckMapOrSaveImage(std::span<const std::uint8_t> file, const std::str
         save ? std::span<const rules::TableImage>(rules::kSaveFileImages)
              : std::span<const rules::TableImage>(rules::kMapFileImages);
     const std::size_t size = rules::GameFileBytes(images);
-    const bool withNews = save && file.size() == size + rules::kNewsLogBytes;
-    if (file.size() != size && !withNews) {
+    // Read as the game reads it: the images from the start, whatever follows them unread. A save
+    // goes on with the news log when the file holds it; a single-play save that ends inside the
+    // log is cut.
+    const bool withNews = save && file.size() >= size + rules::kNewsLogBytes;
+    bool whole = file.size() >= size;
+    if (save && whole && !withNews && file.size() != size)
+        whole = rules::ReadU16(file.data() + rules::kGameFileHeaderSize,
+                               rules::ScenarioHeaderRecord::kSaveKind) == 2;
+    if (!whole) {
         AddFinding(check, true,
                    name + ": " + std::to_string(file.size()) + " bytes, " +
                        (save ? "a saved game has " + std::to_string(size) + " or " +
@@ -295,7 +302,7 @@ FileCheck CheckCorpsFile(const std::string& path, const std::string& name,
                          const std::string& ruleDir) {
     FileCheck check;
     std::vector<std::uint8_t> file;
-    const rules::FileStatus read = rules::ReadGameFile(path, rules::kCorpsFileSize, file);
+    const rules::FileStatus read = rules::ReadFileHead(path, rules::kCorpsFileSize, file);
     if (!read) {
         AddFinding(check, true, name + ": " + read.error);
         return check;
@@ -306,7 +313,7 @@ FileCheck CheckCorpsFile(const std::string& path, const std::string& name,
                    name + ": file kind " + std::to_string(kind) + ", a corps file has kind 105");
         return check;
     }
-    if (file.size() != rules::kCorpsFileSize) {
+    if (file.size() < rules::kCorpsFileSize) {
         AddFinding(check, true,
                    name + ": " + std::to_string(file.size()) + " bytes, a corps file has " +
                        std::to_string(rules::kCorpsFileSize));

@@ -644,10 +644,6 @@ TEST_F(Content, DamagedFilesAreRefusedWithAClearMessage) {
          "MAP00001.ddm: 218889 bytes, a map has 437778"},
         {"map of the wrong kind", "MAP/MAP00001.ddm", [](auto& b) { WriteU16(b.data(), 0, 107); },
          "MAP00001.ddm: file kind 107, a map has kind 106"},
-        {"map longer than a map", "MAP/MAP00002.ddm", [](auto& b) { b.push_back(0); },
-         "MAP00002.ddm"},
-        {"corps file one byte too long", "USER/useFrc00.prm", [](auto& b) { b.push_back(0); },
-         "is longer than 67190 bytes"},
         {"site kind out of range", "MAP/MAP00002.ddm", [&](auto& b) { b[sites] = 9; },
          "site 0, kind: 9 is not 0-5"},
         {"site off the map", "MAP/MAP00002.ddm", [&](auto& b) { b[sites + 2] = 64; },
@@ -706,6 +702,26 @@ TEST_F(Content, DamagedFilesAreRefusedWithAClearMessage) {
                            << (check.problems.empty() ? "(none)" : check.problems[0]);
         // The game decides it the same way: a file it refuses is refused, one it plays is not.
         EXPECT_EQ(check.refused, std::string(c.word) == kRefused);
+    }
+}
+
+// A map or corps file that goes on past its images checks as the file its images make, as the
+// game reads it: the bytes past them are no part of it and are never read.
+TEST_F(Content, LongerFilesCheckAsTheExactOnes) {
+    for (const char* file : {"MAP/MAP00002.ddm", "USER/useFrc00.prm"}) {
+        TempFolder exactFolder;
+        const FileCheck exact = CheckDamaged(Dir(), file, [](auto&) {}, exactFolder);
+        ASSERT_TRUE(exact.ok) << file;
+        for (const std::size_t tail : {std::size_t(1), std::size_t(3000000)}) {
+            SCOPED_TRACE(std::string(file) + " + " + std::to_string(tail));
+            TempFolder scratch;
+            const FileCheck longer = CheckDamaged(
+                Dir(), file, [&](auto& b) { b.resize(b.size() + tail, 0xEE); }, scratch);
+            EXPECT_TRUE(longer.ok) << (longer.problems.empty() ? "" : longer.problems[0]);
+            EXPECT_FALSE(longer.refused);
+            EXPECT_EQ(longer.summary, exact.summary);
+            EXPECT_EQ(longer.problems, exact.problems);
+        }
     }
 }
 
@@ -802,6 +818,21 @@ TEST_F(Content, SavedGameOfADefaultMapPassesAndAShortOneDoesNot) {
     scratch.Put("SAVE/two.ddg", two);
     EXPECT_NE(CheckGameFile(scratch.File("SAVE/two.ddg")).summary.find(", 2 countries,"),
               std::string::npos);
+
+    // A network save goes on past its images with bytes that are no part of it; a single-play
+    // save that ends inside its news log is cut.
+    std::vector<std::uint8_t> longer = bytes;
+    longer.resize(rules::kSaveFileSize + 1000, 0xEE);
+    rules::WriteU16(longer.data(), 16 + 280, 2);
+    scratch.Put("SAVE/network.ddg", longer);
+    const FileCheck network = CheckGameFile(scratch.File("SAVE/network.ddg"));
+    EXPECT_TRUE(network.ok) << (network.problems.empty() ? "" : network.problems[0]);
+    rules::WriteU16(longer.data(), 16 + 280, 1);
+    scratch.Put("SAVE/single.ddg", longer);
+    const FileCheck cut = CheckGameFile(scratch.File("SAVE/single.ddg"));
+    ASSERT_FALSE(cut.problems.empty());
+    EXPECT_EQ(cut.problems[0],
+              "refused: single.ddg: 478664 bytes, a saved game has 477664 or 981664");
 
     bytes.resize(rules::kSaveFileSize - 1);
     scratch.Put("SAVE/game02.ddg", bytes);
