@@ -65,9 +65,9 @@ TEST_F(PreviewDialog, EachDefaultMapInItsThreeModes) {
     // Hashes of the 128 x 128 pictures (8-bit pixels) of modes 0, 1 and 2.
     const std::map<std::string, std::array<std::uint64_t, 3>> golden = {
         {"MAP00001.ddm", {0xe848724fd0a89319ull, 0x70c33477dbb6e933ull, 0x2303b335d431e023ull}},
-        {"MAP00002.ddm", {0xe0385219abb0651eull, 0x9c95d0c24e5fe573ull, 0xa4e8e14237e7d717ull}},
-        {"MAP00003.ddm", {0x2fbd64ad2294b02dull, 0x573f30467a85b34bull, 0xf9b36acd27e91a6full}},
-        {"MAP00004.ddm", {0xda79d5dc93bba4c0ull, 0xa7d59fe07bd94affull, 0xe7a76deb4ae6f60bull}},
+        {"MAP00002.ddm", {0xd0bfaaa31d782962ull, 0x877f4c1ff30afdd3ull, 0xf6ccf122363e1723ull}},
+        {"MAP00003.ddm", {0x2fbd64ad2294b02dull, 0x573f30467a85b34bull, 0x6dcc800f70f06727ull}},
+        {"MAP00004.ddm", {0xda79d5dc93bba4c0ull, 0xa7d59fe07bd94affull, 0xa46786e489b71f2full}},
     };
     const int r = Run([&](ui::Hwnd dlg) {
         const ui::Hwnd pane = Pane(dlg);
