@@ -241,6 +241,16 @@ class CorpsFileTest : public ForceCursorTest {
         folder.Put("USER/" + name, bytes);
     }
     std::vector<std::uint8_t> Get(const std::string& name) { return folder.Get("USER/" + name); }
+    // The bytes of a corps file holding an empty corps whose name begins with G (the name's first
+    // byte marks the file; a name holds no control byte).
+    static std::vector<std::uint8_t> EmptyCorpsFile() {
+        std::vector<std::uint8_t> file(67190, 0);
+        file[0] = 105;
+        auto& body = *reinterpret_cast<ForceRecord*>(file.data() + 16);
+        for (std::size_t t = 0; t < kForceTroopCount; ++t) body.Troop(t).Reset();
+        file[16] = 'G';
+        return file;
+    }
 
     TempFolder folder;
 };
@@ -281,12 +291,7 @@ TEST_F(CorpsFileTest, SaveFailureIsReported) {
 }
 
 TEST_F(CorpsFileTest, BadFilesLeaveTheCorpsUnchanged) {
-    // An empty corps whose name begins with G.
-    std::vector<std::uint8_t> good(67190, 0);
-    good[0] = 105;
-    auto& body = *reinterpret_cast<ForceRecord*>(good.data() + 16);
-    for (std::size_t t = 0; t < kForceTroopCount; ++t) body.Troop(t).Reset();
-    good[16] = 'G';  // the name's first byte marks the file (a name holds no control byte)
+    const std::vector<std::uint8_t> good = EmptyCorpsFile();
     std::vector<std::uint8_t> otherKind = good;
     otherKind[0] = 106;
     std::vector<std::uint8_t> shortFile(good.begin(), good.begin() + 16 + 100);
@@ -364,11 +369,7 @@ TEST_F(CorpsFileTest, FreeNumberIsTheFirstGap) {
 
 // A corps file the readers refuse is named to the player in Japanese, by what is wrong with it.
 TEST_F(CorpsFileTest, ARefusedFileIsToldInThePlayersWords) {
-    std::vector<std::uint8_t> good(67190, 0);
-    good[0] = 105;
-    auto& body = *reinterpret_cast<ForceRecord*>(good.data() + 16);
-    for (std::size_t t = 0; t < kForceTroopCount; ++t) body.Troop(t).Reset();
-    good[16] = 'G';
+    const std::vector<std::uint8_t> good = EmptyCorpsFile();
     std::vector<std::uint8_t> otherKind = good;
     otherKind[0] = 106;
     std::vector<std::uint8_t> shortFile(good.begin(), good.begin() + 16 + 100);
