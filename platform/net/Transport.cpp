@@ -380,6 +380,9 @@ struct Transport::Impl {
             return;
         }
         peer->closed = true;
+        // Said before the socket closes, so that whoever sees the connection end finds the reason
+        // already in the log.
+        if (!why.empty()) Log("peer " + peer->label + " dropped: " + why);
         std::error_code ignored;
         peer->socket.shutdown(tcp::socket::shutdown_both, ignored);
         peer->socket.close(ignored);
@@ -387,7 +390,6 @@ struct Transport::Impl {
         peer->held.clear();
         peer->holdTimer.cancel();
         peer->queued = 0;
-        if (!why.empty()) Log("peer " + peer->label + " dropped: " + why);
         if (hosting) {
             peers.erase(peer.get());
             if (!peer->welcomed) return;
