@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/files/GameFileLayout.h"
 #include "rules/files/MapFiles.h"
 #include "rules/records/MapRecords.h"
 #include "rules/records/NewsRecord.h"
