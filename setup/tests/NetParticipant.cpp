@@ -92,6 +92,7 @@
 #include "shell/game/FrameWindow.h"
 #include "shell/game/GameDocument.h"
 #include "shell/game/GameProgram.h"
+#include "shell/game/ShellGameEvents.h"
 #include "shell/game/SimulationClock.h"
 #include "shell/game/WindowClasses.h"
 #include "shell/game/tests/MapMouse.h"
@@ -1013,6 +1014,9 @@ void Script(ui::Hwnd frame) {
     // Fights would play on the screen's timers, which only move inside modal loops here.
     shell::PutFightMine(0);
     shell::PutFightOther(0);
+    // Every fight's eighteen map frames are still drawn and waited for, each machine in turn,
+    // but briefly: a game's hours of fights would otherwise take minutes of the test.
+    shell::SetFightFrameMilliseconds(2);
     shell::CurrentGameWorld()->simulation->SetJournalObserver(ObserveJournal);
     if (gArgs.role == "replay") {
         Replay();

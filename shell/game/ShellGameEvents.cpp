@@ -1,5 +1,6 @@
 #include "shell/game/ShellGameEvents.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -30,7 +31,7 @@ namespace zv::shell {
 namespace {
 
 // Each firing or hit frame of a fight stands this long on the map.
-constexpr std::uint32_t kFightFrameMs = 100;
+std::atomic<std::uint32_t> gFightFrameMs{100};
 
 bool OnGuiThread() {
     const ui::WindowManager* wm = ui::WindowManager::Current();
@@ -156,11 +157,13 @@ void ShellGameEvents::FightAnimationFrame(int kind, int frame, std::uint16_t tro
     Send<msg::MapFireAnimation>(WindowKind::MapWnd, what,
                                 troop1 | (static_cast<std::uint32_t>(troop2) << 16));
     if (gui) {
-        WaitServingMessages(kFightFrameMs);
+        WaitServingMessages(gFightFrameMs.load());
     } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kFightFrameMs));
+        std::this_thread::sleep_for(std::chrono::milliseconds(gFightFrameMs.load()));
     }
 }
+
+void SetFightFrameMilliseconds(std::uint32_t ms) { gFightFrameMs.store(ms); }
 
 bool ShellGameEvents::FightDisplayEnabled(bool ownFight) {
     return (ownFight ? GetFightMine() : GetFightOther()) != 0;

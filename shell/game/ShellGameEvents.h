@@ -6,6 +6,8 @@
 // (quitting, returning to the title, saving) are posted instead: the frame parks the clock
 // before it acts, which it could not do while the clock waits in a send.
 
+#include <cstdint>
+
 #include "rules/context/GameEvents.h"
 
 namespace zv::shell {
@@ -44,5 +46,9 @@ class ShellGameEvents : public rules::GameEvents {
     bool PlacementMessage(const char* utf8Text, bool yesNo) override;
     void FrameRedraw() override;
 };
+
+// How long each firing or hit frame of a fight stands on the map (100 ms). A program that plays
+// whole games to check them shortens it; the frames are drawn and waited for all the same.
+void SetFightFrameMilliseconds(std::uint32_t ms);
 
 }  // namespace zv::shell
