@@ -195,7 +195,9 @@ class NetworkGame : public ::testing::Test {
         return people.back();
     }
 
-    // Waits until `done` holds; false when the time is up or a process failed meanwhile.
+    // Waits until `done` holds; false when the time is up or a process failed meanwhile. The times
+    // guard against a hang only: three sanitizer-built programs in lock-step on a busy machine take
+    // several times what they take alone, so each is about twice the longest run seen.
     bool Until(const std::function<bool()>& done, int seconds) {
         const auto end = Clock::now() + std::chrono::seconds(seconds);
         while (!done()) {
@@ -237,7 +239,7 @@ TEST_F(NetworkGame, ThreeProcessesPlayAGameOneClientIsKilledAndTheOthersPlayToTh
             }
             return killed.Says("stage waiting") && stays.Says("stage hours_later") && host.Says("stage hours_later");
         },
-        300))
+        600))
         << Report();
     ASSERT_FALSE(host.ended || stays.ended || killed.ended) << Report();
     ::kill(killed.pid, SIGKILL);
@@ -245,7 +247,7 @@ TEST_F(NetworkGame, ThreeProcessesPlayAGameOneClientIsKilledAndTheOthersPlayToTh
     killed.ended = true;
 
     // The other two play to the day limit, see the end, return to the title and quit.
-    EXPECT_TRUE(Until([&] { return host.Poll() && stays.Poll(); }, 400)) << Report();
+    EXPECT_TRUE(Until([&] { return host.Poll() && stays.Poll(); }, 800)) << Report();
     EXPECT_TRUE(host.ExitedCleanly()) << Report();
     EXPECT_TRUE(stays.ExitedCleanly()) << Report();
 
@@ -360,7 +362,7 @@ TEST_F(NetworkGame,
     Process& client = Start("client", "あかね", "netsave_client", false, 3, "1024x768", both);
     Process& watcher =
         Start("client", "みるひと", "netsave_watcher", false, 3, "1024x768", watching);
-    EXPECT_TRUE(Until([&] { return host.Poll() && client.Poll() && watcher.Poll(); }, 600))
+    EXPECT_TRUE(Until([&] { return host.Poll() && client.Poll() && watcher.Poll(); }, 1200))
         << Report();
     for (Process* p : {&host, &client, &watcher})
         EXPECT_TRUE(p->ExitedCleanly()) << p->role << "\n" << Report();
@@ -427,7 +429,7 @@ TEST_F(NetworkGame,
     Process& replay = Start(
         "replay", "ひとり", "netsave_replay", false, 1, "1024x768",
         {"--save", out + ".ddg", "--journal", out + ".journal", "--settings", out + ".settings"});
-    EXPECT_TRUE(Until([&] { return replay.Poll(); }, 240)) << Report();
+    EXPECT_TRUE(Until([&] { return replay.Poll(); }, 480)) << Report();
     EXPECT_TRUE(replay.ExitedCleanly()) << Report();
     const std::vector<std::string> r = replay.Lines();
     EXPECT_TRUE(LinesStarting(r, "fail ").empty()) << Report();
@@ -448,13 +450,13 @@ TEST_F(NetworkGame, AHostThatDisappearsEndsTheGameForTheClientWithAMessage) {
             }
             return host.Says("stage waiting") && client.Says("stage hours_later");
         },
-        300))
+        600))
         << Report();
     ASSERT_FALSE(host.ended || client.ended) << Report();
     ::kill(host.pid, SIGKILL);
     ::waitpid(host.pid, &host.status, 0);
     host.ended = true;
-    EXPECT_TRUE(Until([&] { return client.Poll(); }, 120)) << Report();
+    EXPECT_TRUE(Until([&] { return client.Poll(); }, 240)) << Report();
     EXPECT_TRUE(client.ExitedCleanly()) << Report();
     const std::vector<std::string> c = client.Lines();
     EXPECT_TRUE(LinesStarting(c, "fail ").empty()) << Report();
