@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "framework/ProcessState.h"
 #include "framework/gui/WindowUtilities.h"
 #include "mapview/MapWorld.h"
 #include "platform/core/Sjis.h"
@@ -18,10 +17,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "rules/context/GameContext.h"
-#include "rules/files/GameFileIo.h"
-#include "rules/files/RecordCheck.h"
 #include "rules/records/ForceCursor.h"
-#include "rules/records/ForceRecord.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/TroopCursor.h"
 #include "rules/troops/Placement.h"
@@ -33,8 +29,6 @@ namespace {
 constexpr const char* kEditorCaption = "ﾏｯﾌﾟｴﾃﾞｨｯﾄ";
 // A country's corps (the number of its corps file) when it has none.
 constexpr std::uint16_t kNoCorps = rules::kNoForceFileNumber;
-constexpr int kCorpsListDialog = 1381;
-constexpr int kIdCorpsList = 1001;
 
 constexpr uint32_t kDialogStyle = ui::WS_POPUP | ui::WS_CAPTION | ui::WS_SYSMENU | ui::DS_MODALFRAME;
 constexpr uint32_t kTab = ui::WS_TABSTOP;
@@ -150,19 +144,6 @@ ui::DialogTemplate ComputerTemplate() {
     return t;
 }
 
-ui::DialogTemplate CorpsListTemplate() {
-    ui::DialogTemplate t;
-    t.number = kCorpsListDialog;
-    t.title = "軍団選択";
-    t.style = kDialogStyle;
-    t.cx = 200;
-    t.cy = 150;
-    t.items = {{kIdCorpsList, "LISTBOX", "", 8, 8, 184, 114, ui::LBS_NOTIFY | ui::WS_VSCROLL | ui::WS_BORDER | kTab},
-               {ui::IDOK, "BUTTON", "OK", 80, 130, 54, 14, kTab | ui::BS_DEFPUSHBUTTON},
-               {ui::IDCANCEL, "BUTTON", "ｷｬﾝｾﾙ", 138, 130, 54, 14, kTab}};
-    return t;
-}
-
 void FillCombo(ui::Hwnd dlg, int id, const char* const* entries, int count, int selected) {
     for (int n = 0; n < count; ++n) {
         const std::string text = Sjis(entries[n]);
@@ -235,91 +216,6 @@ std::string ForceName(rules::TableDirectory& tables, int country) {
 }
 
 
-// ---- the default corps choice: the corps files of USER ----------------------------------------
-
-struct CorpsEntry {
-    std::uint16_t number;
-    std::string label;  // Shift-JIS
-};
-
-std::vector<CorpsEntry> ListCorpsFiles() {
-    std::vector<CorpsEntry> out;
-    const std::string dir = fw::GetProgramDirectory();
-    for (int n = 0; n < 100; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "useFrc%02d.prm", n);
-        std::vector<std::uint8_t> head;
-        if (!rules::ReadFileHead(rules::GamePath(dir, "USER", name), 16 + rules::ForceRecord::kNameSize, head))
-            continue;
-        if (head.size() < 16 + rules::ForceRecord::kNameSize) continue;
-        std::string title(reinterpret_cast<const char*>(head.data() + 16), rules::ForceRecord::kNameSize);
-        title = title.c_str();
-        char prefix[16];
-        std::snprintf(prefix, sizeof prefix, "%02d: ", n);
-        out.push_back({static_cast<std::uint16_t>(n), prefix + title});
-    }
-    return out;
-}
-
-// What the corps list opens with: the corps the country has now.
-struct CorpsListRequest {
-    std::uint16_t current = kNoCorps;
-};
-
-// The list of the corps files; its result is the chosen file's number, kNoCorps for none.
-class CorpsListDialog final : public ui::DialogBase<CorpsListDialog, CorpsListRequest> {
-  public:
-    using DialogBase::DialogBase;
-
-  private:
-    bool OnInit() override {
-        const std::uint16_t current = Context().current;
-        entries_ = ListCorpsFiles();
-        for (const CorpsEntry& e : entries_)
-            ui::SendDlgItemMessage(Handle(), kIdCorpsList, ui::LB_ADDSTRING, 0, reinterpret_cast<ui::LParam>(e.label.c_str()));
-        for (std::size_t i = 0; i < entries_.size(); ++i)
-            if (entries_[i].number == current) ui::SendDlgItemMessage(Handle(), kIdCorpsList, ui::LB_SETCURSEL, i, 0);
-        fw::CenterWindowOnOwner(Handle());
-        return true;
-    }
-    void OnCommand(int id, int code, ui::Hwnd) override {
-        if (id == ui::IDOK || (id == kIdCorpsList && code == ui::LBN_DBLCLK)) {
-            const ui::LResult sel = ui::SendDlgItemMessage(Handle(), kIdCorpsList, ui::LB_GETCURSEL, 0, 0);
-            End(sel < 0 || static_cast<std::size_t>(sel) >= entries_.size() ? kNoCorps
-                                                                             : entries_[static_cast<std::size_t>(sel)].number);
-        } else if (id == ui::IDCANCEL) {
-            End(kNoCorps);
-        } else {
-            Default();
-        }
-    }
-
-    std::vector<CorpsEntry> entries_;
-};
-
-std::uint16_t ChooseCorpsFromUserFiles(const MapWorld& world, ui::Hwnd owner, int country,
-                                       std::uint16_t current) {
-    rules::TableDirectory* tables = world.tables;
-    if (tables == nullptr) return kNoCorps;
-    CorpsListRequest request{current};
-    const intptr_t chosen = CorpsListDialog::Run(request, owner, kCorpsListDialog);
-    if (chosen < 0 || chosen == kNoCorps) return kNoCorps;
-    char name[32];
-    std::snprintf(name, sizeof name, "useFrc%02d.prm", static_cast<int>(chosen));
-    rules::ForceCursor force(*tables, static_cast<std::uint8_t>(country));
-    force.SelectSlot(static_cast<std::uint8_t>(country));
-    const rules::FileStatus status = force.LoadUserForceFile(fw::GetProgramDirectory(), name);
-    if (!status) {
-        // The player is told in the words of the corps lists; the reader's own text is for the log.
-        const std::string path = rules::GamePath(fw::GetProgramDirectory(), "USER", name);
-        AskEditor(world, owner,
-                  std::string(name) + "は読み込めません。\n" + rules::CorpsFileRefusalWords(tables, path) + "。",
-                  kEditorCaption, ui::MB_OK);
-        return kNoCorps;
-    }
-    return static_cast<std::uint16_t>(chosen);
-}
-
 }  // namespace
 
 void SetEditorMessageSink(EditorMessageSink sink) {
@@ -340,7 +236,6 @@ void RegisterMapSettingsDialogs() {
     auto& reg = ui::DialogRegistry::Global();
     reg.Add(SettingsTemplate());
     reg.Add(ComputerTemplate());
-    reg.Add(CorpsListTemplate());
 }
 
 void EnableCountryControls(ui::Hwnd dlg, int i, bool enable) {
@@ -552,7 +447,8 @@ class MapSettingsDialog final : public ui::DialogBase<MapSettingsDialog, MapWorl
         const ui::Hwnd dlg = Handle();
         MapWorld& world = Context();
         rules::TableDirectory* tables = world.tables;
-        if (tables == nullptr) return;
+        // Without the corps module there is nothing to choose from.
+        if (tables == nullptr || !world.corpsChooser) return;
         rules::GameContext ctx(*tables, MapContextEnv(world));
         rules::CountryCursor countries(*tables);
         countries.Select(i);
@@ -564,11 +460,12 @@ class MapSettingsDialog final : public ui::DialogBase<MapSettingsDialog, MapWorl
             if (AskEditor(world, dlg, text, "軍団選択", ui::MB_YESNO) != ui::IDYES) return;
             rules::RecoverAllTroops(ctx, nullptr, static_cast<std::uint8_t>(i));
         }
-        const std::uint16_t corps = world.corpsChooser
-                                        ? world.corpsChooser(dlg, i, work_.corps[i])
-                                        : ChooseCorpsFromUserFiles(world, dlg, i, work_.corps[i]);
-        work_.corps[i] = corps;
+        const std::uint16_t corps = world.corpsChooser(dlg, i, work_.corps[i]);
+        // A cancelled choice leaves the country's slot alone, so it keeps the corps it had: taking
+        // "none" here would leave the slot's corps on the button and have the map check report
+        // the country without one.
         if (corps == kNoCorps) return;
+        work_.corps[i] = corps;
         rules::ForceCursor force(*tables, static_cast<std::uint8_t>(i));
         force.SelectSlot(static_cast<std::uint8_t>(i));
         force.SetAssignedFlag(1);

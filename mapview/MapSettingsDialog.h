@@ -65,10 +65,10 @@ void EnableCountryControls(ui::Hwnd dlg, int country, bool enable);
 // The dialog's working alliance mask of a country (tests look at the working arrays).
 std::uint8_t WorkingAllianceMask(ui::Hwnd dlg, int country);
 
-// The corps choice of a country: returns the chosen corps number (rules::kNoForceFileNumber
-// none) after putting that corps into the country's corps slot. The default lists the corps
-// files of the program directory's USER folder; the organisation module may install its own
-// (on the installed world; none: nothing).
+// The corps button of a country: puts the chosen or edited corps into the country's corps slot
+// and returns its corps number, or 0xFFFF (rules::kNoForceFileNumber) when nothing was chosen.
+// The program installs the organisation module's (organize::ChooseCountryCorpsNumber) on the
+// installed world; without one the button does nothing.
 using CorpsChooser = std::function<std::uint16_t(ui::Hwnd owner, int country, std::uint16_t current)>;
 void SetCorpsChooser(CorpsChooser chooser);
 

@@ -91,7 +91,8 @@ struct MapWorld {
     // (the document's undo snapshot). Unset: no step, nothing.
     std::function<int(int paced)> editorClockStep;
     std::function<void()> editorChangeHook;
-    // The editor's message boxes and the settings dialog's corps choice; unset: the defaults.
+    // The editor's message boxes (unset: the system's) and the settings dialog's corps choice
+    // (unset: none).
     EditorMessageSink messageSink;
     CorpsChooser corpsChooser;
     // Where the last opening demonstration put its map.

@@ -808,11 +808,15 @@ std::int16_t ChooseCountryCorps(ui::Hwnd owner, int country, int index) {
         if (e < 0 || !world.corpsFiles.Valid(int(e))) return -1;
         rules::ForceCursor target(*world.tables, std::uint8_t(country), nullptr);
         target.SelectSlot(std::uint8_t(country));
-        if (!target
-                 .LoadUserForceFile(world.corpsDirectory,
-                                    world.corpsFiles.entries[std::size_t(e)].fileName)
-                 .ok)
+        const char* fileName = world.corpsFiles.entries[std::size_t(e)].fileName;
+        // The file may have changed since it was listed; a refused file leaves the slot as it was.
+        if (!target.LoadUserForceFile(world.corpsDirectory, fileName).ok) {
+            Tell(owner, core::EscapeControls(fileName) + "は読み込めません。\n" +
+                            rules::CorpsFileRefusalWords(
+                                world.tables, rules::GamePath(world.corpsDirectory, "USER", fileName)) +
+                            "。");
             return -1;
+        }
         return std::int16_t(e);
     }
     if (choice == kIdCorpsEditSelected) {
@@ -832,6 +836,10 @@ std::int16_t ChooseCountryCorps(ui::Hwnd owner, int country, int index) {
         return std::int16_t(index);
     }
     return 0;
+}
+
+std::uint16_t ChooseCountryCorpsNumber(ui::Hwnd owner, int country, std::uint16_t number) {
+    return std::uint16_t(ChooseCountryCorps(owner, country, number));
 }
 
 }  // namespace zv::organize

@@ -102,6 +102,13 @@ std::string CorpsListNotice();
 // The entry behind a row of the list, -1 for none; and the row of an entry, -1 when it has none.
 int CorpsEntryOfRow(int row);
 int CorpsRowOfEntry(int entry);
+// The map settings' corps button for a country whose corps number is `index`: dialog 318 (load
+// a corps file, edit the corps in the country's slot, cancel) when there are corps files and the
+// country has a corps, else the one that applies. The chosen entry index after loading it into
+// the slot, `index` after an edit, -1 when nothing changed.
 std::int16_t ChooseCountryCorps(ui::Hwnd owner, int country, int index);
+// The same as the map settings dialog takes it (mapview::CorpsChooser): a 16-bit corps number,
+// 0xFFFF when nothing was chosen.
+std::uint16_t ChooseCountryCorpsNumber(ui::Hwnd owner, int country, std::uint16_t number);
 
 }  // namespace zv::organize

@@ -491,6 +491,8 @@ void GameProgram::InstallCorpsEditor() {
     organizeWorld_.troopCache = &*troopCache_;
     organizeWorld_.simulation = simulation_.get();
     services_.organize = &organizeWorld_;
+    // The map settings' 軍団選択 chooses among the same corps files.
+    mapWorld_.corpsChooser = organize::ChooseCountryCorpsNumber;
     SetFrameCommandHandler(kCorpsEditorCommand, [t = tables_.get()](ui::Hwnd frame, ui::WParam, ui::LParam) {
         rules::GameSettingsCursor(*t).SetSinglePlay(1);
         return ui::LResult(organize::ShowCorpsFileManager(frame));
@@ -501,6 +503,7 @@ void GameProgram::InstallCorpsEditor() {
 
 void GameProgram::UninstallCorpsEditor() {
     SetFrameCommandHandler(kCorpsEditorCommand, nullptr);
+    mapWorld_.corpsChooser = nullptr;
     services_.organize = nullptr;
     UninstallEditorCommands();
     UninstallDevelopmentCommands();
