@@ -36,9 +36,18 @@ constexpr Point kOneMode0[6] = {{0, 32}, {160, 32}, {320, 32}, {0, 144}, {160, 1
 constexpr Point kOneMode1[6] = {{16, 48}, {156, 16}, {296, 48}, {-48, 112}, {112, 160}, {264, 112}};
 constexpr Point kOneMode2[6] = {{0, 8}, {-48, 84}, {0, 160}, {272, 8}, {224, 84}, {272, 160}};
 
+// The platoon size whose places a platoon takes. The rule tables allow 1-8 machines, the layout
+// has places for 1, 2, 4 and 8: a platoon of 3 stands in the places of 4 and one of 5-7 in those
+// of 8, so that its machines are drawn instead of left out.
+int LayoutSize(int platoon) {
+    if (platoon == 3) return 4;
+    if (platoon >= 5 && platoon <= 7) return 8;
+    return platoon;
+}
+
 // The own-side table, member m and machine p as they stand there.
 Box OwnRect(int m, int platoon, int p, int mode) {
-    switch (platoon) {
+    switch (LayoutSize(platoon)) {
         case 8:
             return {kEightCorners[m].x + kEightOffsets[p].x,
                     kEightCorners[m].y + kEightOffsets[p].y, 48, 48};
@@ -101,7 +110,7 @@ Box FightMachineRect(int pane, int member, int platoon, int machine, int mode) {
 Point FightExplosionPoint(int pane, int member, int platoon, int machine, int mode) {
     const Box b = FightMachineRect(pane, member, platoon, machine, mode);
     Point d{};
-    switch (platoon) {
+    switch (LayoutSize(platoon)) {
         case 4:
             d = {16, 0};
             break;
@@ -133,7 +142,7 @@ Point FightLabelPoint(int pane, int member, int platoon, int machine, int mode) 
     // In mode 1 the small rows are members 0-2 of the own pane and 3-5 of the enemy pane.
     const bool firstRows = pane == 0 ? member < 3 : member >= 3;
     Point d{};
-    switch (platoon) {
+    switch (LayoutSize(platoon)) {
         case 8:
             d = {4, 32};
             break;

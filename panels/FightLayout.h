@@ -30,8 +30,8 @@ struct Point {
     friend bool operator==(const Point&, const Point&) = default;
 };
 
-// Machine p of member m; the empty box for a platoon size other than 1, 2, 4 or 8 (and for
-// single machines in mode 3).
+// Machine p of member m; platoons of 3 and of 5-7 take the places of 4 and of 8. The empty box
+// for a platoon outside 1-8 (and for single machines in mode 3).
 Box FightMachineRect(int pane, int member, int platoon, int machine, int mode);
 // The 48 x 48 explosion cell's corner for a machine.
 Point FightExplosionPoint(int pane, int member, int platoon, int machine, int mode);

@@ -1,6 +1,6 @@
-// The unit names of the default content where the game shows them: whole on the fight's unit
-// plates as the panes draw them, and within the room each panel and sheet leaves them, measured
-// with the font each one draws them in.
+// The units of the default content where the game shows them: their pictures at every machine
+// of a fight, their names whole on the fight's unit plates as the panes draw them, and within
+// the room each panel and sheet leaves them, measured with the font each one draws them in.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/Dib.h"
+#include "framework/ProcessState.h"
 #include "framework/gui/GdiHelpers.h"
 #include "panels/FightModel.h"
 #include "panels/FightWindows.h"
@@ -94,6 +96,67 @@ TEST_F(ContentNamesTest, EveryUnitNameStandsWholeOnTheFightsUnitPlates) {
             EXPECT_EQ(ui::TextFitProblem(r), "") << name;
         }
         EXPECT_GT(drawn, 0) << name << " was not drawn";
+    }
+}
+
+// A fight whose every member on both sides is the unit at full strength shows the unit's picture
+// at each machine in both panes: every machine has its place in the layout of its platoon size,
+// and there the pane no longer shows the bare background.
+TEST_F(ContentNamesTest, EveryUnitIsDrawnAtEachMachineOfAFight) {
+    const auto battles = RecordBattles(FindFighter(0), FindFighter(1), 20, true);
+    ASSERT_FALSE(battles.empty());
+    const auto units = Units();
+    ASSERT_GT(units.size(), 70u);
+    rules::UnitInfoCursor unit(game.Tables());
+    for (const auto& [id, sjis] : units) {
+        const std::string name = core::SjisToUtf8(sjis);
+        ASSERT_TRUE(unit.Select(id));
+        const int platoon = unit.GetMaxStrength();
+        const int perMachine = unit.GetDurabilityPerUnit();
+        std::vector<uint8_t> record = battles.back();
+        for (int side = 0; side < 2; ++side) {
+            uint8_t* s = record.data() + side * fight::kSideSize;
+            s[2] = uint8_t(side);  // both countries known to the player
+            for (int m = 0; m < fight::kMembers; ++m) {
+                uint8_t* member = s + 32 + m * fight::kMemberSize;
+                std::fill(member, member + fight::kMemberSize, uint8_t(0));
+                rules::WriteU16(member, 0, uint16_t(id));
+                member[2] = uint8_t(platoon);
+                member[24] = 0xFF;
+                member[32] = 0xFF;
+                member[38] = 0xFF;
+                member[40] = uint8_t(platoon);
+                for (int i = 0; i < platoon && i < fight::kMachines; ++i)
+                    member[4 + i] = member[42 + i] = uint8_t(perMachine);
+            }
+        }
+        ui::SendMessage(manager, WM_FIGHT_DATA, 0, reinterpret_cast<ui::LParam>(record.data()));
+        for (int pane = 0; pane < 2; ++pane) {
+            const ui::Hwnd window = GetFightPane(manager, pane);
+            const fight::FightPaneModel* model = GetFightPaneModel(window);
+            fw::Dib* display = GetFightPaneDisplay(window);
+            ASSERT_TRUE(model && display);
+            const std::string path = std::string(fw::GetProgramDirectory()) + "fight/" + model->BackgroundName();
+            fw::Dib background(path.c_str());
+            ASSERT_TRUE(background.HasBits()) << path;
+            int placeless = 0, bare = 0;
+            for (int k = 0; k < fight::kMembers; ++k) {
+                for (int i = 0; i < platoon; ++i) {
+                    const fight::Box b = fight::FightMachineRect(pane, k, platoon, i, model->LayoutMode());
+                    placeless += b.w * b.h == 0;
+                    int drawn = 0;
+                    for (int y = std::max(b.y, 0); y < std::min(b.y + b.h, fight::kPaneHeight); ++y)
+                        for (int x = std::max(b.x, 0); x < std::min(b.x + b.w, fight::kPaneWidth); ++x)
+                            drawn += display->GetPixelColor(x, y) != background.GetPixelColor(x, y);
+                    bare += drawn == 0;
+                }
+            }
+            EXPECT_EQ(placeless, 0) << name << " (platoon " << platoon << "): machines without a place in pane "
+                                    << pane;
+            EXPECT_EQ(bare, 0) << name << " (platoon " << platoon << "): machines without a picture in pane "
+                               << pane;
+        }
+        ui::SendMessage(manager, ui::WM_RBUTTONDOWN, 0, 0);
     }
 }
 

@@ -204,6 +204,13 @@ TEST(FightLayout, MachinesStandWhereTheTablesPutThem) {
         {1, 0, 1, 0, 1, {264, 112, 240, 48}, {360, 112}, {320, 160}},
         {1, 5, 1, 0, 1, {16, 48, 152, 32}, {68, 40}, {28, 88}},
         {1, 5, 1, 0, 2, {0, 8, 240, 48}, {96, 8}, {56, 56}},
+        // Platoons of 3 stand in the places of 4, those of 5-7 in the places of 8 (the enemy
+        // pane mirrors the machines within the platoon's own size).
+        {0, 1, 3, 2, 0, {216, 40, 80, 56}, {232, 40}, {232, 84}},
+        {0, 3, 6, 5, 2, {0, 172, 48, 48}, {0, 172}, {4, 204}},
+        {1, 0, 6, 0, 0, {320, 172, 48, 48}, {320, 172}, {324, 204}},
+        {0, 2, 7, 6, 0, {368, 64, 48, 48}, {368, 64}, {372, 96}},
+        {0, 0, 5, 4, 1, {72, 32, 48, 48}, {72, 32}, {76, 64}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "pane " << c.pane << " member " << c.member << " platoon "
@@ -212,10 +219,12 @@ TEST(FightLayout, MachinesStandWhereTheTablesPutThem) {
         EXPECT_EQ(FightExplosionPoint(c.pane, c.member, c.platoon, c.machine, c.mode), c.explosion);
         EXPECT_EQ(FightLabelPoint(c.pane, c.member, c.platoon, c.machine, c.mode), c.label);
     }
-    // Single machines in mode 3 and platoons of any other size have no place.
+    // Single machines in mode 3, platoons outside 1-8 and machines beyond the platoon have no place.
     EXPECT_EQ(FightMachineRect(0, 2, 1, 0, 3), Box{});
     EXPECT_EQ(FightExplosionPoint(0, 2, 1, 0, 3), Point{});
-    for (int platoon : {0, 3, 5, 16}) EXPECT_EQ(FightMachineRect(0, 1, platoon, 0, 0), Box{}) << platoon;
+    for (int platoon : {0, 9, 16}) EXPECT_EQ(FightMachineRect(0, 1, platoon, 0, 0), Box{}) << platoon;
+    EXPECT_EQ(FightMachineRect(0, 1, 3, 3, 0), Box{});
+    EXPECT_EQ(FightMachineRect(1, 1, 6, 6, 0), Box{});
 }
 
 TEST(FightLayout, PlatesAndReticlesStartWhereTheTablesPutThem) {

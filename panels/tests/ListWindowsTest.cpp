@@ -14,6 +14,8 @@
 #include "platform/core/Sjis.h"
 #include "platform/ui/DialogLayoutCheck.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/TextFitCheck.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/ImageList.h"
@@ -557,6 +559,86 @@ TEST_F(WeaponDetailTest, SheetShowsTheUnitsFiguresAndRedDashesForWhatIsMissing) 
                  ui::SendMessage(dlg, ui::WM_CLOSE, 0, 0);
              },
          });
+}
+
+// The five sight and radar rows hold altitude layers 0-4 from the top down (高空, 低空, 地上, 海上,
+// 海中), and the caption "uinfo_a.bmp" draws left of each row names that row's layer: a unit with
+// a different radar range on each layer shows each figure beside its own layer's word.
+TEST_F(WeaponDetailTest, SightRowsStandBesideTheirLayersCaptions) {
+    const uint16_t u = FindUnit(false);
+    ASSERT_NE(u, kNoUnitInfo);
+    rules::TableDirectory& tables = game.Tables();
+    uint8_t* unit = tables.GetTableBase(rules::TableId::UnitInfo) +
+                    size_t(u) * tables.GetEntry(rules::TableId::UnitInfo).recordSize;
+    for (int k = 0; k < 5; ++k) unit[rules::UnitInfoRecord::kRadarRange + size_t(k)] = uint8_t(11 + k);
+    const char* const layers[5] = {"高空", "低空", "地上", "海上", "海中"};
+
+    const std::unique_ptr<fw::Dib> sheet = LoadPicture("uinfo_a.bmp");
+    ASSERT_TRUE(sheet && sheet->HasBits());
+    // The caption ink: the first pixel of "兵器名" on the name row's well.
+    const uint32_t fill = sheet->GetPixelColor(630, 380);
+    uint32_t ink = fill;
+    for (int y = 15; y < 26 && ink == fill; ++y)
+        for (int x = 16; x < 46 && ink == fill; ++x)
+            if (sheet->GetPixelColor(x, y) != fill) ink = sheet->GetPixelColor(x, y);
+    ASSERT_NE(ink, fill);
+    // Whether the sheet shows `word` in the captions' face with its top left somewhere in the
+    // box: every pixel the word inks is caption ink, and no other pixel of its cell is.
+    ui::FontSpec spec;
+    spec.height = -10;
+    spec.pitchAndFamily = ui::FIXED_PITCH | ui::FF_MODERN;
+    spec.faceName = "ＭＳ ゴシック";
+    const ui::Font face(spec);
+    ASSERT_TRUE(face.IsValid());
+    auto showsWord = [&](const char* word, int left, int top, int right, int bottom) {
+        const int height = face.Metrics().height;
+        int width = 0;
+        for (const char32_t cp : ui::DecodeUtf8(word)) width += face.Glyph(cp, true).advance;
+        std::vector<bool> inked(size_t(width * height), false);
+        int pen = 0;
+        for (const char32_t cp : ui::DecodeUtf8(word)) {
+            const ui::GlyphImage& g = face.Glyph(cp, true);
+            for (int row = 0; row < g.rows; ++row)
+                for (int col = 0; col < g.width; ++col) {
+                    const int x = pen + g.left + col, y = face.Metrics().ascent - g.top + row;
+                    if (g.coverage[size_t(row) * size_t(g.width) + size_t(col)] && x >= 0 && x < width &&
+                        y >= 0 && y < height)
+                        inked[size_t(y * width + x)] = true;
+                }
+            pen += g.advance;
+        }
+        for (int oy = top; oy <= bottom; ++oy) {
+            for (int ox = left; ox <= right; ++ox) {
+                int matched = 0, stray = 0;
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x) {
+                        const bool want = inked[size_t(y * width + x)];
+                        const bool got = sheet->GetPixelColor(ox + x, oy + y) == ink;
+                        matched += want && got;
+                        stray += want != got;
+                    }
+                if (matched > 0 && stray == 0) return true;
+            }
+        }
+        return false;
+    };
+
+    std::vector<ui::TextDrawRecord> figures;
+    {
+        ui::TextDrawLog log;
+        Show(u, {[&] { ui::SendMessage(ui::GetActiveWindow(), ui::WM_CLOSE, 0, 0); }});
+        figures = log.Records();
+    }
+    for (int k = 0; k < 5; ++k) {
+        const std::u32string value = ui::DecodeUtf8(std::to_string(11 + k));
+        const auto row = std::find_if(figures.begin(), figures.end(), [&](const ui::TextDrawRecord& r) {
+            return r.box.left == 56 && r.text == value;
+        });
+        ASSERT_NE(row, figures.end()) << "layer " << k << "'s radar range was not drawn at x 56";
+        // The caption stands left of the figure, its line within the figure's row.
+        EXPECT_TRUE(showsWord(layers[k], 0, row->box.top - 3, 40, row->box.top + 2))
+            << layers[k] << " is not the caption of the row at y " << row->box.top;
+    }
 }
 
 // Every figure of the sheet can be read: it stands on a plain well of "uinfo_a.bmp" (clear of
