@@ -391,7 +391,13 @@ class ResultWindow final : public ui::WindowBase<ResultWindow, PanelWorld> {
         DrawFigures(&Context().resultHooks, Handle(), background_.get(), figures_, &pictures_);
     }
     void On(msg::ResultShow, int mayShow) {
-        ui::ShowWindow(Handle(), mayShow == 1 && showFlag_ == 1 ? ui::SW_SHOW : ui::SW_HIDE);
+        const bool show = mayShow == 1 && showFlag_ == 1;
+        // The window is made at start-up, when the screen window may not have its final size
+        // yet (a window manager maximises it only once it shows): centred then, it stood in the
+        // corner of a larger screen. It cannot be moved, so centring it again changes nothing
+        // on a screen that kept its size.
+        if (show) CentreOnScreen();
+        ui::ShowWindow(Handle(), show ? ui::SW_SHOW : ui::SW_HIDE);
     }
     void On(msg::ResultActivate, int showFlag) {
         if (ui::Hwnd frame = Frame()) {
@@ -414,10 +420,7 @@ class ResultWindow final : public ui::WindowBase<ResultWindow, PanelWorld> {
         SetListImages(h, IDC_RESULT_LIST, report_.marks);
         ClearKept(h, IDC_RESULT_LIST, report_);
         ui::MoveWindow(Item(h, IDC_RESULT_LIST), 304, 48, 480, 440, false);
-        const int sw = ui::GetSystemMetrics(ui::SM_CXSCREEN);
-        const int sh = ui::GetSystemMetrics(ui::SM_CYSCREEN);
-        ui::SetWindowPos(h, ui::Hwnd{}, (sw - kResultWidth) / 2, (sh - 600) / 2, kResultWidth,
-                         kResultHeight, ui::SWP_NOZORDER | ui::SWP_NOACTIVATE);
+        CentreOnScreen();
         shell::SetWindowOfKind(K::ResultWnd, h);
         // Show flag 2: stays hidden until the end of a game activates it with 1.
         msg::ResultActivate::Send(h, 2);
@@ -484,6 +487,13 @@ class ResultWindow final : public ui::WindowBase<ResultWindow, PanelWorld> {
             default:
                 return Default();
         }
+    }
+
+    void CentreOnScreen() {
+        const int sw = ui::GetSystemMetrics(ui::SM_CXSCREEN);
+        const int sh = ui::GetSystemMetrics(ui::SM_CYSCREEN);
+        ui::SetWindowPos(Handle(), ui::Hwnd{}, (sw - kResultWidth) / 2, (sh - 600) / 2,
+                         kResultWidth, kResultHeight, ui::SWP_NOZORDER | ui::SWP_NOACTIVATE);
     }
 
     void DrawEndButton(bool pressed) {

@@ -408,6 +408,29 @@ TEST_F(NewsWindowsTest, RecordedGameFillsTheNewsAndTheResult) {
     Shot("panels_result_defeat");
 }
 
+// The result window stands in the middle of the screen it is shown on: ((width - 800) / 2,
+// (height - 600) / 2). It is made at start-up, before a window manager has maximised the screen
+// window, and shown only at the end of a game on the grown screen.
+TEST_F(NewsWindowsTest, TheResultIsCentredOnTheScreenItIsShownOn) {
+    struct Case {
+        int w, h, x, y;
+    };
+    for (const Case c : {Case{1024, 768, 112, 84}, Case{1920, 1080, 560, 240}, Case{1024, 768, 112, 84}}) {
+        SCOPED_TRACE(c.w);
+        screen->Resize(c.w, c.h);
+        Pump();
+        ui::SendMessage(result, WM_RESULT_ACTIVATE, 0, 1);
+        ASSERT_TRUE(ui::IsWindowVisible(result));
+        ui::Rect r{};
+        ui::GetWindowRect(result, &r);
+        EXPECT_EQ(r.left, c.x);
+        EXPECT_EQ(r.top, c.y);
+        EXPECT_EQ(r.Width(), 800);
+        EXPECT_EQ(r.Height(), 599);
+        ui::ShowWindow(result, ui::SW_HIDE);
+    }
+}
+
 // The outcome byte of the player's figures chooses the picture under them and, when the BGM
 // setting is on, the music: 0 is a victory, anything else a defeat.
 TEST_F(NewsWindowsTest, TheOutcomeChoosesThePictureAndTheMusic) {
