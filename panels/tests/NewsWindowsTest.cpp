@@ -415,7 +415,8 @@ TEST_F(NewsWindowsTest, TheResultIsCentredOnTheScreenItIsShownOn) {
     struct Case {
         int w, h, x, y;
     };
-    for (const Case c : {Case{1024, 768, 112, 84}, Case{1920, 1080, 560, 240}, Case{1024, 768, 112, 84}}) {
+    const Case cases[] = {{1024, 768, 112, 84}, {1920, 1080, 560, 240}, {1024, 768, 112, 84}};
+    for (const Case c : cases) {
         SCOPED_TRACE(c.w);
         screen->Resize(c.w, c.h);
         Pump();
