@@ -19,6 +19,7 @@
 #include "mapview/MapEditorContext.h"
 #include "mapview/MapSettingsDialog.h"
 #include "mapview/SelMapEditWindow.h"
+#include "organize/CorpsFiles.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/FileDialog.h"
@@ -349,6 +350,58 @@ TEST(EditorFrame, TheSettingsDialogsOpenOverTheMiddleOfTheirOwnerOnALargeScreen)
             run.ClickItem(dlg, mapview::kIdDetails);
         });
         EXPECT_TRUE(detailsShown);
+        ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
+    });
+}
+
+// マップ設定's 軍団選択 for a country without a corps opens the corps editor's choice, dialog
+// 317: its list, 軍団読み込み, and the line under them that names a corps file it cannot read.
+// The row chosen is loaded into the country's corps slot and the button shows the corps' name.
+TEST(EditorFrame, TheCorpsButtonChoosesThroughTheCorpsEditorsChoice) {
+    EditorRun run;
+    // A USER folder of the run's own: the built corps and one file that is not a corps.
+    const std::filesystem::path folder = std::filesystem::path(run.dir.Path()) / "USER";
+    const std::filesystem::path built = std::filesystem::read_symlink(folder);
+    std::filesystem::remove(folder);
+    std::filesystem::create_directory(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(built))
+        std::filesystem::create_symlink(entry.path(), folder / entry.path().filename());
+    std::ofstream(folder / "useFrc09.prm") << "not a corps";
+    run.Run([&](ui::Hwnd frame) {
+        run.MenuKeys('F', 'N');
+        ASSERT_TRUE(run.PumpUntil([&] { return bool(run.Map()); }, 10));
+        std::string caption, load, notice, button;
+        run.Modal('E', 'S', [&](ui::Hwnd dlg) {
+            if (!ui::IsDlgButtonChecked(dlg, mapview::kIdParticipation)) run.ClickItem(dlg, mapview::kIdParticipation);
+            EditorRun::Then([&, dlg](ui::Hwnd choice) {
+                caption = core::SjisToUtf8(ui::GetWindowText(choice));
+                load = core::SjisToUtf8(ui::GetDlgItemText(choice, organize::kIdCorpsLoad));
+                notice = core::SjisToUtf8(ui::GetDlgItemText(choice, organize::kIdCorpsNotice));
+                run.Shot("zv6_editor_corps_choice");
+                const ui::Hwnd list = ui::GetDlgItem(choice, organize::kIdCorpsList);
+                if (list) {
+                    ui::Rect r{};
+                    r.left = ui::LVIR_BOUNDS;
+                    ui::SendMessage(list, ui::LVM_GETITEMRECT, 0, reinterpret_cast<ui::LParam>(&r));
+                    ui::Point p{r.left + 20, (r.top + r.bottom) / 2};
+                    ui::ClientToScreen(list, &p);
+                    run.screen->Click(p.x, p.y);
+                    run.Pump();
+                }
+                EditorRun::Then([&, dlg](ui::Hwnd) {
+                    button = core::SjisToUtf8(ui::GetDlgItemText(dlg, mapview::kIdCorpsButton));
+                    run.ClickItem(dlg, ui::IDCANCEL);
+                });
+                // A list of another kind is closed as it can be, so the test ends either way.
+                const bool theChoice = list && ui::GetDlgItem(choice, organize::kIdCorpsLoad);
+                run.ClickItem(choice, theChoice ? organize::kIdCorpsLoad : ui::IDCANCEL);
+            });
+            run.ClickItem(dlg, mapview::kIdCorpsButton);
+        });
+        EXPECT_EQ(caption, "軍団選択");
+        EXPECT_EQ(load, "軍団読み込み");
+        EXPECT_EQ(notice.rfind("useFrc09.prmは読み込めません。\n", 0), 0u) << notice;
+        EXPECT_EQ(button, "蒼国統合兵団") << "the corps of useFrc00.prm";
         ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
     });
 }
