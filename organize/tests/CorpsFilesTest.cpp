@@ -16,10 +16,7 @@ class CorpsFiles : public OrganizeTest {
     // production type is out of range.
     void SetUp() override {
         OrganizeTest::SetUp();
-        CopyDefaultCorps("useFrc00.prm");
-        CopyDefaultCorps("useFrc01.prm");
-        CopyDefaultCorps("useFrc03.prm");
-        std::ofstream(corpsDir / "USER" / "useFrc02.prm", std::ios::binary) << "not a corps";
+        CopyThreeCorpsAndAnUnreadableOne();
         CopyDefaultCorps("useFrc00.prm", "useFrc05.prm");
         auto bytes = ReadFile("useFrc05.prm");
         bytes[16 + 288] = 40;  // production type 40

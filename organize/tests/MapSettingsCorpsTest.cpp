@@ -28,10 +28,7 @@ class MapSettingsCorps : public OrganizeTest {
     // 0-3, so the third row is entry 3. A map where blue and red take part, no corps chosen.
     void SetUp() override {
         OrganizeTest::SetUp();
-        CopyDefaultCorps("useFrc00.prm");
-        CopyDefaultCorps("useFrc01.prm");
-        CopyDefaultCorps("useFrc03.prm");
-        std::ofstream(corpsDir / "USER" / "useFrc02.prm", std::ios::binary) << "not a corps";
+        CopyThreeCorpsAndAnUnreadableOne();
         rules::testing::MapBuilder map(tables, 0);
         map.Title("試験地図").Country(0).Country(1);
         rules::CountryCursor countries(tables);

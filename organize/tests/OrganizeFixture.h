@@ -96,6 +96,15 @@ class OrganizeTest : public ::testing::Test {
                       fs::copy_options::overwrite_existing);
     }
 
+    // Default corps 00, 01 and 03 and an unreadable 02: the list's rows are 00, 01 and 03, the
+    // entries 0-3.
+    void CopyThreeCorpsAndAnUnreadableOne() {
+        CopyDefaultCorps("useFrc00.prm");
+        CopyDefaultCorps("useFrc01.prm");
+        CopyDefaultCorps("useFrc03.prm");
+        std::ofstream(corpsDir / "USER" / "useFrc02.prm", std::ios::binary) << "not a corps";
+    }
+
     std::vector<std::uint8_t> ReadFile(const std::string& name) const {
         std::ifstream in(corpsDir / "USER" / name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
