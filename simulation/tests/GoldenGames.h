@@ -18,7 +18,7 @@ struct GoldenGame {
 
 inline constexpr GoldenGame kGoldenGames[] = {
     {"MAP00001.ddm", 21, 900, 0xf447ff61e325d659},
-    {"MAP00002.ddm", 22, 900, 0xdd0a063237fff791},
+    {"MAP00002.ddm", 22, 900, 0x9116e61c251b3411},
     {"MAP00003.ddm", 23, 900, 0x9f9e29d3970286aa},
     {"MAP00004.ddm", 24, 900, 0xf09b743e0244d326},
 };
