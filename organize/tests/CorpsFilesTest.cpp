@@ -63,13 +63,7 @@ class CorpsFiles : public OrganizeTest {
                         reinterpret_cast<ui::LParam>(&it));
         return core::SjisToUtf8(buffer);
     }
-    void ClickRow(ui::Hwnd d, int row) {
-        ui::Hwnd list = ui::GetDlgItem(d, kIdCorpsList);
-        ui::Rect r{};
-        r.left = ui::LVIR_BOUNDS;
-        ui::SendMessage(list, ui::LVM_GETITEMRECT, ui::WParam(row), reinterpret_cast<ui::LParam>(&r));
-        Click(At(list, r.left + 20, (r.top + r.bottom) / 2));
-    }
+    void ClickRow(ui::Hwnd d, int row) { ClickListRow(d, kIdCorpsList, row); }
     void TypeName(ui::Hwnd d, const std::string& utf8) {
         ui::Hwnd edit = ui::GetDlgItem(d, kIdCorpsName);
         Click(Centre(edit));

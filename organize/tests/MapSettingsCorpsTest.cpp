@@ -105,13 +105,7 @@ class MapSettingsCorps : public OrganizeTest {
         screen->Click(p.x, p.y);
         Pump();
     }
-    void ClickRow(ui::Hwnd d, int row) {
-        ui::Hwnd list = ui::GetDlgItem(d, kIdCorpsList);
-        ui::Rect r{};
-        r.left = ui::LVIR_BOUNDS;
-        ui::SendMessage(list, ui::LVM_GETITEMRECT, ui::WParam(row), reinterpret_cast<ui::LParam>(&r));
-        Click(At(list, r.left + 20, (r.top + r.bottom) / 2));
-    }
+    void ClickRow(ui::Hwnd d, int row) { ClickListRow(d, kIdCorpsList, row); }
     std::string ButtonText(int country) {
         return core::SjisToUtf8(ui::GetDlgItemText(settings, mapview::kIdCorpsButton + country));
     }

@@ -129,6 +129,14 @@ class OrganizeTest : public ::testing::Test {
         screen->Click(p.x, p.y);
         Pump();
     }
+    // A click on row `row` of the corps list (control `listId`) of dialog `d`.
+    void ClickListRow(ui::Hwnd d, int listId, int row) {
+        ui::Hwnd list = ui::GetDlgItem(d, listId);
+        ui::Rect r{};
+        r.left = ui::LVIR_BOUNDS;
+        ui::SendMessage(list, ui::LVM_GETITEMRECT, ui::WParam(row), reinterpret_cast<ui::LParam>(&r));
+        Click(At(list, r.left + 20, (r.top + r.bottom) / 2));
+    }
     // Press at `from`, move past the drag threshold and on to `to`, release there.
     void DragTo(ui::Point from, ui::Point to) {
         screen->AdvanceClock(600);  // never a double click with the press before
