@@ -34,6 +34,7 @@
 #include "setup/SetupWorld.h"
 #include "setup/SinglePlayPages.h"
 #include "shell/MessageTypes.h"
+#include "shell/WindowRegistry.h"
 #include "shell/game/FrameMenus.h"
 #include "shell/game/GameDocument.h"
 #include "shell/game/GameMessages.h"
@@ -128,8 +129,12 @@ bool MayLeaveForEditor() {
 }
 
 // The map editor has taken the frame: the title's music stops and every set-up window goes.
+// What the title's recorded battle left in the news window and the message panel is news of no
+// map the editor holds.
 void LeaveForEditor(ui::Hwnd container) {
     shell::PlayMusicFile(nullptr);
+    msg::NewsClear::Send(shell::GetWindowOfKind(shell::WindowKind::NewsWnd));
+    msg::PanelMessage::Send(shell::GetWindowOfKind(shell::WindowKind::PanelManeger), "");
     DestroyPages(container, 0);
     ui::DestroyWindow(container);
 }

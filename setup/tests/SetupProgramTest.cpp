@@ -13,6 +13,8 @@
 #include "mapview/OpeningDemo.h"
 #include "organize/CorpsFiles.h"
 #include "organize/OrganizeDialog.h"
+#include "panels/NewsWindows.h"
+#include "panels/PanelWindows.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
@@ -27,6 +29,7 @@
 #include "setup/SinglePlayPages.h"
 #include "setup/tests/SetupDriver.h"
 #include "shell/game/TitleWindow.h"
+#include "shell/game/EditorCommands.h"
 #include "shell/game/GameDocument.h"
 #include "shell/game/SimulationClock.h"
 #include "shell/game/WindowClasses.h"
@@ -291,6 +294,41 @@ TEST_F(SetupProgram, AMinuteIdleOnTheTitlePlaysTheRecordedBattle) {
         EXPECT_EQ(used, 0);
         Shot(run, "setup_title_after_demo");
         ClickAt(run.screen, GetSetupPage(kPageTitle), kQuitRight, kQuitBottom);
+        drove = true;
+    });
+    SetOpeningDemoRunner(nullptr);
+    EXPECT_TRUE(drove);
+}
+
+// The recorded battle's news stay in the news window and the message panel on the title, but
+// the map editor that takes the frame holds no game whose news they would be: they go.
+TEST_F(SetupProgram, TheRecordedBattlesNewsDoNotFollowIntoTheMapEditor) {
+    static bool gDemoDone = false;
+    gDemoDone = false;
+    SetOpeningDemoRunner([](ui::Hwnd owner) {
+        const int shown = mapview::RunOpeningDemo(owner);
+        gDemoDone = true;
+        return shown;
+    });
+    ProgramRun run;
+    bool drove = false;
+    run.Run([&](ui::Hwnd frame) {
+        ASSERT_TRUE(Visible(kPageTitle));
+        run.screen->SetAutoAdvance(true);
+        for (int second = 0; second < 75 && !gDemoDone; ++second) {
+            run.screen->AdvanceClock(1000);
+            run.Pump();
+        }
+        run.screen->SetAutoAdvance(false);
+        ASSERT_TRUE(gDemoDone);
+        ASSERT_FALSE(panels::GetNewsWindowRecords().empty()) << "the battle brought its player news";
+        ASSERT_STRNE(panels::GetMessagePanelText(), "");
+        // ﾌｧｲﾙ / 新規作成 from the title: the editor takes the frame with an empty map.
+        run.MenuKeys('F', 'N');
+        ASSERT_TRUE(run.PumpUntil([] { return shell::IsEditorMapOpen(); }, 10));
+        EXPECT_TRUE(panels::GetNewsWindowRecords().empty());
+        EXPECT_STREQ(panels::GetMessagePanelText(), "");
+        ui::PostMessage(frame, zv::WM_EXIT_GAME, 0, 0);
         drove = true;
     });
     SetOpeningDemoRunner(nullptr);
