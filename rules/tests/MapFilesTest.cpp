@@ -496,6 +496,14 @@ TEST_F(MapFilesTest, OddValuesTheGameWritesLoadAndOneStepFurtherIsRefused) {
     }
 }
 
+// A file for one of the readers of whole game files, in its folder.
+enum Reader { kMap, kSave, kSnapshot, kOpening };
+struct ReaderCase {
+    Reader reader;
+    const char* folder;
+    const char* name;
+};
+
 TEST_F(MapFilesTest, ImagesInMemoryReadAsTheirFilesDo) {
     ASSERT_TRUE(WriteMapFile(tables, Path("MAP/good.map")));
     ASSERT_TRUE(WriteUndoMapFile(tables, Path("MAP/undo.dat")));
@@ -531,13 +539,7 @@ TEST_F(MapFilesTest, ImagesInMemoryReadAsTheirFilesDo) {
     Put("Zv6open/rec.opn", Read("SAVE/single.sav"));
     Put("Zv6open/map.opn", Read("MAP/good.map"));
 
-    enum Reader { kMap, kSave, kSnapshot, kOpening };
-    struct Case {
-        Reader reader;
-        const char* folder;
-        const char* name;
-    };
-    const Case cases[] = {
+    const ReaderCase cases[] = {
         {kMap, "MAP", "good.map"},       {kMap, "MAP", "long.map"},
         {kMap, "MAP", "undo.dat"},       {kSnapshot, "MAP", "undo.dat"},
         {kSnapshot, "MAP", "good.map"},  {kSave, "SAVE", "single.sav"},
@@ -548,7 +550,7 @@ TEST_F(MapFilesTest, ImagesInMemoryReadAsTheirFilesDo) {
         {kSave, "SAVE", "long_bad_news.sav"},
         {kSnapshot, "MAP", "long_undo.dat"},
     };
-    for (const Case& c : cases) {
+    for (const ReaderCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = GamePath(dir.Path(), c.folder, c.name);
         const Bytes image = Read(std::string(c.folder) + "/" + c.name);
@@ -598,18 +600,12 @@ TEST_F(MapFilesTest, ALongerFileLoadsAsTheExactOne) {
     ASSERT_EQ(Read("SAVE/single.sav").size(), 981664u);
     ASSERT_EQ(Read("SAVE/network.sav").size(), 477664u);
 
-    enum Reader { kMap, kSave, kSnapshot, kOpening };
-    struct Case {
-        Reader reader;
-        const char* folder;
-        const char* name;
-    };
-    const Case cases[] = {
+    const ReaderCase cases[] = {
         {kMap, "MAP", "m.map"},           {kSnapshot, "MAP", "undo.dat"},
         {kSave, "SAVE", "single.sav"},    {kSave, "SAVE", "network.sav"},
         {kOpening, "Zv6open", "single.opn"},
     };
-    auto load = [&](const Case& c, const std::string& name, GameEventsRecorder& events) {
+    auto load = [&](const ReaderCase& c, const std::string& name, GameEventsRecorder& events) {
         Scribble(0x9A);
         switch (c.reader) {
             case kMap: return LoadMapFromMapFolder(tables, events, dir.Path(), name);
@@ -619,7 +615,7 @@ TEST_F(MapFilesTest, ALongerFileLoadsAsTheExactOne) {
         }
         return ReadUndoMapFile(tables, Path(std::string(c.folder) + "/" + name));
     };
-    for (const Case& c : cases) {
+    for (const ReaderCase& c : cases) {
         // One byte more; the most a network save holds short of a news log; and far more than
         // any image, which is never read into memory.
         const bool network = c.name == std::string("network.sav");
