@@ -22,6 +22,7 @@
 #include "shell/MessageTypes.h"
 #include "shell/Settings.h"
 #include "shell/game/FrameMenus.h"
+#include "shell/game/FrameWindow.h"
 
 namespace zv::setup {
 
@@ -183,7 +184,12 @@ class TitlePage final : public SetupPageWindow<TitlePage> {
             return;
         }
         ui::KillTimer(h, kTimerTitleIdle);
-        if (const OpeningDemoRunner& demo = CurrentOpeningDemoRunner()) demo(h);
+        if (const OpeningDemoRunner& demo = CurrentOpeningDemoRunner()) {
+            demo(h);
+            // What the recorded battle asked of the frame for later (a country's fall, the end of
+            // its game) belongs to that battle: the title it leaves shows none of it.
+            shell::ResetFrameTimers();
+        }
         // The program may have closed meanwhile: the page is gone (its object lives on until
         // this handler returns).
         if (!ui::IsWindow(h) || SetupPageOf<TitlePage>(h) != this) return;

@@ -20,6 +20,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TextFitCheck.h"
 #include "platform/ui/WindowManager.h"
+#include "rules/context/GameEvents.h"
 #include "rules/context/TableDirectory.h"
 #include "rules/records/ForceCursor.h"
 #include "rules/records/TroopCursor.h"
@@ -329,6 +330,69 @@ TEST_F(SetupProgram, TheRecordedBattlesNewsDoNotFollowIntoTheMapEditor) {
         EXPECT_TRUE(panels::GetNewsWindowRecords().empty());
         EXPECT_STREQ(panels::GetMessagePanelText(), "");
         ui::PostMessage(frame, zv::WM_EXIT_GAME, 0, 0);
+        drove = true;
+    });
+    SetOpeningDemoRunner(nullptr);
+    EXPECT_TRUE(drove);
+}
+
+// A country of the recorded battle that falls, and its game's end, ask the frame for the fall's
+// picture and the result a moment later, once the frame is in front again: by then the battle
+// is over, and the title it leaves shows neither (a network set-up begun from it was held by
+// the picture).
+TEST_F(SetupProgram, TheRecordedBattlesFallAndEndShowNothingOverTheTitle) {
+    static bool gDemoDone = false;
+    static ui::Hwnd gFrame;
+    static ui::HeadlessBackend* gScreen = nullptr;
+    static std::vector<std::string> gInFront;
+    gDemoDone = false;
+    gInFront.clear();
+    SetOpeningDemoRunner([](ui::Hwnd) {
+        // What the battle's steps report of a fall and of the end of its time, as they come.
+        rules::GameEvents* events = shell::CurrentGameWorld()->events;
+        events->DelayedDefeatDialog(1);
+        events->DelayedGameOver(0, 0, 0);
+        gDemoDone = true;
+        return 1;
+    });
+    ProgramRun run;
+    bool drove = false;
+    run.Run([&](ui::Hwnd frame) {
+        gFrame = frame;
+        gScreen = run.screen;
+        ASSERT_TRUE(Visible(kPageTitle));
+        run.screen->SetAutoAdvance(true);
+        for (int second = 0; second < 75 && !gDemoDone; ++second) {
+            run.screen->AdvanceClock(1000);
+            run.Pump();
+        }
+        ASSERT_TRUE(gDemoDone);
+        // The player clicks the frame's bar, and stays ten seconds on the title: whatever then
+        // comes in front of the frame and the title is noted and answered.
+        ui::Rect bar{};
+        ui::GetWindowRect(frame, &bar);
+        run.screen->Click(bar.left + bar.Width() / 2, bar.top + 8);
+        run.Pump();
+        ASSERT_EQ(ui::GetActiveWindow(), frame);
+        const std::uintptr_t watch =
+            ui::SetTimer({}, 0, 50, [](ui::Hwnd, std::uint32_t, std::uintptr_t, std::uint32_t) {
+                const ui::Hwnd active = ui::GetActiveWindow();
+                if (!active || active == gFrame || active == GetMainMenuWindow()) return;
+                gInFront.push_back(core::SjisToUtf8(ui::GetWindowText(active)));
+                gScreen->KeyDown(ui::VK_RETURN);
+                gScreen->KeyUp(ui::VK_RETURN);
+            });
+        for (int tick = 0; tick < 100; ++tick) {
+            run.screen->AdvanceClock(100);
+            run.Pump();
+        }
+        ui::KillTimer({}, watch);
+        run.screen->SetAutoAdvance(false);
+        EXPECT_EQ(gInFront, std::vector<std::string>{});
+        const ui::Hwnd result = shell::GetWindowOfKind(shell::WindowKind::ResultWnd);
+        EXPECT_FALSE(result && ui::IsWindowVisible(result));
+        EXPECT_TRUE(Visible(kPageTitle));
+        ClickAt(run.screen, GetSetupPage(kPageTitle), kQuitRight, kQuitBottom);
         drove = true;
     });
     SetOpeningDemoRunner(nullptr);

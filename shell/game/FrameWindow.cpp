@@ -81,7 +81,10 @@ class GameFrame final : public ui::WindowBase<GameFrame, FrameSession> {
                                  msg::DelayedGameOver, msg::DelayedDefeatDialog>;
     using WindowBase::WindowBase;
 
+    // Nothing delayed is left to come: its timer goes with what it kept.
     void ForgetDelayedActions() {
+        for (std::uintptr_t id : {kTimerReturnToTitle, kTimerGameOver, kTimerDefeatDialog})
+            ui::KillTimer(Handle(), id);
         keptDefeatCountry_ = kNoDefeatCountry;
         keptTitleConfirmed_ = 0;
         keptOutcome_ = 0;
