@@ -102,6 +102,14 @@ void WindowManager::TrackMoveSize(Hwnd h, intptr_t hit, Point start, bool byKeyb
     while (!done && Get(h) && capture_ == h) {
         Msg m;
         if (!FetchMessage(&m, {}, 0, 0, true)) {
+            // A loop run inside this one (a message whose handler serves the thread's messages
+            // while it waits) may have taken the button's release: the move ends where the
+            // pointer let go, rather than waiting for a release that already came.
+            if (!byKeyboard && !keyDown_[VK_LBUTTON]) {
+                offset = {cursorPos_.x - start.x, cursorPos_.y - start.y};
+                follow();
+                break;
+            }
             WaitForWork();
             continue;
         }

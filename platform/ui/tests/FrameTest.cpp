@@ -118,6 +118,36 @@ TEST_F(FrameTest, DraggingTheCaptionMovesTheWindowInsideAMoveLoop) {
     EXPECT_EQ(WindowRect(h), (Rect{160, 140, 460, 340}));
 }
 
+// A message handled inside the move loop may run a loop of its own (a network game's fight
+// serves the thread's messages while it plays) and take the button's release there: the move
+// still ends, where the pointer let go.
+TEST_F(FrameTest, AReleaseTakenByALoopInsideTheMoveEndsTheMove) {
+    const Hwnd h = Sizable();
+    bool escaped = false;
+    rec.handler = [&](Hwnd w, uint32_t msg, WParam, LParam, LResult*) {
+        if (w != h) return false;
+        if (msg == WM_ENTERSIZEMOVE) {
+            // The loop inside: the drag's moves and its release are handled here. A timer
+            // stands by to end a move that would wait for another release.
+            WindowManager::Current()->PumpPending();
+            SetTimer(h, 5, 500);
+        } else if (msg == WM_TIMER) {
+            KillTimer(h, 5);
+            escaped = true;
+            screen->KeyDown(VK_ESCAPE);
+            screen->KeyUp(VK_ESCAPE);
+        }
+        return false;
+    };
+    screen->SetAutoAdvance(true);
+    Drag({250, 90}, {310, 140});
+    screen->SetAutoAdvance(false);
+    KillTimer(h, 5);
+    EXPECT_FALSE(escaped);
+    EXPECT_EQ(WindowRect(h), (Rect{160, 130, 460, 330}));
+    EXPECT_EQ(GetCapture(), Hwnd{});
+}
+
 TEST_F(FrameTest, DraggingEachEdgeAndCornerResizesWithinTheTrackingLimits) {
     const Hwnd h = Sizable();
     // The window keeps to at least 200 x 150 and at most 400 x 260.
