@@ -14,7 +14,7 @@ std::uint16_t TestDiscoveryBase() {
     return static_cast<std::uint16_t>(40000 + (getpid() % 1000) * 20 + 4 * (next++ % 5));
 }
 
-Endpoint::Endpoint(std::uint16_t base, std::vector<std::string>* log, std::uint32_t versionWaitMs,
+Endpoint::Endpoint(std::uint16_t base, SharedLog* log, std::uint32_t versionWaitMs,
                    const transport::NetFaults& faults) {
     sim::SimulationEnv env;
     env.log = [](std::string_view) {};
@@ -35,7 +35,7 @@ Endpoint::Endpoint(std::uint16_t base, std::vector<std::string>* log, std::uint3
     o.application.bytes[0] = 0x5A;
     o.blockPauseMs = 0;
     o.nextGameSettingWaitMs = 0;
-    o.log = [log](std::string_view line) { log->emplace_back(line); };
+    o.log = [log](std::string_view line) { log->Add(line); };
     manager = std::make_unique<SessionManager>(o);
     manager->SetNotifyTarget(this);
     manager->SetGui(&gui);

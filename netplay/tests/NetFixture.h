@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,9 +60,33 @@ struct RecordingGui : NetworkGui {
     int organizePresses = 0, clockSuspends = 0;
 };
 
+// Log lines of several managers, each writing from its own receive thread.
+class SharedLog {
+  public:
+    void Add(std::string_view line) {
+        std::lock_guard lock(mutex_);
+        lines_.emplace_back(line);
+    }
+    // How many lines contain part.
+    int Count(const std::string& part) const {
+        std::lock_guard lock(mutex_);
+        int n = 0;
+        for (const auto& l : lines_) n += l.find(part) != std::string::npos ? 1 : 0;
+        return n;
+    }
+    std::vector<std::string> Lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
 // One participant: a world, a manager and the hand-over to the test thread.
 struct Endpoint : NetworkEventTarget {
-    Endpoint(std::uint16_t base, std::vector<std::string>* log, std::uint32_t versionWaitMs = 5000,
+    Endpoint(std::uint16_t base, SharedLog* log, std::uint32_t versionWaitMs = 5000,
              const transport::NetFaults& faults = {});
     ~Endpoint() override;
     void SendNetworkEvent(std::uint32_t w, const void* l) override {
@@ -128,7 +153,7 @@ class Session {
         }
         return true;
     }
-    std::vector<std::string> log;
+    SharedLog log;
     // Finds the session and joins it.
     void JoinEndpoint(Endpoint& e, const std::string& name);
     std::uint16_t Base() const { return base_; }

@@ -145,7 +145,7 @@ TEST(ProtocolTest, HostMessagesHaveTheirByteLayouts) {
 
 TEST(ProtocolTest, ClientMessagesHaveTheirByteLayouts) {
     const std::uint16_t base = TestDiscoveryBase();
-    std::vector<std::string> log;
+    SharedLog log;
     RawPeer raw(base);
     transport::Guid app;
     app.bytes[0] = 0x5A;
@@ -212,7 +212,7 @@ TEST(ProtocolTest, ClientMessagesHaveTheirByteLayouts) {
 }
 
 TEST(ProtocolTest, HalfOpenJoinsTakeNoSlotAndAnHonestJoinGetsInAtOnce) {
-    std::vector<std::string> log;
+    SharedLog log;
     const std::uint16_t base = TestDiscoveryBase();
     // The squatters' deadline: room for the honest join before it on a slow machine.
     Endpoint host(base, &log, 4000);

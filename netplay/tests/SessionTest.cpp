@@ -402,12 +402,7 @@ TEST(SessionTest, AJournalOnlyFromTheHostAndNeverExecutedByIt) {
         MessageBuilder(ZVCMSG_GAME_FROM_SERVER, 14).S32(4, 2).S32(8, 100).Get();
     ASSERT_EQ(s.Client(0).manager->Connection()->Player()->Send(0, m.data(), m.size()), 1);
     s.Until([] { return false; }, 300);
-    auto countLog = [&](const std::string& part) {
-        int n = 0;
-        for (const auto& l : s.log) n += l.find(part) != std::string::npos ? 1 : 0;
-        return n;
-    };
-    EXPECT_EQ(countLog("message 18"), 2);
+    EXPECT_EQ(s.log.Count("message 18"), 2);
 }
 
 TEST(SessionTest, AClientVanishingDuringPlayRetiresItsCountryAndTheExchangeGoesOn) {
@@ -534,7 +529,7 @@ struct FixedAddress : AddressPrompt {
 // A host given by address and port is asked at that port, so it is found and joined though its
 // discovery ports are out of the joiner's reach; where nothing listens, nothing is listed.
 TEST(SessionTest, AHostGivenByAddressAndPortIsListedOnlyWhenItAnswers) {
-    std::vector<std::string> log;
+    SharedLog log;
     const std::uint16_t hostBase = TestDiscoveryBase();
     Endpoint host(hostBase, &log);
     // Its discovery ports are not the host's: only the session's own port reaches it.

@@ -190,7 +190,7 @@ TEST(TransferTest, TheTroopExchangeAsksEachPlayerInTurnThenSendsEveryTroopToAll)
     }
     EXPECT_EQ(s.Client(2).manager->State(), kStateStarted);
     // Sending its troops is no journal executed: a player owes the host no think-end for it.
-    for (const std::string& line : s.log)
+    for (const std::string& line : s.log.Lines())
         EXPECT_EQ(line.find("think-end"), std::string::npos) << line;
 }
 
@@ -224,9 +224,7 @@ TEST(TransferTest, TroopsOfAnotherCountryAreRefusedAndThePlayerIsAskedAgain) {
     EXPECT_FALSE(host.manager->IsDelivered(1));
     EXPECT_EQ(std::memcmp(before.data(), host.tables.GetTableBase(TableId::Troop), before.size()),
               0);
-    bool logged = false;
-    for (const auto& l : s.log) logged |= l.find("not its own") != std::string::npos;
-    EXPECT_TRUE(logged);
+    EXPECT_GT(s.log.Count("not its own"), 0);
 }
 
 // A map or saved game that no table of the game can hold: the host does not send its own file,
@@ -363,9 +361,7 @@ TEST(OrderBindingTest, TheHostDropsOrdersAClientGivesForAnotherCountry) {
     ASSERT_TRUE(s.Until([&] { return host.sim->IsOrderPartReceived(1) != 0; }));
     // The one kept order (6 bytes) and, every part being in, the length word.
     EXPECT_EQ(host.sim->GetIncomingLength(), 6u + 4u);
-    bool logged = false;
-    for (const auto& l : s.log) logged |= l.find("acts for country 0") != std::string::npos;
-    EXPECT_TRUE(logged);
+    EXPECT_GT(s.log.Count("acts for country 0"), 0);
 }
 
 TEST(SessionListTest, RowsCutLongNamesAndShowTheCounts) {
@@ -378,7 +374,7 @@ TEST(SessionListTest, RowsCutLongNamesAndShowTheCounts) {
 
 TEST(LobbyTest, AHostAndAJoinerStartFromTheEnvironment) {
     const std::uint16_t base = TestDiscoveryBase();
-    std::vector<std::string> log;
+    SharedLog log;
     Endpoint host(base, &log);
     Endpoint joiner(base, &log);
     unsetenv("ZV6_LOBBY");
@@ -409,7 +405,7 @@ TEST(LobbyTest, AHostAndAJoinerStartFromTheEnvironment) {
 // blocking until the host opens; a wait that gives up leaves the program unconnected.
 TEST(LobbyTest, AJoinerWaitsForItsSessionThroughItsWaitOrGivesUp) {
     const std::uint16_t base = TestDiscoveryBase();
-    std::vector<std::string> log;
+    SharedLog log;
     Endpoint host(base, &log);
     Endpoint joiner(base, &log);
     const std::uint16_t port = static_cast<std::uint16_t>(base + 9);
@@ -490,7 +486,7 @@ TEST(LobbyTest, AMalformedSettingSaysWhatIsWrongWithIt) {
          "the name \"\xF0\x9F\x98\x80\" has a character the game cannot show"},
         {"join;127.0.0.1;4000;ab\xFF", "the name \"ab\xFF\" has a character the game cannot show"},
     };
-    std::vector<std::string> log;
+    SharedLog log;
     for (const Case& c : cases) {
         Endpoint e(TestDiscoveryBase(), &log);
         setenv("ZV6_LOBBY", c.value, 1);
