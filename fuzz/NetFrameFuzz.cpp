@@ -15,6 +15,7 @@
 
 #include "platform/core/Threads.h"
 #include "platform/net/Transport.h"
+#include "platform/net/testing/TestPorts.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ TransportOptions Options(int ports) {
     TransportOptions o;
     o.bindAddress = "127.0.0.1";
     // Ports of this process alone, away from the game's own.
-    o.discoveryBase = static_cast<std::uint16_t>(30000 + (::getpid() % 1000) * 8 + ports);
+    static const std::uint16_t base = zv::transport::testing::NextTestPorts();
+    o.discoveryBase = static_cast<std::uint16_t>(base + ports);
     o.discoveryPorts = 4;
     o.searchAddresses = {"127.0.0.1"};
     o.handshakeMs = 500;

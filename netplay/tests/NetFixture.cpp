@@ -2,17 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 
 #include "rules/context/GameContext.h"
+#include "platform/net/testing/TestPorts.h"
 #include "rules/records/Bytes.h"
 
 namespace zv::net::testing {
 
-std::uint16_t TestDiscoveryBase() {
-    static std::atomic<int> next{0};
-    return static_cast<std::uint16_t>(40000 + (getpid() % 1000) * 20 + 4 * (next++ % 5));
-}
+std::uint16_t TestDiscoveryBase() { return transport::testing::NextTestPorts(); }
 
 Endpoint::Endpoint(std::uint16_t base, SharedLog* log, std::uint32_t versionWaitMs,
                    const transport::NetFaults& faults) {

@@ -1,9 +1,7 @@
 #include "setup/tests/NetworkPagesFixture.h"
 
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 
@@ -12,6 +10,7 @@
 #include "platform/core/Sjis.h"
 #include "platform/core/Threads.h"
 #include "platform/core/tests/TestOutput.h"
+#include "platform/net/testing/TestPorts.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TextFitCheck.h"
 #include "platform/ui/Window.h"
@@ -100,10 +99,7 @@ ui::LResult ContainerProc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LPara
     }
 }
 
-std::uint16_t DiscoveryBase() {
-    static std::atomic<int> next{0};
-    return static_cast<std::uint16_t>(42000 + (getpid() % 1000) * 16 + 4 * (next++ % 4));
-}
+std::uint16_t DiscoveryBase() { return transport::testing::NextTestPorts(); }
 
 }  // namespace
 

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <asio.hpp>
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "platform/net/Transport.h"
+#include "platform/net/testing/TestPorts.h"
 
 namespace zv::transport {
 namespace {
@@ -17,10 +17,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Every test has discovery ports of its own, so parallel test runs never meet.
-std::uint16_t TestDiscoveryBase() {
-    static std::atomic<int> next{0};
-    return static_cast<std::uint16_t>(20000 + (getpid() % 1500) * 24 + 8 * (next++ % 3));
-}
+std::uint16_t TestDiscoveryBase() { return testing::NextTestPorts(); }
 
 // Polls until `done` holds; false when it still does not after `seconds`.
 bool Eventually(const std::function<bool()>& done, int seconds = 10) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/net/testing/TestPorts.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "shell/game/GameMessages.h"
@@ -25,7 +26,7 @@ ui::LResult TitleSpy(ui::Hwnd h, uint32_t msg, ui::WParam w, ui::LParam l) {
 
 TEST(LobbyStart, ALobbysProgramSkipsTheOpeningAndTellsTheTitle) {
     // A port of this process's own, so that parallel runs do not meet.
-    const std::string port = std::to_string(41000 + ::getpid() % 20000);
+    const std::string port = std::to_string(transport::testing::NextTestPorts());
     struct Case {
         const char* what;
         std::string lobby;  // ZV6_LOBBY; empty: not set
