@@ -99,8 +99,6 @@ ui::LResult ContainerProc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LPara
     }
 }
 
-std::uint16_t DiscoveryBase() { return transport::testing::NextTestPorts(); }
-
 }  // namespace
 
 Participant::Participant(int i, std::uint16_t discoveryBase, const std::string& version, std::uint32_t pauseMs)
@@ -186,7 +184,7 @@ void NetPagesTest::SetUp() {
     containerClass.background = ui::Rgb(0, 0, 0);
     ui::RegisterClass(containerClass);
     ASSERT_EQ(RegisterNetworkPageClasses(), 1);
-    base = DiscoveryBase();
+    base = transport::testing::NextTestPorts();
     organizeWorld.corpsDirectory = ZV_PROGRAM_DIR "/";
     services->organize = &organizeWorld;
     SetSetupMessageBoxHook([this](ui::Hwnd, const std::string& text, std::uint32_t) {

@@ -16,9 +16,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Every test has discovery ports of its own, so parallel test runs never meet.
-std::uint16_t TestDiscoveryBase() { return testing::NextTestPorts(); }
-
 // Polls until `done` holds; false when it still does not after `seconds`.
 bool Eventually(const std::function<bool()>& done, int seconds = 10) {
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
@@ -124,7 +121,8 @@ std::vector<std::uint8_t> Bytes(std::uint32_t type, std::uint32_t value) {
 
 class TransportTest : public ::testing::Test {
   protected:
-    void SetUp() override { base = TestDiscoveryBase(); }
+    // Discovery ports of this test alone, so that parallel test runs never meet.
+    void SetUp() override { base = testing::NextTestPorts(); }
     std::unique_ptr<Node> MakeHost(const std::string& name, int maxPlayers = 6) {
         auto host = std::make_unique<Node>(LoopbackOptions(base, &log));
         EXPECT_EQ(host->transport.Host(TestApp(), name, maxPlayers, "host", &host->event, host->id),
@@ -717,7 +715,7 @@ TEST_F(TransportTest, InjectedStallsSilenceKeepAlivesAndLostDatagramsHideSession
 
 TEST(DiscoveryTest, AnswersAreNoLargerThanQueriesAndMalformedQueriesGetNone) {
     Logged log;
-    const std::uint16_t base = TestDiscoveryBase();
+    const std::uint16_t base = testing::NextTestPorts();
     Node host(LoopbackOptions(base, &log));
     ASSERT_EQ(host.transport.Host(TestApp(), std::string(300, 'n'), 6, "h", &host.event, host.id),
               kOk);
