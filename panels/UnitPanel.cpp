@@ -70,8 +70,12 @@ class UnitPanel final : public PicturePanel<UnitPanel> {
         if (tables == nullptr || state_.access < 0 || state_.access == 2) return false;
         rules::TroopCursor t(*tables);
         if (!SelectTroop(t)) return false;
-        if (state_.access == 1) return true;  // a spectator or a fallen country sees every troop
+        // A spectator or a fallen country sees every troop. Full details (access 1) alone are
+        // no reason: a living country also has them of an enemy it identified.
         const uint8_t player = fw::GetPlayerCountry();
+        if (player >= 4) return true;
+        rules::CountryCursor countries(*tables);
+        if (countries.Select(player) && countries.GetState() == sim::kCountryFallen) return true;
         const uint8_t country = t.GetCountry();
         return country == player || rules::AreCountriesAllied(*tables, country, player);
     }

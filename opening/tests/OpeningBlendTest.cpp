@@ -90,9 +90,38 @@ TEST_F(BlendTest, ClipsAgainstTheClipRectangle) {
     EXPECT_EQ(Back(7, 3), 0xFFFF);
     EXPECT_EQ(Back(8, 3), 0x1234);
     EXPECT_EQ(Back(7, 4), 0x1234);
-    // A source rectangle beyond the picture reads nothing past it.
-    screen.SetClipRect(0, 0, 16, 8);
-    EXPECT_EQ(AlphaBlendSurface16(pic.get(), 0, 0, 1.0f, 2, 0, 12, 2), 1);
+}
+
+// A rectangle that does not lie wholly on the picture (a logo smaller than the one the player
+// expects) is refused whole, on every side alike: nothing is drawn, not even its part that lies
+// on the picture, and nothing past the picture's pixels is read.
+TEST_F(BlendTest, ARectangleOffThePictureIsRefusedOnEverySide) {
+    auto pic = Picture(0xFFFFFF);  // 4 x 2
+    const struct {
+        const char* what;
+        int sl, st, sr, sb;
+    } cases[] = {
+        {"past the right edge", 2, 0, 12, 2},
+        {"past the foot", 0, 0, 4, 5},
+        {"one row past the foot", 1, 1, 4, 3},
+        {"past both", 0, 0, 6, 4},
+        {"left of the left edge", -1, 0, 4, 2},
+        {"above the top", 0, -1, 4, 2},
+    };
+    for (const auto& c : cases) {
+        screen.Back()->ColourFill(0, 0, 16, 8, 0x1234);
+        EXPECT_EQ(AlphaBlendSurface16(pic.get(), 2, 1, 1.0f, c.sl, c.st, c.sr, c.sb), 1) << c.what;
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                ASSERT_EQ(Back(x, y), 0x1234) << c.what << " drew at " << x << "," << y;
+            }
+        }
+    }
+    // The same rectangle on the picture is drawn.
+    screen.Back()->ColourFill(0, 0, 16, 8, 0x1234);
+    EXPECT_EQ(AlphaBlendSurface16(pic.get(), 2, 1, 1.0f, 1, 0, 4, 2), 1);
+    EXPECT_EQ(Back(2, 1), 0xFFFF);
+    EXPECT_EQ(Back(4, 2), 0xFFFF);
 }
 
 TEST_F(BlendTest, ClippedCopiesAndEmptyPictures) {

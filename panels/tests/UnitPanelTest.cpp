@@ -375,6 +375,63 @@ TEST_F(UnitPanelTextTest, AHiddenEnemyShowsPlaceholdersInsteadOfItsDetails) {
     }
 }
 
+// At each clock step the panel draws again a troop of the player's own country or of an ally,
+// and any troop for a player who sees every troop (a spectator, a fallen country): a goal given
+// since it was picked shows. An enemy's troop stays as it was seen, identified or not.
+TEST_F(UnitPanelTextTest, AtEachClockStepOwnAndAlliedTroopsShowAsTheyAreAndAnEnemyAsSeen) {
+    const uint16_t own = FindTroop(0);
+    const uint16_t other = FindTroop(1);  // an enemy's, or an ally's once the two are allied
+    ASSERT_NE(own, rules::kNoTroop);
+    ASSERT_NE(other, rules::kNoTroop);
+    rules::TroopCursor t(game.Tables());
+    rules::CountryCursor countries(game.Tables());
+    const auto ally = [&](bool allied) {
+        for (uint8_t k = 0; k < 2; ++k) {
+            countries.Select(k);
+            countries.SetAllianceMask(uint8_t(allied ? 0x3 : 1u << k));
+        }
+    };
+    struct Case {
+        const char* what;
+        uint8_t player;
+        uint8_t state0;  // the player's country's state (3: fallen)
+        bool allied;     // countries 0 and 1
+        uint16_t troop;
+        uint16_t seen;  // the troop's visibility mask
+        bool follows;
+    };
+    const Case cases[] = {
+        {"own troop", 0, 1, false, own, 0, true},
+        {"allied troop", 0, 1, true, other, 0x0011, true},
+        {"allied troop never seen", 0, 1, true, other, 0, true},
+        {"enemy identified", 0, 1, false, other, 0x0011, false},
+        {"enemy never seen", 0, 1, false, other, 0x0000, false},
+        {"enemy for a spectator", 4, 1, false, other, 0x0001, true},
+        {"enemy for a fallen country", 0, 3, false, other, 0x0001, true},
+    };
+    for (const Case& c : cases) {
+        fw::SetPlayerCountry(c.player);
+        ally(c.allied);
+        countries.Select(0);
+        countries.SetState(c.state0);
+        t.Select(c.troop);
+        t.SetVisibilityMask(c.seen);
+        t.SetDestination(0x0C03);
+        Show(rules::kNoTroop);
+        Show(c.troop);
+        ASSERT_TRUE(Shows(136, 192, "X= 3,Y=12")) << c.what;
+        // An order takes effect at a step; then the step's clock message.
+        t.Select(c.troop);
+        t.SetDestination(0x0728);
+        ui::SendMessage(manager, WM_PANEL_CLOCK, 0, 0);
+        EXPECT_EQ(Shows(136, 192, "X=40,Y= 7"), c.follows) << c.what;
+        EXPECT_EQ(Shows(136, 192, "X= 3,Y=12"), !c.follows) << c.what;
+    }
+    ally(false);
+    countries.Select(0);
+    countries.SetState(1);
+}
+
 // The destination word holds x in its low byte and y in its high byte; 0xFF in either is none.
 TEST_F(UnitPanelTextTest, DestinationTextByWord) {
     const uint16_t own = FindTroop(0);

@@ -99,7 +99,7 @@ std::vector<std::uint8_t> CountriesInPlay(rules::TableDirectory& tables) {
 bool ParseRunArguments(const std::vector<std::string>& args, RunOptions& options,
                        std::string& error) {
     if (args.empty() || args[0] != "run") {
-        error = "the only command is run";
+        error = "not the run command";
         return false;
     }
     for (std::size_t i = 1; i < args.size(); ++i) {
