@@ -33,6 +33,11 @@ namespace {
 // Each firing or hit frame of a fight stands this long on the map.
 std::atomic<std::uint32_t> gFightFrameMs{100};
 
+void SleepFightFrame(std::uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+std::atomic<FightFrameSleep> gFightFrameSleep{&SleepFightFrame};
+
 bool OnGuiThread() {
     const ui::WindowManager* wm = ui::WindowManager::Current();
     return wm != nullptr && wm->IsGuiThread();
@@ -159,11 +164,14 @@ void ShellGameEvents::FightAnimationFrame(int kind, int frame, std::uint16_t tro
     if (gui) {
         WaitServingMessages(gFightFrameMs.load());
     } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(gFightFrameMs.load()));
+        gFightFrameSleep.load()(gFightFrameMs.load());
     }
 }
 
 void SetFightFrameMilliseconds(std::uint32_t ms) { gFightFrameMs.store(ms); }
+void SetFightFrameSleep(FightFrameSleep sleep) {
+    gFightFrameSleep.store(sleep ? sleep : &SleepFightFrame);
+}
 
 bool ShellGameEvents::FightDisplayEnabled(bool ownFight) {
     return (ownFight ? GetFightMine() : GetFightOther()) != 0;

@@ -51,4 +51,10 @@ class ShellGameEvents : public rules::GameEvents {
 // whole games to check them shortens it; the frames are drawn and waited for all the same.
 void SetFightFrameMilliseconds(std::uint32_t ms);
 
+// How a thread other than the GUI thread (the clock's) waits out a frame: by default it sleeps
+// the frame's time. A test hands in its own wait to see the times asked for without waiting
+// them; null restores the sleep. The GUI thread waits on the screen's clock, serving messages.
+using FightFrameSleep = void (*)(std::uint32_t ms);
+void SetFightFrameSleep(FightFrameSleep sleep);
+
 }  // namespace zv::shell

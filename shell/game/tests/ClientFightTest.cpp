@@ -414,5 +414,68 @@ TEST(ClientFights, TheHostsWaitMaskReachesTheClientsOwnPausePanelWhileItsFightPl
     gWatch = nullptr;
 }
 
+// The map's firing and hit frames, each with the screen's clock when the map was handed it.
+struct FrameTimes {
+    std::vector<std::uint32_t> what;  // kind | frame << 8
+    std::vector<std::uint32_t> at;
+    ui::WndProc mapProc = nullptr;
+    ui::HeadlessBackend* screen = nullptr;
+};
+FrameTimes* gFrameTimes = nullptr;
+ui::LResult TimingMapProc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l) {
+    if (msg == WM_MAP_FIRE_ANIMATION) {
+        gFrameTimes->what.push_back(std::uint32_t(w) & 0xFFFF);
+        gFrameTimes->at.push_back(gFrameTimes->screen->NowMs());
+    }
+    return ui::CallWindowProc(gFrameTimes->mapProc, h, msg, w, l);
+}
+
+// A client's journal runs its attack on the GUI thread: each of the nine firing and nine hit
+// frames stands on the map for 100 ms of the screen's clock before the next one (or the end of
+// the journal) comes. The screen's clock runs on to each timer the GUI thread waits for, so the
+// frames take no real time and no frame can end before its time on that clock.
+TEST(ClientFights, EachFiringAndHitFrameStandsAHundredMsOfTheScreensClock) {
+    ProgramRun run;
+    Watch watch;
+    gWatch = &watch;
+    FrameTimes times;
+    gFrameTimes = &times;
+    run.Run([&](ui::Hwnd frame) {
+        ClientGame game(run, frame, watch);
+        ASSERT_TRUE(watch.manager && watch.map);
+        PutFightMine(0);  // the frames alone: no fight window
+        PutFightOther(0);
+        times.screen = run.screen;
+        times.mapProc = reinterpret_cast<ui::WndProc>(ui::SetWindowLongPtr(
+            watch.map, ui::GWLP_WNDPROC, reinterpret_cast<std::intptr_t>(TimingMapProc)));
+        const std::vector<std::uint8_t> journal = game.Attacks(1);
+        game.ReplicateBefore();
+
+        run.screen->SetAutoAdvance(true);
+        const std::uint32_t start = run.screen->NowMs();
+        game.Execute(frame, journal, watch);
+        const std::uint32_t end = run.screen->NowMs();
+        run.screen->SetAutoAdvance(false);
+        ui::SetWindowLongPtr(watch.map, ui::GWLP_WNDPROC, reinterpret_cast<std::intptr_t>(times.mapProc));
+
+        EXPECT_EQ(watch.fightsHanded, 0);
+        std::vector<std::uint32_t> expected;
+        for (std::uint32_t kind = 0; kind < 2; ++kind) {
+            for (std::uint32_t f = 0; f < 9; ++f) expected.push_back(kind | f << 8);
+        }
+        EXPECT_EQ(times.what, expected);
+        ASSERT_FALSE(times.at.empty());
+        EXPECT_GE(times.at.front(), start);
+        for (std::size_t i = 0; i < times.at.size(); ++i) {
+            const std::uint32_t next = i + 1 < times.at.size() ? times.at[i + 1] : end;
+            EXPECT_GE(next - times.at[i], 100u) << "frame " << i << " stood " << next - times.at[i] << " ms";
+        }
+        EXPECT_TRUE(GameState(*game.world->tables) == GameState(game.replica.Tables()));
+        ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
+    });
+    gFrameTimes = nullptr;
+    gWatch = nullptr;
+}
+
 }  // namespace
 }  // namespace zv::shell

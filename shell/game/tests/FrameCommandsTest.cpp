@@ -2,6 +2,7 @@
 // and during a game, and what the ones the frame carries out send.
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,10 +11,12 @@
 #include "mapview/MapViewWindows.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/DialogConstants.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextDrawObserver.h"
 #include "platform/ui/Window.h"
+#include "rules/files/CsvExport.h"
 #include "rules/files/CsvExportMenu.h"
 #include "rules/records/RuleCursors.h"
 #include "shell/Settings.h"
@@ -107,6 +110,60 @@ TEST(FrameCommands, CsvItemsAreTheExportsMenu) {
     }
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(kCmdCsvDefencKd, 40089);
+}
+
+// The boxes of the CSV exports: each one's text is noted and it is answered OK.
+std::vector<std::string>* gCsvBoxes = nullptr;
+ui::Hwnd gCsvFrame{};
+void AnswerCsvBox(ui::Hwnd, uint32_t, uintptr_t, uint32_t) {
+    const ui::Hwnd box = ui::GetActiveWindow();
+    if (!box || box == gCsvFrame || ui::GetMessageBoxText(box).empty()) return;
+    gCsvBoxes->push_back(core::SjisToUtf8(ui::GetMessageBoxText(box)));
+    ui::SendMessage(box, ui::WM_COMMAND, ui::IDOK, 0);
+}
+
+// The development bar's CSV exports write their files into the program directory whatever the
+// current directory is when they are chosen (a file dialog or a list of files may have left
+// it elsewhere); nothing is written into the current one.
+TEST(FrameCommands, CsvExportsWriteIntoTheProgramDirectoryWhateverTheCurrentOneIs) {
+    ProgramRun run;
+    const std::filesystem::path program(run.options.programDirectory);
+    // Only what the exports write counts: no file of the built program stands in for it.
+    for (const rules::CsvExportTable table : rules::kCsvExportTables)
+        std::filesystem::remove(program / rules::GetCsvExportInfo(table).fileName);
+    rules::testing::TempFolder elsewhere;
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::vector<std::string> boxes;
+    gCsvBoxes = &boxes;
+    run.Run([&](ui::Hwnd frame) {
+        gCsvFrame = frame;
+        std::filesystem::current_path(elsewhere.Path());
+        constexpr uintptr_t kAnswer = 0xC5F;
+        ui::SetTimer({}, kAnswer, 20, AnswerCsvBox);
+        run.screen->SetAutoAdvance(true);
+        for (const rules::CsvExportMenuItem& item : rules::kCsvExportMenu)
+            ui::SendMessage(frame, ui::WM_COMMAND, ui::WParam(item.id), 0);
+        run.screen->SetAutoAdvance(false);
+        ui::KillTimer({}, kAnswer);
+        std::filesystem::current_path(here);
+        ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
+    });
+    std::filesystem::current_path(here);
+    gCsvBoxes = nullptr;
+    std::vector<std::string> expectedBoxes;
+    for (const rules::CsvExportTable table : rules::kCsvExportTables) {
+        const rules::CsvExportInfo& info = rules::GetCsvExportInfo(table);
+        expectedBoxes.push_back(info.question);
+        expectedBoxes.push_back(info.doneText);
+        const std::filesystem::path written = program / info.fileName;
+        EXPECT_TRUE(std::filesystem::is_regular_file(written)) << written;
+        if (std::filesystem::is_regular_file(written)) {
+            EXPECT_GT(std::filesystem::file_size(written), 0u) << written;
+        }
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(elsewhere.Path()) / info.fileName))
+            << info.fileName << " went into the current directory";
+    }
+    EXPECT_EQ(boxes, expectedBoxes);
 }
 
 TEST(FrameCommands, EnabledStateFollowsTheModeAndTheWindowsThatExist) {
