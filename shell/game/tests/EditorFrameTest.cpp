@@ -4,6 +4,7 @@
 // round trip, the area information window, the question before a changed map goes.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -728,6 +729,73 @@ TEST(EditorFrame, LayingTheDockedWindowsOutAgainKeepsTheMapsPlaceInTheStack) {
         EXPECT_EQ(stack(), before) << "after the frame's own layout";
         ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
     });
+}
+
+// The "Windows" value of MapWnd in the run's settings file, or "" without one.
+std::string StoredMapPlace(const ProgramRun& run) {
+    std::ifstream in(std::filesystem::path(run.dir.Path()) / "ZV6WIN.INI", std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("MapWnd=", 0) == 0) return line.substr(7);
+    }
+    return "";
+}
+
+// A stored place of the editor's map that is off the screen, negative or of no size (a file
+// edited by hand, or written on a larger screen) brings the map up on the screen all the same,
+// and the place it has when it closes goes back into the file: "0,left,top,width,height,0" in
+// the MDI client's coordinates (the document hides the map before it goes). A run that never
+// opens the editor's map leaves the stored place as it was.
+TEST(EditorFrame, AStoredPlaceOffTheScreenIsFittedAndTheMapsPlaceGoesBackWhenItCloses) {
+    const struct {
+        const char* stored;
+        bool large;
+    } cases[] = {
+        {"0,-30000,-30000,-50,-50,1", false},
+        {"0,10,10,0,0,1", false},
+        {"0,5000,5000,640,480,1", false},
+        {"0,-30000,-30000,-50,-50,1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + (c.large ? " at 1920 x 1080" : " at 1024 x 768"));
+        for (const bool open : {true, false}) {
+            EditorRun run;
+            if (c.large) {
+                run.screenWidth = 1920;
+                run.screenHeight = 1080;
+            }
+            std::ofstream(std::filesystem::path(run.dir.Path()) / "ZV6WIN.INI", std::ios::binary)
+                << "[Windows]\r\nMapWnd=" << c.stored << "\r\n";
+            ui::Rect placed{};
+            run.Run([&](ui::Hwnd frame) {
+                if (open) {
+                    run.MenuKeys('F', 'N');
+                    ASSERT_TRUE(run.PumpUntil([&] { return bool(run.Map()); }, 10));
+                    const ui::Hwnd client = ui::GetParent(run.Map());
+                    ui::Rect area{};
+                    ui::GetClientRect(client, &area);
+                    placed = testing::RectInClient(run.Map(), client);
+                    EXPECT_TRUE(ui::IsWindowVisible(run.Map()));
+                    EXPECT_GT(placed.Width(), 0);
+                    EXPECT_GT(placed.Height(), 0);
+                    EXPECT_GE(placed.left, 0);
+                    EXPECT_GE(placed.top, 0);
+                    EXPECT_LE(placed.right, area.right);
+                    EXPECT_LE(placed.bottom, area.bottom);
+                }
+                ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
+            });
+            if (!open) {
+                EXPECT_EQ(StoredMapPlace(run), c.stored) << "a run without the editor's map";
+                continue;
+            }
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "0,%d,%d,%d,%d,0", placed.left, placed.top,
+                          placed.Width(), placed.Height());
+            EXPECT_EQ(StoredMapPlace(run), expected);
+        }
+    }
 }
 
 }  // namespace
