@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/ui/Messages.h"
@@ -78,15 +77,15 @@ TEST(FightFrames, EachFrameOfAClockStepsFightIsWaitedAHundredMsOnTheClockThread)
         SuspendClock();
         const ui::Hwnd map = GetWindowOfKind(WindowKind::MapWnd);
         ASSERT_TRUE(map);
-        log.mapProc = reinterpret_cast<ui::WndProc>(ui::SetWindowLongPtr(
-            map, ui::GWLP_WNDPROC, reinterpret_cast<std::intptr_t>(CountingMapProc)));
-        SetFightFrameSleep(RecordWait);
         const std::uint16_t attacker = FirstTroopOnMap(*world->tables, 0);
         const std::uint16_t defender = FirstTroopOnMap(*world->tables, 1);
         ASSERT_NE(attacker, rules::kNoTroop);
         ASSERT_NE(defender, rules::kNoTroop);
+        log.mapProc = reinterpret_cast<ui::WndProc>(ui::SetWindowLongPtr(
+            map, ui::GWLP_WNDPROC, reinterpret_cast<std::intptr_t>(CountingMapProc)));
+        SetFightFrameSleep(RecordWait);
         const auto attack = sim::MakeRecord<sim::AttackCommand>(sim::AttackCommand{attacker, defender});
-        ASSERT_EQ(world->simulation->AppendCommand(attack.data(), attack.kSize), 1);
+        EXPECT_EQ(world->simulation->AppendCommand(attack.data(), attack.kSize), 1);
         ResumeClock();
         const bool fought = run.PumpUntil([&] {
             std::lock_guard lock(log.mutex);
