@@ -30,7 +30,7 @@ namespace {
 using testing::ProgramRun;
 
 // The frames the map window was handed, and each wait the clock thread asked for.
-struct FrameLog {
+struct FrameWaitLog {
     std::atomic<int> frames{0};
     std::mutex mutex;
     struct Wait {
@@ -41,20 +41,20 @@ struct FrameLog {
     std::vector<Wait> waits;
     ui::WndProc mapProc = nullptr;
 };
-FrameLog* gLog = nullptr;
+FrameWaitLog* gFrameLog = nullptr;
 
-ui::LResult CountingMapProc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    if (msg == WM_MAP_FIRE_ANIMATION) gLog->frames.fetch_add(1);
-    return ui::CallWindowProc(gLog->mapProc, h, msg, w, l);
+ui::LResult CountFramesMapProc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l) {
+    if (msg == WM_MAP_FIRE_ANIMATION) gFrameLog->frames.fetch_add(1);
+    return ui::CallWindowProc(gFrameLog->mapProc, h, msg, w, l);
 }
 
-void RecordWait(std::uint32_t ms) {
+void RecordFrameWait(std::uint32_t ms) {
     const ui::WindowManager* wm = ui::WindowManager::Current();
-    std::lock_guard lock(gLog->mutex);
-    gLog->waits.push_back({ms, wm != nullptr && wm->IsGuiThread(), gLog->frames.load()});
+    std::lock_guard lock(gFrameLog->mutex);
+    gFrameLog->waits.push_back({ms, wm != nullptr && wm->IsGuiThread(), gFrameLog->frames.load()});
 }
 
-std::uint16_t FirstTroopOnMap(rules::TableDirectory& tables, std::uint8_t country) {
+std::uint16_t FirstFighterOnMap(rules::TableDirectory& tables, std::uint8_t country) {
     rules::TroopCursor t(tables);
     for (std::uint16_t i = std::uint16_t(country * 40); i < std::uint16_t(country * 40 + 40); ++i) {
         if (t.Select(i) && t.GetRecord()->IsUsed() && t.HasMembers() && t.IsOnMap()) return i;
@@ -67,8 +67,8 @@ std::uint16_t FirstTroopOnMap(rules::TableDirectory& tables, std::uint8_t countr
 // on the GUI thread. (The test takes the clock thread's waits without waiting them.)
 TEST(FightFrames, EachFrameOfAClockStepsFightIsWaitedAHundredMsOnTheClockThread) {
     ProgramRun run;
-    FrameLog log;
-    gLog = &log;
+    FrameWaitLog log;
+    gFrameLog = &log;
     run.Run([&](ui::Hwnd frame) {
         PutFightMine(0);  // the frames alone: no fight window
         PutFightOther(0);
@@ -77,13 +77,13 @@ TEST(FightFrames, EachFrameOfAClockStepsFightIsWaitedAHundredMsOnTheClockThread)
         SuspendClock();
         const ui::Hwnd map = GetWindowOfKind(WindowKind::MapWnd);
         ASSERT_TRUE(map);
-        const std::uint16_t attacker = FirstTroopOnMap(*world->tables, 0);
-        const std::uint16_t defender = FirstTroopOnMap(*world->tables, 1);
+        const std::uint16_t attacker = FirstFighterOnMap(*world->tables, 0);
+        const std::uint16_t defender = FirstFighterOnMap(*world->tables, 1);
         ASSERT_NE(attacker, rules::kNoTroop);
         ASSERT_NE(defender, rules::kNoTroop);
         log.mapProc = reinterpret_cast<ui::WndProc>(ui::SetWindowLongPtr(
-            map, ui::GWLP_WNDPROC, reinterpret_cast<std::intptr_t>(CountingMapProc)));
-        SetFightFrameSleep(RecordWait);
+            map, ui::GWLP_WNDPROC, reinterpret_cast<std::intptr_t>(CountFramesMapProc)));
+        SetFightFrameSleep(RecordFrameWait);
         const auto attack = sim::MakeRecord<sim::AttackCommand>(sim::AttackCommand{attacker, defender});
         EXPECT_EQ(world->simulation->AppendCommand(attack.data(), attack.kSize), 1);
         ResumeClock();
@@ -98,7 +98,7 @@ TEST(FightFrames, EachFrameOfAClockStepsFightIsWaitedAHundredMsOnTheClockThread)
         {
             std::lock_guard lock(log.mutex);
             for (std::size_t i = 0; i < log.waits.size(); ++i) {
-                const FrameLog::Wait& w = log.waits[i];
+                const FrameWaitLog::Wait& w = log.waits[i];
                 EXPECT_EQ(w.ms, 100u) << "wait " << i;
                 EXPECT_FALSE(w.guiThread) << "wait " << i << " on the GUI thread";
                 EXPECT_GE(w.framesShown, int(i) + 1) << "wait " << i << " before its frame was shown";
@@ -106,15 +106,15 @@ TEST(FightFrames, EachFrameOfAClockStepsFightIsWaitedAHundredMsOnTheClockThread)
         }
         ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
     });
-    gLog = nullptr;
+    gFrameLog = nullptr;
 }
 
 // The fight manager, counting the records it is handed.
-std::atomic<int> gFightsHanded{0};
-ui::WndProc gManagerProc = nullptr;
-ui::LResult CountingManagerProc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l) {
-    if (msg == WM_FIGHT_DATA) gFightsHanded.fetch_add(1);
-    return ui::CallWindowProc(gManagerProc, h, msg, w, l);
+std::atomic<int> gFightDataWithoutMap{0};
+ui::WndProc gFightManagerProc = nullptr;
+ui::LResult CountFightDataProc(ui::Hwnd h, std::uint32_t msg, ui::WParam w, ui::LParam l) {
+    if (msg == WM_FIGHT_DATA) gFightDataWithoutMap.fetch_add(1);
+    return ui::CallWindowProc(gFightManagerProc, h, msg, w, l);
 }
 
 // Without a map window (the title's recorded battle was ended while its step fought), the
@@ -126,9 +126,9 @@ TEST(FightFrames, WithoutAMapTheFramesShowAndWaitNothingAndNoFightIsHandedOn) {
         ASSERT_FALSE(GetWindowOfKind(WindowKind::MapWnd));
         const ui::Hwnd manager = GetWindowOfKind(WindowKind::RealManager);
         ASSERT_TRUE(manager);
-        gFightsHanded.store(0);
-        gManagerProc = reinterpret_cast<ui::WndProc>(ui::SetWindowLongPtr(
-            manager, ui::GWLP_WNDPROC, reinterpret_cast<std::intptr_t>(CountingManagerProc)));
+        gFightDataWithoutMap.store(0);
+        gFightManagerProc = reinterpret_cast<ui::WndProc>(ui::SetWindowLongPtr(
+            manager, ui::GWLP_WNDPROC, reinterpret_cast<std::intptr_t>(CountFightDataProc)));
         PutFightMine(1);
         PutFightOther(1);
         ui::WindowManager::Current()->Flush();
@@ -144,10 +144,10 @@ TEST(FightFrames, WithoutAMapTheFramesShowAndWaitNothingAndNoFightIsHandedOn) {
         }
         EXPECT_EQ(run.screen->NowMs(), start) << "the frames waited";
         run.screen->SetAutoAdvance(false);
-        EXPECT_EQ(gFightsHanded.load(), 0) << "a fight was handed to the fight window";
+        EXPECT_EQ(gFightDataWithoutMap.load(), 0) << "a fight was handed to the fight window";
         ui::WindowManager::Current()->Flush();
         EXPECT_TRUE(run.screen->CopyScreen().Pixels() == before.Pixels()) << "something was drawn";
-        ui::SetWindowLongPtr(manager, ui::GWLP_WNDPROC, reinterpret_cast<std::intptr_t>(gManagerProc));
+        ui::SetWindowLongPtr(manager, ui::GWLP_WNDPROC, reinterpret_cast<std::intptr_t>(gFightManagerProc));
         ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
     });
 }
