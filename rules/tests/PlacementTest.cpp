@@ -168,10 +168,19 @@ TEST_F(PlacementTest, RefusalsChangeNothing) {
             EXPECT_EQ(events.messages, std::vector<std::string>{c.message});
         }
     }
-    // Another country may have its own headquarters.
+    // The headquarters test is the placed troop's country's: country 1 gets its own beside
+    // the player's (country 0), and no second one while the player is country 2.
     workspace = nullptr;
+    AddTroop(0, 1, 1, {kTank, kHq});
+    SetFunds(1, 10000);
     const std::uint16_t hq = AddForceTroop({kHq});
     EXPECT_EQ(Place(1, hq, 5, 5), 1);
+    const std::uint16_t second = AddForceTroop({kHq});
+    events = FightEvents();
+    const std::uint64_t before = Hash();
+    EXPECT_EQ(Place(1, second, 6, 6, /*player=*/2), 0);
+    EXPECT_EQ(Hash(), before);
+    EXPECT_EQ(events.messages, std::vector<std::string>{kSecondHq});
 }
 
 // Funds the set-up accepts, 0 included, never keep a player from the headquarters a game cannot
