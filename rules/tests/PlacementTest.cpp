@@ -113,6 +113,11 @@ TEST_F(PlacementTest, TheTroopsCountryPaysWhoeverThePlayerIs) {
     EXPECT_EQ(Funds(1), 0);
     EXPECT_EQ(Funds(2), 5000);
     EXPECT_EQ(Troop(40).Country(), 1);
+    // Country 1 has nothing left: the player's 5000 do not pay for it.
+    const std::uint16_t again = AddForceTroop({kTank});
+    const std::uint64_t spent = Hash();
+    EXPECT_EQ(Place(1, again, 5, 5, /*player=*/2), 0);
+    EXPECT_EQ(Hash(), spent);
 
     // In the editor there is no local country; the troop's country still pays.
     const std::uint16_t m = AddForceTroop({kTank});
