@@ -50,7 +50,8 @@ class FileObject {
     }
 
     // Returns 1 on success, 0 on failure (error number in *lastError when given). A handle
-    // this object opened is closed first; an adopted one is forgotten, not closed.
+    // still open is forgotten, not closed (it keeps its file locked): Close before opening
+    // again.
     int Open(const std::string& name, unsigned mode, std::uint32_t* lastError = nullptr);
     // CloseHandle's result (1), 0 when the handle was not valid, or -1 when nothing was open.
     int Close();

@@ -192,27 +192,38 @@ TEST(FileObject, AdoptedHandlesAreNotClosedByDestruction) {
     EXPECT_EQ(owner.Close(), -1);
 }
 
-TEST(FileObject, OpeningAgainReleasesTheFirstFile) {
+TEST(FileObject, OpeningAgainForgetsTheFirstHandleWithoutClosingIt) {
     TempDir dir;
     const std::string first = dir.Put("useFrc00.prm", "a");
     const std::string second = dir.Put("useFrc01.prm", "b");
     FileObject probe;
     ASSERT_EQ(probe.Open(first, 0x8000), 1);
+    const FileObject::Handle forgotten = probe.GetHandle();
     ASSERT_EQ(probe.Open(second, 0x8000), 1);  // no Close between the opens
-    // The first file is free again: nothing keeps its no-sharing lock.
-    FileObject other;
-    EXPECT_EQ(other.Open(first, 0xB001), 1);
-    EXPECT_EQ(other.Close(), 1);
+    EXPECT_NE(probe.GetHandle(), forgotten);
     char c = 0;
     EXPECT_EQ(probe.Read(&c, 1), 1);
     EXPECT_EQ(c, 'b');
     EXPECT_EQ(probe.Close(), 1);
 
-    // An adopted handle is only forgotten: its owner still reads through it.
+    // The first handle is still open: its no-sharing lock holds the file against a second
+    // opener, and it still reads.
+    FileObject other;
+    std::uint32_t error = 0;
+    EXPECT_EQ(other.Open(first, 0xB001, &error), 0);
+    EXPECT_EQ(error, core::kErrorSharingViolation);
+    FileObject adopted(forgotten);
+    EXPECT_EQ(adopted.Read(&c, 1), 1);
+    EXPECT_EQ(c, 'a');
+    EXPECT_EQ(adopted.Close(), 1);
+    EXPECT_EQ(other.Open(first, 0xB001), 1);
+    EXPECT_EQ(other.Close(), 1);
+
+    // An adopted handle is forgotten the same way: its owner still reads through it.
     FileObject owner(first, 0x8000);
     {
-        FileObject adopted(owner.GetHandle());
-        EXPECT_EQ(adopted.Open(second, 0x0020), 1);
+        FileObject borrowed(owner.GetHandle());
+        EXPECT_EQ(borrowed.Open(second, 0x0020), 1);
     }
     EXPECT_EQ(owner.Read(&c, 1), 1);
     EXPECT_EQ(c, 'a');

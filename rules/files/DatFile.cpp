@@ -46,6 +46,22 @@ void DatFileHeader::Write(std::uint8_t* bytes) const {
     std::memcpy(bytes + 8, id, sizeof id);
 }
 
+namespace {
+
+// Reads up to `count` bytes; fewer at the end of the file, -1 when the file cannot be read.
+long ReadUpTo(fw::FileObject& file, std::uint8_t* out, std::size_t count) {
+    std::size_t filled = 0;
+    while (filled < count) {
+        const int got = file.Read(out + filled, count - filled);
+        if (got < 0) return -1;
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    return static_cast<long>(filled);
+}
+
+}  // namespace
+
 bool ReadDatFile(const std::string& path, std::uint32_t recordSize, DatFileImage& image,
                  std::string& error) {
     const std::string shown = core::ShownPath(path);
@@ -54,36 +70,26 @@ bool ReadDatFile(const std::string& path, std::uint32_t recordSize, DatFileImage
         error = shown + ": cannot open the file";
         return false;
     }
-    const int length = file.Seek(0, 2);
-    if (length < 0 || file.Seek(0, 0) != 0) {
-        error = shown + ": cannot find the file's length";
-        return false;
-    }
-    if (static_cast<std::size_t>(length) < kDatHeaderBytes) {
-        error = shown + ": " + std::to_string(length) + " bytes, shorter than the 16-byte header";
-        return false;
-    }
-    std::uint8_t headerBytes[kDatHeaderBytes];
-    if (file.Read(headerBytes, sizeof headerBytes) != static_cast<int>(sizeof headerBytes)) {
+    // A file cut inside its header reads the missing header bytes as zero.
+    std::uint8_t headerBytes[kDatHeaderBytes] = {};
+    if (ReadUpTo(file, headerBytes, sizeof headerBytes) < 0) {
         error = shown + ": cannot read the header";
         return false;
     }
     const DatFileHeader header = DatFileHeader::Parse(headerBytes);
-    const std::uint64_t expected = static_cast<std::uint64_t>(header.recordCount) * recordSize;
-    if (header.bodySize != expected) {
+    // The table holds the header's count of records in a buffer of the header's body size: a
+    // body size below count x record size would leave records past the buffer.
+    const std::uint64_t needed = static_cast<std::uint64_t>(header.recordCount) * recordSize;
+    if (header.bodySize < needed) {
         error = shown + ": the header says " + std::to_string(header.recordCount) + " records of " +
                 std::to_string(recordSize) + " bytes but a body of " +
                 std::to_string(header.bodySize) + " bytes";
         return false;
     }
-    const std::uint64_t actual = static_cast<std::uint64_t>(length) - kDatHeaderBytes;
-    if (actual != header.bodySize) {
-        error = shown + ": the body holds " + std::to_string(actual) +
-                " bytes but the header says " + std::to_string(header.bodySize);
-        return false;
-    }
-    std::vector<std::uint8_t> body(header.bodySize);
-    if (!body.empty() && file.Read(body.data(), body.size()) != static_cast<int>(body.size())) {
+    // Only the records are kept: body bytes past them are never read. Records the file does
+    // not hold stay zero, and bytes after the body are not read.
+    std::vector<std::uint8_t> body(static_cast<std::size_t>(needed), 0);
+    if (!body.empty() && ReadUpTo(file, body.data(), body.size()) < 0) {
         error = shown + ": cannot read the body";
         return false;
     }

@@ -35,7 +35,7 @@ struct DatFileHeader {
     void Write(std::uint8_t* bytes) const;
 };
 
-// A whole rule-table file, checked: header, then exactly count x record size body bytes.
+// A rule-table file as the game reads it: its header and count x record size body bytes.
 struct DatFileImage {
     DatFileHeader header;
     std::uint16_t recordCount = 0;
@@ -43,8 +43,10 @@ struct DatFileImage {
     std::vector<std::uint8_t> body;
 };
 
-// Reads and validates a rule-table file. The file must be exactly 16 + body size bytes and the
-// body size must equal count x recordSize; otherwise false with `error` naming the file.
+// Reads a rule-table file. A file that holds less than its header says reads the bytes it lacks
+// as zero (its header's too), and bytes past the records are not read. Only a body size below
+// count x recordSize is refused, as are a file that cannot be opened or read: false with
+// `error` naming the file.
 bool ReadDatFile(const std::string& path, std::uint32_t recordSize, DatFileImage& image,
                  std::string& error);
 

@@ -67,7 +67,8 @@ TEST_F(MessagePaths, EveryReaderAndWriterNamesTheRealPath) {
     dir.Put("USER/useFrc91.prm", prm);
     dir.Put("USER/useFrc92.prm", std::vector<std::uint8_t>(16, 0));
     std::filesystem::create_directories(dir.File("MAP/Taken.ddm"));
-    dir.Put("Rules/landkind.dat", std::vector<std::uint8_t>(4, 0));
+    // Cut inside its header, which then names one record and a body of 0 bytes.
+    dir.Put("Rules/landkind.dat", std::vector<std::uint8_t>{0, 0, 1, 0});
 
     GameEventsRecorder events;
     TableDirectory loaded;

@@ -113,6 +113,11 @@ TEST_F(PlacementTest, TheTroopsCountryPaysWhoeverThePlayerIs) {
     EXPECT_EQ(Funds(1), 0);
     EXPECT_EQ(Funds(2), 5000);
     EXPECT_EQ(Troop(40).Country(), 1);
+    // Country 1 has nothing left: the player's 5000 do not pay for it.
+    const std::uint16_t again = AddForceTroop({kTank});
+    const std::uint64_t spent = Hash();
+    EXPECT_EQ(Place(1, again, 5, 5, /*player=*/2), 0);
+    EXPECT_EQ(Hash(), spent);
 
     // In the editor there is no local country; the troop's country still pays.
     const std::uint16_t m = AddForceTroop({kTank});
@@ -168,10 +173,19 @@ TEST_F(PlacementTest, RefusalsChangeNothing) {
             EXPECT_EQ(events.messages, std::vector<std::string>{c.message});
         }
     }
-    // Another country may have its own headquarters.
+    // The headquarters test is the placed troop's country's: country 1 gets its own beside
+    // the player's (country 0), and no second one while the player is country 2.
     workspace = nullptr;
+    AddTroop(0, 1, 1, {kTank, kHq});
+    SetFunds(1, 10000);
     const std::uint16_t hq = AddForceTroop({kHq});
     EXPECT_EQ(Place(1, hq, 5, 5), 1);
+    const std::uint16_t second = AddForceTroop({kHq});
+    events = FightEvents();
+    const std::uint64_t before = Hash();
+    EXPECT_EQ(Place(1, second, 6, 6, /*player=*/2), 0);
+    EXPECT_EQ(Hash(), before);
+    EXPECT_EQ(events.messages, std::vector<std::string>{kSecondHq});
 }
 
 // Funds the set-up accepts, 0 included, never keep a player from the headquarters a game cannot

@@ -149,22 +149,12 @@ struct BadFileCase {
 TEST(TableDirectoryLoad, RefusesBadFilesAndChangesNothing) {
     const BadFileCase cases[] = {
         {"missing file", "weaponkd.dat", nullptr, "cannot open"},
-        {"shorter than the header", "unitinfo.dat",
-         [](std::vector<std::uint8_t>& f) { f.resize(10); }, "header"},
-        {"body shorter than the header says", "landkind.dat",
-         [](std::vector<std::uint8_t>& f) { f.erase(f.end() - 5, f.end()); }, "body holds"},
-        {"body longer than the header says", "sitekind.dat",
-         [](std::vector<std::uint8_t>& f) { f.push_back(0); }, "body holds"},
         {"count larger than the body", "mvcostkd.dat",
          [](std::vector<std::uint8_t>& f) { WriteU16(f.data(), 2, ReadU16(f.data(), 2) + 1); },
          "records of 176 bytes"},
-        {"body size not count x record size", "prokind.dat",
-         [](std::vector<std::uint8_t>& f) {
-             WriteU32(f.data(), 4, ReadU32(f.data(), 4) + 1);
-             f.push_back(0);
-         },
+        {"body size one byte short of count x record size", "prokind.dat",
+         [](std::vector<std::uint8_t>& f) { WriteU32(f.data(), 4, ReadU32(f.data(), 4) - 1); },
          "records of 28 bytes"},
-        {"empty file", "ActionKd.dat", [](std::vector<std::uint8_t>& f) { f.clear(); }, "header"},
     };
     for (const BadFileCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,6 +182,83 @@ TEST(TableDirectoryLoad, RefusesBadFilesAndChangesNothing) {
         EXPECT_NE(tables.LastError().find(c.errorText), std::string::npos) << tables.LastError();
         before.ExpectSame(tables);
     }
+}
+
+// A file that holds more or less than its header says is read as far as its records go: a
+// record or header byte the file lacks reads as 0, bytes past the records are not read.
+TEST(TableDirectoryLoad, FilesOfAnotherLengthLoadAsFarAsTheirRecordsGo) {
+    struct Case {
+        const char* name;
+        const char* file;
+        TableId id;
+        std::function<void(std::vector<std::uint8_t>&)> change;
+        std::uint16_t count;                             // the table's count after the load
+        std::function<std::vector<std::uint8_t>(std::vector<std::uint8_t>)> records;  // of Body()
+    };
+    const auto same = [](std::vector<std::uint8_t> body) { return body; };
+    const Case cases[] = {
+        {"body five bytes short", "landkind.dat", TableId::LandKind,
+         [](std::vector<std::uint8_t>& f) { f.erase(f.end() - 5, f.end()); }, 29,
+         [](std::vector<std::uint8_t> body) {
+             std::fill(body.end() - 5, body.end(), 0);
+             return body;
+         }},
+        {"a byte after the body", "sitekind.dat", TableId::SiteKind,
+         [](std::vector<std::uint8_t>& f) { f.push_back(0x5A); }, 6, same},
+        {"body size one byte over count x record size", "prokind.dat", TableId::ProKind,
+         [](std::vector<std::uint8_t>& f) {
+             WriteU32(f.data(), 4, ReadU32(f.data(), 4) + 1);
+             f.push_back(0x5A);
+         },
+         1, same},
+        {"header says 10 records, the body holds one", "prokind.dat", TableId::ProKind,
+         [](std::vector<std::uint8_t>& f) {
+             WriteU16(f.data(), 2, 10);
+             WriteU32(f.data(), 4, 10 * 28);
+         },
+         10,
+         [](std::vector<std::uint8_t> body) {
+             body.resize(10 * 28, 0);
+             return body;
+         }},
+        {"empty file", "ActionKd.dat", TableId::ActionKd,
+         [](std::vector<std::uint8_t>& f) { f.clear(); }, 0,
+         [](std::vector<std::uint8_t>) { return std::vector<std::uint8_t>{}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempFolder folder;
+        testing::RuleTableWriter writer = testing::RuleTableWriter::Basic();
+        writer.proKinds.resize(1);
+        ASSERT_TRUE(writer.WriteAll(folder.Path()));
+        std::vector<std::uint8_t> bytes = folder.Get(c.file);
+        c.change(bytes);
+        folder.Put(c.file, bytes);
+
+        TableDirectory tables;
+        ASSERT_EQ(tables.LoadAllTables(folder.Path()), 1) << tables.LastError();
+        EXPECT_EQ(tables.GetTableRecordCount(c.id), c.count);
+        const std::vector<std::uint8_t> expected = c.records(writer.Body(c.id));
+        ASSERT_GE(tables.GetTableTotalBytes(c.id), expected.size());
+        const std::uint8_t* base = tables.GetTableBase(c.id);
+        EXPECT_EQ(std::vector<std::uint8_t>(base, base + expected.size()), expected);
+    }
+
+    // A file cut inside its header: the header bytes it lacks read as 0, and with them the body
+    // size, so a count the cut keeps is refused and one it leaves at 0 loads empty.
+    testing::TempFolder folder;
+    ASSERT_TRUE(testing::RuleTableWriter::Basic().WriteAll(folder.Path()));
+    std::vector<std::uint8_t> bytes = folder.Get("ActionKd.dat");
+    bytes.resize(4);
+    folder.Put("ActionKd.dat", bytes);
+    TableDirectory tables;
+    EXPECT_EQ(tables.LoadAllTables(folder.Path()), 0);
+    EXPECT_NE(tables.LastError().find("but a body of 0 bytes"), std::string::npos)
+        << tables.LastError();
+    bytes.resize(2);
+    folder.Put("ActionKd.dat", bytes);
+    ASSERT_EQ(tables.LoadAllTables(folder.Path()), 1) << tables.LastError();
+    EXPECT_EQ(tables.GetTableRecordCount(TableId::ActionKd), 0);
 }
 
 TEST(TableDirectoryLoad, AnEmptyTableLoadsAndItsBaseStillPointsAtZeroBytes) {

@@ -305,6 +305,13 @@ TEST_F(TroopOrdersTest, MemberSettingsApplyOrRefuseWhole) {
     EXPECT_EQ(ApplyMemberSettings(*ctx, pair, block), 0);
     EXPECT_EQ(ApplyMemberSettings(*ctx, kNoTroop, block), 0);
     EXPECT_EQ(tables.HashLiveTables(), before);
+
+    // The last of the four packs is taken; an empty slot's entry is no member's pack.
+    block[5] = 3;
+    block[10] = 9;
+    EXPECT_EQ(ApplyMemberSettings(*ctx, pair, block), 1);
+    EXPECT_EQ(r.Member(1).Pack(), 3);
+    EXPECT_EQ(r.CurrentFormation(), 1);
 }
 
 struct WaypointCase {

@@ -231,6 +231,52 @@ TEST(OrderTranslationTest, SettingsWithSupplyUseTheSiteUnderTheTroopOrNone) {
     }
 }
 
+// A troop has four formations, 0-3: orders 35 and 37 naming the last one are applied in the
+// shadow and, through their commands, in the live tables; a formation above it is dropped.
+TEST(OrderTranslationTest, TheLastFormationIsTakenAndOnlyOneAboveItIsDropped) {
+    struct Case {
+        const char* name;
+        std::uint8_t formation;
+        bool settings;  // order 35, else order 37
+    };
+    const Case cases[] = {
+        {"35 formation 3", 3, true},
+        {"37 formation 3", 3, false},
+        {"35 formation 4", 4, true},
+        {"37 formation 4", 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        PrepareShadow(*w.sim);
+        const std::uint64_t before = ShadowHash(w.tables);
+        auto block = SettingsBlock();
+        block[MemberSettingsBlock::kFormation] = c.formation;
+        const Bytes order = Record([&](RecordSink& s) {
+            if (c.settings) {
+                BuildOrder<MemberSettingsOrder>(s, {w.troopA, 0, block.data()});
+            } else {
+                BuildOrder<FormationOrder>(s, {w.troopA, c.formation});
+            }
+        });
+        TranslateOrders(*w.sim, Journal({order}));
+        const bool taken = c.formation <= 3;
+        Bytes expected;
+        if (taken) {
+            expected = order;
+            expected[0] = static_cast<std::uint8_t>(c.settings ? kCmdMemberSettings : kCmdFormation);
+        }
+        EXPECT_EQ(Outgoing(*w.sim), expected);
+        EXPECT_EQ(w.Troop(w.troopA, TableId::ShadowTroop).CurrentFormation(), taken ? 3 : 0);
+        EXPECT_EQ(w.log.size(), taken ? 0u : 1u);
+        if (!taken) EXPECT_EQ(ShadowHash(w.tables), before);
+
+        w.sim->FlushCommandJournal();
+        EXPECT_EQ(w.Troop(w.troopA).CurrentFormation(), taken ? 3 : 0);
+        EXPECT_EQ(LiveHash(w.tables), ShadowHash(w.tables));
+    }
+}
+
 TEST(OrderTranslationTest, AnEmptyStepWritesNothing) {
     World w;
     EXPECT_EQ(TranslateOrders(*w.sim, Journal({})), 1);

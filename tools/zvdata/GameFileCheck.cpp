@@ -113,6 +113,34 @@ FileCheck CheckDatFile(const std::string& path, const std::string& name) {
                    name + ": file kind " + std::to_string(image.header.kind) + ", a " +
                        rules::GetTableLayout(table->id).fileName + " has kind " +
                        std::to_string(rules::DatFileKindOf(table->id)));
+    // The game reads a body of another length than its header's as far as the records go.
+    std::error_code sizeError;
+    const std::uintmax_t fileSize = std::filesystem::file_size(path, sizeError);
+    if (!sizeError) {
+        const std::uint64_t held = fileSize > rules::kDatHeaderBytes
+                                       ? fileSize - rules::kDatHeaderBytes
+                                       : 0;
+        const std::uint64_t records = std::uint64_t{image.recordCount} * recordSize;
+        if (fileSize < rules::kDatHeaderBytes)
+            AddFinding(check, false,
+                       name + ": " + std::to_string(fileSize) +
+                           " bytes, cut inside the 16-byte header (the game reads the rest as 0)");
+        else if (held < image.header.bodySize)
+            AddFinding(check, false,
+                       name + ": the body holds " + std::to_string(held) +
+                           " bytes but the header says " + std::to_string(image.header.bodySize) +
+                           (held < records ? " (the game reads the missing record bytes as 0)"
+                                           : ""));
+        else if (held > image.header.bodySize)
+            AddFinding(check, false,
+                       name + ": " + std::to_string(held - image.header.bodySize) +
+                           " bytes after the body the header says (not read)");
+        if (image.header.bodySize > records)
+            AddFinding(check, false,
+                       name + ": the header's body of " + std::to_string(image.header.bodySize) +
+                           " bytes is longer than its " + std::to_string(image.recordCount) +
+                           " records (the rest is not read)");
+    }
     if (image.recordCount < table->minRows || image.recordCount > table->maxRows)
         AddFinding(check, rules::HasImpossible(ofThis) || !ofTheSet.empty(),
                    name + ": " + std::to_string(image.recordCount) + " records, the table takes " +

@@ -612,8 +612,10 @@ TEST_F(Content, DamagedFilesAreRefusedWithAClearMessage) {
         const char* word = kRefused;
     };
     const Case cases[] = {
+        // The game reads a cut table's missing bytes as zero: the last unit's spare and
+        // special bytes here.
         {"truncated rule table", "unitinfo.dat", [](auto& b) { b.resize(b.size() - 5); },
-         "unitinfo.dat"},
+         "unitinfo.dat: the body holds", kAccepted},
         {"rule table of the wrong kind", "weaponkd.dat",
          [](auto& b) { WriteU16(b.data(), 0, 101); },
          "weaponkd.dat: file kind 101, a weaponkd.dat has kind 104", kAccepted},
@@ -639,7 +641,9 @@ TEST_F(Content, DamagedFilesAreRefusedWithAClearMessage) {
          "sitekind.dat record 0 (町), 建物名: site kind 0 is 首都", kAccepted},
         {"unit naming no weapon", "unitinfo.dat",
          [](auto& b) { WriteU16(b.data(), header + 138 + 50, 900); }, "900 names no weapon"},
-        {"empty file", "prokind.dat", [](auto& b) { b.clear(); }, "prokind.dat"},
+        // Read as a table of no records, which the set's check refuses.
+        {"empty file", "prokind.dat", [](auto& b) { b.clear(); },
+         "prokind.dat: 0 records, the game reads 32"},
         {"truncated map", "MAP/MAP00001.ddm", [](auto& b) { b.resize(b.size() / 2); },
          "MAP00001.ddm: 218889 bytes, a map has 437778"},
         {"map of the wrong kind", "MAP/MAP00001.ddm", [](auto& b) { WriteU16(b.data(), 0, 107); },
