@@ -11,6 +11,10 @@
 #   a moment later (it waits for OK): the screen is kept (with --shots DIR), the box answered
 #   with Enter, and the end awaited. A program that ends at once after the line had no screen
 #   for the box: "line only".
+# - Another box the program waits on (a picture that could not be made says so and goes on)
+#   leaves the program's trace and standard error as they stand: after 6 s of that, the box is
+#   answered with Enter (the screen window given the keyboard first) and the run goes on; the
+#   table counts these answers.
 # - Status 127 with the loader's complaint: the system could not start the program at all.
 # Usage: scripts/memory-limits.sh [--game DIR] [--display :N] [--from KB] [--to KB]
 #                                 [--step KB] [--settle S] [--shots DIR]
@@ -65,21 +69,30 @@ for ((i = 0; i < 100; ++i)); do xdotool getdisplaygeometry >/dev/null 2>&1 && br
 
 readonly kBoxText="メモリ又はハードディスクの領域が足りません"
 
+# The screen as it stands, into $1.png (ImageMagick) or else $1.xwd.
+shot() {
+    [[ -z "$shots" ]] && return 0
+    if command -v import >/dev/null && import -window root "$1.png" 2>/dev/null; then return 0; fi
+    xwd -root -silent >"$1.xwd" 2>/dev/null || true
+}
+
 signal_name() { kill -l "$(($1 - 128))" 2>/dev/null || echo "?"; }
 
 # One run under a limit of $1 KB; prints a row of the table.
 run_once() {
-    local kb=$1 trace="$work/trace" errors="$work/errors" box="-" end="" ran=0 status
+    local kb=$1 trace="$work/trace" errors="$work/errors" box="-" end="" ran=0 status answered=0
+    local seen="" stalled=$SECONDS now
     rm -f "$trace" "$errors" "$ini"
     (cd "$game" && ulimit -c 0 && ulimit -v "$kb" && ZV6_TRACE="$trace" exec ./zv6 >/dev/null 2>"$errors") &
     gamepid=$!
-    local until=$((SECONDS + 90)) settled=""
+    local until=$((SECONDS + 120)) settled=""
     while kill -0 "$gamepid" 2>/dev/null && ((SECONDS < until)); do
         if grep -q "$kBoxText" "$errors" 2>/dev/null; then
             sleep 1.5
             if kill -0 "$gamepid" 2>/dev/null; then
                 box="shown"
-                [[ -n "$shots" ]] && import -window root "$shots/limit-$kb.png" 2>/dev/null || true
+                shot "$shots/limit-$kb"
+                xdotool search --name '^ZV6$' windowfocus 2>/dev/null || true
                 xdotool key Return 2>/dev/null || true
                 for ((i = 0; i < 50; ++i)); do kill -0 "$gamepid" 2>/dev/null || break; sleep 0.2; done
                 if kill -0 "$gamepid" 2>/dev/null; then
@@ -91,11 +104,24 @@ run_once() {
             fi
             break
         fi
+        now="$(cat "$trace" "$errors" 2>/dev/null | wc -c)"
+        if [[ $now != "$seen" ]]; then
+            seen=$now
+            stalled=$SECONDS
+        elif ((SECONDS - stalled >= 6 && answered < 30)) &&
+             ! { grep -q ' lobby$' "$trace" && ! grep -q ' opening$' "$trace"; } 2>/dev/null; then
+            # Not the opening, which waits for its key below.
+            ((answered == 0)) && shot "$shots/limit-$kb-other-box"
+            answered=$((answered + 1))
+            xdotool search --name '^ZV6$' windowfocus 2>/dev/null || true
+            xdotool key Return 2>/dev/null || true
+            stalled=$SECONDS
+        fi
         if grep -q ' clock$' "$trace" 2>/dev/null; then
             [[ -z "$settled" ]] && settled=$((SECONDS + settle))
             if ((SECONDS >= settled)); then
                 ran=1
-                [[ -n "$shots" ]] && import -window root "$shots/limit-$kb.png" 2>/dev/null || true
+                shot "$shots/limit-$kb"
                 kill -TERM "$gamepid" 2>/dev/null || true
                 break
             fi
@@ -126,6 +152,7 @@ run_once() {
     fi
     local last
     last=$({ grep -v '^[[:space:]]*$' "$errors" || true; } | tail -1 | cut -c1-150 | tr '|' '/')
+    ((answered > 0)) && end="$end; $answered other boxes answered"
     printf '| %d | %s | %s | %s |\n' "$kb" "$end" "$box" "${last:--}"
 }
 
