@@ -104,7 +104,7 @@ run_once() {
             fi
             break
         fi
-        now="$(cat "$trace" "$errors" 2>/dev/null | wc -c)"
+        now="$({ cat "$trace" "$errors" 2>/dev/null || true; } | wc -c)"
         if [[ $now != "$seen" ]]; then
             seen=$now
             stalled=$SECONDS
