@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds everything into build/ (programs and data land in build/game/).
-# Usage: scripts/build.sh [--sanitize] [--release] [--build-dir DIR]
+# Usage: scripts/build.sh [--sanitize] [--release] [--build-dir DIR] [--target NAME]...
+# --target builds only the named targets (and what they need) instead of everything.
 # --release builds with full optimisation and without assertions into build-release/ (unless
 # --build-dir says otherwise): the build to measure speed with (build-release/game/zvbench).
 # ZV_WERROR=ON in the environment makes every compiler warning an error (on by default where CI
@@ -11,11 +12,13 @@ builddir="$root/build"
 sanitize=OFF
 buildtype=RelWithDebInfo
 dirgiven=0
+targets=()
 while (($#)); do
     case "$1" in
         --sanitize) sanitize=ON ;;
         --release) buildtype=Release ;;
         --build-dir) builddir="$2"; dirgiven=1; shift ;;
+        --target) targets+=(--target "$2"); shift ;;
         *) echo "unknown option $1" >&2; exit 2 ;;
     esac
     shift
@@ -67,4 +70,4 @@ if ! settled; then
         exit 1
     fi
 fi
-cmake --build "$builddir" -j "${ZV_BUILD_JOBS:-$(nproc)}"
+cmake --build "$builddir" -j "${ZV_BUILD_JOBS:-$(nproc)}" "${targets[@]}"

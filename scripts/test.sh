@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
-# Extra arguments go to ctest (for instance: -L rules).
+# Builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test; then, in the
+# ordinary build, the out-of-memory tests the sanitizers make skip (scripts/test-out-of-memory.sh).
+# Extra arguments go to ctest (for instance: -L rules), and then only the sanitizer build's
+# tests run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 builddir="$root/build-asan"
@@ -22,3 +24,4 @@ printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpu": [{"id": "0", "sl
     "$cores" > Testing/cpu-slots.json
 ctest --output-on-failure -j "$((cores + ${ZV_TEST_WAITING_JOBS:-4}))" \
     --resource-spec-file Testing/cpu-slots.json "$@"
+if (($# == 0)); then "$root/scripts/test-out-of-memory.sh"; fi

@@ -10,16 +10,27 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/core/Files.h"
+#include "platform/core/OutOfMemory.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Threads.h"
+
+// OpenMP's, where the synthesiser's library brought it in.
+extern "C" __attribute__((weak)) void omp_set_num_threads(int threads);
 
 namespace zv::audio {
 
 namespace {
+
+// What making the synthesiser and loading a soundfont take besides the soundfont's own bytes
+// (measured: up to 17 MB under an address-space limit), with room to spare for what the
+// program's other threads allocate meanwhile.
+constexpr std::size_t kSynthRoom = std::size_t(24) << 20;
 
 // FluidSynth's chatter would bury our own log; errors still get through.
 void QuietFluidLogs() {
@@ -146,6 +157,18 @@ std::unique_ptr<MidiSynth> MidiSynth::Create(int rate, const std::string& soundF
         return std::unique_ptr<MidiSynth>();
     };
     if (soundFontPath.empty()) return fail("no General MIDI soundfont found");
+    // The synthesiser's libraries do not all survive an allocation they cannot get: GLib (the
+    // soundfont readers' object system) aborts, the synthesiser dereferences the null pointer,
+    // OpenMP's loader threads end the process. The shortage is found here instead, where it
+    // can take the path of a failed `new`: room for the synthesiser, the soundfont's samples
+    // and what the libraries build around them.
+    std::error_code sizeError;
+    const std::uintmax_t fontBytes = std::filesystem::file_size(soundFontPath, sizeError);
+    core::EnsureRoomFor(kSynthRoom + (sizeError ? 0 : std::size_t(fontBytes)));
+    // The samples load on this thread alone: OpenMP would start a thread with a stack of its own
+    // per core for them (some 70 MB of address space on eight cores, for a few megabytes of
+    // samples), and a thread it cannot start ends the process.
+    if (omp_set_num_threads != nullptr) omp_set_num_threads(1);
     QuietFluidLogs();
     std::unique_ptr<MidiSynth> s(new MidiSynth());
     s->settings_ = new_fluid_settings();

@@ -1,6 +1,7 @@
 #include "platform/core/OutOfMemory.h"
 
 #include <cxxabi.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -70,6 +71,28 @@ void ThrowOutOfMemory() {
     tThrowingOutOfMemory = true;
     const ClearWhenThrown clear;
     throw std::bad_alloc();
+}
+
+void OutOfMemoryFound() {
+    if (const std::new_handler handler = std::get_new_handler()) handler();
+    ThrowOutOfMemory();
+}
+
+bool HasRoomFor(std::size_t bytes) {
+    // Not touched, so nothing is really used; but it counts against the limits a later
+    // allocation would meet.
+    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return false;
+    ::munmap(block, bytes);
+    return true;
+}
+
+void EnsureRoomFor(std::size_t bytes) {
+    while (!HasRoomFor(bytes)) {
+        const std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr) ThrowOutOfMemory();
+        handler();
+    }
 }
 
 void InstallOutOfMemoryExit(const char* programName, int exitStatus, void (*report)()) {

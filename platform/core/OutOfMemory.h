@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace zv::core {
 
 // The exit status of a program that ran out of memory (ENOMEM's number), unless the program
@@ -22,5 +24,19 @@ void InstallOutOfMemoryExit(const char* programName, int exitStatus = kExitOutOf
 // without one; the handler of InstallOutOfMemoryExit knows it from this throw and ends the
 // program as running out of memory does.
 [[noreturn]] void ThrowOutOfMemory();
+
+// A shortage found outside `new` takes the path of a failed `new`: the new-handler when one is
+// set (once; whatever it freed is not asked for again), then ThrowOutOfMemory.
+[[noreturn]] void OutOfMemoryFound();
+
+// True when `bytes` of fresh memory can still be mapped (neither the address-space limit nor the
+// system's commit limit refuses them); the mapping goes again at once.
+bool HasRoomFor(std::size_t bytes);
+
+// For a library that ends the process when an allocation of its own fails (GLib aborts, others
+// crash on the null pointer): called before it, makes sure that `bytes` can still be had, and
+// otherwise takes the path of a failed `new` (the new-handler, which may free memory and return,
+// as long as one is set; then std::bad_alloc).
+void EnsureRoomFor(std::size_t bytes);
 
 }  // namespace zv::core

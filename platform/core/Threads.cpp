@@ -30,8 +30,7 @@ void ThreadStartFailed(const std::system_error& error) {
         throw;
     // No retry after the handler: a limit on the number of threads is not lifted by freeing
     // memory, and every handler the programs set ends them.
-    if (const std::new_handler handler = std::get_new_handler()) handler();
-    ThrowOutOfMemory();
+    OutOfMemoryFound();
 }
 
 std::uint32_t GetTickMs() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <optional>
 
+#include "platform/core/OutOfMemory.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/X11Probe.h"
 #include "platform/ui/Messages.h"
@@ -171,6 +172,10 @@ bool OpenGlWouldDrawInSoftware(SDL_Window* window) {
 #endif
 }
 
+// What making a screen takes at most besides what the program holds: the window's surface and
+// the screen texture at the largest desktop size, the display's libraries and their buffers.
+constexpr std::size_t kScreenRoom = std::size_t(32) << 20;
+
 // The window manager maximises a window a moment after it appears: wait for that (briefly), so
 // that the windows the program makes next are made for the final size.
 void WaitForMaximize(SDL_Window* window, int width, int height) {
@@ -189,6 +194,19 @@ void WaitForMaximize(SDL_Window* window, int width, int height) {
 std::unique_ptr<SdlBackend> SdlBackend::Create(const std::string& titleUtf8, int width, int height,
                                                std::string* error,
                                                const SdlWindowOptions& options) {
+    std::string why;
+    std::unique_ptr<SdlBackend> backend = Open(titleUtf8, width, height, &why, options);
+    if (backend) return backend;
+    // SDL and the display's libraries report a refused allocation as whatever failed next
+    // ("Couldn't find matching render driver"): without the room for a screen, that is the
+    // shortage, and no display to look for.
+    if (!core::HasRoomFor(kScreenRoom)) core::OutOfMemoryFound();
+    if (error) *error = why;
+    return nullptr;
+}
+
+std::unique_ptr<SdlBackend> SdlBackend::Open(const std::string& titleUtf8, int width, int height,
+                                             std::string* error, const SdlWindowOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (error) *error = std::string("SDL could not start: ") + SDL_GetError();
         return nullptr;

@@ -32,7 +32,9 @@ struct SdlWindowOptions {
 
 class SdlBackend : public Backend {
   public:
-    // Null with a message when SDL or its window cannot start (no display, for instance).
+    // Null with a message when SDL or its window cannot start (no display, for instance). A
+    // screen that cannot be made while the memory for one is not there either is a shortage:
+    // the path of a failed `new` (core::OutOfMemoryFound), not a display to look for.
     static std::unique_ptr<SdlBackend> Create(const std::string& titleUtf8, int width, int height,
                                               std::string* error, const SdlWindowOptions& options);
     static std::unique_ptr<SdlBackend> Create(const std::string& titleUtf8, int width, int height,
@@ -77,6 +79,9 @@ class SdlBackend : public Backend {
 
   private:
     SdlBackend() = default;
+    // Create's work; on failure everything it made is gone again.
+    static std::unique_ptr<SdlBackend> Open(const std::string& titleUtf8, int width, int height,
+                                            std::string* error, const SdlWindowOptions& options);
     // A window manager draws the window's caption and frame (decided when the window opens).
     bool decorated_ = false;
     // Made hidden and maximised: the window manager maximises it once it is shown.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,9 @@
 #include "platform/audio/MidiSynth.h"
 #include "platform/audio/SoundFont.h"
 #include "platform/audio/testing/MidiFileBuilder.h"
+#include "platform/core/OutOfMemory.h"
+#include "platform/core/Sanitizers.h"
+#include "platform/core/tests/MemoryShortage.h"
 
 namespace zv::audio {
 namespace {
@@ -256,6 +260,28 @@ TEST(SoundFont, MissingSoundFontMeansNoSynthesiser) {
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(MidiSynth::Create(kRate, "/nonexistent/none.sf2", &error));
     EXPECT_FALSE(FindSoundFont().empty()) << "the build installs timgm6mb-soundfont";
+}
+
+// The synthesiser's libraries end the process on an allocation of their own that fails (GLib
+// aborts, a null pointer crashes): a synthesiser made without the room it needs is running out
+// of memory, as a failed `new` is, not a crash.
+TEST(OutOfMemoryExit, ASynthesiserWithoutRoomEndsAsRunningOutOfMemory) {
+    if (ZV_ADDRESS_SANITIZER) GTEST_SKIP() << "the sanitizer's allocator ends the process itself";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string font = FindSoundFont();
+    ASSERT_FALSE(font.empty());
+    EXPECT_EXIT(
+        {
+            core::InstallOutOfMemoryExit("zvtest");
+            zv::testing::ExhaustMemory(256 * 1024);
+            [&]() noexcept {
+                std::string error;
+                const bool made = bool(MidiSynth::Create(kRate, font, &error));
+                std::fprintf(stderr, "made=%d %s\n", int(made), error.c_str());
+            }();
+            std::_Exit(5);
+        },
+        ::testing::ExitedWithCode(core::kExitOutOfMemory), "^zvtest: out of memory; the program ends");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <future>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include "platform/core/Threads.h"
@@ -237,6 +238,43 @@ TEST(Thread, OtherStartFailuresAreThrownOn) {
         throw std::system_error(EPERM, std::generic_category(), "thread");
     } catch (const std::system_error& error) {
         EXPECT_THROW(ThreadStartFailed(error), std::system_error);
+    }
+}
+
+// The system refuses a thread for want of memory (ENOMEM) or of threads (EAGAIN): both are the
+// shortage of a failed `new`. Whatever else it says is no shortage and goes on as it came.
+TEST(Thread, OnlyAShortageOfMemoryOrThreadsIsOutOfMemory) {
+    const struct {
+        int error;
+        bool shortage;
+    } kCases[] = {{EAGAIN, true}, {ENOMEM, true}, {EPERM, false}, {EINVAL, false}, {EDEADLK, false}};
+    for (const auto& c : kCases) {
+        for (const std::error_category* category : {&std::generic_category(), &std::system_category()}) {
+            SCOPED_TRACE(std::string(category->name()) + " " + std::to_string(c.error));
+            const std::system_error refused(c.error, *category, "thread");
+            const auto fail = [&] {
+                try {
+                    throw refused;
+                } catch (const std::system_error& error) {
+                    ThreadStartFailed(error);
+                }
+            };
+            if (c.shortage) {
+                EXPECT_THROW(fail(), std::bad_alloc);
+                const std::new_handler before = std::set_new_handler([] { throw HandlerRan(); });
+                EXPECT_THROW(fail(), HandlerRan);
+                std::set_new_handler(before);
+            } else {
+                try {
+                    fail();
+                    ADD_FAILURE() << "nothing thrown";
+                } catch (const std::system_error& error) {
+                    EXPECT_EQ(error.code(), refused.code());
+                } catch (...) {
+                    ADD_FAILURE() << "taken for a shortage";
+                }
+            }
+        }
     }
 }
 

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/OutOfMemory.h"
 #include "platform/core/Sanitizers.h"
+#include "platform/core/tests/MemoryShortage.h"
 #if ZV_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -202,6 +205,44 @@ TEST(SdlBackend, TheSoftwareRendererGetsOnlyTheDirtyRectangles) {
     EXPECT_EQ(WindowPixel(window, 1400, 1000), 0x102030u) << "only the dirty rectangle is sent";
     backend->Present({{700, 500, 710, 510}});
     EXPECT_EQ(WindowPixel(window, 1400, 1000), 0xABCDEFu);
+}
+
+// SDL reports a refused allocation as whatever failed next ("Couldn't find matching render
+// driver"): a screen that cannot be made for want of memory is running out of memory, not a
+// display to go and look for.
+TEST(OutOfMemoryExit, AScreenThatCannotBeMadeForWantOfMemoryEndsAsRunningOutOfMemory) {
+    if (ZV_ADDRESS_SANITIZER) GTEST_SKIP() << "the sanitizer's allocator ends the process itself";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            core::InstallOutOfMemoryExit("zvtest");
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            zv::testing::ExhaustMemory(256 * 1024);
+            [&]() noexcept {
+                std::string error;
+                const bool made = bool(SdlBackend::Create("test", 1024, 768, &error));
+                std::fprintf(stderr, "made=%d %s\n", int(made), error.c_str());
+            }();
+            std::_Exit(5);
+        },
+        ::testing::ExitedWithCode(core::kExitOutOfMemory), "^zvtest: out of memory; the program ends");
+}
+
+// With memory to spare, a screen that cannot be made is what SDL says it is.
+TEST(SdlBackend, AScreenThatCannotBeMadeWithMemoryToSpareSaysWhy) {
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = before ? before : "";
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    std::string error;
+    std::unique_ptr<SdlBackend> backend;
+    EXPECT_NO_THROW(backend = SdlBackend::Create("test", 320, 240, &error));
+    EXPECT_FALSE(backend);
+    EXPECT_NE(error.find("SDL could not start"), std::string::npos) << error;
+    if (before) {
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    } else {
+        unsetenv("SDL_VIDEODRIVER");
+    }
 }
 
 }  // namespace
