@@ -242,7 +242,6 @@ void AutoDeployCorps(rules::GameContext& ctx, rules::ForceWorkspace* workspace, 
     std::uint8_t passes[6];
     for (int i = 0; i < 6; ++i) passes[i] = countries.GetSetting66(i);
 
-    const bool scratching = workspace && workspace->ScratchOn();
     rules::ForceCursor force(ctx.Tables(), kWorkingForce, workspace);
     force.LoadSlotToWork(country);
     if (workspace) {
@@ -252,7 +251,8 @@ void AutoDeployCorps(rules::GameContext& ctx, rules::ForceWorkspace* workspace, 
     }
     for (std::uint8_t pass : passes) RunPass(ctx, workspace, country, pass);
     force.StoreWorkToSlot(country);
-    if (workspace && scratching) rules::BeginForceScratchMode(*workspace);
+    // The organisation screen that pressed 自動配置 edits its troops in scratch mode again.
+    if (workspace) rules::BeginForceScratchMode(*workspace);
 }
 
 }  // namespace zv::organize

@@ -412,8 +412,11 @@ TEST_F(AutoDeployTest, WithoutAFreeHexOfItsAreaNothingIsPlacedAndNothingSaid) {
     EXPECT_TRUE(w.events.messages.empty());
 }
 
-TEST_F(AutoDeployTest, TheScratchTroopIsCopiedAfreshAndTheScratchModeKept) {
+// Whatever scratch mode was before, the deployment ends it for the placements and begins it
+// again at the end.
+TEST_F(AutoDeployTest, TheScratchTroopIsCopiedAfreshAndScratchModeBegunAgain) {
     for (bool scratching : {true, false}) {
+        SCOPED_TRACE(scratching ? "scratch mode on" : "scratch mode off");
         World w;
         w.Load(kMaps[0], 0, nullptr);
         ASSERT_FALSE(HasFatalFailure());
@@ -427,11 +430,10 @@ TEST_F(AutoDeployTest, TheScratchTroopIsCopiedAfreshAndTheScratchModeKept) {
         if (!scratching) rules::EndForceScratchMode(w.workspace);
 
         AutoDeployCorps(*w.ctx, &w.workspace, 0);
-        EXPECT_EQ(w.workspace.ScratchOn(), scratching);
+        EXPECT_TRUE(w.workspace.ScratchOn());
 
         // Troop 0 went onto the map: the working force's troop 0 is empty now, and a selection
         // in scratch mode hands out that, not the copy made before.
-        if (!scratching) rules::BeginForceScratchMode(w.workspace);
         ASSERT_TRUE(work.SelectTroop(0));
         EXPECT_FALSE(work.HasMembers());
         ASSERT_TRUE(work.SelectForceTroop(0));

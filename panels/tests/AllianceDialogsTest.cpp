@@ -262,7 +262,20 @@ TEST_F(AllianceDialogsTest, AnswerTextsAndFallLines) {
     });
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(caption, "ZV6");
-    EXPECT_EQ(ShowStringMessageBox(frame, 0), 0) << "no text, no box";
+    // Only the four answers have a text: index 0 (string 0, no string) and index 5 show no
+    // box, blank or otherwise, and say so.
+    for (const int index : {0, 5, 6}) {
+        SCOPED_TRACE(index);
+        bool boxShown = false;
+        const int result = WithDialog([&] { return ShowStringMessageBox(frame, index); }, [&](ui::Hwnd box) {
+            if (!box || box == frame) return;
+            boxShown = true;
+            ui::SendMessage(box, ui::WM_COMMAND, ui::IDOK, 0);
+        });
+        Pump();
+        EXPECT_EQ(result, 0);
+        EXPECT_FALSE(boxShown);
+    }
     EXPECT_EQ(DefeatLine(0, 0), "自国司令部が全滅しました");
     EXPECT_EQ(DefeatLine(3, 0), "ＹＥＬＬＯＷ国が全滅しました");
     EXPECT_EQ(DefeatLine(1, 2), "ＲＥＤ国が全滅しました");

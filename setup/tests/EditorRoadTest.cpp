@@ -288,6 +288,19 @@ TEST_F(EditorRoad, FromTheTitleIntoTheEditorAndBackByTheMenuBar) {
         });
         EXPECT_TRUE(titleHeld) << "この製品について holds the title";
         EXPECT_TRUE(ui::IsWindowEnabled(GetMainMenuWindow()));
+
+        // 編集 / マップチェック over the title checks the tables the title emptied: a map with no
+        // title, no country taking part and so no hostile one.
+        std::string titleReport;
+        run.ChooseModal(frame, 1, shell::kCmdMapCheck, [&](ui::Hwnd dlg) {
+            titleReport = core::SjisToUtf8(ui::GetDlgItemText(dlg, mapview::kIdMapCheckReport));
+            run.Shot("editor_road_title_map_check");
+            run.Click(ui::GetDlgItem(dlg, mapview::kIdMapCheckClose));
+        });
+        EXPECT_EQ(titleReport,
+                  "マップ名称が認知できません。\r\n参戦国がいません。\r\n敵対国がありません。\r\n"
+                  "上記のエラーを発見しました。");
+        EXPECT_TRUE(run.TitleUp());
         bool frameHeld = false;
         Road::WhenModal([&](ui::Hwnd dlg) {
             frameHeld = !ui::IsWindowEnabled(frame);

@@ -247,11 +247,40 @@ TEST_F(SetupProgram, TitleSinglePlayMapCorpsConditionsAndTheGameStarts) {
     });
     EXPECT_TRUE(drove);
     EXPECT_EQ(code, 0);
-    // The title comes after the sound and before the frame is shown.
+    // The title window is made before the opening and the sound, and started (its page, its
+    // music) after them, before the frame is shown.
     const auto at = [&](const char* step) { return std::find(run.steps.begin(), run.steps.end(), step); };
     ASSERT_NE(at("title"), run.steps.end());
-    EXPECT_LT(at("sound"), at("title"));
-    EXPECT_LT(at("title"), at("shown"));
+    ASSERT_NE(at("title started"), run.steps.end());
+    EXPECT_LT(at("title"), at("sound"));
+    EXPECT_LT(at("sound"), at("title started"));
+    EXPECT_LT(at("title started"), at("shown"));
+}
+
+// The opening runs with the title window made but not yet started: the window is there, its
+// page still hidden; the page comes when the opening has ended.
+TEST_F(SetupProgram, TheTitleWindowIsMadeBeforeTheOpeningAndStartedAfterIt) {
+    ProgramRun run;
+    int openings = 0;
+    bool titleMade = false, pageShown = true;
+    run.options.runOpening = [&](const std::string&) {
+        ++openings;
+        titleMade = GetMainMenuWindow() && ui::IsWindow(GetMainMenuWindow());
+        const ui::Hwnd page = GetSetupPage(kPageTitle);
+        pageShown = page && ui::IsWindowVisible(page);
+        return 0;
+    };
+    bool drove = false;
+    const int code = run.Run([&](ui::Hwnd) {
+        EXPECT_TRUE(ui::IsWindowVisible(GetSetupPage(kPageTitle)));
+        drove = true;
+        ClickAt(run.screen, GetSetupPage(kPageTitle), kQuitRight, kQuitBottom);
+    });
+    EXPECT_TRUE(drove);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(openings, 1);
+    EXPECT_TRUE(titleMade) << "no title window while the opening ran";
+    EXPECT_FALSE(pageShown) << "the title was started before the opening";
 }
 
 // A minute idle on the title plays the recorded battle over it, which ends by itself after

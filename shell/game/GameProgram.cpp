@@ -219,8 +219,9 @@ class GameProgram {
     void StartSession();
     bool CreateFrame();
     bool ConnectLobby();
+    void MakeTitle();
     void RunOpeningAndSound();
-    void OpenTitle();
+    void StartTitle();
     void ShowFrame();
     int RunMessageLoop();
     void ShutDown();
@@ -299,8 +300,9 @@ int GameProgram::Run() {
         TearDownEarly();
         return 0;
     }
+    MakeTitle();
     RunOpeningAndSound();
-    OpenTitle();
+    StartTitle();
     ShowFrame();
     // The clock thread, parked until a game plays.
     StartSimulationThread();
@@ -572,8 +574,8 @@ bool GameProgram::ConnectLobby() {
     return true;
 }
 
-// The opening program, waited for (the title window joins here once it exists; until then the
-// program goes on to the frame), then the sound.
+// The opening program, waited for (the title window, made but not yet started, stands behind
+// it), then the sound.
 void GameProgram::RunOpeningAndSound() {
     if (options_.runOpening && !session_->IsLobbyLaunched() && !Terminated()) {
         options_.runOpening(fw::GetProgramDirectory());
@@ -591,12 +593,20 @@ void GameProgram::RunOpeningAndSound() {
     Trace("sound");
 }
 
-// The title window over the frame, told whether a lobby started us. Without the set-up module
+// The title window over the frame, made before the opening runs. Without the set-up module
 // (tests of the frame alone) the program goes on to the frame.
-void GameProgram::OpenTitle() {
+void GameProgram::MakeTitle() {
     if (!HasTitleWindowFactory()) return;
-    title_ = OpenTitleWindow(frame_, session_->IsLobbyLaunched());
+    title_ = OpenFurtherTitleWindow(frame_);
     Trace("title");
+}
+
+// The title told whether a lobby started us, once the opening has run and the sound is there:
+// it shows its first page and plays its music.
+void GameProgram::StartTitle() {
+    if (!title_ || !ui::IsWindow(title_)) return;
+    msg::TitleStart::Send(title_, session_->IsLobbyLaunched(), 0);
+    Trace("title started");
 }
 
 // The frame maximised, the accelerators.

@@ -1,7 +1,9 @@
 #include "shell/game/SimulationClock.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "platform/core/Threads.h"
@@ -17,6 +19,8 @@ SimulationClockState::~SimulationClockState() = default;
 namespace {
 
 constexpr std::uint8_t kNoPendingNetAction = 0;
+// Periods a stopping clock is given before it is told to quit: one second at the game's 200 ms.
+constexpr std::uint32_t kStopGracePeriods = 5;
 
 // The installed session's clock; null without one.
 SimulationClockState* ClockState() {
@@ -65,11 +69,20 @@ int StopSimulationThread() {
     // Nobody stays held at a pause of a clock that ends.
     UnpauseClock();
     if (s == nullptr || !s->thread) return 0;
+    sim::ClockStepThread* thread = s->thread.get();
+    // The clock is let run once more and given its grace (steps may still run meanwhile), so
+    // a thread that never ran goes through its loop too; then it is told to quit and awaited.
+    const auto grace = std::chrono::milliseconds(std::uint64_t{kStopGracePeriods} * thread->PeriodMs());
+    const auto stop = [thread, grace] {
+        thread->ResumeClock();
+        std::this_thread::sleep_for(grace);
+        thread->Stop();
+    };
     ui::WindowManager* wm = ui::WindowManager::Current();
     if (wm != nullptr && wm->IsGuiThread()) {
-        wm->RunBlockingServingSends([&] { s->thread->Stop(); });
+        wm->RunBlockingServingSends(stop);
     } else {
-        s->thread->Stop();
+        stop();
     }
     s->thread.reset();
     return 1;

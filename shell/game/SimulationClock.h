@@ -44,7 +44,9 @@ void SetSimulationStep(std::function<void()> step, std::uint32_t periodMs = 200)
 // Creates the thread suspended. 1 when it exists (also when it already did), 0 when it could
 // not be made (nothing is left behind then).
 int StartSimulationThread();
-// Lets a step under way finish, ends the thread and waits for it. 1 when a thread was stopped.
+// Lets the clock run (also when it was parked or never ran) for five periods, one second at the
+// game's 200 ms, in which steps may still run; then ends the thread, a step under way
+// finishing first, and waits for it. 1 when a thread was stopped.
 int StopSimulationThread();
 // The thread's gate. 1 when there is a thread to act on, 0 otherwise.
 int SuspendSimulation();

@@ -47,6 +47,8 @@ class ClockTest : public ::testing::Test {
     ScopedServices services;
 };
 
+// The stop lets the thread run before it quits: one that was never let run goes through its
+// loop (a step first) and ends; so does one parked after a game.
 TEST_F(ClockTest, ANeverResumedThreadStillStops) {
     ASSERT_EQ(StartSimulationThread(), 1);
     EXPECT_EQ(StartSimulationThread(), 1) << "a second start makes nothing new";
@@ -54,7 +56,19 @@ TEST_F(ClockTest, ANeverResumedThreadStillStops) {
     EXPECT_EQ(steps.load(), 0) << "created parked";
     EXPECT_EQ(StopSimulationThread(), 1);
     EXPECT_FALSE(IsSimulationThreadStarted());
+    EXPECT_GE(steps.load(), 1) << "the stop let the thread run its loop";
+    EXPECT_FALSE(inStep.load()) << "a step was cut off";
     EXPECT_EQ(StopSimulationThread(), 0);
+
+    ASSERT_EQ(StartSimulationThread(), 1);
+    ResumeClock();
+    WaitForSteps(steps.load() + 2);
+    SuspendClock();
+    ASSERT_TRUE(WaitForParkedSimulationThread(5000));
+    const int parked = steps.load();
+    EXPECT_EQ(StopSimulationThread(), 1);
+    EXPECT_GT(steps.load(), parked) << "a parked clock runs again before it ends";
+    EXPECT_FALSE(IsClockRunning());
 }
 
 TEST_F(ClockTest, SuspendingParksBetweenSteps) {
