@@ -57,9 +57,10 @@ FileStatus ReadFileHead(const std::string& path, std::size_t maxSize,
 FileStatus WriteGameFile(const std::string& path, const std::vector<std::uint8_t>& image) {
     if (!core::WriteFileAtomically(path, image.data(), image.size())) {
         const int error = errno;
-        const char* words = error == ENOSPC                                        ? "ディスクの空きが足りません"
-                            : error == EACCES || error == EPERM || error == EROFS ? "書き込みが許されていません"
-                                                                                   : "ファイルに書き込めません";
+        // The file as the system names it: the player chose it, and may free it or its disk.
+        std::string words = core::ShownPath(path) + "に書き込めません";
+        if (error == ENOSPC) words += "（ディスクの空きが足りません）";
+        if (error == EACCES || error == EPERM || error == EROFS) words += "（書き込みが許されていません）";
         return FileStatus::Refusal(words, core::CannotWriteText(path, error));
     }
     return FileStatus::Success();
