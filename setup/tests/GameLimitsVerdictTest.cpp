@@ -405,7 +405,8 @@ TEST_F(LimitVerdicts, EveryReaderAndThePageAgreeOnEachFile) {
         } else if (c.atStart) {
             EXPECT_EQ(page, c.refusal) << "the page's own words";
         } else if (c.refusal) {
-            EXPECT_TRUE(refusedFor(page)) << page;
+            // The page says why in a player's words; the record and the field go to the log.
+            EXPECT_EQ(page, name + "は読み込めません。\n扱えないデータがあります。");
             for (const char ch : page)
                 EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\n') << page;
         } else if (c.pageRefusal) {

@@ -1277,8 +1277,8 @@ TEST_F(NetPagesGame, SpectatorsAnswerWithTheWordsOfTheSpectatorRows) {
 TEST_F(NetPagesGame, ASavedGameIsChosenSentAndStartedWithAPlayerAndASpectator) {
     // A program folder of the test's own whose SAVE folder holds a network game's save and a
     // single game's.
-    const OwnProgramFolder own("netsave-pages", {"SAVE"});
-    const fs::path& dir = own.dir;
+    const OwnProgramFolder folder("netsave-pages", {"SAVE"});
+    const fs::path& dir = folder.dir;
     {
         rules::TableDirectory saved;
         ASSERT_TRUE(saved.LoadAllTables(ZV_PROGRAM_DIR "/"));
@@ -1544,7 +1544,6 @@ TEST_F(NetPagesGame, TheSaveBeingSentCannotBeChangedNorDeleted) {
     EXPECT_EQ(ItemText(mapPage, kIdStatusLine), "マップを送りました。届くのを待っています。");
     for (const int id : choosing) EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(mapPage, id))) << id;
     EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(mapPage, kIdSetupNext)));
-    Shot("netpages_save_travels");
     boxes.clear();
     ClickControl(mapPage, kIdDeleteSave);
     EXPECT_TRUE(boxes.empty()) << "no question: " << boxes.front();

@@ -561,6 +561,30 @@ TEST_F(ImpossibleFiles, ThePageRefusesEachImpossibleMapAndSaveAndLogsItsField) {
     Shot("setup_impossible_map");
 }
 
+// A file whose summary cannot be rendered (no map, a file cut inside its tables) gets no row in
+// either list, and the rows after it name and choose their own files.
+TEST_F(ImpossibleFiles, AFileWithoutASummaryGetsNoRowAndTheRowsAfterItKeepTheirFiles) {
+    Save("bbb.ddg", 1);
+    const std::vector<std::uint8_t> save = dir.Get("SAVE/bbb.ddg");
+    Write("SAVE/aaa.ddg", std::vector<std::uint8_t>(save.begin(), save.begin() + 600));
+    Write("MAP/MAP00000.ddm", {'n', 'o', ' ', 'm', 'a', 'p'});
+    Click(GetSetupPage(kPageTitle), kIdSinglePlay);
+    const ui::Hwnd page = GetSetupPage(kPageSingleFile);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(Rows(page), 4) << "the four maps";
+    EXPECT_EQ(core::SjisToUtf8(Row(page, 0)), "大陸平原");
+    testing::ClickListRow(screen, ui::GetDlgItem(page, kIdFileList), 0);
+    Pump();
+    EXPECT_STREQ(GetChosenSetupFile(false, nullptr), "MAP00001.ddm");
+    Click(page, kIdSavedGames);
+    ASSERT_EQ(Rows(page), 1);
+    EXPECT_EQ(Row(page, 0), "bbb");
+    testing::ClickListRow(screen, ui::GetDlgItem(page, kIdFileList), 0);
+    Pump();
+    EXPECT_STREQ(GetChosenSetupFile(false, nullptr), "bbb.ddg");
+    EXPECT_TRUE(NextEnabled(page));
+}
+
 // A file the lists show but a game cannot start from: its box says why in the words a player
 // reads (the corps lists' words), and the detail goes to the standard error stream.
 TEST_F(ImpossibleFiles, TheListsSayWhyAFileIsRefusedInThePlayersWords) {
