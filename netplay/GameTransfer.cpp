@@ -522,7 +522,7 @@ void SessionManager::ReceiveImage(const TransferRecord& record) {
         sound = CheckReceivedImage(*tables_, record.kind, 0, image, ReceivedImageName(record.kind));
     if (!sound) {
         Log(sound.error);
-        LeaveOverRefusedImage(sound.error);
+        LeaveOverRefusedImage(rules::RefusalWords(sound) + "。");
     } else if (whole) {
         std::uint32_t at = 0;
         for (const Part& p : ImageParts(record.kind, 0)) {

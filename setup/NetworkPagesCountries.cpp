@@ -434,8 +434,8 @@ int ReadConditions(ui::Hwnd page, std::uint8_t* k) {
         Box(page, S(rules::kLastDayRule.refusal));
         return 0;
     }
-    if (!ReadNumber(page, kIdLastHour, hour) || hour > 24) {
-        Box(page, S("制限時間（時）が０～２４以外で設定されています"));
+    if (!ReadNumber(page, kIdLastHour, hour) || !rules::kLastHourRule.Takes(hour)) {
+        Box(page, S(rules::kLastHourRule.refusal));
         return 0;
     }
     if (!ReadNumber(page, kIdDeployable, deployable) || !rules::kDeployLimitRule.Takes(deployable)) {

@@ -163,9 +163,13 @@ int CountriesOfSummary(const mapview::MapPreviewRecord& summary) {
 }
 
 // While the map travels and the participants are told to go on, the choice stays as it was
-// sent: the list and the list kinds wait.
+// sent: the list, the list kinds and the delete button wait (the save being sent stays on the
+// disk).
 void EnableChoosing(ui::Hwnd page, bool enable) {
     for (int id : {kIdFileList, kIdNewGame, kIdSavedGames}) ui::EnableWindow(ui::GetDlgItem(page, id), enable);
+    const MapPage* m = MapOf(page);
+    const ui::Hwnd remove = ui::GetDlgItem(page, kIdDeleteSave);
+    ui::EnableWindow(remove, enable && m && m->listKind == 1 && m->chosenRow >= 0);
 }
 
 void LeaveToTitle(ui::Hwnd page) {

@@ -387,7 +387,7 @@ bool ConfirmLoadableFile(ui::Hwnd page, const std::string& folder, const std::st
     if (!tables) return false;
     const rules::FileStatus status = rules::CheckMapOrSaveFile(*tables, folder + name);
     if (status) return true;
-    const std::string text = core::SjisToUtf8(name) + "は読み込めません。\n" + status.error;
+    const std::string text = core::SjisToUtf8(name) + "は読み込めません。\n" + rules::ReportRefusal(status) + "。";
     SetupMessageBox(page, text.c_str(), ui::MB_OK);
     // Its row does not stay marked as if it were chosen.
     ui::LvItem clear;
@@ -544,7 +544,7 @@ int LoadChosenGameFile(ui::Hwnd page, int network, fw::Dib* miniatureTarget) {
             fromSave ? rules::LoadSaveGame(*tables, events, programDir, name)
                      : rules::LoadMapFromMapFolder(*tables, events, programDir, name);
         if (!status) {
-            const std::string text = core::SjisToUtf8(name) + "は読み込めません。\n" + status.error;
+            const std::string text = core::SjisToUtf8(name) + "は読み込めません。\n" + rules::ReportRefusal(status) + "。";
             SetupMessageBox(page, text.c_str(), ui::MB_OK);
             return 0;
         }

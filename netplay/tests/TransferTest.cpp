@@ -228,7 +228,8 @@ TEST(TransferTest, TroopsOfAnotherCountryAreRefusedAndThePlayerIsAskedAgain) {
 }
 
 // A map or saved game that no table of the game can hold: the host does not send its own file,
-// and a client given such an image by a host says why, leaves, and keeps the game it had.
+// and a client given such an image by a host says why in a player's words (the record and the
+// field go to its log), leaves, and keeps the game it had.
 TEST(TransferTest, ImpossibleMapsAreNeitherSentNorTaken) {
     rules::TableDirectory rules;
     ASSERT_TRUE(rules.LoadAllTables(ZV_PROGRAM_DIR)) << rules.LastError();
@@ -266,8 +267,11 @@ TEST(TransferTest, ImpossibleMapsAreNeitherSentNorTaken) {
         ASSERT_EQ(host.manager->SendImageFromTables(kTransferSaveGame), 1);
         ASSERT_TRUE(s.Until([&] { return !client.gui.notices.empty(); }));
         const std::string notice = core::SjisToUtf8(client.gui.notices[0]);
-        EXPECT_TRUE(rules::testing::NamesRecord(notice, record)) << notice;
-        EXPECT_NE(notice.find(c.field), std::string::npos) << notice;
+        EXPECT_EQ(notice, "ホストから届いたデータを読み込めません。\n扱えないデータがあります。");
+        std::string logged;
+        for (const std::string& line : s.log.Lines()) logged += line + "\n";
+        EXPECT_TRUE(rules::testing::NamesRecord(logged, record)) << logged;
+        EXPECT_NE(logged.find(c.field), std::string::npos) << logged;
         EXPECT_EQ(client.tables.HashLiveTables(), clientBefore);
         EXPECT_TRUE(client.gui.kindsReceived.empty());
     }

@@ -26,13 +26,13 @@ FileStatus RefuseImpossible(const std::string& name, const FileFindings& finding
     std::string text = core::EscapeControls(name) + " " + first->text;
     if (more > 0)
         text += " (and " + std::to_string(more) + " more fault" + (more > 1 ? "s" : "") + ")";
-    return FileStatus::Failure(text);
+    return FileStatus::Refusal("扱えないデータがあります", text);
 }
 
 FileStatus RefuseUnstartable(const FileFindings& findings) {
     for (const FileFinding& f : findings)
         if (f.level == FindingLevel::Unstartable)
-            return FileStatus::Failure(f.shown.empty() ? f.text : f.shown);
+            return FileStatus::Refusal(f.shown, f.shown.empty() ? f.text : f.shown);
     return FileStatus::Success();
 }
 

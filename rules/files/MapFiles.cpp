@@ -66,10 +66,15 @@ core::ByteReader RestoreImages(TableDirectory& tables, std::span<const Image> im
 
 FileStatus WriteImages(const TableDirectory& tables, const std::string& path,
                        std::span<const Image> images) {
-    if (path.empty()) return FileStatus::Failure("no file name");
+    if (path.empty()) return FileStatus::Refusal("ファイルが指定されていません", "no file name");
     std::vector<std::uint8_t> out = StartImage(kMapFileKind, ImageBytes(images));
     AppendImages(tables, images, out);
     return WriteGameFile(path, out);
+}
+
+// The kind of a file as the lists and boxes name it.
+std::string KindWords(std::uint16_t kind) {
+    return kind == kSaveFileKind ? "保存データファイル" : "マップファイル";
 }
 
 std::string SizeText(std::size_t size) {
@@ -81,15 +86,18 @@ std::string SizeText(std::size_t size) {
 // load partly, with stale contents behind.
 FileStatus CheckImage(const std::string& path, std::uint16_t kind, std::size_t size,
                       const char* what, std::span<const std::uint8_t> file) {
-    if (path.empty()) return FileStatus::Failure("no file name");
+    if (path.empty()) return FileStatus::Refusal("ファイルが指定されていません", "no file name");
     const std::string shown = core::ShownPath(path);
+    const std::string kindWords = KindWords(kind);
     if (PeekFileKind(file) != kind) {
-        return FileStatus::Failure(shown + " is not a " + what + " (kind " +
-                                   std::to_string(PeekFileKind(file)) + ")");
+        return FileStatus::Refusal(kindWords + "ではありません",
+                                   shown + " is not a " + what + " (kind " +
+                                       std::to_string(PeekFileKind(file)) + ")");
     }
     if (file.size() < size) {
-        return FileStatus::Failure(shown + " is " + SizeText(file.size()) + ", a " + what +
-                                   " has " + SizeText(size));
+        return FileStatus::Refusal("ファイルの大きさが" + kindWords + "と違います",
+                                   shown + " is " + SizeText(file.size()) + ", a " + what +
+                                       " has " + SizeText(size));
     }
     return FileStatus::Success();
 }
@@ -108,14 +116,15 @@ FileStatus CheckSaveImage(const std::string& path, std::span<const std::uint8_t>
     if (!status || SaveHasNews(file) || file.size() == kSaveFileSize) return status;
     if (ReadU16(file.data() + kGameFileHeaderSize, ScenarioHeaderRecord::kSaveKind) == 2)
         return status;
-    return FileStatus::Failure(core::ShownPath(path) + " is " + SizeText(file.size()) +
+    return FileStatus::Refusal("ファイルの大きさが" + KindWords(kSaveFileKind) + "と違います",
+                               core::ShownPath(path) + " is " + SizeText(file.size()) +
                                ", a saved game has " + SizeText(kSaveFileSize) + " or " +
                                SizeText(kSaveFileWithNewsSize));
 }
 
 // Reads the start of a file, as much as the largest image of its kind needs.
 FileStatus ReadHead(const std::string& path, std::size_t size, std::vector<std::uint8_t>& file) {
-    if (path.empty()) return FileStatus::Failure("no file name");
+    if (path.empty()) return FileStatus::Refusal("ファイルが指定されていません", "no file name");
     return ReadFileHead(path, size, file);
 }
 
@@ -154,7 +163,7 @@ FileStatus WriteUndoMapFile(const TableDirectory& tables, const std::string& pat
 }
 
 FileStatus WriteSaveGame(TableDirectory& tables, GameEvents& events, const std::string& path) {
-    if (path.empty()) return FileStatus::Failure("no file name");
+    if (path.empty()) return FileStatus::Refusal("ファイルが指定されていません", "no file name");
     const bool singlePlay = IsSinglePlay(tables);
     WriteU16(tables.GetTableBase(TableId::ScenarioHeader), ScenarioHeaderRecord::kSaveKind,
              singlePlay ? 1 : 2);
@@ -233,7 +242,7 @@ std::vector<MapCheckFinding> CheckMapFilePlayable(const TableDirectory& tables,
 
 FileStatus LoadMapFromMapFolder(TableDirectory& tables, GameEvents& events,
                                 const std::string& programDir, const std::string& name) {
-    if (name.empty()) return FileStatus::Failure("no map name");
+    if (name.empty()) return FileStatus::Refusal("ファイルが指定されていません", "no map name");
     return LoadMapFile(tables, events, GamePath(programDir, "MAP", name));
 }
 
@@ -256,7 +265,7 @@ FileStatus LoadMapImage(TableDirectory& tables, GameEvents& events, const std::s
 
 FileStatus LoadSaveGame(TableDirectory& tables, GameEvents& events, const std::string& programDir,
                         const std::string& name) {
-    if (name.empty()) return FileStatus::Failure("no saved game name");
+    if (name.empty()) return FileStatus::Refusal("ファイルが指定されていません", "no saved game name");
     return LoadSaveGameFile(tables, events, GamePath(programDir, "SAVE", name));
 }
 
@@ -290,7 +299,7 @@ FileStatus LoadSaveGameImage(TableDirectory& tables, GameEvents& events, const s
 
 FileStatus LoadOpeningData(TableDirectory& tables, GameEvents& events,
                            const std::string& programDir, const std::string& name) {
-    if (name.empty()) return FileStatus::Failure("no saved game name");
+    if (name.empty()) return FileStatus::Refusal("ファイルが指定されていません", "no saved game name");
     const std::string path = GamePath(programDir, "Zv6open", name);
     std::vector<std::uint8_t> file;
     if (FileStatus read = ReadHead(path, kSaveFileWithNewsSize, file); !read) return read;

@@ -31,16 +31,20 @@ constexpr std::uint8_t kSiteKindByOffset[8] = {1, 2, 3, 0xFF, 0xFF, 4, 5, 0xFF};
 constexpr std::uint8_t kSiteOwnerByRow[5] = {kNeutralCountry, 0, 1, 2, 3};
 constexpr std::uint8_t kFirstSiteCode = 24;
 
+// What a player reads of a refused file of the other edition.
+constexpr const char* kUnfitData = "扱えないデータがあります";
+constexpr const char* kCutShort = "ファイルの大きさがｲﾝﾀｰﾈｯﾄ版のﾏｯﾌﾟと違います";
+
 FileStatus Unpack(core::ByteReader& file, std::size_t length,
                   std::array<std::uint8_t, OtherMapImage::kBlockSize>& out, const char* name) {
     out.fill(0);
     if (length > OtherMapImage::kBlockSize) {
-        return FileStatus::Failure(std::string(name) + ": packed length " + std::to_string(length) +
+        return FileStatus::Refusal(kUnfitData, std::string(name) + ": packed length " + std::to_string(length) +
                                    " exceeds 4096 bytes");
     }
     std::span<const std::uint8_t> block;
     if (!file.Take(length == 0 ? OtherMapImage::kBlockSize : length, block)) {
-        return FileStatus::Failure(std::string(name) + ": file ends inside the block");
+        return FileStatus::Refusal(kCutShort, std::string(name) + ": file ends inside the block");
     }
     if (length == 0) {
         std::memcpy(out.data(), block.data(), block.size());
@@ -51,7 +55,7 @@ FileStatus Unpack(core::ByteReader& file, std::size_t length,
         std::memcpy(packed.data(), block.data(), block.size());
         if (RleDecodeBytes(packed, length, out) == kRleError) {
             out.fill(0);
-            return FileStatus::Failure(std::string(name) + ": packed data has no end mark");
+            return FileStatus::Refusal(kUnfitData, std::string(name) + ": packed data has no end mark");
         }
     }
     return FileStatus::Success();
@@ -84,7 +88,7 @@ FileStatus ParseOtherMapFile(std::span<const std::uint8_t> file, OtherMapImage& 
     core::ByteReader reader(file);
     if (!reader.ReadBytes(image.headerA.data(), OtherMapImage::kHeaderSize) ||
         !reader.ReadBytes(image.headerB.data(), OtherMapImage::kHeaderSize)) {
-        return FileStatus::Failure("file is shorter than its two 256-byte headers");
+        return FileStatus::Refusal(kCutShort, "file is shorter than its two 256-byte headers");
     }
     const std::size_t terrainLength =
         ReadU16(image.headerA.data(), OtherMapImage::kTerrainLength) & kTerrainLengthMask;

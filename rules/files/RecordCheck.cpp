@@ -123,6 +123,12 @@ void CheckHeader(const GameStateView& view, FileFindings& out) {
     };
     limit("day limit", header[H::kDayLimit], kLastDayRule);
     limit("deploy limit", header[H::kDeployLimit], kDeployLimitRule);
+    // The hour is never typed anew: a map whose rules may be changed keeps the file's too.
+    if (!kLastHourRule.Takes(header[H::kHourLimit]))
+        out.push_back({kUnstartable,
+                       std::string("header, hour limit: ") + std::to_string(header[H::kHourLimit]) +
+                           " (" + kLastHourRule.refusal + ")",
+                       kLastHourRule.refusal});
     if (!IsShownText(header + H::kTitle, H::kTitleWidth))
         add(kImpossible, "title", "holds bytes that are no text");
     // The map settings write the comment from a box of several lines.

@@ -86,6 +86,9 @@ struct GameLimitRule {
     constexpr bool Takes(long long v) const { return v >= low && v <= high; }
 };
 inline constexpr GameLimitRule kLastDayRule{1, 99, "作戦日数が１～９９以外で設定されています"};
+// The hour of the last day: no page shows it to be typed anew (the network page reads the
+// file's and refuses it out of range), so it holds whatever the rule word says.
+inline constexpr GameLimitRule kLastHourRule{0, 24, "制限時間（時）が０～２４以外で設定されています"};
 inline constexpr GameLimitRule kDeployLimitRule{1, 40,
                                                 "展開部隊数が１～４０以外で設定されています"};
 // The range checked is 0-80 (0 sets no limit); the words are the page's own.

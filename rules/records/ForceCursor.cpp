@@ -200,7 +200,7 @@ void ForceCursor::ClearForce() {
 }
 
 FileStatus ForceCursor::SaveUserForceFile(const std::string& programDir, const char* fileName) {
-    if (!fileName) return FileStatus::Failure("no corps file name");
+    if (!fileName) return FileStatus::Refusal("ファイルが指定されていません", "no corps file name");
     std::vector<std::uint8_t> image(kCorpsFileSize);
     const GameFileHeader header = GameFileHeader::Make(kCorpsFileKind, kForceRecordSize);
     std::memcpy(image.data(), header.data(), kGameFileHeaderSize);
@@ -209,17 +209,18 @@ FileStatus ForceCursor::SaveUserForceFile(const std::string& programDir, const c
 }
 
 FileStatus ForceCursor::LoadUserForceFile(const std::string& programDir, const char* fileName) {
-    if (!fileName) return FileStatus::Failure("no corps file name");
+    if (!fileName) return FileStatus::Refusal("ファイルが指定されていません", "no corps file name");
     const std::string path = GamePath(programDir, "USER", fileName);
     std::vector<std::uint8_t> image;
     // The force record is all a corps file holds; bytes past it are never read.
     if (FileStatus read = ReadFileHead(path, kCorpsFileSize, image); !read) return read;
     if (PeekFileKind(image) != kCorpsFileKind) {
-        return FileStatus::Failure(core::ShownPath(path) + " is not a corps file");
+        return FileStatus::Refusal("軍団ファイルではありません", core::ShownPath(path) + " is not a corps file");
     }
     if (image.size() < kCorpsFileSize) {
-        return FileStatus::Failure(core::ShownPath(path) + " is " + std::to_string(image.size()) +
-                                   " bytes, a corps file has " + std::to_string(kCorpsFileSize));
+        return FileStatus::Refusal("ファイルの大きさが軍団ファイルと違います",
+                                   core::ShownPath(path) + " is " + std::to_string(image.size()) +
+                                       " bytes, a corps file has " + std::to_string(kCorpsFileSize));
     }
     const auto& body = *reinterpret_cast<const ForceRecord*>(image.data() + kGameFileHeaderSize);
     if (FileStatus sound =

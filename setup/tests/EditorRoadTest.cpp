@@ -35,6 +35,7 @@
 #include "shell/editor/PreviewFileDialog.h"
 #include "shell/WindowRegistry.h"
 #include "shell/game/EditorCommands.h"
+#include "shell/game/FrameMenus.h"
 #include "shell/game/FrameWindow.h"
 #include "shell/game/GameDocument.h"
 #include "shell/game/GameEnd.h"
@@ -605,6 +606,43 @@ TEST_F(EditorRoad, ARunningGameIsLeftForTheEditorOnlyWhenThePlayerAgrees) {
         finished = true;
         ClickAt(run.screen, GetSetupPage(kPageTitle), kQuitRight, kQuitBottom);
     }, 180);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(code, 0);
+}
+
+// A set-up road holds a session or a half-made game on its pages: the commands that would open
+// a map in the editor are greyed there and refused when sent all the same; back on the title
+// they are live again.
+TEST_F(EditorRoad, TheSetupRoadsKeepTheEditorsOpenCommandsGreyed) {
+    Road run;
+    bool finished = false;
+    const int opens[] = {40007, 40008, 40040, 40097};
+    const int code = run.Run([&](ui::Hwnd frame) {
+        ASSERT_TRUE(run.TitleUp());
+        for (const int id : opens) EXPECT_TRUE(shell::IsFrameCommandAvailable(id)) << id << " on the title";
+        ClickControl(run.screen, GetSetupPage(kPageTitle), kIdSinglePlay);
+        run.Pump();
+        const ui::Hwnd files = GetSetupPage(kPageSingleFile);
+        ASSERT_TRUE(files && ui::IsWindowVisible(files));
+        for (const int id : opens) {
+            EXPECT_FALSE(shell::IsFrameCommandAvailable(id)) << id << " on the map page";
+            // 40040 is on no bar of the game; the others show greyed.
+            if (id != 40040) EXPECT_FALSE(run.ItemEnabled(frame, id)) << id;
+            // Sent all the same (a key, another window): nothing leaves the page.
+            ui::SendMessage(frame, ui::WM_COMMAND, ui::WParam(id), 0);
+            run.Pump();
+            EXPECT_FALSE(shell::IsEditorMapOpen()) << id;
+            EXPECT_TRUE(GetMainMenuWindow()) << id;
+            EXPECT_TRUE(ui::IsWindowVisible(files)) << id << ": the half-made game stays";
+        }
+        ClickControl(run.screen, files, kIdSetupBack);
+        run.Pump();
+        ASSERT_TRUE(run.TitleUp());
+        for (const int id : opens) EXPECT_TRUE(shell::IsFrameCommandAvailable(id)) << id << " on the title again";
+        EXPECT_TRUE(run.ItemEnabled(frame, 40007));
+        finished = true;
+        ClickAt(run.screen, GetSetupPage(kPageTitle), kQuitRight, kQuitBottom);
+    }, 120);
     EXPECT_TRUE(finished);
     EXPECT_EQ(code, 0);
 }

@@ -147,12 +147,16 @@ TEST_F(LimitVerdicts, EveryReaderAndThePageAgreeOnEachFile) {
         // (the limits are typed anew there); null: it starts the game as loaded.
         const char* pageRefusal = nullptr;
         bool atStart = false;
+        // The single-play page gives every game its own last hour (24): only the network page
+        // reads the file's, which no page shows to be typed anew.
+        bool networkOnly = false;
     };
     const Spoil none = [](VerdictBytes&, std::size_t, std::size_t, std::size_t) {};
     const char* const kDays = "作戦日数が１～９９以外で設定されています";
     const char* const kDeploy = "展開部隊数が１～４０以外で設定されています";
     const char* const kTotal = "総部隊数が１～８０以外で設定されています";
     const char* const kBelow = "総部隊数は展開部隊数以上の数を設定してください";
+    const char* const kHour = "制限時間（時）が０～２４以外で設定されています";
     const Case cases[] = {
         {"a saved game as the game writes it", true, none, nullptr},
         {"a saved game's day limit 255", true,
@@ -248,6 +252,28 @@ TEST_F(LimitVerdicts, EveryReaderAndThePageAgreeOnEachFile) {
              rules::WriteS32(f.data() + c, C::kProductionLimit, 81);
          },
          kTotal, nullptr, true},
+        {"a fixed map's hour limit 99", false,
+         [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) { f[h + H::kHourLimit] = 99; },
+         kHour, nullptr, true, true},
+        {"a fixed map's hour limit 25", false,
+         [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) { f[h + H::kHourLimit] = 25; },
+         kHour, nullptr, true, true},
+        {"a fixed map's hour limit 24", false,
+         [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) { f[h + H::kHourLimit] = 24; },
+         nullptr},
+        {"a fixed map's hour limit 0", false,
+         [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) { f[h + H::kHourLimit] = 0; },
+         nullptr},
+        // The hour is never shown to be typed anew, whatever the rule word allows.
+        {"a changeable map's hour limit 99", false,
+         [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
+             f[h + H::kHourLimit] = 99;
+             rules::WriteU16(f.data() + h, H::kOptionWord, 7);
+         },
+         kHour, nullptr, true, true},
+        {"a saved game's hour limit 255", true,
+         [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) { f[h + H::kHourLimit] = 255; },
+         kHour, nullptr, true, true},
         // Rules that may be changed at game start: the page shows the file's limits to be typed
         // anew and holds the player to its range with its own words.
         {"a changeable map's day limit 0 (hours alone, as the editor writes it)", false,
@@ -374,10 +400,13 @@ TEST_F(LimitVerdicts, EveryReaderAndThePageAgreeOnEachFile) {
 
         std::string again = "(not asked)";
         const std::string page = PageVerdict(name, c.isSave, c.pageRefusal != nullptr, &again);
-        if (c.atStart) {
+        if (c.networkOnly) {
+            EXPECT_EQ(page, "") << "the single-play page starts the game with its own hour";
+        } else if (c.atStart) {
             EXPECT_EQ(page, c.refusal) << "the page's own words";
         } else if (c.refusal) {
-            EXPECT_TRUE(refusedFor(page)) << page;
+            // The page says why in a player's words; the record and the field go to the log.
+            EXPECT_EQ(page, name + "は読み込めません。\n扱えないデータがあります。");
             for (const char ch : page)
                 EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\n') << page;
         } else if (c.pageRefusal) {

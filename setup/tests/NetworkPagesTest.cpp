@@ -11,6 +11,7 @@
 
 #include "framework/ProcessState.h"
 #include "framework/media/TimedMessageDialog.h"
+#include "mapview/MapPreview.h"
 #include "netplay/Protocol.h"
 #include "organize/CorpsFiles.h"
 #include "organize/OrganizeWorld.h"
@@ -372,6 +373,35 @@ TEST_F(NetPagesTest, ALobbyStartShowsItsParticipantsOnPageSix) {
 }
 
 // ---- a whole set-up by mouse -----------------------------------------------------------------------
+
+// A program folder of the test's own: the built one's entries linked, except the folders named,
+// which start empty (MAP gets links to the built maps) so that the test may change their files.
+// The program runs from it until it goes.
+struct OwnProgramFolder {
+    fs::path dir;
+    OwnProgramFolder(const std::string& tag, std::initializer_list<const char*> own)
+        : dir(fs::temp_directory_path() / ("zv-" + tag + "-" + std::to_string(::getpid()))) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const auto& entry : fs::directory_iterator(ZV_PROGRAM_DIR)) {
+            const std::string name = entry.path().filename().string();
+            const bool mine = std::any_of(own.begin(), own.end(), [&](const char* o) { return name == o; });
+            if (!mine && name != "ZV6WIN.INI") fs::create_symlink(entry.path(), dir / name);
+        }
+        for (const char* o : own) {
+            fs::create_directories(dir / o);
+            if (std::string(o) != "MAP") continue;
+            for (const auto& map : fs::directory_iterator(fs::path(ZV_PROGRAM_DIR) / "MAP"))
+                fs::copy_file(map.path(), dir / o / map.path().filename());
+        }
+        fw::SetProgramDirectory(dir.string() + "/");
+    }
+    ~OwnProgramFolder() {
+        fw::SetProgramDirectory(ZV_PROGRAM_DIR "/");
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
 
 class NetPagesGame : public NetPagesTest {
   protected:
@@ -1247,23 +1277,8 @@ TEST_F(NetPagesGame, SpectatorsAnswerWithTheWordsOfTheSpectatorRows) {
 TEST_F(NetPagesGame, ASavedGameIsChosenSentAndStartedWithAPlayerAndASpectator) {
     // A program folder of the test's own whose SAVE folder holds a network game's save and a
     // single game's.
-    const fs::path dir =
-        fs::temp_directory_path() / ("zv-netsave-pages-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "SAVE");
-    for (const auto& entry : fs::directory_iterator(ZV_PROGRAM_DIR)) {
-        const std::string name = entry.path().filename().string();
-        if (name != "SAVE" && name != "ZV6WIN.INI") fs::create_symlink(entry.path(), dir / name);
-    }
-    struct Restore {
-        fs::path dir;
-        ~Restore() {
-            fw::SetProgramDirectory(ZV_PROGRAM_DIR "/");
-            std::error_code ec;
-            fs::remove_all(dir, ec);
-        }
-    } restore{dir};
-    fw::SetProgramDirectory(dir.string() + "/");
+    const OwnProgramFolder folder("netsave-pages", {"SAVE"});
+    const fs::path& dir = folder.dir;
     {
         rules::TableDirectory saved;
         ASSERT_TRUE(saved.LoadAllTables(ZV_PROGRAM_DIR "/"));
@@ -1468,6 +1483,94 @@ TEST_F(NetPagesGame, TheMapPageGivesUpWaitingAndTheHostMaySendAgain) {
     ASSERT_TRUE(Until([&] { return host->manager->MapDeliveredFlag(); }));
     ClickControl(mapPage, kIdSetupNext);
     ASSERT_TRUE(Until([&] { return host->current == kPageNetRole && client->current == kPageNetRole; }, 20000));
+}
+
+// A map that cannot be sent (gone from the folder since it was chosen): the host is told, leaves
+// the session for the title and forgets the map's preview; the participant is sent back too.
+TEST_F(NetPagesGame, AMapThatCannotBeSentReturnsTheHostToTheTitle) {
+    const OwnProgramFolder own("netmap-gone", {"MAP"});
+    MeetOnParticipantsPage();
+    if (HasFatalFailure()) return;
+    ClickControl(host->Page(kPageNetParticipants), kIdSetupNext);
+    ASSERT_EQ(host->current, kPageNetFile);
+    const ui::Hwnd mapPage = host->Page(kPageNetFile);
+    ClickRow(ui::GetDlgItem(mapPage, kIdFileList), 0);
+    std::int32_t fromSave = 0;
+    const std::string chosen = GetChosenSetupFile(true, &fromSave);
+    ASSERT_TRUE(fs::remove(own.dir / "MAP" / chosen)) << chosen;
+    ASSERT_NE(mapview::GetMapPreview(), nullptr);
+    boxes.clear();
+    ClickControl(mapPage, kIdSetupNext);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "マップを送ることができませんでした。タイトルに戻ります。");
+    EXPECT_TRUE(host->backAtTitle);
+    EXPECT_EQ(host->current, kPageTitle);
+    EXPECT_EQ(mapview::GetMapPreview(), nullptr) << "the preview is forgotten";
+    EXPECT_EQ(host->manager->State(), net::kStateIdle) << "the session is left";
+    ASSERT_TRUE(Until([&] { return client->backAtTitle; }));
+}
+
+// While a saved game travels the choice stays as it was sent: the list, its two kinds and the
+// delete button are locked (the save being sent cannot be deleted). When the wait ends they are
+// live again, with the chosen save's delete button. On its role page a saved game's 次へ asks
+// once: it waits for the answer with the choice.
+TEST_F(NetPagesGame, TheSaveBeingSentCannotBeChangedNorDeleted) {
+    const OwnProgramFolder own("netsave-locked", {"SAVE"});
+    {
+        rules::TableDirectory saved;
+        ASSERT_TRUE(saved.LoadAllTables(ZV_PROGRAM_DIR "/"));
+        rules::GameEvents quiet;
+        ASSERT_TRUE(rules::LoadMapFromMapFolder(saved, quiet, ZV_PROGRAM_DIR "/", "MAP00002.ddm"));
+        rules::CountryCursor countries(saved);
+        for (int c = 0; c < 4; ++c) {
+            ASSERT_TRUE(countries.Select(c));
+            countries.SetState(countries.GetParticipation() == 1 ? 1 : 0);
+        }
+        rules::GameSettingsCursor(saved).SetSinglePlay(0);
+        ASSERT_TRUE(rules::WriteSaveGame(saved, quiet, (own.dir / "SAVE" / "netsave.ddg").string()));
+    }
+    MeetOnParticipantsPage();
+    if (HasFatalFailure()) return;
+    ClickControl(host->Page(kPageNetParticipants), kIdSetupNext);
+    ASSERT_EQ(host->current, kPageNetFile);
+    const ui::Hwnd mapPage = host->Page(kPageNetFile);
+    ClickControl(mapPage, kIdSavedGames);
+    ClickRow(ui::GetDlgItem(mapPage, kIdFileList), 0);
+    const int choosing[] = {kIdFileList, kIdNewGame, kIdSavedGames, kIdDeleteSave};
+    for (const int id : choosing) EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(mapPage, id))) << id;
+
+    client->stalled = true;
+    ClickControl(mapPage, kIdSetupNext);
+    EXPECT_EQ(ItemText(mapPage, kIdStatusLine), "マップを送りました。届くのを待っています。");
+    for (const int id : choosing) EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(mapPage, id))) << id;
+    EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(mapPage, kIdSetupNext)));
+    boxes.clear();
+    ClickControl(mapPage, kIdDeleteSave);
+    EXPECT_TRUE(boxes.empty()) << "no question: " << boxes.front();
+    EXPECT_TRUE(fs::exists(own.dir / "SAVE" / "netsave.ddg"));
+
+    for (int tick = 0; tick < 2 * kMapDeliveryTicks &&
+                       !ui::IsWindowEnabled(ui::GetDlgItem(mapPage, kIdSetupNext));
+         ++tick) {
+        screen->AdvanceClock(1000);
+        Pump(1);
+    }
+    EXPECT_EQ(ItemText(mapPage, kIdStatusLine), "マップが届いたことを確かめられませんでした。");
+    for (const int id : choosing) EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(mapPage, id))) << id;
+
+    client->stalled = false;
+    ASSERT_TRUE(Until([&] { return host->manager->MapDeliveredFlag(); }));
+    ClickControl(mapPage, kIdSetupNext);
+    ASSERT_TRUE(Everybody([](const Participant& p) { return p.current == kPageNetRole; }));
+    const ui::Hwnd role = client->Page(kPageNetRole);
+    const ui::Hwnd next = ui::GetDlgItem(role, kIdSetupNext);
+    ASSERT_TRUE(ui::IsWindowEnabled(next));
+    ClickControl(role, kIdSetupNext);
+    EXPECT_FALSE(ui::IsWindowEnabled(next)) << "one request per choice";
+    EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(role, kIdPlayerRadio)));
+    EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(role, kIdSpectatorRadio)));
+    ClickControl(host->Page(kPageNetRole), kIdSetupNext);
+    ASSERT_TRUE(Everybody([](const Participant& p) { return p.current == kPageNetCountries; }));
 }
 
 class NetPagesPause : public NetPagesGame {

@@ -16,6 +16,7 @@
 #include "rules/files/GameFileHeader.h"
 #include "rules/files/MapFiles.h"
 #include "rules/records/Bytes.h"
+#include "rules/records/MapCursors.h"
 #include "rules/records/MapRecords.h"
 #include "rules/records/RuleRecords.h"
 #include "rules/records/TroopRecord.h"
@@ -483,8 +484,9 @@ TEST_F(SavedGames, OnlySinglePlaySavesAreListedAndChosenByTheirRow) {
 }
 
 // Maps and saved games no table or map of the game can hold: chosen on the map page, each is
-// refused with a box naming the file, the record and the field, "次へ" stays off and the tables
-// keep the game loaded before. A file spoiled after it was chosen is refused by the load itself.
+// refused with a box naming the file and why in the player's words (the record and the field go
+// to the standard error stream), "次へ" stays off and the tables keep the game loaded before. A
+// file spoiled after it was chosen is refused by the load itself.
 class ImpossibleFiles : public SavedGames {
   protected:
     void SetUp() override {
@@ -502,7 +504,7 @@ class ImpossibleFiles : public SavedGames {
     bool NextEnabled(ui::Hwnd page) { return ui::IsWindowEnabled(ui::GetDlgItem(page, kIdSetupNext)); }
 };
 
-TEST_F(ImpossibleFiles, ThePageRefusesEachImpossibleMapAndSaveNamingItsField) {
+TEST_F(ImpossibleFiles, ThePageRefusesEachImpossibleMapAndSaveAndLogsItsField) {
     Save("sound.ddg", 1);
     const std::vector<std::uint8_t> soundSave = dir.Get("SAVE/sound.ddg");
     std::vector<std::uint8_t> soundMap;
@@ -540,13 +542,15 @@ TEST_F(ImpossibleFiles, ThePageRefusesEachImpossibleMapAndSaveNamingItsField) {
             Click(page, kind.list == 0 ? kIdNewGame : kIdSavedGames);
             ASSERT_EQ(Rows(page), kind.row + 1);
             boxes.clear();
+            ::testing::internal::CaptureStderr();
             testing::ClickListRow(screen, ui::GetDlgItem(page, kIdFileList), kind.row);
             Pump();
+            const std::string detail = ::testing::internal::GetCapturedStderr();
             ASSERT_EQ(boxes.size(), 1u);
             const std::string name = fs::path(kind.file).filename().string();
-            EXPECT_EQ(boxes[0].rfind(name + "は読み込めません。\n", 0), 0u) << boxes[0];
-            EXPECT_TRUE(rules::testing::NamesRecord(boxes[0], record)) << boxes[0];
-            EXPECT_NE(boxes[0].find(c.field), std::string::npos) << boxes[0];
+            EXPECT_EQ(boxes[0], name + "は読み込めません。\n扱えないデータがあります。");
+            EXPECT_TRUE(rules::testing::NamesRecord(detail, record)) << detail;
+            EXPECT_NE(detail.find(c.field), std::string::npos) << detail;
             EXPECT_FALSE(NextEnabled(page));
             EXPECT_EQ(ui::SendMessage(ui::GetDlgItem(page, kIdFileList), ui::LVM_GETNEXTITEM,
                                       ui::WParam(-1), ui::LVNI_SELECTED),
@@ -555,6 +559,90 @@ TEST_F(ImpossibleFiles, ThePageRefusesEachImpossibleMapAndSaveNamingItsField) {
         }
     }
     Shot("setup_impossible_map");
+}
+
+// A file whose summary cannot be rendered (no map, a file cut inside its tables) gets no row in
+// either list, and the rows after it name and choose their own files.
+TEST_F(ImpossibleFiles, AFileWithoutASummaryGetsNoRowAndTheRowsAfterItKeepTheirFiles) {
+    Save("bbb.ddg", 1);
+    const std::vector<std::uint8_t> save = dir.Get("SAVE/bbb.ddg");
+    Write("SAVE/aaa.ddg", std::vector<std::uint8_t>(save.begin(), save.begin() + 600));
+    Write("MAP/MAP00000.ddm", {'n', 'o', ' ', 'm', 'a', 'p'});
+    Click(GetSetupPage(kPageTitle), kIdSinglePlay);
+    const ui::Hwnd page = GetSetupPage(kPageSingleFile);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(Rows(page), 4) << "the four maps";
+    EXPECT_EQ(core::SjisToUtf8(Row(page, 0)), "大陸平原");
+    testing::ClickListRow(screen, ui::GetDlgItem(page, kIdFileList), 0);
+    Pump();
+    EXPECT_STREQ(GetChosenSetupFile(false, nullptr), "MAP00001.ddm");
+    Click(page, kIdSavedGames);
+    ASSERT_EQ(Rows(page), 1);
+    EXPECT_EQ(Row(page, 0), "bbb");
+    testing::ClickListRow(screen, ui::GetDlgItem(page, kIdFileList), 0);
+    Pump();
+    EXPECT_STREQ(GetChosenSetupFile(false, nullptr), "bbb.ddg");
+    EXPECT_TRUE(NextEnabled(page));
+}
+
+// A file the lists show but a game cannot start from: its box says why in the words a player
+// reads (the corps lists' words), and the detail goes to the standard error stream.
+TEST_F(ImpossibleFiles, TheListsSayWhyAFileIsRefusedInThePlayersWords) {
+    Save("sound.ddg", 1);
+    const std::vector<std::uint8_t> soundSave = dir.Get("SAVE/sound.ddg");
+    rules::GameEvents events;
+    ASSERT_TRUE(rules::LoadMapFromMapFolder(tables, events, programDir, "MAP00001.ddm").ok);
+    ASSERT_TRUE(rules::WriteMapFile(tables, programDir + "sound.ddm").ok);
+    const std::vector<std::uint8_t> soundMap = dir.Get("sound.ddm");
+    // The first map with its rules fixed and a last hour no page takes.
+    rules::ScenarioHeaderCursor header(tables);
+    header.SetOptionWord(static_cast<std::uint16_t>(header.GetOptionWord() & ~1u));
+    header.SetHourLimit(99);
+    ASSERT_TRUE(rules::WriteMapFile(tables, programDir + "late.ddm").ok);
+    const std::vector<std::uint8_t> lateMap = dir.Get("late.ddm");
+    auto cut = [](std::vector<std::uint8_t> bytes) {
+        bytes.resize(bytes.size() - 100);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        int list;
+        const char* file;
+        std::vector<std::uint8_t> bytes;
+        int row;
+        const char* words;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"a map cut short", 0, "MAP/MAP00098.ddm", cut(soundMap), 4, "ファイルの大きさがマップファイルと違います",
+         "bytes"},
+        {"a saved game cut short", 1, "SAVE/zzz.ddg", cut(soundSave), 1,
+         "ファイルの大きさが保存データファイルと違います", "bytes"},
+        {"a fixed last hour of 99", 0, "MAP/MAP00098.ddm", lateMap, 4, "制限時間（時）が０～２４以外で設定されています",
+         ""},
+    };
+    Click(GetSetupPage(kPageTitle), kIdSinglePlay);
+    const ui::Hwnd page = GetSetupPage(kPageSingleFile);
+    ASSERT_TRUE(page);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(c.file, c.bytes);
+        Click(page, c.list == 0 ? kIdSavedGames : kIdNewGame);
+        Click(page, c.list == 0 ? kIdNewGame : kIdSavedGames);
+        ASSERT_EQ(Rows(page), c.row + 1) << "listed";
+        boxes.clear();
+        ::testing::internal::CaptureStderr();
+        testing::ClickListRow(screen, ui::GetDlgItem(page, kIdFileList), c.row);
+        Pump();
+        const std::string detail = ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string name = fs::path(c.file).filename().string();
+        EXPECT_EQ(boxes[0], name + "は読み込めません。\n" + c.words + "。");
+        EXPECT_NE(detail.find(c.detail), std::string::npos) << detail;
+        EXPECT_FALSE(NextEnabled(page));
+        fs::remove(programDir + c.file);
+    }
+    Shot("setup_refused_in_words");
 }
 
 // Every map the file reader takes is listed and can be chosen, whatever the map editor's map
@@ -675,12 +763,14 @@ TEST_F(ImpossibleFiles, ASaveSpoiledAfterItWasChosenIsRefusedByTheLoadAndChanges
     ASSERT_TRUE(rules::LoadMapFromMapFolder(tables, events, programDir, "MAP00004.ddm").ok);
     const std::uint64_t before = tables.HashLiveTables();
     boxes.clear();
+    ::testing::internal::CaptureStderr();
     Click(page, kIdSetupNext);
     Pump();
+    const std::string detail = ::testing::internal::GetCapturedStderr();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].rfind("late.ddgは読み込めません。\n", 0), 0u) << boxes[0];
-    EXPECT_TRUE(rules::testing::NamesRecord(boxes[0], record)) << boxes[0];
-    EXPECT_NE(boxes[0].find(cases[0].field), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0], "late.ddgは読み込めません。\n扱えないデータがあります。");
+    EXPECT_TRUE(rules::testing::NamesRecord(detail, record)) << detail;
+    EXPECT_NE(detail.find(cases[0].field), std::string::npos) << detail;
     EXPECT_EQ(tables.HashLiveTables(), before);
     EXPECT_EQ(GetCurrentSetupPage(), kPageSingleFile);
 }

@@ -213,9 +213,9 @@ int Overwrite(EditorWorld& world, ui::Hwnd frame) {
     if (Ask(frame, text, "上書き保存", ui::MB_YESNO) != ui::IDYES) return 0;
     mapview::MapWorld* map = LiveMap();
     const rules::FileStatus status = map != nullptr ? rules::WriteMapFile(*map->tables, path)
-                                                    : rules::FileStatus::Failure("no map");
+                                                    : rules::FileStatus::Refusal("マップがありません", "no map");
     if (!status) {
-        Ask(frame, "ファイルの上書きに失敗しました\n" + status.error, "上書き保存", ui::MB_OK);
+        Ask(frame, "ファイルの上書きに失敗しました\n" + rules::ReportRefusal(status) + "。", "上書き保存", ui::MB_OK);
         return 0;
     }
     world.modified = false;
@@ -397,7 +397,7 @@ int OpenImportedMap(EditorWorld& world, ui::Hwnd frame, const std::string& path)
     rules::OtherMapImage image;
     const rules::FileStatus status = rules::ReadOtherMapFile(path, image);
     if (!status) {
-        Ask(frame, "マップを読み込めませんでした\n" + status.error, "ｲﾝﾀｰﾈｯﾄ版Zorvathのﾏｯﾌﾟ",
+        Ask(frame, "マップを読み込めませんでした\n" + rules::ReportRefusal(status) + "。", "ｲﾝﾀｰﾈｯﾄ版Zorvathのﾏｯﾌﾟ",
             ui::MB_OK);
         return 0;
     }

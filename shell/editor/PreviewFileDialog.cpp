@@ -194,7 +194,7 @@ int RunMapFileDialog(EditorWorld& world, ui::Hwnd owner, const char* labelUtf8, 
         if (!status) {
             // The file on the disk is the one from before: so is the document's current file.
             world.selection = before;
-            Fail(owner, "ファイルの保存に失敗しました", status.error);
+            Fail(owner, "ファイルの保存に失敗しました", rules::ReportRefusal(status) + "。");
             return 0;
         }
         return 1;
@@ -203,7 +203,7 @@ int RunMapFileDialog(EditorWorld& world, ui::Hwnd owner, const char* labelUtf8, 
     const rules::FileStatus status = rules::LoadMapFile(*map->tables, EventsOf(*map, quiet), path);
     if (!status) {
         world.selection = before;
-        Fail(owner, "ファイルを読めませんでした", status.error);
+        Fail(owner, "ファイルを読めませんでした", rules::ReportRefusal(status) + "。");
         return 0;
     }
     return 1;
@@ -321,7 +321,7 @@ int OpenSaveGameDialog(ui::Hwnd owner, std::string& error) {
     const rules::FileStatus status =
         rules::WriteSaveGame(*world->tables, EventsOf(*world, quiet), editor->selection.path);
     if (!status) {
-        error = status.error;
+        error = rules::ReportRefusal(status) + "。";
         return 0;
     }
     return 1;

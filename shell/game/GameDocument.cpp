@@ -23,6 +23,7 @@
 #include "rules/context/ShadowTables.h"
 #include "rules/countries/CountryStatistics.h"
 #include "rules/files/MapFiles.h"
+#include "rules/files/RecordCheck.h"
 #include "rules/records/ForceCursor.h"
 #include "rules/records/GameSettingsCursor.h"
 #include "rules/records/MapCursors.h"
@@ -141,7 +142,11 @@ void LoadCountryCorps(ui::Hwnd frame, rules::GameSettingsCursor& settings, int c
     rules::ForceCursor force(*World()->tables, static_cast<std::uint8_t>(country));
     force.SelectSlot(static_cast<std::uint8_t>(country));
     if (const rules::FileStatus read = force.LoadUserForceFile(fw::GetProgramDirectory(), name.c_str()); !read) {
-        Tell(frame, "軍団ファイル " + core::SjisToUtf8(name) + " を読み込めませんでした。\n" + read.error);
+        rules::ReportRefusal(read);
+        Tell(frame, "軍団ファイル " + core::SjisToUtf8(name) + " を読み込めませんでした。\n" +
+                        rules::CorpsFileRefusalWords(World()->tables,
+                                                     rules::GamePath(fw::GetProgramDirectory(), "USER", name)) +
+                        "。");
     }
 }
 

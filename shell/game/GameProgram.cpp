@@ -426,7 +426,7 @@ bool GameProgram::LoadTablesAndClasses() {
             rules::RefuseImpossibleRuleTables(*tables_, fw::GetProgramDirectory());
         !sound) {
         Report("the rule tables cannot be played: " + sound.error);
-        ui::MessageBox(ui::Hwnd{}, Sjis(("ルールデータを読み込めません。\n" + sound.error).c_str()),
+        ui::MessageBox(ui::Hwnd{}, Sjis(("ルールデータを読み込めません。\n" + rules::RefusalWords(sound) + "。").c_str()),
                        Sjis(kGameTitle), ui::MB_SYSTEMMODAL | ui::MB_ICONWARNING);
         return false;
     }

@@ -555,5 +555,42 @@ TEST_F(EditorDocument, AnImportedMapAsksForANameWhenSaved) {
     EXPECT_EQ(core::SjisToUtf8(ui::GetWindowText(Map())), "ﾏｯﾌﾟ名：輸入  ﾌｧｲﾙ名：MAP00081");
 }
 
+// A refused import says why in the words a player reads; the detail (the block, the length)
+// goes to the standard error stream.
+TEST_F(EditorDocument, ARefusedImportSaysWhyInThePlayersWords) {
+    std::vector<std::uint8_t> longBlock = OtherEditionMap();
+    longBlock[146] = 30362 & 0xFF;  // the country block's packed length
+    longBlock[147] = 30362 >> 8;
+    std::vector<std::uint8_t> cutBlock = OtherEditionMap();
+    cutBlock.resize(512 + 4096 + 100);
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        const char* words;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"shorter than its headers", {'s', 'h', 'o', 'r', 't'}, "ファイルの大きさがｲﾝﾀｰﾈｯﾄ版のﾏｯﾌﾟと違います",
+         "shorter than its two 256-byte headers"},
+        {"a packed block longer than a block", longBlock, "扱えないデータがあります",
+         "country block: packed length 30362 exceeds 4096 bytes"},
+        {"a block cut short", cutBlock, "ファイルの大きさがｲﾝﾀｰﾈｯﾄ版のﾏｯﾌﾟと違います",
+         "country block: file ends inside the block"},
+    };
+    const std::string path = settingsFolder.Path() + "/map0003.qz4";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(path, c.bytes);
+        messages.clear();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(OpenImportedMap(frame, path), 0);
+        const std::string detail = ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], std::string("マップを読み込めませんでした\n") + c.words + "。");
+        EXPECT_NE(detail.find(c.detail), std::string::npos) << detail;
+        EXPECT_EQ(detail.find("\n"), detail.size() - 1) << "one line: " << detail;
+    }
+}
+
 }  // namespace
 }  // namespace zv::shell
