@@ -242,7 +242,7 @@ class CorpsFileTest : public ForceCursorTest {
     }
     std::vector<std::uint8_t> Get(const std::string& name) { return folder.Get("USER/" + name); }
     // The bytes of a corps file holding an empty corps whose name begins with G (the name's first
-    // byte marks the file; a name holds no control byte).
+    // byte marks the file).
     static std::vector<std::uint8_t> EmptyCorpsFile() {
         std::vector<std::uint8_t> file(67190, 0);
         file[0] = 105;
@@ -272,6 +272,34 @@ TEST_F(CorpsFileTest, SaveWritesHeaderAndRecordAndLoadRestoresIt) {
     ASSERT_TRUE(cursor.LoadUserForceFile(folder.Path(), "USEFRC00.PRM"));
     EXPECT_EQ(std::memcmp(Slot(1), Slot(3), kForceRecordSize), 0);
     EXPECT_EQ(GetLastUserForceFileName(workspace), "USEFRC00.PRM");
+}
+
+// A corps's names and texts hold any byte: a TAB, an escape sequence and DEL in its name, its
+// comment, a troop's name and its formations' names, with bytes after their ends, are saved and
+// loaded as they stand.
+TEST_F(CorpsFileTest, NamesWithControlBytesAreSavedAndLoadedAsTheyStand) {
+    MapBuilder map(tables);
+    map.AddForceTroop(2, {kGunship, kInfantry}, "troop");
+    auto& force = *reinterpret_cast<ForceRecord*>(Slot(3));
+    const std::string text = "A\tB\x1b[31mC\x7f";
+    auto put = [&](std::uint8_t* field, std::size_t width) {
+        std::memset(field, 0, width);
+        std::memcpy(field, text.data(), text.size());
+        field[width - 1] = 0x07;
+    };
+    put(force.data() + ForceRecord::kName, ForceRecord::kNameSize);
+    put(force.data() + ForceRecord::kComment, ForceRecord::kCommentSize);
+    put(force.Troop(0).data() + TroopRecord::kName, TroopRecord::kNameSize);
+    for (int f = 0; f < kTroopFormationCount; ++f)
+        put(force.Troop(0).Formation(f).data() + TroopFormation::kName, TroopFormation::kNameSize);
+    const std::vector<std::uint8_t> wanted(Slot(3), Slot(3) + kForceRecordSize);
+    ForceCursor cursor(tables, 2, &workspace);
+    ASSERT_TRUE(cursor.SaveUserForceFile(folder.Path(), "useFrc00.prm"));
+    std::memset(Slot(3), 0, kForceRecordSize);
+    const FileStatus loaded = cursor.LoadUserForceFile(folder.Path(), "useFrc00.prm");
+    ASSERT_TRUE(loaded) << loaded.error;
+    EXPECT_EQ(std::memcmp(Slot(3), wanted.data(), kForceRecordSize), 0);
+    EXPECT_EQ(std::string(cursor.GetName()), text);
 }
 
 TEST_F(CorpsFileTest, SaveReplacesALongerFileWhole) {
