@@ -589,8 +589,6 @@ std::string CorpsFileRefusalWords(const TableDirectory* tables, const std::strin
         *reinterpret_cast<const ForceRecord*>(image.data() + kGameFileHeaderSize);
     for (const FileFinding& f : CheckCorpsRecord(*tables, force, "")) {
         if (f.level != FindingLevel::Impossible) continue;
-        if (f.text.starts_with("header, name")) return "軍団名称に使えない文字があります";
-        if (f.text.starts_with("header, comment")) return "コメントに使えない文字があります";
         if (f.text.starts_with("header, production")) return "生産タイプが正しくありません";
         int troop = -1;
         if (std::sscanf(f.text.c_str(), "troop %d", &troop) == 1 && troop >= 0 &&
@@ -598,8 +596,7 @@ std::string CorpsFileRefusalWords(const TableDirectory* tables, const std::strin
             const TroopRecord& t = force.Troop(static_cast<std::size_t>(troop));
             const std::string name(ReadText(t.data(), TroopRecord::kName,
                                                    TroopRecord::kNameSize));
-            // A name that is itself unfit is not repeated: the troop's place says which.
-            if (name.empty() || f.text.find(", name:") != std::string::npos)
+            if (name.empty())
                 return std::to_string(troop + 1) + "番目の部隊に扱えないデータがあります";
             return "部隊「" + core::SjisToUtf8(name) + "」に扱えないデータがあります";
         }

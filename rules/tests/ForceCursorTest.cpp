@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "rules/files/RecordCheck.h"
+#include "rules/records/Bytes.h"
 #include "rules/records/ForceCursor.h"
 #include "rules/records/MapRecords.h"
 #include "rules/testing/MapBuilder.h"
@@ -401,8 +403,19 @@ TEST_F(CorpsFileTest, ARefusedFileIsToldInThePlayersWords) {
     std::vector<std::uint8_t> otherKind = good;
     otherKind[0] = 106;
     std::vector<std::uint8_t> shortFile(good.begin(), good.begin() + 16 + 100);
+    // A name holds any byte: the file is taken, and a troop of the file is named as it stands.
     std::vector<std::uint8_t> tabInName = good;
     tabInName[17] = '\t';
+    Put("tab.prm", tabInName);
+    ForceCursor cursor(tables, 0);
+    EXPECT_TRUE(cursor.LoadUserForceFile(folder.Path(), "tab.prm"));
+    EXPECT_EQ(std::string(cursor.GetName()), "G\t");
+    std::vector<std::uint8_t> badTroop = tabInName;
+    std::uint8_t* troop = badTroop.data() + 16 + ForceRecord::kTroops;
+    troop[TroopRecord::kSlotByte] = 0;
+    troop[TroopRecord::kCountry] = 5;
+    WriteU16(troop, TroopRecord::kIcon, 200);
+    std::copy_n("\tX\x1b", 4, troop + TroopRecord::kName);
     struct Case {
         const char* name;
         const std::vector<std::uint8_t>* bytes;
@@ -412,7 +425,7 @@ TEST_F(CorpsFileTest, ARefusedFileIsToldInThePlayersWords) {
         {"missing.prm", nullptr, "ファイルを開けません"},
         {"kind.prm", &otherKind, "軍団ファイルではありません"},
         {"short.prm", &shortFile, "ファイルの大きさが軍団ファイルと違います"},
-        {"name.prm", &tabInName, "軍団名称に使えない文字があります"},
+        {"troop.prm", &badTroop, "部隊「\tX\x1b」に扱えないデータがあります"},
     };
     for (const Case& c : cases) {
         if (c.bytes) Put(c.name, *c.bytes);
