@@ -547,10 +547,12 @@ TEST_F(MapFilesTest, NamesWithControlBytesLoadAsTheyStand) {
     SetSinglePlay(true);
     ASSERT_TRUE(WriteMapFile(tables, Path("MAP/names.map")));
     ASSERT_TRUE(WriteSaveGame(tables, window, Path("SAVE/names.sav")));
-    const Bytes wanted[] = {Table(TableId::ScenarioHeader, 300), Table(TableId::Country, 344),
+    // The header's title and description (the save kind behind them differs between the two).
+    const std::size_t texts = ScenarioHeaderRecord::kSaveKind;
+    const Bytes wanted[] = {Table(TableId::ScenarioHeader, texts), Table(TableId::Country, 344),
                             Table(TableId::Troop, 66880), Table(TableId::Force, 335870)};
     auto same = [&](const char* what) {
-        const Bytes now[] = {Table(TableId::ScenarioHeader, 300), Table(TableId::Country, 344),
+        const Bytes now[] = {Table(TableId::ScenarioHeader, texts), Table(TableId::Country, 344),
                              Table(TableId::Troop, 66880), Table(TableId::Force, 335870)};
         for (int i = 0; i < 4; ++i) EXPECT_TRUE(now[i] == wanted[i]) << what << " image " << i;
     };
