@@ -7,6 +7,7 @@
 #include <new>
 
 #include "framework/ProcessState.h"
+#include "platform/core/Ascii.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Sjis.h"
 
@@ -29,8 +30,8 @@ void Report(std::string_view caption, std::string_view text) {
     if (sink) {
         sink(caption, text);
     } else {
-        std::fprintf(stderr, "%.*s: %.*s\n", int(caption.size()), caption.data(), int(text.size()),
-                     text.data());
+        std::fprintf(stderr, "%s: %s\n", core::EscapeControls(caption).c_str(),
+                     core::EscapeControls(text).c_str());
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/core/Ascii.h"
 #include "platform/core/Sjis.h"
 
 namespace zv::net {
@@ -207,7 +208,7 @@ void NetConnection::MakeTransport(bool lobbyWait) {
             if (log) {
                 log(line);
             } else {
-                std::fprintf(stderr, "net: %.*s\n", static_cast<int>(line.size()), line.data());
+                std::fprintf(stderr, "net: %s\n", core::EscapeControls(line).c_str());
             }
         };
     }

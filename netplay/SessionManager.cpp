@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "netplay/OrderBinding.h"
+#include "platform/core/Ascii.h"
 #include "platform/core/Sjis.h"
 #include "rules/context/ShadowGameContext.h"
 #include "rules/context/TableDirectory.h"
@@ -73,7 +74,7 @@ void SessionManager::Log(const std::string& line) {
     if (options_.log) {
         options_.log(line);
     } else {
-        std::fprintf(stderr, "netplay: %s\n", line.c_str());
+        std::fprintf(stderr, "netplay: %s\n", core::EscapeControls(line).c_str());
     }
 }
 

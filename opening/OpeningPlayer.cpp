@@ -4,6 +4,7 @@
 
 #include "framework/media/Application.h"
 #include "framework/media/DisplayMode.h"
+#include "platform/core/Ascii.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Backend.h"
@@ -172,8 +173,8 @@ int InitOpening(const OpeningOptions& options) {
         // No notice will ever come: after the box the window stays black and silent until a
         // key or a button ends the opening. Why the movie failed goes to the error output.
         const std::string shown = core::ShownPath(movie);
-        std::fprintf(stderr, "zv6open: Unable to open Movie = %s (%s)\n", shown.c_str(),
-                     s.movieError.c_str());
+        std::fprintf(stderr, "zv6open: Unable to open Movie = %s (%s)\n",
+                     core::EscapeControls(shown).c_str(), core::EscapeControls(s.movieError).c_str());
         ui::MessageBox(s.window, core::Utf8ToSjis("Unable to open Movie = " + shown), "",
                        ui::MB_ICONWARNING);
     }

@@ -9,6 +9,7 @@
 
 #include "framework/media/BitmapFile.h"
 #include "framework/media/DrawSurface.h"
+#include "platform/core/Ascii.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Window.h"
 #include "saver/Sprites.h"
@@ -264,7 +265,8 @@ bool LoadDataFile(SaverState& s, const std::string& name, std::vector<uint8_t>* 
 void ReportMissing(SaverState& s, const std::string& name) {
     if (name.empty() || !s.reportedMissing.insert(name).second) return;
     std::fprintf(stderr, "%s: '%s' was not found in %s, %s or %s; the scene goes on without it\n",
-                 s.build == SaverBuild::Saver ? "zvsaver" : "zvdemosaver", name.c_str(),
+                 s.build == SaverBuild::Saver ? "zvsaver" : "zvdemosaver",
+                 core::EscapeControls(name).c_str(),
                  s.env.resourceDir.empty() ? "(no folder)" : s.env.resourceDir.c_str(),
                  s.env.sharedDir.empty() ? "(no folder)" : s.env.sharedDir.c_str(),
                  s.env.currentDir.empty() ? "." : s.env.currentDir.c_str());

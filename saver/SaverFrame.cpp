@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/core/Ascii.h"
 #include "platform/core/Sjis.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogBase.h"
@@ -70,7 +71,8 @@ class SaverWindow final : public ui::WindowBase<SaverWindow, SaverOptions> {
         state->screen = std::make_unique<fw::Surface16>(std::max(1, r.right), std::max(1, r.bottom));
         std::vector<std::string> problems;
         LoadSaverSettings(state->build, state->env.settingsFile, state->settings, &problems);
-        for (const std::string& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
+        for (const std::string& p : problems)
+            std::fprintf(stderr, "%s\n", core::EscapeControls(p).c_str());
         CreateSaverFont(*state);
         state->timer = ui::SetTimer(h, kSchedulerTimer, kTimerMs);
         for (int slot = 0; slot < kSlotCount; ++slot) state->scenes[slot] = MakeScene(*state, slot);
@@ -295,7 +297,8 @@ class SettingsDialog final : public ui::DialogBase<SettingsDialog, SettingsReque
         SaverSettings& st = settings_;
         std::vector<std::string> problems;
         LoadSaverSettings(build_, file_, st, &problems);
-        for (const std::string& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
+        for (const std::string& p : problems)
+            std::fprintf(stderr, "%s\n", core::EscapeControls(p).c_str());
         if (build_ == SaverBuild::Saver) {
             CheckDlgButton(dlg, kIdOpeningCheck, st.opening[1] == 1 ? 1 : 0);
             CheckDlgButton(dlg, kIdTitleCheck, st.title[1] == 1 ? 1 : 0);

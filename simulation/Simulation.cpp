@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/core/Ascii.h"
 #include "rules/records/Bytes.h"
 
 namespace zv::sim {
@@ -50,7 +51,7 @@ void Simulation::Log(std::string_view line) {
         log_(line);
         return;
     }
-    std::fprintf(stderr, "simulation: %.*s\n", static_cast<int>(line.size()), line.data());
+    std::fprintf(stderr, "simulation: %s\n", core::EscapeControls(line).c_str());
 }
 
 std::span<const std::uint8_t> Simulation::OutgoingCommands() const {

@@ -6,6 +6,7 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/MidiSynth.h"
 #include "platform/audio/SoundFont.h"
+#include "platform/core/Ascii.h"
 #include "platform/ui/Window.h"
 
 namespace zv::fw {
@@ -30,7 +31,7 @@ bool MidiPlayer::EnsureSynth() {
     synth_ = audio::MidiSynth::Create(output_->Rate(), soundFontPath_, &error);
     if (!synth_) {
         synthFailed_ = true;
-        std::fprintf(stderr, "zv6: no music (%s)\n", error.c_str());
+        std::fprintf(stderr, "zv6: no music (%s)\n", core::EscapeControls(error).c_str());
         return false;
     }
     output_->GetMixer().AddStream(synth_.get());
@@ -58,7 +59,7 @@ int MidiPlayer::Open(const char* fileName) {
     std::string error;
     synth_->SetRenderAhead(renderAhead_);
     if (!synth_->Load(fileName_, &error)) {
-        std::fprintf(stderr, "zv6: music %s\n", error.c_str());
+        std::fprintf(stderr, "zv6: music %s\n", core::EscapeControls(error).c_str());
         open_ = 0;
         return 0;
     }

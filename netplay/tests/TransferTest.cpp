@@ -27,16 +27,10 @@ using rules::TableId;
 constexpr TableId kMapTables[] = {TableId::ScenarioHeader, TableId::Country, TableId::Hex,
                                   TableId::Site, TableId::HexInfo};
 
-// Text bytes in place of any control byte of a name or text field.
-void MakeShownText(std::uint8_t* field, std::size_t width) {
-    for (std::size_t i = 0; i < width; ++i)
-        if (field[i] != 0 && (field[i] < 0x20 || field[i] == 0x7F)) field[i] = 'x';
-}
-
 // Fills a table with a pattern that packs well (runs) or one that does not (noise), then puts
-// back what a map can hold where the receiver checks it: title, description and limits of the
-// header, participation, state, name, funds and production limit of the countries, the country
-// and road bytes of the hexes, no sites.
+// back what a map can hold where the receiver checks it: limits of the header, participation,
+// state, funds and production limit of the countries, the country and road bytes of the hexes,
+// no sites. Names and texts keep their bytes, whatever they are.
 void Fill(rules::TableDirectory& t, TableId id, bool noise, std::uint32_t seed) {
     std::mt19937 random(seed);
     std::uint8_t* p = t.GetTableBase(id);
@@ -48,15 +42,12 @@ void Fill(rules::TableDirectory& t, TableId id, bool noise, std::uint32_t seed) 
     using X = rules::HexRecord;
     using H = rules::ScenarioHeaderRecord;
     if (id == TableId::ScenarioHeader) {
-        MakeShownText(p + H::kTitle, H::kTitleWidth);
-        MakeShownText(p + H::kDescription, H::kDescriptionWidth);
         p[H::kDayLimit] = static_cast<std::uint8_t>(p[H::kDayLimit] % 99 + 1);
         p[H::kDeployLimit] = static_cast<std::uint8_t>(p[H::kDeployLimit] % 40 + 1);
     }
     if (id == TableId::Country) {
         for (int c = 0; c < 4; ++c) {
             std::uint8_t* country = p + c * C::kSize;
-            MakeShownText(country + C::kName, C::kNameWidth);
             rules::WriteS32(country, C::kProductionLimit, 0);  // the most a game allows
             country[C::kParticipation] &= 3;
             country[C::kState] &= 3;
@@ -275,6 +266,30 @@ TEST(TransferTest, ImpossibleMapsAreNeitherSentNorTaken) {
         EXPECT_EQ(client.tables.HashLiveTables(), clientBefore);
         EXPECT_TRUE(client.gui.kindsReceived.empty());
     }
+}
+
+// A map file whose names and texts hold control bytes is sent by the host's loader and taken
+// by every client as it stands.
+TEST(TransferTest, AMapWithControlBytesInItsNamesIsSentAndTaken) {
+    rules::testing::TempFolder dir;
+    const std::string map = dir.Read(std::string(ZV_PROGRAM_DIR) + "/MAP/MAP00001.ddm");
+    std::vector<std::uint8_t> file(map.begin(), map.end());
+    rules::testing::PutControlBytesInEveryName(file);
+    std::filesystem::create_directories(dir.File("MAP"));
+    dir.Put("MAP/MAP00098.ddm", file);
+    Session s(1);
+    Endpoint& host = s.Host();
+    for (Endpoint* e : {&host, &s.Client(0)}) ASSERT_TRUE(e->tables.LoadAllTables(ZV_PROGRAM_DIR));
+    ASSERT_EQ(host.manager->SendMapData(dir.Path(), "MAP00098.ddm"), 1);
+    ASSERT_TRUE(s.Until([&] { return host.gui.mapDelivered; }));
+    EXPECT_TRUE(s.Client(0).gui.notices.empty());
+    const std::uint8_t* header = s.Client(0).tables.GetTableBase(TableId::ScenarioHeader);
+    // Title and description, every byte as the file holds it.
+    EXPECT_EQ(std::memcmp(header, file.data() + rules::kGameFileHeaderSize,
+                          rules::ScenarioHeaderRecord::kDescription +
+                              rules::ScenarioHeaderRecord::kDescriptionWidth),
+              0);
+    for (TableId id : kMapTables) EXPECT_TRUE(Same(host.tables, s.Client(0).tables, id));
 }
 
 TEST(OrderBindingTest, OnlyOrdersForTheSendersOwnCountryAreKept) {

@@ -186,6 +186,34 @@ TEST_F(CorpsFiles, EachImpossibleCorpsGetsNoRow) {
     }
 }
 
+// A corps file whose names and texts hold control bytes gets its row like any other, its name
+// and comment as they stand, and reads into the working corps.
+TEST_F(CorpsFiles, ACorpsWithControlBytesInItsNamesGetsItsRow) {
+    auto bytes = ReadFile("useFrc00.prm");
+    rules::testing::PutControlBytesInEveryName(bytes);
+    std::ofstream(corpsDir / "USER" / "useFrc09.prm", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const ui::Hwnd d = OpenManager();
+    EXPECT_EQ(GetCorpsFileCount(), 6);
+    ASSERT_EQ(Rows(d), 4);
+    const CorpsFileEntry* named = nullptr;
+    for (int r = 0; r < 4; ++r) {
+        const CorpsFileEntry* e = GetCorpsFileEntry(CorpsEntryOfRow(r));
+        ASSERT_TRUE(e);
+        if (std::string(e->fileName) == "useFrc09.prm") named = e;
+    }
+    ASSERT_TRUE(named);
+    EXPECT_EQ(std::string(named->name), rules::testing::kControlByteName);
+    EXPECT_EQ(std::string(named->comment), rules::testing::kControlByteName);
+    rules::ForceCursor work(tables, 5, nullptr);
+    work.SelectSlot(5);
+    ASSERT_TRUE(work.LoadUserForceFile(world.corpsDirectory, "useFrc09.prm").ok);
+    EXPECT_EQ(std::memcmp(work.GetForceRecord()->data(), bytes.data() + 16, rules::kForceRecordSize),
+              0);
+    ui::DestroyWindow(d);
+    Pump();
+}
+
 TEST_F(CorpsFiles, RenameDeleteAndCopyChangeTheRightFileAndNoOther) {
     const ui::Hwnd d = OpenManager();
     auto before = Snapshot();

@@ -13,6 +13,8 @@
 #include <set>
 #include <thread>
 
+#include "platform/core/Ascii.h"
+
 namespace zv::transport {
 
 namespace {
@@ -173,7 +175,7 @@ struct Transport::Impl {
         if (options.log) {
             options.log(line);
         } else {
-            std::fprintf(stderr, "net: %s\n", line.c_str());
+            std::fprintf(stderr, "net: %s\n", core::EscapeControls(line).c_str());
         }
     }
 

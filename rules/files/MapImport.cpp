@@ -115,17 +115,11 @@ FileStatus ReadOtherMapFile(const std::string& path, OtherMapImage& out) {
 
 namespace {
 
-// Copies a text of the other edition into a cleared field of ours. A control byte, which no name
-// or text of a map may hold, becomes a blank (the description keeps its line breaks); in
-// Shift-JIS no second byte of a character is one, so no character is split.
+// Copies a text of the other edition into a cleared field of ours, every byte as it stands.
 void CopyText(std::uint8_t* field, std::size_t fieldWidth, const std::uint8_t* text,
-              std::size_t width, bool lineBreaks) {
+              std::size_t width) {
     std::memset(field, 0, fieldWidth);
-    for (std::size_t i = 0; i < width && text[i] != 0; ++i) {
-        const std::uint8_t c = text[i];
-        const bool control = (c < 0x20 || c == 0x7F) && !(lineBreaks && (c == '\r' || c == '\n'));
-        field[i] = control ? ' ' : c;
-    }
+    std::memcpy(field, text, std::min(width, fieldWidth));
 }
 
 }  // namespace
@@ -135,10 +129,9 @@ void ApplyOtherMap(TableDirectory& tables, const OtherMapImage& image) {
 
     std::uint8_t* header = ctx.Header().GetRecord();
     CopyText(header + ScenarioHeaderRecord::kTitle, ScenarioHeaderRecord::kTitleWidth,
-             image.headerA.data() + OtherMapImage::kTitle, OtherMapImage::kTitleWidth, false);
+             image.headerA.data() + OtherMapImage::kTitle, OtherMapImage::kTitleWidth);
     CopyText(header + ScenarioHeaderRecord::kDescription, ScenarioHeaderRecord::kDescriptionWidth,
-             image.headerA.data() + OtherMapImage::kDescription, OtherMapImage::kDescriptionWidth,
-             true);
+             image.headerA.data() + OtherMapImage::kDescription, OtherMapImage::kDescriptionWidth);
 
     CountryCursor& countries = ctx.Countries();
     for (int c = 0; c < kCountryCount; ++c) {
@@ -146,7 +139,7 @@ void ApplyOtherMap(TableDirectory& tables, const OtherMapImage& image) {
         const std::uint8_t* block = image.headerB.data() + OtherMapImage::kCountryBlockSize * c;
         std::uint8_t* record = countries.GetRecord();
         CopyText(record + CountryRecord::kName, CountryRecord::kNameWidth,
-                 block + OtherMapImage::kCountryName, OtherMapImage::kCountryNameWidth, false);
+                 block + OtherMapImage::kCountryName, OtherMapImage::kCountryNameWidth);
         // The other edition's bytes become values a map of this game holds: a participation
         // and a state the game knows (outside them a country does not take part; the game start
         // sets the state anew), funds within what a country holds.

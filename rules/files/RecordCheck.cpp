@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 #include "platform/core/Ascii.h"
@@ -11,7 +10,6 @@
 #include "rules/files/GameFileHeader.h"
 #include "rules/files/GameFileIo.h"
 #include "rules/files/RuleTableCheck.h"
-#include "rules/records/BattleRecord.h"
 #include "rules/records/ForceCursor.h"
 #include "rules/records/Bytes.h"
 #include "rules/records/MapRecords.h"
@@ -54,18 +52,6 @@ const std::uint8_t* ImageOf(std::span<const std::uint8_t> file, std::span<const 
 }
 
 }  // namespace
-
-bool IsShownText(const std::uint8_t* field, std::size_t width, bool padded, bool lineBreaks) {
-    std::size_t end = 0;
-    for (; end < width && field[end] != 0; ++end) {
-        const std::uint8_t c = field[end];
-        if (lineBreaks && (c == '\r' || c == '\n')) continue;
-        if (c < 0x20 || c == 0x7F) return false;
-    }
-    for (std::size_t i = end; padded && i < width; ++i)
-        if (field[i] != 0) return false;
-    return true;
-}
 
 GameStateView ViewOfFileImage(std::span<const std::uint8_t> file,
                               std::span<const TableImage> images, std::uint16_t troops, bool game) {
@@ -129,11 +115,6 @@ void CheckHeader(const GameStateView& view, FileFindings& out) {
                        std::string("header, hour limit: ") + std::to_string(header[H::kHourLimit]) +
                            " (" + kLastHourRule.refusal + ")",
                        kLastHourRule.refusal});
-    if (!IsShownText(header + H::kTitle, H::kTitleWidth))
-        add(kImpossible, "title", "holds bytes that are no text");
-    // The map settings write the comment from a box of several lines.
-    if (!IsShownText(header + H::kDescription, H::kDescriptionWidth, false, true))
-        add(kImpossible, "description", "holds bytes that are no text");
 }
 
 void CheckCountries(const GameStateView& view, FileFindings& out) {
@@ -154,8 +135,6 @@ void CheckCountries(const GameStateView& view, FileFindings& out) {
         if (!(mask >> c & 1) || mask > 0x0F)
             add(kUnsound, "alliance mask",
                 std::to_string(mask) + " must hold the country itself and no more than four");
-        if (!IsShownText(country + C::kName, C::kNameWidth))
-            add(kImpossible, "name", "holds bytes that are no text");
         // The conditions page shows the first country's production limit as the total of
         // troops and refuses what it cannot start; the game start gives every country the
         // page's total, so the others' are never played.
@@ -286,26 +265,10 @@ constexpr int kNewsSiteIcons = (kNeutralCountry + 1) * kSiteKindCount;
 // The orders a news of kind 0 names.
 constexpr int kNewsOrderNames = 13;
 
-// The fight record a news of an attack keeps, which the result window plays again. The panes
-// hold every number they draw by to their own tables (machines, places, weapon slots, actions,
-// countries and backgrounds are clipped or skipped), so only the side names are held here: the
-// pane writes them as they stand.
-void CheckNewsFight(const NewsRecord& news,
-                    const std::function<void(const char*, const std::string&)>& add) {
-    const auto& fight = *reinterpret_cast<const BattleRecord*>(news.FightRecord());
-    for (int s = 0; s < 2; ++s) {
-        const BattleSide& side = fight.Side(s);
-        const std::uint8_t* name = side.data() + BattleSide::kName;
-        if (!IsShownText(name, BattleSide::kNameSize) ||
-            std::find(name, name + BattleSide::kNameSize, 0) == name + BattleSide::kNameSize)
-            add(s == 0 ? "fight, attacker name" : "fight, target name",
-                "holds bytes that are no text");
-    }
-}
-
 // The news log: what the rules post, as the news window and the result window list it. No game
-// writes a record outside these ranges; the lists would show times, places and names of stray
-// bytes.
+// writes a record outside these ranges; the lists would show times and places of stray bytes.
+// The names it keeps and the fight an attack's news keeps are taken as they stand: the lists and
+// the fight panes draw the names as they are and clip every number to their own tables.
 void CheckNews(const GameStateView& view, FileFindings& out) {
     for (std::size_t i = 0; i < kNewsTableCount; ++i) {
         const auto& news = *reinterpret_cast<const NewsRecord*>(view.news + i * kNewsRecordSize);
@@ -352,12 +315,6 @@ void CheckNews(const GameStateView& view, FileFindings& out) {
             add("order", std::to_string(news.SubIndex()) + " is no order (0-12)");
         if ((kind == kNewsOccupied || kind == kNewsSiteTaken) && news.SubIndex() >= kNewsSiteIcons)
             add("site", std::to_string(news.SubIndex()) + " is no site picture");
-        if (fight) CheckNewsFight(news, add);
-        for (int which = 0; which < 2; ++which)
-            if (!IsShownText(news.data() + (which == 0 ? NewsRecord::kFirstNameCache
-                                                       : NewsRecord::kSecondNameCache),
-                             kNewsNameCacheSize, true))
-                add(which == 0 ? "first name" : "second name", "holds bytes that are no text");
     }
 }
 
@@ -438,8 +395,6 @@ void CheckTroopRecord(const TableDirectory& rules, const TroopRecord& troop,
     };
     if (troop.SlotByte() > 5)
         add(kUnsound, "mode", std::to_string(troop.SlotByte()) + " is not 0-5");
-    if (!IsShownText(troop.data() + TroopRecord::kName, TroopRecord::kNameSize))
-        add(kImpossible, "name", "holds bytes that are no text");
     // The picture is the picture kind of one of its units, or what a transformation that turned
     // no member leaves; the map, the lists and the news draw nothing for any other number.
     if (troop.Icon() >= kPictureKindCount && troop.Icon() != kUnturnedPicture)
@@ -469,12 +424,6 @@ void CheckTroopRecord(const TableDirectory& rules, const TroopRecord& troop,
     } else if (index < kMapTroopCount && country != index / kTroopsPerCountry) {
         add(kUnsound, "country", std::to_string(country) + " outside its block of forty");
     }
-    // The corps editor shows the formations' names.
-    for (int f = 0; f < kTroopFormationCount; ++f)
-        if (!IsShownText(troop.Formation(f).data() + TroopFormation::kName,
-                         TroopFormation::kNameSize))
-            add(kImpossible, "formation " + std::to_string(f) + " name",
-                "holds bytes that are no text");
     const int formation = troop.CurrentFormation();
     if (formation >= kTroopFormationCount) {
         add(kImpossible, "formation", std::to_string(formation) + " is not 0-3");
@@ -576,10 +525,6 @@ FileFindings CheckGameState(const TableDirectory& rules, const GameStateView& vi
 
 void CheckCorpsHeader(const TableDirectory& rules, const ForceRecord& force,
                       const std::string& lead, FileFindings& out) {
-    if (!IsShownText(force.data() + ForceRecord::kName, ForceRecord::kNameSize))
-        out.push_back({kImpossible, lead + "header, name: holds bytes that are no text"});
-    if (!IsShownText(force.data() + ForceRecord::kComment, ForceRecord::kCommentSize, false, true))
-        out.push_back({kImpossible, lead + "header, comment: holds bytes that are no text"});
     // The type names one of the 32 production types; one whose record is absent is still read.
     const int type = force.ProductionType();
     if (type >= kProductionTypeCount)
@@ -650,8 +595,6 @@ std::string CorpsFileRefusalWords(const TableDirectory* tables, const std::strin
         *reinterpret_cast<const ForceRecord*>(image.data() + kGameFileHeaderSize);
     for (const FileFinding& f : CheckCorpsRecord(*tables, force, "")) {
         if (f.level != FindingLevel::Impossible) continue;
-        if (f.text.starts_with("header, name")) return "軍団名称に使えない文字があります";
-        if (f.text.starts_with("header, comment")) return "コメントに使えない文字があります";
         if (f.text.starts_with("header, production")) return "生産タイプが正しくありません";
         int troop = -1;
         if (std::sscanf(f.text.c_str(), "troop %d", &troop) == 1 && troop >= 0 &&
@@ -659,8 +602,7 @@ std::string CorpsFileRefusalWords(const TableDirectory* tables, const std::strin
             const TroopRecord& t = force.Troop(static_cast<std::size_t>(troop));
             const std::string name(ReadText(t.data(), TroopRecord::kName,
                                                    TroopRecord::kNameSize));
-            // A name that is itself unfit is not repeated: the troop's place says which.
-            if (name.empty() || f.text.find(", name:") != std::string::npos)
+            if (name.empty())
                 return std::to_string(troop + 1) + "番目の部隊に扱えないデータがあります";
             return "部隊「" + core::SjisToUtf8(name) + "」に扱えないデータがあります";
         }

@@ -13,6 +13,8 @@
 // The soundness of the game-state records a map, a saved game, a corps file or a network image
 // brings, checked on their bytes against the loaded rule tables before any table changes. Every
 // loader of the game refuses what is impossible; the content tool reports the rest as well.
+// Names and texts are taken as they stand, any byte among them: the windows draw what the font
+// has for it, and what writes one to a terminal or a log shows its control bytes escaped.
 namespace zv::rules {
 
 // The records to check, as bytes. A null part is not checked (a network image may bring only
@@ -100,12 +102,6 @@ inline constexpr const char* kTotalBelowDeployRefusal =
 constexpr long long ShownTotalTroops(long long productionLimit) {
     return productionLimit == 0 ? kTotalTroopsRule.high : productionLimit;
 }
-
-// Whether a name or text field of `width` bytes holds text the windows can show: no control
-// character up to its first NUL (line breaks only where `lineBreaks` allows them). A name the
-// game keeps itself (`padded`) has only NULs after its end.
-bool IsShownText(const std::uint8_t* field, std::size_t width, bool padded = false,
-                 bool lineBreaks = false);
 
 // The last time a news record can carry: the game clock's day is a byte (day * 24 + hour).
 inline constexpr int kLastNewsHour = 255 * 24 + 23;

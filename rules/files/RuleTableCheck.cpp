@@ -37,18 +37,6 @@ std::string Utf8(const char* sjis) {
     return core::EscapeControls(core::SjisToUtf8(sjis));
 }
 
-// A name the lists, plates and menus draw holds no control character.
-void CheckNameText(Report& report, const char* file, int record, const std::string& name,
-                   const char* field, const char* raw) {
-    for (const char* p = raw; *p; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c < 0x20 || c == 0x7F) {
-            report.Add(kImpossible, file, record, name, field, "holds bytes that are no text");
-            return;
-        }
-    }
-}
-
 bool IsMissileLaunchType(int type) {
     return type >= 20 && type <= 27;
 }
@@ -66,7 +54,6 @@ void CheckLandKinds(const TableDirectory& tables, Report& report) {
     for (int i = 0; i < count; ++i) {
         land.Select(i);
         const std::string name = Utf8(land.GetName());
-        CheckNameText(report, "landkind.dat", i, name, "地形名", land.GetName());
         // The rules address the classes by index (13 road, 14 river, 15-20 sites, 21-28 snow),
         // and the exports and windows name them in this order.
         const char* fixedName = GetTerrainClassName(i);
@@ -93,7 +80,6 @@ void CheckSiteKinds(const TableDirectory& tables, Report& report) {
     for (int k = 0; k < count; ++k) {
         site.Select(k);
         const std::string name = Utf8(site.GetName());
-        CheckNameText(report, "sitekind.dat", k, name, "建物名", site.GetName());
         // Site kind k is terrain class 15 + k, and a site without owner takes the fixed
         // durabilities of its kind's index (250 for a capital down to 35 for a town).
         const char* fixedName = GetTerrainClassName(15 + k);
@@ -133,7 +119,6 @@ void CheckUnitKinds(const TableDirectory& tables, Report& report) {
     for (int i = 0; i < count; ++i) {
         kind.Select(i);
         const std::string name = Utf8(kind.GetName());
-        CheckNameText(report, "unitkind.dat", i, name, "兵器タイプ名", kind.GetName());
         const int type = kind.GetKindType();
         if (type == kKindTypeEmpty) continue;
         // The kind type names a bit of the supply flags.
@@ -167,7 +152,6 @@ void CheckWeapons(const TableDirectory& tables, Report& report) {
         weapon.Select(id);
         const std::string name = Utf8(weapon.GetName());
         const int record = id - 1;
-        CheckNameText(report, "weaponkd.dat", record, name, "武器名", weapon.GetName());
         const int type = weapon.GetWeaponType();
         if (name.empty()) report.Add(kUnsound, "weaponkd.dat", record, name, "武器名", "no name");
         if (type > 35)
@@ -303,7 +287,6 @@ void CheckUnits(const TableDirectory& tables, Report& report) {
     for (int i = 0; i < count; ++i) {
         unit.Select(i);
         const std::string name = Utf8(unit.GetName());
-        CheckNameText(report, "unitinfo.dat", i, name, "兵器名", unit.GetName());
         const int unitKind = unit.GetUnitKind();
         const bool kindExists = unitKind < kinds && kind.Select(unitKind);
         if (!kindExists) {

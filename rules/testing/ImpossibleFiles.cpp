@@ -1,13 +1,12 @@
 #include "rules/testing/ImpossibleFiles.h"
 
 #include <algorithm>
-#include <iterator>
 #include <limits>
-#include <random>
 
 #include "rules/files/GameFileHeader.h"
 #include "rules/files/GameFileLayout.h"
 #include "rules/files/RuleTableCheck.h"
+#include "rules/records/BattleRecord.h"
 #include "rules/records/Bytes.h"
 #include "rules/records/ForceRecord.h"
 #include "rules/records/MapRecords.h"
@@ -111,18 +110,6 @@ void SameMemberInEverySlot(std::uint8_t* troop) {
             static_cast<std::uint8_t>(FirstMember(troop));
 }
 
-// A name of stray bytes: control characters among the text.
-void StrayName(std::uint8_t* name) {
-    const std::uint8_t stray[] = {0x8E, 0x01, 0x82, 0x1B, 0x41, 0x07};
-    std::copy(std::begin(stray), std::end(stray), name);
-}
-
-// A name of plain text but for a DEL among it, which shows as no character.
-void DelName(std::uint8_t* name) {
-    const std::uint8_t text[] = {0x41, 0x7F, 0x42, 0x00};
-    std::copy(std::begin(text), std::end(text), name);
-}
-
 std::string TroopText(int t) {
     return "troop " + std::to_string(t);
 }
@@ -171,15 +158,6 @@ std::vector<SpoiledFile> CommonSpoils(const TableDirectory& rules, const Layout&
         [](std::uint8_t* r, int) { r[T::kMembers + 30 * FirstMember(r) + M::kStrength] = 255; });
     troopCase("every slot of its formation naming member 0", "maps member 0 twice",
               [](std::uint8_t* r, int) { SameMemberInEverySlot(r); });
-    troopCase("a name of stray bytes", "name: holds bytes that are no text",
-              [](std::uint8_t* r, int) { StrayName(r + T::kName); });
-    troopCase("a name with DEL", "name: holds bytes that are no text",
-              [](std::uint8_t* r, int) { DelName(r + T::kName); });
-    troopCase("a formation name with an escape sequence",
-              "formation 2 name: holds bytes that are no text",
-              [](std::uint8_t* r, int) { StrayName(r + T::kFormations + 28 * 2); });
-    troopCase("a formation name with DEL", "formation 3 name: holds bytes that are no text",
-              [](std::uint8_t* r, int) { DelName(r + T::kFormations + 28 * 3); });
     troopCase("a carrier 300", "carrier: 300 is no troop",
               [](std::uint8_t* r, int) { WriteU16(r, T::kCarrier, 300); });
     cases.push_back({"a carrier cycle", "carriers carry each other in a ring", [l](Bytes& f) {
@@ -255,46 +233,6 @@ std::vector<SpoiledFile> CommonSpoils(const TableDirectory& rules, const Layout&
                          WriteS32(Country(f, l, 2), C::kComputerFunds,
                                   std::numeric_limits<std::int32_t>::max());
                          return std::string("country 2");
-                     }});
-    // Every name and text the windows show: control characters are no text.
-    cases.push_back(
-        {"a title with an escape sequence", "title: holds bytes that are no text", [l](Bytes& f) {
-             StrayName(f.data() + l.header + H::kTitle);
-             return std::string("header");
-         }});
-    cases.push_back(
-        {"a description with a bell", "description: holds bytes that are no text", [l](Bytes& f) {
-             StrayName(f.data() + l.header + H::kDescription + 10);
-             return std::string("header");
-         }});
-    cases.push_back({"a title with DEL", "title: holds bytes that are no text", [l](Bytes& f) {
-                         DelName(f.data() + l.header + H::kTitle);
-                         return std::string("header");
-                     }});
-    cases.push_back(
-        {"a description with DEL", "description: holds bytes that are no text", [l](Bytes& f) {
-             DelName(f.data() + l.header + H::kDescription);
-             return std::string("header");
-         }});
-    cases.push_back({"a country name with DEL", "name: holds bytes that are no text",
-                     [l](Bytes& f) {
-                         DelName(Country(f, l, 3) + C::kName);
-                         return std::string("country 3");
-                     }});
-    cases.push_back({"a corps comment with DEL", "comment: holds bytes that are no text",
-                     [l](Bytes& f) {
-                         DelName(f.data() + l.forces + 4 * kForceRecordSize + ForceRecord::kComment);
-                         return std::string("corps slot 4");
-                     }});
-    cases.push_back({"a country name with an escape sequence", "name: holds bytes that are no text",
-                     [l](Bytes& f) {
-                         StrayName(Country(f, l, 1) + C::kName);
-                         return std::string("country 1");
-                     }});
-    cases.push_back({"a corps name with an escape sequence", "name: holds bytes that are no text",
-                     [l](Bytes& f) {
-                         StrayName(f.data() + l.forces + kForceRecordSize + ForceRecord::kName);
-                         return std::string("corps slot 1");
                      }});
     // A map's corps are held to what a corps file is held to.
     cases.push_back(
@@ -373,26 +311,6 @@ std::vector<SpoiledFile> ImpossibleSaveSpoils(const TableDirectory& rules) {
     });
     newsCase("a news picture 5000", "first picture: 5000 is no troop picture",
              [](NewsRecord& n) { n.SetFirstIcon(5000); });
-    newsCase("a name of stray bytes", "first name: holds bytes that are no text",
-             [](NewsRecord& n) { StrayName(n.data() + NewsRecord::kFirstNameCache); });
-    newsCase("a second name with DEL", "second name: holds bytes that are no text",
-             [](NewsRecord& n) { DelName(n.data() + NewsRecord::kSecondNameCache); });
-    // The fight an attack's news keeps for the result window to play again.
-    auto fightCase = [&](std::string what, std::string field, auto fill) {
-        newsCase(what, field, [fill](NewsRecord& n) {
-            n.SetKind(kNewsAttacked);
-            n.SetSecondTroop(13);
-            n.SetSecondIcon(14);
-            fill(n.FightRecord());
-        });
-    };
-    fightCase("a fight record of 0xFF bytes", "fight, attacker name: holds bytes that are no text",
-              [](std::uint8_t* fight) { std::fill_n(fight, kNewsFightRecordSize, 0xFF); });
-    fightCase("a fight record of random bytes", "fight, attacker name", [](std::uint8_t* fight) {
-        std::mt19937 random(7);
-        std::generate_n(fight, kNewsFightRecordSize,
-                        [&random] { return static_cast<std::uint8_t>(random()); });
-    });
     cases.push_back(
         {"a launched part of country 9", "country: 9 is no country (0-3)", [l](Bytes& f) {
              const int t = UsedTroop(f, l, 0);
@@ -454,32 +372,74 @@ std::vector<SpoiledFile> ImpossibleCorpsSpoils(const TableDirectory& rules) {
                          firstTroop(f)[T::kAltitudeClass] = 99;
                          return std::string("troop");
                      }});
-    cases.push_back({"a name with an escape sequence", "header, name: holds bytes that are no text",
-                     [](Bytes& f) {
-                         StrayName(f.data() + kGameFileHeaderSize + ForceRecord::kName);
-                         return std::string("header");
-                     }});
-    cases.push_back(
-        {"a comment with a bell", "header, comment: holds bytes that are no text", [](Bytes& f) {
-             StrayName(f.data() + kGameFileHeaderSize + ForceRecord::kComment);
-             return std::string("header");
-         }});
-    cases.push_back({"a name with DEL", "header, name: holds bytes that are no text",
-                     [](Bytes& f) {
-                         DelName(f.data() + kGameFileHeaderSize + ForceRecord::kName);
-                         return std::string("header");
-                     }});
-    cases.push_back({"a troop name with DEL", "name: holds bytes that are no text",
-                     [firstTroop](Bytes& f) {
-                         DelName(firstTroop(f) + T::kName);
-                         return std::string("troop");
-                     }});
-    cases.push_back({"a formation name with a bell",
-                     "formation 0 name: holds bytes that are no text", [firstTroop](Bytes& f) {
-                         StrayName(firstTroop(f) + T::kFormations);
-                         return std::string("troop");
-                     }});
     return cases;
+}
+
+void PutControlBytesInEveryName(Bytes& file) {
+    const std::string text = kControlByteName;
+    auto put = [&](std::uint8_t* field, std::size_t width) {
+        std::fill_n(field, width, 0);
+        std::copy_n(text.begin(), std::min(width, text.size()), field);
+        field[width - 1] = 0x07;  // after the name's end
+    };
+    auto putTroop = [&](std::uint8_t* troop) {
+        if (troop[T::kSlotByte] == kUnusedSlotByte) return;
+        put(troop + T::kName, T::kNameSize);
+        for (int f = 0; f < kTroopFormationCount; ++f)
+            put(troop + T::kFormations + 28 * f + TroopFormation::kName,
+                TroopFormation::kNameSize);
+    };
+    auto putCorps = [&](std::uint8_t* force) {
+        put(force + ForceRecord::kName, ForceRecord::kNameSize);
+        put(force + ForceRecord::kComment, ForceRecord::kCommentSize);
+        for (int t = 0; t < kForceTroopCount; ++t)
+            putTroop(force + ForceRecord::kTroops + static_cast<std::size_t>(t) * kTroopRecordSize);
+    };
+    const std::uint16_t kind = ReadU16(file.data(), 0);
+    if (kind == kCorpsFileKind) {
+        putCorps(file.data() + kGameFileHeaderSize);
+        return;
+    }
+    const bool save = kind == kSaveFileKind;
+    const Layout l = save ? LayoutOf(kSaveFileImages, kTroopTableLimit)
+                          : LayoutOf(kMapFileImages, kMapTroopCount);
+    put(file.data() + l.header + H::kTitle, H::kTitleWidth);
+    put(file.data() + l.header + H::kDescription, H::kDescriptionWidth);
+    for (int c = 0; c < kCountryCount; ++c) put(Country(file, l, c) + C::kName, C::kNameWidth);
+    for (int t = 0; t < l.troopCount; ++t) putTroop(Troop(file, l, t));
+    for (int slot = 0; slot < kForceSlotCount; ++slot)
+        putCorps(file.data() + l.forces + static_cast<std::size_t>(slot) * kForceRecordSize);
+    if (!save) return;
+    const std::size_t log = GameFileBytes(kSaveFileImages);
+    if (file.size() == log) file.resize(log + kNewsLogBytes, kNewsEmptySlot);
+    auto newsAt = [&](std::size_t i) {
+        return reinterpret_cast<NewsRecord*>(file.data() + log + i * kNewsRecordSize);
+    };
+    std::size_t free = kNewsTableCount;
+    for (std::size_t i = kNewsTableCount; i-- > 0;)
+        if (newsAt(i)->IsEmptySlot()) free = i;
+    if (free < kNewsTableCount) {
+        // An attack of the first two troops on the map.
+        NewsRecord& news = *newsAt(free);
+        news = NewsRecord::Zeroed();
+        news.SetKind(kNewsAttacked);
+        news.SetHexXY(5, 7);
+        news.SetFirstTroop(static_cast<std::uint16_t>(UsedTroop(file, l, 0)));
+        news.SetFirstIcon(3);
+        news.SetSecondTroop(static_cast<std::uint16_t>(UsedTroop(file, l, 1)));
+        news.SetSecondIcon(14);
+    }
+    for (std::size_t i = 0; i < kNewsTableCount; ++i) {
+        NewsRecord& news = *newsAt(i);
+        if (news.IsEmptySlot()) continue;
+        put(news.data() + NewsRecord::kFirstNameCache, kNewsNameCacheSize);
+        put(news.data() + NewsRecord::kSecondNameCache, kNewsNameCacheSize);
+        if (news.Kind() != kNewsAttacked && news.Kind() != kNewsWasAttacked) continue;
+        for (int side = 0; side < 2; ++side)
+            put(news.FightRecord() + static_cast<std::size_t>(side) * kBattleSideSize +
+                    BattleSide::kName,
+                BattleSide::kNameSize);
+    }
 }
 
 std::vector<SpoiledRuleTable> ImpossibleRuleTableSpoils(const TableDirectory& rules) {
@@ -545,12 +505,6 @@ std::vector<SpoiledRuleTable> ImpossibleRuleTableSpoils(const TableDirectory& ru
     };
     if (launcher >= 0) weaponCase("a launch weapon launching unit 60000", launcher);
     weaponCase("a plain weapon naming unit 60000", plain);
-    cases.push_back({"a unit name with DEL", "unitinfo.dat", record,
-                     "兵器名: holds bytes that are no text", [at](Bytes& dat) {
-                         const std::uint8_t text[] = {0x41, 0x7F, 0x42, 0x00};
-                         std::copy(std::begin(text), std::end(text),
-                                   dat.data() + at + U::kName);
-                     }});
     cases.push_back(
         {"an unknown picture kind", "unitkind.dat", "unitkind.dat record 1",
          "dummy: picture kind 200", [](Bytes& dat) {

@@ -32,6 +32,17 @@ std::vector<SpoiledFile> ImpossibleSaveSpoils(const TableDirectory& rules);
 // Cases for a corps file image (16 + 67174 bytes) holding at least one used troop.
 std::vector<SpoiledFile> ImpossibleCorpsSpoils(const TableDirectory& rules);
 
+// A name as a file may hold it: a TAB, an escape sequence and DEL among its text.
+inline constexpr char kControlByteName[] = "A\tB\x1b[31mC\x7f";
+// The same as a terminal is shown it: every control byte escaped.
+inline constexpr char kControlByteNameShown[] = "A\\x09B\\x1b[31mC\\x7f";
+
+// Puts kControlByteName in every name and text of a map, a saved game or a corps file image
+// (its kind read from its header), with a control byte after each name's end. A saved game
+// gains the news log of single play when it has none, and an attack's news whose cached names
+// and fight side names hold the name too. Every loader takes such a file as it stands.
+void PutControlBytesInEveryName(std::vector<std::uint8_t>& file);
+
 // A rule table set made impossible: `file` is the table spoiled (its *.dat bytes).
 struct SpoiledRuleTable {
     std::string what;

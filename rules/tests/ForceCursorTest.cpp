@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "rules/files/RecordCheck.h"
+#include "rules/records/Bytes.h"
 #include "rules/records/ForceCursor.h"
 #include "rules/records/MapRecords.h"
 #include "rules/testing/MapBuilder.h"
@@ -242,7 +244,7 @@ class CorpsFileTest : public ForceCursorTest {
     }
     std::vector<std::uint8_t> Get(const std::string& name) { return folder.Get("USER/" + name); }
     // The bytes of a corps file holding an empty corps whose name begins with G (the name's first
-    // byte marks the file; a name holds no control byte).
+    // byte marks the file).
     static std::vector<std::uint8_t> EmptyCorpsFile() {
         std::vector<std::uint8_t> file(67190, 0);
         file[0] = 105;
@@ -272,6 +274,34 @@ TEST_F(CorpsFileTest, SaveWritesHeaderAndRecordAndLoadRestoresIt) {
     ASSERT_TRUE(cursor.LoadUserForceFile(folder.Path(), "USEFRC00.PRM"));
     EXPECT_EQ(std::memcmp(Slot(1), Slot(3), kForceRecordSize), 0);
     EXPECT_EQ(GetLastUserForceFileName(workspace), "USEFRC00.PRM");
+}
+
+// A corps's names and texts hold any byte: a TAB, an escape sequence and DEL in its name, its
+// comment, a troop's name and its formations' names, with bytes after their ends, are saved and
+// loaded as they stand.
+TEST_F(CorpsFileTest, NamesWithControlBytesAreSavedAndLoadedAsTheyStand) {
+    MapBuilder map(tables);
+    map.AddForceTroop(2, {kGunship, kInfantry}, "troop");
+    auto& force = *reinterpret_cast<ForceRecord*>(Slot(3));
+    const std::string text = "A\tB\x1b[31mC\x7f";
+    auto put = [&](std::uint8_t* field, std::size_t width) {
+        std::memset(field, 0, width);
+        std::memcpy(field, text.data(), text.size());
+        field[width - 1] = 0x07;
+    };
+    put(force.data() + ForceRecord::kName, ForceRecord::kNameSize);
+    put(force.data() + ForceRecord::kComment, ForceRecord::kCommentSize);
+    put(force.Troop(0).data() + TroopRecord::kName, TroopRecord::kNameSize);
+    for (int f = 0; f < kTroopFormationCount; ++f)
+        put(force.Troop(0).Formation(f).data() + TroopFormation::kName, TroopFormation::kNameSize);
+    const std::vector<std::uint8_t> wanted(Slot(3), Slot(3) + kForceRecordSize);
+    ForceCursor cursor(tables, 2, &workspace);
+    ASSERT_TRUE(cursor.SaveUserForceFile(folder.Path(), "useFrc00.prm"));
+    std::memset(Slot(3), 0, kForceRecordSize);
+    const FileStatus loaded = cursor.LoadUserForceFile(folder.Path(), "useFrc00.prm");
+    ASSERT_TRUE(loaded) << loaded.error;
+    EXPECT_EQ(std::memcmp(Slot(3), wanted.data(), kForceRecordSize), 0);
+    EXPECT_EQ(std::string(cursor.GetName()), text);
 }
 
 TEST_F(CorpsFileTest, SaveReplacesALongerFileWhole) {
@@ -373,8 +403,19 @@ TEST_F(CorpsFileTest, ARefusedFileIsToldInThePlayersWords) {
     std::vector<std::uint8_t> otherKind = good;
     otherKind[0] = 106;
     std::vector<std::uint8_t> shortFile(good.begin(), good.begin() + 16 + 100);
+    // A name holds any byte: the file is taken, and a troop of the file is named as it stands.
     std::vector<std::uint8_t> tabInName = good;
     tabInName[17] = '\t';
+    Put("tab.prm", tabInName);
+    ForceCursor cursor(tables, 0);
+    EXPECT_TRUE(cursor.LoadUserForceFile(folder.Path(), "tab.prm"));
+    EXPECT_EQ(std::string(cursor.GetName()), "G\t");
+    std::vector<std::uint8_t> badTroop = tabInName;
+    std::uint8_t* troop = badTroop.data() + 16 + ForceRecord::kTroops;
+    troop[TroopRecord::kSlotByte] = 0;
+    troop[TroopRecord::kCountry] = 5;
+    WriteU16(troop, TroopRecord::kIcon, 200);
+    std::copy_n("\tX\x1b", 4, troop + TroopRecord::kName);
     struct Case {
         const char* name;
         const std::vector<std::uint8_t>* bytes;
@@ -384,7 +425,7 @@ TEST_F(CorpsFileTest, ARefusedFileIsToldInThePlayersWords) {
         {"missing.prm", nullptr, "ファイルを開けません"},
         {"kind.prm", &otherKind, "軍団ファイルではありません"},
         {"short.prm", &shortFile, "ファイルの大きさが軍団ファイルと違います"},
-        {"name.prm", &tabInName, "軍団名称に使えない文字があります"},
+        {"troop.prm", &badTroop, "部隊「\tX\x1b」に扱えないデータがあります"},
     };
     for (const Case& c : cases) {
         if (c.bytes) Put(c.name, *c.bytes);

@@ -8,6 +8,8 @@
 
 #include "rules/files/GameFileLayout.h"
 #include "rules/files/MapFiles.h"
+#include "rules/records/BattleRecord.h"
+#include "rules/records/ForceRecord.h"
 #include "rules/records/MapRecords.h"
 #include "rules/records/NewsRecord.h"
 #include "rules/records/TroopCursor.h"
@@ -478,9 +480,6 @@ TEST_F(MapFilesTest, OddValuesTheGameWritesLoadAndOneStepFurtherIsRefused) {
         {"news picture 148",
          [&](Bytes& b) { WriteU16(b.data(), news0 + NewsRecord::kFirstIcon, 148); },
          "news 0, first picture: 148 is no troop picture"},
-        {"news name not padded",
-         [&](Bytes& b) { b[news0 + NewsRecord::kFirstNameCache + 20] = 'x'; },
-         "news 0, first name: holds bytes that are no text"},
     };
     for (const Case& c : cases) {
         Bytes bad = odd;
@@ -494,6 +493,85 @@ TEST_F(MapFilesTest, OddValuesTheGameWritesLoadAndOneStepFurtherIsRefused) {
                   std::string::npos)
             << c.what;
     }
+}
+
+// Names and texts hold any byte as they stand: a TAB, an escape sequence, DEL, bytes after a
+// name's end, a name that fills its field. A map and a saved game holding such names in every
+// name and text (the news's names and its fight's side names among them) are written, pass the
+// check the set-up pages make, and load with every name as it was.
+TEST_F(MapFilesTest, NamesWithControlBytesLoadAsTheyStand) {
+    const std::string text = "A\tB\x1b[31mC\x7f";
+    auto put = [&](std::uint8_t* field, std::size_t width) {
+        std::memset(field, 0, width);
+        std::memcpy(field, text.data(), text.size());
+        field[width - 1] = 0x1B;  // after the name's end
+    };
+    std::uint8_t* header = tables.GetTableBase(TableId::ScenarioHeader);
+    put(header + ScenarioHeaderRecord::kTitle, ScenarioHeaderRecord::kTitleWidth);
+    put(header + ScenarioHeaderRecord::kDescription, ScenarioHeaderRecord::kDescriptionWidth);
+    for (int c = 0; c < kCountryCount; ++c)
+        put(tables.GetTableBase(TableId::Country) + c * CountryRecord::kSize + CountryRecord::kName,
+            CountryRecord::kNameWidth);
+    auto putTroop = [&](TroopRecord& troop) {
+        put(troop.data() + TroopRecord::kName, TroopRecord::kNameSize);
+        for (int f = 0; f < kTroopFormationCount; ++f)
+            put(troop.Formation(f).data() + TroopFormation::kName, TroopFormation::kNameSize);
+    };
+    for (int t = 0; t < kMapTroopCount; ++t)
+        if (TroopRecord& troop = *TroopAt(tables.GetTableBase(TableId::Troop), t); troop.IsUsed())
+            putTroop(troop);
+    for (int slot = 0; slot < kForceSlotCount; ++slot) {
+        auto& force = *reinterpret_cast<ForceRecord*>(tables.GetTableBase(TableId::Force) +
+                                                      slot * kForceRecordSize);
+        put(force.data() + ForceRecord::kName, ForceRecord::kNameSize);
+        put(force.data() + ForceRecord::kComment, ForceRecord::kCommentSize);
+        for (std::size_t t = 0; t < kForceTroopCount; ++t)
+            if (force.Troop(t).IsUsed()) putTroop(force.Troop(t));
+    }
+    // An attack's news: its cached names, and its fight's side names (the attacker's fills its
+    // field with no end).
+    NewsWindowStub window;
+    NewsRecord news = NewsRecord::Zeroed();
+    news.SetKind(kNewsAttacked);
+    news.SetHexXY(2, 2);
+    news.SetFirstTroop(0);
+    news.SetFirstIcon(3);
+    news.SetSecondTroop(40);
+    news.SetSecondIcon(14);
+    put(news.data() + NewsRecord::kFirstNameCache, kNewsNameCacheSize);
+    put(news.data() + NewsRecord::kSecondNameCache, kNewsNameCacheSize);
+    auto& fight = *reinterpret_cast<BattleRecord*>(news.FightRecord());
+    std::memset(fight.Side(0).data() + BattleSide::kName, '\t', BattleSide::kNameSize);
+    put(fight.Side(1).data() + BattleSide::kName, BattleSide::kNameSize);
+    window.held.push_back(news);
+    SetSinglePlay(true);
+    ASSERT_TRUE(WriteMapFile(tables, Path("MAP/names.map")));
+    ASSERT_TRUE(WriteSaveGame(tables, window, Path("SAVE/names.sav")));
+    // The header's title and description (the save kind behind them differs between the two).
+    const std::size_t texts = ScenarioHeaderRecord::kSaveKind;
+    const Bytes wanted[] = {Table(TableId::ScenarioHeader, texts), Table(TableId::Country, 344),
+                            Table(TableId::Troop, 66880), Table(TableId::Force, 335870)};
+    auto same = [&](const char* what) {
+        const Bytes now[] = {Table(TableId::ScenarioHeader, texts), Table(TableId::Country, 344),
+                             Table(TableId::Troop, 66880), Table(TableId::Force, 335870)};
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(now[i] == wanted[i]) << what << " image " << i;
+    };
+
+    for (const char* file : {"MAP/names.map", "SAVE/names.sav"}) {
+        const FileStatus checked = CheckMapOrSaveFile(tables, Path(file));
+        EXPECT_TRUE(checked) << file << ": " << checked.error;
+    }
+    Scribble(0x11);
+    GameEventsRecorder events;
+    const FileStatus map = LoadMapFromMapFolder(tables, events, dir.Path(), "names.map");
+    ASSERT_TRUE(map) << map.error;
+    same("map");
+    Scribble(0x11);
+    const FileStatus save = LoadSaveGame(tables, events, dir.Path(), "names.sav");
+    ASSERT_TRUE(save) << save.error;
+    same("saved game");
+    ASSERT_EQ(events.newsAdded.size(), 1u);
+    EXPECT_TRUE(events.newsAdded[0] == Bytes(news.data(), news.data() + kNewsRecordSize));
 }
 
 // A file for one of the readers of whole game files, in its folder.

@@ -252,12 +252,13 @@ TEST_F(MapImportTest, HeaderAndCountriesComeFromTheHeaders) {
 }
 
 // What the other edition's bytes can say beyond what a map of this game holds is converted, so
-// that the imported map passes the loaders' check.
+// that the imported map passes the loaders' check. Names and texts are copied as they stand.
 TEST_F(MapImportTest, CountryBytesBeyondTheGamesValuesAreConverted) {
     QzMap qz;
-    // Control bytes, which no name or text of a map holds, in the title, the description (which
-    // keeps its line breaks) and a name; bytes after a name's end are not carried over.
-    std::memcpy(qz.headerA.data() + 8, "\x1b[31mX\x07", 8);
+    // Control bytes in the title, the description and a name, and bytes after a name's end: the
+    // sixteen bytes of a title or a name and the thirty-two of the description are copied
+    // whole.
+    std::memcpy(qz.headerA.data() + 8, "\x1b[31mX\x07\0\x1b\x7f", 11);
     std::memcpy(qz.headerA.data() + 24, "one\r\ntwo\tthree\x7f", 16);
     std::memcpy(qz.headerB.data(), "Ab\x01\0junk", 9);
     for (int c = 0; c < 4; ++c) {
@@ -277,11 +278,17 @@ TEST_F(MapImportTest, CountryBytesBeyondTheGamesValuesAreConverted) {
         EXPECT_EQ(country.GetComputerFunds(), kLowestFunds);
         EXPECT_EQ(country.GetFunds(), c % 2 ? kMaxFunds : -5);
     }
-    EXPECT_STREQ(ScenarioHeaderCursor(tables).GetTitle(), " [31mX ");
-    EXPECT_STREQ(ScenarioHeaderCursor(tables).GetDescription(), "one\r\ntwo three ");
+    const std::uint8_t* header = tables.GetTableBase(TableId::ScenarioHeader);
+    const std::uint8_t title[] = {0x1B, '[', '3', '1', 'm', 'X', 0x07, 0, 0x1B, 0x7F,
+                                  0,    0,   0,   0,   0,   0};
+    EXPECT_EQ(std::memcmp(header + ScenarioHeaderRecord::kTitle, title, sizeof title), 0);
+    for (std::size_t i = 16; i < ScenarioHeaderRecord::kTitleWidth; ++i)
+        EXPECT_EQ(header[ScenarioHeaderRecord::kTitle + i], 0) << i;
+    EXPECT_STREQ(ScenarioHeaderCursor(tables).GetDescription(), "one\r\ntwo\tthree\x7f");
     ASSERT_TRUE(country.Select(0));
-    EXPECT_EQ(std::string(country.GetName()), "Ab ");
-    for (std::size_t i = 3; i < CountryRecord::kNameWidth; ++i)
+    const std::uint8_t name[] = {'A', 'b', 0x01, 0, 'j', 'u', 'n', 'k'};
+    EXPECT_EQ(std::memcmp(Country(0).data() + CountryRecord::kName, name, sizeof name), 0);
+    for (std::size_t i = sizeof name; i < CountryRecord::kNameWidth; ++i)
         EXPECT_EQ(Country(0).U8(CountryRecord::kName + i), 0) << i;
     GameStateView view = ViewOfTables(tables, false);
     view.troops = nullptr;

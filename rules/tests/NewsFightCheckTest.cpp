@@ -49,10 +49,10 @@ NewsRecord SoundAttackNews(NewsKind kind) {
     return news;
 }
 
-// The fight panes clip or skip every number of a fight record they draw by, so a saved game's
-// news keeps any of them: only a side's name, which the pane writes as it stands, is held to the
-// rule of every name. Each case changes one field; a refusal names the field.
-TEST(NewsFightBounds, OnlyTheSideNamesAreHeld) {
+// The fight panes clip or skip every number of a fight record they draw by, and write a side's
+// name as it stands (at most 24 bytes), so a saved game's news keeps any of them. Each case
+// changes one field.
+TEST(NewsFightBounds, EveryFieldIsTaken) {
     TableDirectory tables;
     testing::RuleTableWriter::Basic().InstallInto(tables);
     const int units = tables.GetTableRecordCount(TableId::UnitInfo);
@@ -62,7 +62,6 @@ TEST(NewsFightBounds, OnlyTheSideNamesAreHeld) {
     struct Case {
         std::string what;
         Change change;
-        const char* field;  // the refusal's field, null when taken
     };
     auto side = [](int s, std::size_t offset, std::uint8_t v) {
         return [=](BattleRecord& f) { f.Side(s).bytes[offset] = v; };
@@ -72,28 +71,32 @@ TEST(NewsFightBounds, OnlyTheSideNamesAreHeld) {
     };
     const std::size_t places = 39;  // machines the panes place
     const std::vector<Case> cases = {
-        {"attacker country 4 (unseen)", side(0, BattleSide::kCountry, 4), nullptr},
-        {"attacker country 5", side(0, BattleSide::kCountry, 5), nullptr},
-        {"target country 255", side(1, BattleSide::kCountry, 255), nullptr},
-        {"target altitude class 6", side(1, BattleSide::kAltitudeClass, 6), nullptr},
-        {"attacker terrain 29", side(0, BattleSide::kTerrainClass, 29), nullptr},
+        {"attacker country 4 (unseen)", side(0, BattleSide::kCountry, 4)},
+        {"attacker country 5", side(0, BattleSide::kCountry, 5)},
+        {"target country 255", side(1, BattleSide::kCountry, 255)},
+        {"target altitude class 6", side(1, BattleSide::kAltitudeClass, 6)},
+        {"attacker terrain 29", side(0, BattleSide::kTerrainClass, 29)},
         {"a name of 24 bytes",
-         [](BattleRecord& f) { std::memset(f.Side(1).data() + BattleSide::kName, 'x', 24); },
-         nullptr},
+         [](BattleRecord& f) { std::memset(f.Side(1).data() + BattleSide::kName, 'x', 24); }},
         {"a name without its end",
-         [](BattleRecord& f) { std::memset(f.Side(1).data() + BattleSide::kName, 'x', 25); },
-         "target name"},
-        {"a name with DEL", [](BattleRecord& f) { f.Side(0).bytes[BattleSide::kName + 2] = 0x7F; },
-         "attacker name"},
+         [](BattleRecord& f) { std::memset(f.Side(1).data() + BattleSide::kName, 'x', 25); }},
+        {"a name with DEL", [](BattleRecord& f) { f.Side(0).bytes[BattleSide::kName + 2] = 0x7F; }},
+        {"a name with a TAB and an escape sequence",
+         [](BattleRecord& f) { std::memcpy(f.Side(0).data() + BattleSide::kName, "\tA\x1b[2J", 7); }},
+        {"names of 0xFF bytes",
+         [](BattleRecord& f) {
+             for (int s = 0; s < 2; ++s)
+                 std::memset(f.Side(s).data() + BattleSide::kName, 0xFF, BattleSide::kNameSize);
+         }},
         {"a unit beyond the last",
-         [units](BattleRecord& f) { f.Side(0).Member(0).SetUnit(std::int16_t(units)); }, nullptr},
-        {"unit -2", [](BattleRecord& f) { f.Side(1).Member(0).SetUnit(-2); }, nullptr},
-        {"255 machines", fighter(1, BattleMember::kStrength, 255), nullptr},
-        {"3 left of 2", fighter(0, BattleMember::kSurvivors, 3), nullptr},
-        {"places for 255", fighter(0, places, 255), nullptr},
-        {"weapon slot 6", fighter(0, BattleMember::kWeaponSlot, 6), nullptr},
-        {"action 9", fighter(1, BattleMember::kAction, 9), nullptr},
-        {"action 254", fighter(0, BattleMember::kAction, 254), nullptr},
+         [units](BattleRecord& f) { f.Side(0).Member(0).SetUnit(std::int16_t(units)); }},
+        {"unit -2", [](BattleRecord& f) { f.Side(1).Member(0).SetUnit(-2); }},
+        {"255 machines", fighter(1, BattleMember::kStrength, 255)},
+        {"3 left of 2", fighter(0, BattleMember::kSurvivors, 3)},
+        {"places for 255", fighter(0, places, 255)},
+        {"weapon slot 6", fighter(0, BattleMember::kWeaponSlot, 6)},
+        {"action 9", fighter(1, BattleMember::kAction, 9)},
+        {"action 254", fighter(0, BattleMember::kAction, 254)},
     };
     std::vector<std::uint8_t> log(kNewsLogBytes, kNewsEmptySlot);
     GameStateView view;
@@ -109,15 +112,7 @@ TEST(NewsFightBounds, OnlyTheSideNamesAreHeld) {
             c.change(*reinterpret_cast<BattleRecord*>(news.FightRecord()));
             std::memcpy(log.data(), news.data(), kNewsRecordSize);
             const FileFindings findings = CheckGameState(tables, view);
-            if (!c.field) {
-                EXPECT_TRUE(findings.empty()) << findings.front().text;
-                continue;
-            }
-            ASSERT_EQ(findings.size(), 1u);
-            EXPECT_EQ(findings[0].level, kImpossible);
-            EXPECT_EQ(findings[0].text.rfind(std::string("news 0, fight, ") + c.field + ":", 0),
-                      0u)
-                << findings[0].text;
+            EXPECT_TRUE(findings.empty()) << findings.front().text;
         }
     }
 }

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/core/Ascii.h"
 #include "rules/files/RecordCheck.h"
+#include "rules/records/ForceRecord.h"
 #include "rules/records/MapRecords.h"
 #include "rules/testing/MapBuilder.h"
 #include "rules/testing/RuleTableWriter.h"
@@ -90,43 +95,53 @@ TEST(TroopRecordBounds, MemberSettingsTakeEveryByte) {
                 }
 }
 
-// Names and texts of every file: a control character, DEL among them, is no text; the printable
-// ASCII range and Shift-JIS bytes are; line breaks only where a field takes several lines.
-TEST(TroopRecordBounds, NamesRefuseControlCharactersAndDel) {
-    struct Case {
-        std::string text;
-        bool lineBreaks;
-        bool shown;
+// Names and texts of every file are taken as they stand: control characters (a TAB, an escape
+// sequence, DEL), line breaks in a name, a name that fills its field with no end, and bytes
+// after a name's end are no finding; the windows draw what the font has for each byte.
+TEST(TroopRecordBounds, NamesAndTextsTakeEveryByte) {
+    using namespace std::string_literals;
+    const std::string texts[] = {
+        "Type-A",         "\x82\xa0",  "A\x1f", "A\x7f",         "A\r\nB",
+        "A\tB\x1b[31mC", "A\0\x1b\x07"s, "\x7f", std::string(300, '\x1b'),
     };
-    const Case cases[] = {
-        {"Type-A", false, true},
-        {" ~", false, true},
-        {"\x82\xa0", false, true},
-        {"A\x1f", false, false},
-        {"A\x7f", false, false},
-        {"\x7f", true, false},
-        {"A\r\nB", true, true},
-        {"A\r\nB", false, false},
-        {"A\x1b[31m", true, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        std::uint8_t field[16] = {};
-        std::memcpy(field, c.text.data(), c.text.size());
-        EXPECT_EQ(IsShownText(field, sizeof field, false, c.lineBreaks), c.shown);
-    }
-    // A formation's name is such a name.
     TableDirectory tables;
     testing::RuleTableWriter::Basic().InstallInto(tables);
     testing::MapBuilder map(tables, 0);
     map.Country(0);
     const std::uint16_t t = map.AddTroop(0, 4, 4, {0});
-    TroopRecord r = *TroopAt(tables.GetTableBase(TableId::Troop), t);
-    EXPECT_EQ(ImpossibleOnField(tables, r, "formation 1 name"), 0);
-    r.Formation(1).bytes[TroopFormation::kName + 3] = 0x7F;
-    EXPECT_EQ(ImpossibleOnField(tables, r, "formation 1 name"), 1);
-    r.Formation(1).bytes[TroopFormation::kName + 3] = 0x07;
-    EXPECT_EQ(ImpossibleOnField(tables, r, "formation 1 name"), 1);
+    ASSERT_EQ(map.AddForceTroop(0, {0}), 0);  // slot 1, the corps of country 0
+    auto impossible = [&] {
+        std::vector<std::string> found;
+        for (const FileFinding& f : CheckGameState(tables, ViewOfTables(tables, false)))
+            if (f.level == kImpossible) found.push_back(f.text);
+        return found;
+    };
+    ASSERT_EQ(impossible(), std::vector<std::string>{});
+    std::uint8_t* header = tables.GetTableBase(TableId::ScenarioHeader);
+    std::uint8_t* troop = tables.GetTableBase(TableId::Troop) + t * kTroopRecordSize;
+    std::uint8_t* corps = tables.GetTableBase(TableId::Force) + kForceRecordSize;
+    const std::pair<std::uint8_t*, std::size_t> fields[] = {
+        {header + ScenarioHeaderRecord::kTitle, ScenarioHeaderRecord::kTitleWidth},
+        {header + ScenarioHeaderRecord::kDescription, ScenarioHeaderRecord::kDescriptionWidth},
+        {tables.GetTableBase(TableId::Country) + 2 * CountryRecord::kSize + CountryRecord::kName,
+         CountryRecord::kNameWidth},
+        {troop + TroopRecord::kName, TroopRecord::kNameSize},
+        {troop + TroopRecord::kFormations + 28 * 3 + TroopFormation::kName,
+         TroopFormation::kNameSize},
+        {corps + ForceRecord::kName, ForceRecord::kNameSize},
+        {corps + ForceRecord::kComment, ForceRecord::kCommentSize},
+        {corps + ForceRecord::kTroops + TroopRecord::kName, TroopRecord::kNameSize},
+        {corps + ForceRecord::kTroops + TroopRecord::kFormations + TroopFormation::kName,
+         TroopFormation::kNameSize},
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(core::EscapeControls(text));
+        for (const auto& [field, width] : fields) {
+            std::memset(field, 0, width);
+            std::memcpy(field, text.data(), std::min(width, text.size()));
+        }
+        EXPECT_EQ(impossible(), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

@@ -227,11 +227,12 @@ TEST_F(LimitVerdicts, EveryReaderAndThePageAgreeOnEachFile) {
              rules::WriteS32(f.data() + c + 2 * C::kSize, C::kProductionLimit, 500);
          },
          nullptr},
+        // Names and texts hold any byte as they stand.
         {"a saved game's title with an escape sequence", true,
          [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {
              std::memcpy(f.data() + h + H::kTitle, "\x1b[31mX", 7);
          },
-         "title: holds bytes that are no text"},
+         nullptr},
         // A map's rules fixed: its limits are greyed on the page.
         {"a fixed map as shipped", false, none, nullptr},
         {"a fixed map's day limit 0", false,
@@ -326,12 +327,12 @@ TEST_F(LimitVerdicts, EveryReaderAndThePageAgreeOnEachFile) {
                          "AB",
                          4);
          },
-         "name: holds bytes that are no text"},
+         nullptr},
         {"a map's corps name with an escape sequence", false,
          [](VerdictBytes& f, std::size_t, std::size_t, std::size_t forces) {
              std::memcpy(f.data() + forces + rules::ForceRecord::kName, "\x1b]0;XAB\x07", 9);
          },
-         "name: holds bytes that are no text"},
+         nullptr},
         // The map settings write the description from a box of several lines.
         {"a map's description of two lines", false,
          [](VerdictBytes& f, std::size_t h, std::size_t, std::size_t) {

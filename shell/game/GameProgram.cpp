@@ -145,8 +145,8 @@ net::SessionConnection* ConnectionOf(net::SessionManager* manager) {
 void ShowPictureMessage(std::string_view caption, std::string_view text) {
     ui::WindowManager* wm = ui::WindowManager::Current();
     if (wm == nullptr || !wm->IsGuiThread()) {
-        std::fprintf(stderr, "zv6: %.*s: %.*s\n", int(caption.size()), caption.data(), int(text.size()),
-                     text.data());
+        std::fprintf(stderr, "zv6: %s: %s\n", core::EscapeControls(caption).c_str(),
+                     core::EscapeControls(text).c_str());
         return;
     }
     ui::MessageBox(ui::Hwnd{}, core::Utf8ToSjis(text), core::Utf8ToSjis(caption), ui::MB_OK);

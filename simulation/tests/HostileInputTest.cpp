@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "rules/context/TableDirectory.h"
 #include "simulation/CommandInterpreter.h"
 #include "simulation/OrderTranslation.h"
 #include "simulation/tests/PlayTableHashes.h"
@@ -152,6 +153,17 @@ TEST(HostileInputTest, RandomOrderPartsAtTheHostAreEitherKeptWholeOrDropped) {
             w.sim->FlushCommandJournal();
         }
     }
+}
+
+// Without a log of its own the simulation writes its lines to the error output, a control byte
+// of a name they quote shown escaped.
+TEST(SimulationLog, ALineToTheErrorOutputShowsItsControlBytesEscaped) {
+    rules::TableDirectory tables;
+    Simulation sim(tables, SimulationEnv{});
+    ::testing::internal::CaptureStderr();
+    sim.Log("troop A\tB\x1b[2J\x7f");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "simulation: troop A\\x09B\\x1b[2J\\x7f\n");
 }
 
 }  // namespace

@@ -48,9 +48,10 @@ EditText::Result EditText::Replace(std::string_view insert, const EditRules& rul
         const std::size_t br = in.find_first_of("\r\n");
         if (br != std::string::npos) in.resize(br);
     }
-    // No control byte reaches the text but a multi-line edit's line breaks: the files the
-    // game writes from its boxes refuse every other one. No Shift-JIS trail byte lies below
-    // 0x40 or is 0x7F, so a byte-wise sweep never breaks a character.
+    // No control byte reaches the text but a multi-line edit's line breaks: a name a player
+    // types or pastes stays plain text (WM_SETTEXT shows a file's name as it stands). No
+    // Shift-JIS trail byte lies below 0x40 or is 0x7F, so a byte-wise sweep never breaks a
+    // character.
     std::erase_if(in, [&](char ch) {
         const auto c = static_cast<unsigned char>(ch);
         if (rules.multiLine && (c == '\r' || c == '\n')) return false;

@@ -16,6 +16,7 @@
 #include "rules/context/GameContext.h"
 #include "rules/context/RuleHelpers.h"
 #include "rules/files/DatFile.h"
+#include "rules/files/GameFileHeader.h"
 #include "rules/files/MapFiles.h"
 #include "rules/files/RuleTableCheck.h"
 #include "rules/records/ForceCursor.h"
@@ -871,6 +872,29 @@ TEST_F(Content, EveryImpossibleRuleTableSetIsRefused) {
         EXPECT_TRUE(found) << "wanted: " << c.record << " ... " << c.field << "\nfirst: "
                            << (check.problems.empty() ? "(none)" : check.problems[0]);
     }
+}
+
+// The names of the rule tables hold any byte as they stand: a unit table whose every name holds
+// a TAB, an escape sequence and DEL is taken by the check and by the game's start-up check.
+TEST_F(Content, RuleTableNamesWithControlBytesAreTaken) {
+    TempFolder scratch;
+    for (const char* name : kRuleFiles) std::filesystem::copy_file(Dir() + name, scratch.File(name));
+    std::vector<std::uint8_t> bytes = ReadAll(Dir() + "unitinfo.dat");
+    const std::string text = rules::testing::kControlByteName;
+    using U = rules::UnitInfoRecord;
+    for (std::size_t at = rules::kGameFileHeaderSize; at + U::kSize <= bytes.size(); at += U::kSize)
+        std::copy(text.begin(), text.end() + 1, bytes.begin() + std::ptrdiff_t(at + U::kName));
+    std::filesystem::remove(scratch.File("unitinfo.dat"));
+    scratch.Put("unitinfo.dat", bytes);
+    const FileCheck check = CheckGameFile(scratch.File("unitinfo.dat"));
+    EXPECT_TRUE(check.ok) << (check.problems.empty() ? "" : check.problems[0]);
+    TableDirectory tables;
+    ASSERT_EQ(tables.LoadAllTables(scratch.Path()), 1);
+    rules::UnitInfoCursor unit(tables);
+    ASSERT_TRUE(unit.Select(0));
+    EXPECT_EQ(std::string(unit.GetName()), text);
+    const auto refused = rules::RefuseImpossibleRuleTables(tables, scratch.Path());
+    EXPECT_TRUE(refused.ok) << refused.error;
 }
 
 // A table dropped in among the default tables is checked with the set it makes: a launch weapon

@@ -1,6 +1,7 @@
 // Files no table or map of the game can hold, played through the headless runner and read by
 // the game's own loaders: each is refused naming its file, record and field, and the tables
-// keep the game loaded before. What the game itself writes still loads.
+// keep the game loaded before. What the game itself writes still loads, and so do names and
+// texts of any bytes.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "platform/core/Sjis.h"
 #include "rules/context/GameEvents.h"
 #include "rules/context/TableDirectory.h"
+#include "rules/files/GameFileLayout.h"
 #include "rules/files/MapFiles.h"
 #include "rules/files/RecordCheck.h"
 #include "rules/files/RuleTableCheck.h"
@@ -261,88 +263,104 @@ int StrayControlAt(const std::string& text) {
     return -1;
 }
 
-// Control bytes in every name and text of a map and a corps file, and in a file's own name:
-// the game's loaders refuse each file and say why without the bytes, and what zvdata and zvsim
-// write to the terminal holds none of them (they are shown escaped).
-TEST(ImpossibleFiles, ControlBytesOfAFileNeverReachTheTerminalOrTheScreen) {
-    const Bytes soundMap = ReadFile(std::string(ZV_PROGRAM_DIR) + "/MAP/MAP00001.ddm");
-    const Bytes soundCorps = ReadFile(std::string(ZV_PROGRAM_DIR) + "/USER/useFrc00.prm");
+// Control bytes in every name and text of a map, a saved game (its news and an attack's fight
+// record among them) and a corps file: the game's loaders take each file as it stands, the runner
+// plays it, a game played from the map saves and loads again with its names, and what zvdata and
+// zvsim write to the terminal shows each such byte escaped. A file's own name is shown escaped
+// too.
+TEST(ImpossibleFiles, ControlBytesOfAFileLoadAndReachTheTerminalEscaped) {
+    Bytes map = ReadFile(std::string(ZV_PROGRAM_DIR) + "/MAP/MAP00001.ddm");
+    Bytes save = PlayedSave("MAP00001.ddm", 90);
+    Bytes corps = ReadFile(std::string(ZV_PROGRAM_DIR) + "/USER/useFrc00.prm");
+    for (Bytes* file : {&map, &save, &corps}) rules::testing::PutControlBytesInEveryName(*file);
     ProgramFolder folder;
     fs::create_directories(fs::path(folder.Path()) / "CORPS");
-    const std::size_t header = rules::kGameFileHeaderSize;
-    const std::size_t countries = header + 300;
-    std::size_t forces = header, troops = header;
-    for (const rules::TableImage& image : rules::kMapFileImages) {
-        if (image.table == TableId::Force) break;
-        if (image.table == TableId::Troop) troops = forces;
-        forces += image.bytes;
-    }
-    std::size_t firstUsed = troops;
-    while (soundMap[firstUsed + rules::TroopRecord::kSlotByte] == rules::kUnusedSlotByte)
-        firstUsed += rules::kTroopRecordSize;
-    const std::string title = "\x1b[31mX" + core::Utf8ToSjis("原");
-    struct Case {
-        const char* what;
-        std::string name;  // in MAP, or a corps file (.prm) at the top of the folder
-        std::size_t at;    // where the text goes
-        std::string text;
-        bool echoed;  // the text or the name appears (escaped) in what is said
+    folder.Put("MAP/MAP00091.ddm", map);
+    folder.Put("SAVE/NAMES.ddg", save);
+    folder.Put("CORPS/names.prm", corps);
+    const std::string shown = rules::testing::kControlByteNameShown;
+    const std::size_t title = rules::kGameFileHeaderSize + rules::ScenarioHeaderRecord::kTitle;
+    auto titleOf = [](rules::TableDirectory& tables) {
+        const std::uint8_t* header = tables.GetTableBase(TableId::ScenarioHeader);
+        return Bytes(header + rules::ScenarioHeaderRecord::kTitle,
+                     header + rules::ScenarioHeaderRecord::kTitle +
+                         rules::ScenarioHeaderRecord::kTitleWidth);
     };
-    const Case cases[] = {
-        {"a map's title", "MAP00091.ddm", header + rules::ScenarioHeaderRecord::kTitle, title,
-         false},
-        {"a map's description", "MAP00092.ddm", header + rules::ScenarioHeaderRecord::kDescription,
-         "\x1b]0;X\x07", false},
-        {"a country's name", "MAP00093.ddm", countries + 2 * rules::CountryRecord::kSize,
-         "\x07"
-         "AB",
-         false},
-        {"a map's corps name", "MAP00094.ddm", forces + rules::ForceRecord::kName,
-         "\x1b]0;XAB" + core::Utf8ToSjis("兵団") + "\x07", false},
-        {"a troop's name", "MAP00095.ddm", firstUsed + rules::TroopRecord::kName, "\x1b[2JX", true},
-        {"a map file's own name", "M\x1b[2J.ddm", header + rules::ScenarioHeaderRecord::kTitle,
-         title, true},
-        {"a corps file's name", "CORPS/bad.prm",
-         rules::kGameFileHeaderSize + rules::ForceRecord::kName,
-         "\x1b]0;XAB" + core::Utf8ToSjis("兵団") + "\x07", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const bool corps = c.name.ends_with(".prm");
-        Bytes file = corps ? soundCorps : soundMap;
-        std::copy(c.text.begin(), c.text.end(), file.begin() + static_cast<std::ptrdiff_t>(c.at));
-        file[c.at + c.text.size()] = 0;
-        const std::string relative = corps ? c.name : "MAP/" + c.name;
-        folder.Put(relative, file);
-        const std::string path = folder.Path() + relative;
+    const Bytes wantedTitle(map.begin() + title,
+                            map.begin() + title + rules::ScenarioHeaderRecord::kTitleWidth);
 
-        // zvdata: refused, and nothing of the bytes reaches the terminal.
-        const TerminalOutput checked =
-            RunForTerminal({ZVDATA_PATH, "check", "--rules", ZV_PROGRAM_DIR, path});
-        EXPECT_EQ(checked.status, 1) << checked.bytes;
-        EXPECT_NE(checked.bytes.find("refused: "), std::string::npos) << checked.bytes;
+    // zvdata takes each file and names it by its title or corps name, escaped.
+    for (const char* relative : {"MAP/MAP00091.ddm", "SAVE/NAMES.ddg", "CORPS/names.prm"}) {
+        SCOPED_TRACE(relative);
+        const TerminalOutput checked = RunForTerminal(
+            {ZVDATA_PATH, "check", "--rules", ZV_PROGRAM_DIR, folder.Path() + relative});
+        EXPECT_EQ(checked.status, 0) << checked.bytes;
         EXPECT_EQ(StrayControlAt(checked.bytes), -1) << checked.bytes;
-        if (c.echoed) EXPECT_NE(checked.bytes.find("\\x1b[2J"), std::string::npos) << checked.bytes;
-        if (corps) continue;
-
-        // zvsim: refused with status 3, and nothing of the bytes reaches the terminal.
-        const TerminalOutput run = RunForTerminal(
-            {ZVSIM_PATH, "run", "--program-dir", folder.Path(), "--map", c.name, "--minutes", "1"});
-        EXPECT_EQ(run.status, 3) << run.bytes;
-        EXPECT_EQ(StrayControlAt(run.bytes), -1) << run.bytes;
-        if (c.echoed) EXPECT_NE(run.bytes.find("\\x1b[2J"), std::string::npos) << run.bytes;
-
-        // The game: the loader refuses the map, and the reason it shows holds no control byte.
-        rules::TableDirectory tables;
-        ASSERT_TRUE(tables.LoadAllTables(ZV_PROGRAM_DIR));
-        rules::GameEvents events;
-        const rules::FileStatus loaded =
-            rules::LoadMapFromMapFolder(tables, events, folder.Path(), c.name);
-        EXPECT_FALSE(loaded.ok);
-        EXPECT_NE(loaded.error.find("holds bytes that are no text"), std::string::npos)
-            << loaded.error;
-        EXPECT_EQ(StrayControlAt(loaded.error), -1) << loaded.error;
+        EXPECT_TRUE(Has(checked.bytes, shown)) << checked.bytes;
     }
+    // zvsim plays the map and the saved game.
+    for (const char* name : {"MAP00091.ddm", "NAMES.ddg"}) {
+        SCOPED_TRACE(name);
+        const TerminalOutput run = RunForTerminal({ZVSIM_PATH, "run", "--program-dir",
+                                                   folder.Path(), "--map", name, "--minutes", "30"});
+        EXPECT_EQ(run.status, 0) << run.bytes;
+        EXPECT_EQ(StrayControlAt(run.bytes), -1) << run.bytes;
+    }
+    // The game's loaders take them with every name as it stands.
+    rules::TableDirectory tables;
+    ASSERT_TRUE(tables.LoadAllTables(ZV_PROGRAM_DIR));
+    rules::GameEvents events;
+    const rules::FileStatus loadedMap =
+        rules::LoadMapFromMapFolder(tables, events, folder.Path(), "MAP00091.ddm");
+    ASSERT_TRUE(loadedMap.ok) << loadedMap.error;
+    EXPECT_EQ(titleOf(tables), wantedTitle);
+    const std::size_t forces = map.size() - rules::kForceSlotCount * rules::kForceRecordSize;
+    EXPECT_EQ(std::memcmp(tables.GetTableBase(TableId::Force), map.data() + forces,
+                          rules::kForceSlotCount * rules::kForceRecordSize),
+              0);
+    const rules::FileStatus loadedSave =
+        rules::LoadSaveGame(tables, events, folder.Path(), "NAMES.ddg");
+    ASSERT_TRUE(loadedSave.ok) << loadedSave.error;
+    EXPECT_EQ(titleOf(tables), wantedTitle);
+    const std::size_t newsLog = rules::GameFileBytes(rules::kSaveFileImages);
+    EXPECT_EQ(std::memcmp(tables.GetTableBase(TableId::News), save.data() + newsLog,
+                          rules::kNewsLogBytes),
+              0);
+
+    // Played, saved and loaded again: the names stand.
+    sim::HeadlessGame game;
+    std::string error;
+    ASSERT_TRUE(game.Load(folder.Path(), "MAP00091.ddm", error)) << error;
+    sim::HeadlessStartOptions start;
+    start.computerAll = true;
+    start.seed = 5;
+    game.BeginPlay(start);
+    for (int minute = 0; minute < 240 && !game.Outcome().over; ++minute) game.Step();
+    ASSERT_TRUE(rules::WriteSaveGame(game.Tables(), events, folder.Path() + "SAVE/AGAIN.ddg").ok);
+    sim::HeadlessGame again;
+    ASSERT_TRUE(again.Load(folder.Path(), "AGAIN.ddg", error)) << error;
+    EXPECT_EQ(titleOf(again.Tables()), wantedTitle);
+    const TerminalOutput checked = RunForTerminal(
+        {ZVDATA_PATH, "check", "--rules", ZV_PROGRAM_DIR, folder.Path() + "SAVE/AGAIN.ddg"});
+    EXPECT_EQ(checked.status, 0) << checked.bytes;
+    EXPECT_EQ(StrayControlAt(checked.bytes), -1) << checked.bytes;
+    EXPECT_TRUE(Has(checked.bytes, shown)) << checked.bytes;
+
+    // A file's own name comes from the folder: shown escaped where it is named (here refused for
+    // a troop off the map).
+    Bytes offMap = map;
+    const std::string record = rules::testing::ImpossibleMapSpoils(tables).front().spoil(offMap);
+    folder.Put("MAP/M\x1b[2J.ddm", offMap);
+    const TerminalOutput named = RunForTerminal(
+        {ZVDATA_PATH, "check", "--rules", ZV_PROGRAM_DIR, folder.Path() + "MAP/M\x1b[2J.ddm"});
+    EXPECT_EQ(named.status, 1) << named.bytes;
+    EXPECT_EQ(StrayControlAt(named.bytes), -1) << named.bytes;
+    EXPECT_TRUE(Has(named.bytes, "M\\x1b[2J.ddm")) << named.bytes;
+    const TerminalOutput run = RunForTerminal({ZVSIM_PATH, "run", "--program-dir", folder.Path(),
+                                               "--map", "M\x1b[2J.ddm", "--minutes", "1"});
+    EXPECT_EQ(run.status, 3) << run.bytes;
+    EXPECT_EQ(StrayControlAt(run.bytes), -1) << run.bytes;
+    EXPECT_TRUE(Has(run.bytes, "M\\x1b[2J.ddm") && Has(run.bytes, record)) << run.bytes;
 }
 
 }  // namespace zv::zvsim

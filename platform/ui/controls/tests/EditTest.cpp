@@ -177,8 +177,9 @@ TEST_F(Edits, ClipboardCopyCutPasteAndUndo) {
     EXPECT_EQ(Text(e), "");
 }
 
-// Names and texts typed or pasted into the game's boxes go into files whose readers refuse
-// every control byte but the line breaks of a text of several lines: a box never takes one.
+// Names and texts typed or pasted into the game's boxes stay plain text: a box takes no control
+// byte but the line breaks of a text of several lines. A text a program sets (a name a file
+// holds) is kept as it stands, so that a dialog writes back what it was given.
 TEST_F(Edits, NoControlByteEntersTheTextButAMultiLineEditsLineBreaks) {
     const struct {
         uint32_t style;
@@ -213,6 +214,8 @@ TEST_F(Edits, NoControlByteEntersTheTextButAMultiLineEditsLineBreaks) {
         // A program's own replacement keeps to the same rule.
         SendMessage(e, EM_REPLACESEL, 0, reinterpret_cast<LParam>("\td\x7f"));
         EXPECT_EQ(Text(e), style & ES_MULTILINE ? "ab\r\ncd" : "abcd");
+        SetWindowText(e, "A\tB\x1b[31mC\x7f");
+        EXPECT_EQ(Text(e), "A\tB\x1b[31mC\x7f");
         DestroyWindow(e);
     }
 }
