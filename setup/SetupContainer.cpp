@@ -358,11 +358,12 @@ int RegisterSetupWindowClasses() {
     return 1;
 }
 
-ui::Hwnd CreateMainMenuWindow(ui::Hwnd parent) {
+ui::Hwnd CreateMainMenuWindow(ui::Hwnd parent, bool shown) {
     // Over the frame's client area: the frame's menu bar stays in reach above the title.
     const ui::Rect r = shell::TitleWindowRect(parent);
+    const std::uint32_t style = MainMenuContainer::kDesc.style & (shown ? ~0u : ~ui::WS_VISIBLE);
     return MainMenuContainer::Create(CurrentSetupWorld(), parent, 0, r.left, r.top, r.Width(),
-                                     r.Height(), shell::GetFrameTitle());
+                                     r.Height(), shell::GetFrameTitle(), style);
 }
 
 int IsMainMenuOpen() { return State().mainMenuOpen; }
@@ -552,7 +553,8 @@ void InstallSetupModule() {
                                    [](const shell::GameWindowModule& m) { return m.name == "setup"; });
     if (!added) shell::AddGameWindowModule({"setup", [] { return RegisterSetupWindowClasses() != 0; },
                                 [](ui::Hwnd, ui::Hwnd) {}, [] {}});
-    shell::SetTitleWindowFactory([](ui::Hwnd frame) { return CreateMainMenuWindow(frame); });
+    shell::SetTitleWindowFactory(
+        [](ui::Hwnd frame, bool shown) { return CreateMainMenuWindow(frame, shown); });
     shell::SetTitleLeaveHooks({[](ui::Hwnd) { return MayLeaveForEditor(); },
                                [](ui::Hwnd container) { LeaveForEditor(container); }});
     // A minute idle on the title plays the recorded battle.

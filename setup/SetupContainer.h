@@ -87,8 +87,9 @@ struct ChosenSetupFile {
 // where installed, the network pages). 0 at the first class that fails, else 1.
 int RegisterSetupWindowClasses();
 // The container over the parent's window rectangle (WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
-// owned by the parent, the game's title as text). Null on failure.
-ui::Hwnd CreateMainMenuWindow(ui::Hwnd parent);
+// owned by the parent, the game's title as text; without WS_VISIBLE when `shown` is false).
+// Null on failure.
+ui::Hwnd CreateMainMenuWindow(ui::Hwnd parent, bool shown = true);
 // 1 from the container's creation until its destruction.
 int IsMainMenuOpen();
 // The container, or null when none exists.

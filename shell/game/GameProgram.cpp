@@ -597,7 +597,9 @@ void GameProgram::RunOpeningAndSound() {
 // (tests of the frame alone) the program goes on to the frame.
 void GameProgram::MakeTitle() {
     if (!HasTitleWindowFactory()) return;
-    title_ = OpenFurtherTitleWindow(frame_);
+    // Made hidden: the game shows nothing behind the opening (a window of ours there could
+    // answer nobody while the program waits for the opening).
+    title_ = OpenFurtherTitleWindow(frame_, false);
     Trace("title");
 }
 
@@ -605,6 +607,7 @@ void GameProgram::MakeTitle() {
 // it shows its first page and plays its music.
 void GameProgram::StartTitle() {
     if (!title_ || !ui::IsWindow(title_)) return;
+    ui::ShowWindow(title_, ui::SW_SHOW);
     msg::TitleStart::Send(title_, session_->IsLobbyLaunched(), 0);
     Trace("title started");
 }

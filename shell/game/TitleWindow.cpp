@@ -38,9 +38,9 @@ void SetTitleLeaveHooks(TitleLeaveHooks hooks) {
     RegisteredProgramParts().titleLeave = std::move(hooks);
 }
 
-ui::Hwnd OpenFurtherTitleWindow(ui::Hwnd frame) {
+ui::Hwnd OpenFurtherTitleWindow(ui::Hwnd frame, bool shown) {
     if (!Factory()) return {};
-    const ui::Hwnd title = Factory()(frame);
+    const ui::Hwnd title = Factory()(frame, shown);
     if (ui::Hwnd* last = LastTitle(); title && last) *last = title;
     return title;
 }

@@ -14,8 +14,8 @@
 
 namespace zv::shell {
 
-// Makes the title window over the frame; an empty handle on failure.
-using TitleWindowFactory = std::function<ui::Hwnd(ui::Hwnd frame)>;
+// Makes the title window over the frame, shown or not yet; an empty handle on failure.
+using TitleWindowFactory = std::function<ui::Hwnd(ui::Hwnd frame, bool shown)>;
 
 void SetTitleWindowFactory(TitleWindowFactory factory);
 bool HasTitleWindowFactory();
@@ -36,8 +36,10 @@ void SetTitleLeaveHooks(TitleLeaveHooks hooks);
 ui::Hwnd OpenTitleWindow(ui::Hwnd frame, bool lobbyLaunched = false, ui::LParam block = 0);
 
 // One more title window over the frame, made without WM_TITLE_START; it becomes the title
-// window opened last. Empty when no factory is installed or it could not be made.
-ui::Hwnd OpenFurtherTitleWindow(ui::Hwnd frame);
+// window opened last. Made hidden (`shown` false), it stays so until someone shows it: the
+// start-up makes it before the opening, with nothing of the game on the screen behind it.
+// Empty when no factory is installed or it could not be made.
+ui::Hwnd OpenFurtherTitleWindow(ui::Hwnd frame, bool shown = true);
 
 // The title window opened last while it still exists, else empty.
 ui::Hwnd CurrentTitleWindow();

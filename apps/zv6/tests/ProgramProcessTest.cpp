@@ -390,8 +390,10 @@ TEST(ProgramProcess, UnderAWindowManagerTheOpeningEndsOnAClickOutsideAndAKey) {
     EXPECT_TRUE(
         WaitFor([&] { return dir.Read("trace").find(" shown\n") != std::string::npos; }, 30));
     const std::string steps = dir.Read("trace");
+    // The title window is made before the opening, hidden, and started after it.
     ASSERT_NE(steps.find(" title\n"), std::string::npos) << steps;
-    EXPECT_LT(steps.find(" opening\n"), steps.find(" title\n")) << steps;
+    EXPECT_LT(steps.find(" title\n"), steps.find(" opening\n")) << steps;
+    EXPECT_LT(steps.find(" opening\n"), steps.find(" title started\n")) << steps;
     ASSERT_EQ(::kill(game, SIGTERM), 0);
     EXPECT_EQ(WaitExit(game, 20), 0) << dir.Read("game.err");
 }

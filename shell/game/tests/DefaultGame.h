@@ -68,7 +68,7 @@ inline GameWorld* StartDefaultGame(ui::Hwnd frame) {
 struct TitleCount {
     int count = 0;
     TitleCount() {
-        SetTitleWindowFactory([this](ui::Hwnd) {
+        SetTitleWindowFactory([this](ui::Hwnd, bool) {
             ++count;
             return ui::Hwnd{};
         });

@@ -924,7 +924,7 @@ TEST(GameProgram, CommandsNoShippedMenuCarriesAreCarriedOut) {
         spy.name = "TitleSpy";
         spy.proc = TitleSpyProc;
         ui::RegisterClass(spy);
-        SetTitleWindowFactory([](ui::Hwnd owner) {
+        SetTitleWindowFactory([](ui::Hwnd owner, bool) {
             return ui::CreateWindowEx(0, "TitleSpy", "", ui::WS_POPUP | ui::WS_VISIBLE, 0, 0, 100,
                                       100, owner, 0, nullptr, nullptr);
         });

@@ -45,7 +45,7 @@ TEST(LobbyStart, ALobbysProgramSkipsTheOpeningAndTellsTheTitle) {
         }
         std::vector<ui::WParam> starts;
         gTitleStarts = &starts;
-        SetTitleWindowFactory([](ui::Hwnd frame) {
+        SetTitleWindowFactory([](ui::Hwnd frame, bool) {
             ui::WindowClass existing;
             if (!ui::GetClassInfo("LobbyTitleSpy", &existing)) {
                 ui::WindowClass wc;
