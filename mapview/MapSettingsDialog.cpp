@@ -17,6 +17,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "rules/context/GameContext.h"
+#include "rules/files/RecordCheck.h"
 #include "rules/records/ForceCursor.h"
 #include "rules/records/MapCursors.h"
 #include "rules/records/TroopCursor.h"
@@ -259,12 +260,18 @@ int StoreMapSettings(const MapWorld& world, ui::Hwnd dlg, rules::TableDirectory&
     header.SetOptionWord(static_cast<std::uint16_t>((ui::IsDlgButtonChecked(dlg, kIdRulesChangeable) ? 1 : 0) |
                                                     (ui::IsDlgButtonChecked(dlg, kIdProduction) ? 2 : 0) |
                                                     (ui::IsDlgButtonChecked(dlg, kIdAlliancesChange) ? 4 : 0)));
+    // Limits fixed in the map are the game's as they stand: one the conditions page would
+    // refuse leaves a map no game can start from, so it is refused here in the page's words.
+    const bool limitsFixed = !ui::IsDlgButtonChecked(dlg, kIdRulesChangeable);
     const auto day = NumberIn(dlg, kIdDayLimit);
-    if (day && *day >= 0 && *day <= 99) {
-        header.SetDayLimit(static_cast<std::uint8_t>(*day));
-    } else {
+    if (!day || *day < 0 || *day > 99) {
         Refuse(world, dlg, "制限時間（日）が０～９９以外で設定されています");
         ok = 0;
+    } else if (limitsFixed && !rules::kLastDayRule.Takes(*day)) {
+        Refuse(world, dlg, rules::kLastDayRule.refusal);
+        ok = 0;
+    } else {
+        header.SetDayLimit(static_cast<std::uint8_t>(*day));
     }
     const auto hour = NumberIn(dlg, kIdHourLimit);
     if (!hour || *hour < 0 || *hour > 24) {

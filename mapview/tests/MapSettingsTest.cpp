@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "mapview/MapCheckDialog.h"
 #include "mapview/MapSettingsDialog.h"
@@ -164,10 +165,13 @@ TEST_F(MapSettings, TimeLimitsTogether) {
         {"0", "5", true, ""},
         {"99", "24", true, ""},
         {"1", "5", false, ""},
-        {"0", "0", false, "制限時間0日間の0時までになっています。"},
-        // A limit of hours alone is stored whether or not the rules may be changed at game
-        // start; a fixed one is refused where a game would start from the map.
-        {"0", "5", false, ""},
+        {"99", "24", false, ""},
+        {"1", "0", false, ""},
+        // With the limits fixed the conditions page takes them as they stand, and it starts no
+        // game of fewer than one day: the dialog refuses them in the page's words.
+        {"0", "0", false, "作戦日数が１～９９以外で設定されています"},
+        {"0", "5", false, "作戦日数が１～９９以外で設定されています"},
+        {"0", "24", false, "作戦日数が１～９９以外で設定されています"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.day) + "/" + c.hour + (c.changeable ? " changeable" : " fixed"));
@@ -189,6 +193,49 @@ TEST_F(MapSettings, TimeLimitsTogether) {
         }
         ui::DestroyWindow(dlg);
     }
+}
+
+// A value refused on OK leaves every table as it was, the countries' half of the dialog (names,
+// participation, funds, alliances, music, the chosen corps) as much as the header's.
+TEST_F(MapSettings, ARefusedValueStoresNothingOfTheCountries) {
+    SetCorpsChooser([](ui::Hwnd, int, std::uint16_t) -> std::uint16_t { return 3; });
+    const auto image = [&](rules::TableId id) {
+        const std::uint8_t* at = tables.GetTableBase(id);
+        return std::vector<std::uint8_t>(at, at + tables.GetTableTotalBytes(id));
+    };
+    const ui::Hwnd dlg = Open();
+    // The corps choice (and the recall of red's troops it asks for) act at once: the tables
+    // are taken after it. The chosen number itself waits for OK.
+    ClickItem(dlg, kIdCorpsButton + 1);
+    messages.clear();
+    const std::vector<std::uint8_t> header = image(rules::TableId::ScenarioHeader);
+    const std::vector<std::uint8_t> countries = image(rules::TableId::Country);
+    for (int c = 0; c < 4; ++c) {
+        Type(dlg, kIdCountryName + c, "改名" + std::to_string(c));
+        Type(dlg, kIdFunds + c, std::to_string(4321 + c));
+        Type(dlg, kIdComputerFunds + c, std::to_string(8765 + c));
+        ui::SendDlgItemMessage(dlg, kIdBgm + c, ui::CB_SETCURSEL, static_cast<ui::WParam>((c + 1) % 4), 0);
+        ClickItem(dlg, kIdParticipation + c);
+    }
+    ClickItem(dlg, kIdParticipation + 0);  // blue takes part again, allied with green
+    ClickItem(dlg, kIdAlliance + 4 * 0 + 2);
+    Type(dlg, kIdDeployLimit, "0");
+    ClickItem(dlg, ui::IDOK);
+    ASSERT_EQ(messages, std::vector<std::string>{"配置可能部隊数が１～４０以外で設定されています"});
+    EXPECT_TRUE(ui::IsWindowVisible(dlg));
+    EXPECT_EQ(image(rules::TableId::Country), countries) << "a country's value was stored";
+    EXPECT_EQ(image(rules::TableId::ScenarioHeader), header);
+    // Mended and confirmed, all of it is stored.
+    messages.clear();
+    Type(dlg, kIdDeployLimit, "12");
+    ClickItem(dlg, ui::IDOK);
+    EXPECT_EQ(messages, std::vector<std::string>{});
+    rules::CountryCursor stored(tables);
+    stored.Select(1);
+    EXPECT_EQ(core::SjisToUtf8(stored.GetName()), "改名1");
+    EXPECT_EQ(stored.GetSetting82(), 3);
+    EXPECT_EQ(stored.GetFunds(), 4322);
+    ui::DestroyWindow(dlg);
 }
 
 TEST_F(MapSettings, AlliancesStayGroups) {

@@ -1,12 +1,13 @@
 // The map editor reached the way a player reaches it, through the whole program with the title,
-// by mouse and keys only: from the title's menu bar into a new map, painted, undone and redone
-// by the menu and by the keys, the map settings, the map check, saved, closed back to the title
+// by mouse and keys only: from the title's menu bar into a new map (in the game's map window,
+// which paints nothing), an imported map painted, undone and redone by the menu and by the keys, the map settings, the map check, saved, closed back to the title
 // and opened again from the title with its preview. A running game is left for the editor only
 // after the player agreed. Every popup of the editor's and the game's menu bars opens on a
 // click on its title.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "mapview/MapCheckDialog.h"
 #include "mapview/MapEditorContext.h"
 #include "mapview/MapSettingsDialog.h"
+#include "mapview/MapViewWindows.h"
 #include "mapview/SelMapEditWindow.h"
 #include "organize/OrganizeState.h"
 #include "platform/core/Sjis.h"
@@ -191,6 +193,21 @@ class Road : public ProgramRun {
         return hexes.Select(x + 64 * y) ? hexes.GetLandKind() : -1;
     }
     std::string MapTitle() { return core::SjisToUtf8(rules::ScenarioHeaderCursor(Tables()).GetTitle()); }
+    // A left-button click in the middle of the map window.
+    void ClickMapMiddle() {
+        ui::Rect r{};
+        ui::GetClientRect(Map(), &r);
+        ui::Point at{r.Width() / 2, r.Height() / 2};
+        ui::ClientToScreen(Map(), &at);
+        screen->Click(at.x, at.y);
+        Pump();
+    }
+    int HexesOfLand(int land) {
+        int n = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) n += LandKindAt(x, y) == land;
+        return n;
+    }
     void Type(ui::Hwnd dlg, int id, const std::string& utf8) {
         const ui::Hwnd edit = ui::GetDlgItem(dlg, id);
         Click(edit);
@@ -322,7 +339,32 @@ TEST_F(EditorRoad, FromTheTitleIntoTheEditorAndBackByTheMenuBar) {
         EXPECT_FALSE(GetMainMenuWindow()) << "the title is gone";
         EXPECT_FALSE(IsMainMenuOpen());
         EXPECT_TRUE(Road::EditorBar(frame));
-        ASSERT_EQ(run.LandKindAt(12, 10), 5) << "a new map is all sea";
+        ASSERT_EQ(run.HexesOfLand(5), 64 * 64) << "a new map is all sea";
+        // It is shown in the game's map window, where the left button paints nothing.
+        EXPECT_EQ(ui::GetClassName(run.Map()), mapview::kRealViewWindowClass);
+        run.ClickMapMiddle();
+        EXPECT_EQ(run.HexesOfLand(5), 64 * 64);
+        EXPECT_FALSE(run.ItemEnabled(frame, shell::kCmdUndo));
+
+        // ﾌｧｲﾙ / ｲﾝﾀｰﾈｯﾄ版のﾏｯﾌﾟを開く by mouse: an all-sea map of the other edition, in the
+        // editor's own window.
+        std::vector<std::uint8_t> other(512 + 8192, 0);
+        std::memcpy(other.data() + 8, core::Utf8ToSjis("輸入").c_str(), 4);
+        other[256 + 18] = 1;
+        for (int i = 0; i < 4096; ++i) other[512 + i] = 7;  // sea
+        const std::string qz4 = run.dir.Path() + "map0001.qz4";
+        std::ofstream(qz4, std::ios::binary)
+            .write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+        run.ChooseModal(frame, 0, shell::kCmdImportMap, [&](ui::Hwnd dlg) {
+            const ui::Hwnd edit = ui::GetDlgItem(dlg, ui::edt1);
+            ui::SetFocus(edit);
+            ui::SetWindowText(edit, "");
+            run.screen->Text(qz4);
+            run.Key(ui::VK_RETURN);
+        });
+        ASSERT_TRUE(run.PumpUntil([&] { return run.MapTitle() == "輸入"; }, 10));
+        ASSERT_EQ(ui::GetClassName(run.Map()), mapview::kSelMapEditWindowClass);
+        ASSERT_EQ(run.LandKindAt(12, 10), 5);
 
         // Two strokes painted with the mouse; 編集 / やり直し by mouse takes the last back,
         // 元に戻す by mouse brings it again; then the same by the keys.
@@ -399,6 +441,7 @@ TEST_F(EditorRoad, FromTheTitleIntoTheEditorAndBackByTheMenuBar) {
         EXPECT_TRUE(previewed) << "the open dialog has its preview pane";
         ASSERT_TRUE(run.PumpUntil([&] { return shell::IsEditorMapOpen(); }, 10));
         EXPECT_FALSE(GetMainMenuWindow());
+        EXPECT_EQ(ui::GetClassName(run.Map()), mapview::kRealViewWindowClass);
         EXPECT_EQ(run.MapTitle(), "道の島");
         EXPECT_EQ(run.LandKindAt(12, 10), 0);
         EXPECT_EQ(run.LandKindAt(14, 11), 0);
@@ -428,8 +471,11 @@ TEST_F(EditorRoad, OpenClosesTheMapBeforeItsDialogThenOpensTheChosenFile) {
         ASSERT_TRUE(run.TitleUp());
         run.Choose(frame, 0, 40007);
         ASSERT_TRUE(run.PumpUntil([&] { return shell::IsEditorMapOpen(); }, 10));
-        run.PaintHex(12, 10);
-        ASSERT_EQ(run.LandKindAt(12, 10), 0);
+        run.ChooseModal(frame, 1, shell::kCmdMapSettings, [&](ui::Hwnd dlg) {
+            run.Type(dlg, mapview::kIdMapTitle, "道の島");
+            run.Click(ui::GetDlgItem(dlg, ui::IDOK));
+        });
+        ASSERT_EQ(run.MapTitle(), "道の島");
         const std::string saveQuestion = core::Utf8ToSjis("編集中のマップを保存しますか？");
 
         // The question about the changed map, answered Cancel: no dialog, the map stays.
@@ -457,7 +503,7 @@ TEST_F(EditorRoad, OpenClosesTheMapBeforeItsDialogThenOpensTheChosenFile) {
         EXPECT_TRUE(asked);
         EXPECT_FALSE(dialogAfterCancel) << "Cancel ends the command";
         EXPECT_TRUE(shell::IsEditorMapOpen());
-        EXPECT_EQ(run.LandKindAt(12, 10), 0);
+        EXPECT_EQ(run.MapTitle(), "道の島");
 
         // No: the map is closed (its window gone, the tables emptied) while the dialog is up;
         // the dialog cancelled, the title comes back.
@@ -465,7 +511,7 @@ TEST_F(EditorRoad, OpenClosesTheMapBeforeItsDialogThenOpensTheChosenFile) {
         run.ChooseModal(frame, 0, 40008, [&](ui::Hwnd box) {
             EXPECT_EQ(ui::GetMessageBoxText(box), saveQuestion);
             Road::WhenModal([&](ui::Hwnd dlg) {
-                closedFirst = !run.Map() && run.LandKindAt(12, 10) == 5;
+                closedFirst = !run.Map() && run.MapTitle().empty();
                 run.Shot("editor_road_open_after_close");
                 run.Click(ui::GetDlgItem(dlg, ui::IDCANCEL));
             });
@@ -475,7 +521,7 @@ TEST_F(EditorRoad, OpenClosesTheMapBeforeItsDialogThenOpensTheChosenFile) {
         EXPECT_TRUE(closedFirst) << "the map was closed before the dialog";
         ASSERT_TRUE(run.PumpUntil([&] { return run.TitleUp(); }, 10)) << "the title comes back";
         EXPECT_FALSE(run.Map());
-        EXPECT_EQ(run.LandKindAt(12, 10), 5);
+        EXPECT_EQ(run.MapTitle(), "");
         EXPECT_TRUE(Road::EditorBar(frame));
 
         // From the title, a file chosen: it opens in the editor.
@@ -591,11 +637,18 @@ TEST_F(EditorRoad, ARunningGameIsLeftForTheEditorOnlyWhenThePlayerAgrees) {
         EXPECT_FALSE(shell::IsGamePlaying());
         EXPECT_TRUE(Road::EditorBar(frame)) << "the editor's bar in the editor";
         EXPECT_FALSE(GetMainMenuWindow());
-        EXPECT_EQ(run.LandKindAt(12, 10), 5) << "an empty map, not the game's";
-        run.PaintHex(12, 10);
-        ASSERT_EQ(run.LandKindAt(12, 10), 0);
+        EXPECT_EQ(run.HexesOfLand(5), 64 * 64) << "an empty map, not the game's";
+        // The new map's window is of the game's map class, yet the editor's document: not the
+        // game's window, which went with the game.
+        EXPECT_EQ(ui::GetClassName(run.Map()), mapview::kRealViewWindowClass);
+        EXPECT_EQ(shell::GetMapDocumentWindow(), run.Map());
+        run.ChooseModal(frame, 1, shell::kCmdMapSettings, [&](ui::Hwnd dlg) {
+            run.Type(dlg, mapview::kIdMapTitle, "道の島");
+            run.Click(ui::GetDlgItem(dlg, ui::IDOK));
+        });
+        ASSERT_EQ(run.MapTitle(), "道の島");
         run.Choose(frame, 1, shell::kCmdUndo);
-        EXPECT_EQ(run.LandKindAt(12, 10), 5) << "the editor's undo works after a game";
+        EXPECT_EQ(run.MapTitle(), "") << "the editor's undo works after a game";
         run.Shot("editor_road_after_game");
 
         // Closing the map (unchanged now: nothing is asked) leads back to the title.

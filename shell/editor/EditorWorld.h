@@ -23,6 +23,9 @@ struct EditorWorld {
     bool redoEnabled = false;
     // The document changed since it was opened or saved.
     bool modified = false;
+    // The open document's map window; a game's map window, made in its place, is none of the
+    // document's.
+    ui::Hwnd mapWindow;
     // Where the open document's snapshots lie: the current directory when it was opened (a later
     // change of the current directory must not lose them or leave them behind).
     std::string snapshotDir;

@@ -134,6 +134,7 @@ void PrepareMode(EditorWorld& world, ui::Hwnd frame) {
 
 void ShowDocumentWindows(EditorWorld& world, ui::Hwnd frame, ui::Hwnd map, bool overview) {
     if (!map) return;
+    world.mapWindow = map;
     SetWindowOfKind(WindowKind::MapWnd, map);
     SetMapWindowCaption(map);
     ui::ShowWindow(map, ui::SW_SHOWNORMAL);
@@ -157,6 +158,7 @@ void ShowDocumentWindows(EditorWorld& world, ui::Hwnd frame, ui::Hwnd map, bool 
 
 // The map window and its companions go; the tables stay as they are.
 void DestroyDocumentWindows(EditorWorld& world, ui::Hwnd frame) {
+    world.mapWindow = ui::Hwnd{};
     const ui::Hwnd map = GetWindowOfKind(WindowKind::MapWnd);
     if (!map) return;
     if (world.hooks.stopGame) world.hooks.stopGame(frame);
@@ -261,14 +263,18 @@ int MapSettings(EditorWorld& world, ui::Hwnd frame) {
     mapview::MapWorld* map = LiveMap();
     if (map == nullptr) return 0;
     // The snapshot is of the map before the dialog changes it; it becomes the undo step only
-    // when the dialog changed something (OK on an unchanged dialog is no edit).
+    // when the dialog changed something (OK on an unchanged dialog is no edit). Whatever button
+    // closed it: the corps button's recall and choice change the tables at once, and a
+    // キャンセル afterwards keeps them.
     const std::string undoFile = UndoFile(world);
     const std::string pending = undoFile + ".new";
     const std::string after = undoFile + ".now";
     const bool saved = static_cast<bool>(rules::WriteUndoMapFile(*map->tables, pending));
     const intptr_t result = mapview::ShowMapSettingsDialog(frame);
-    const bool changed = result != 0 && !(saved && rules::WriteUndoMapFile(*map->tables, after) &&
-                                          SameFileBytes(pending, after));
+    // Without the snapshot to compare with, an OK is taken for an edit.
+    const bool changed = saved ? !(rules::WriteUndoMapFile(*map->tables, after) &&
+                                   SameFileBytes(pending, after))
+                               : result != 0;
     if (changed) {
         std::error_code ec;
         if (saved) std::filesystem::rename(pending, undoFile, ec);
@@ -353,11 +359,15 @@ int CloseMapDocument(EditorWorld& world, ui::Hwnd frame) {
     return 1;
 }
 
-bool ConfirmCloseMapDocument(EditorWorld& world, ui::Hwnd frame) {
-    // Only the editor's own map window holds edits: a game's map is never offered for saving.
+ui::Hwnd DocumentWindow(const EditorWorld& world) {
     const ui::Hwnd map = GetWindowOfKind(WindowKind::MapWnd);
-    if (!map || ui::GetClassName(map) != mapview::kSelMapEditWindowClass || !world.modified)
-        return true;
+    return map && map == world.mapWindow && ui::IsWindow(map) ? map : ui::Hwnd{};
+}
+
+bool ConfirmCloseMapDocument(EditorWorld& world, ui::Hwnd frame) {
+    // Only the document's map holds edits: a game's map, shown in a window of the same class,
+    // is never offered for saving.
+    if (!DocumentWindow(world) || !world.modified) return true;
     const int answer =
         Ask(frame, "編集中のマップを保存しますか？", "ﾏｯﾌﾟｴﾃﾞｨｯﾄ", ui::MB_YESNOCANCEL);
     if (answer == ui::IDCANCEL) return false;
@@ -564,6 +574,11 @@ bool IsRedoEnabled() {
 bool IsMapDocumentModified() {
     const EditorWorld* world = CurrentEditorWorld();
     return world != nullptr && world->modified;
+}
+
+ui::Hwnd GetMapDocumentWindow() {
+    const EditorWorld* world = CurrentEditorWorld();
+    return world != nullptr ? DocumentWindow(*world) : ui::Hwnd{};
 }
 
 int OpenMapDocument(ui::Hwnd frame, int reset) {

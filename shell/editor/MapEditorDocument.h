@@ -80,6 +80,9 @@ void SetMapWindowCaption(ui::Hwnd window);
 bool ConfirmCloseMapDocument(ui::Hwnd frame);
 // The document changed since it was opened or saved.
 bool IsMapDocumentModified();
+// The open document's map window while it is the map window (kind MapWnd), else null: a game
+// started over the document replaces it with a window of its own.
+ui::Hwnd GetMapDocumentWindow();
 
 // New map: closes the open document (asking first) and opens an empty one.
 int NewMapDocument(ui::Hwnd frame);

@@ -14,6 +14,7 @@
 #include "rules/records/GameSettingsCursor.h"
 #include "rules/records/MapRecords.h"
 #include "shell/ChatWindow.h"
+#include "shell/MessageTypes.h"
 #include "shell/editor/MapEditorDocument.h"
 #include "shell/editor/PreviewFileDialog.h"
 #include "shell/Settings.h"
@@ -225,6 +226,9 @@ void MoveHqWindow(bool lend) {
         h += 2 * ui::GetSystemMetrics(ui::SM_CYDLGFRAME) + ui::GetSystemMetrics(ui::SM_CYCAPTION);
     }
     ui::SetWindowPos(hq, ui::Hwnd{}, 0, 0, w, h, ui::SWP_NOZORDER | ui::SWP_NOACTIVATE);
+    // The column was laid out with the window in it (or without it): laid out again, it closes
+    // up over the room the window left, or makes room for it.
+    if (ui::IsWindowVisible(column)) msg::LayoutPanels::Send(column);
 }
 
 // A hidden HQ window waits in the top right corner of the MDI client, where it covers the
@@ -273,8 +277,12 @@ void ReturnHqWindowToColumn() {
 }
 
 bool IsEditorMapOpen() {
+    // A new or opened map is shown in the game's map window class: the document knows its own
+    // window. The editor's painting window (an imported map, or one the development command
+    // makes) is never a game's.
     const ui::Hwnd map = GetWindowOfKind(WindowKind::MapWnd);
-    return map && ui::GetClassName(map) == mapview::kSelMapEditWindowClass;
+    return map && (map == GetMapDocumentWindow() ||
+                   ui::GetClassName(map) == mapview::kSelMapEditWindowClass);
 }
 
 void InstallEditorCommands() {
@@ -285,7 +293,7 @@ void InstallEditorCommands() {
         MoveHqWindow(on);
         if (on) PlaceHqWindow();
     };
-    hooks.createMapWindow = [](ui::Hwnd client) { return mapview::CreateSelMapEditWindow(nullptr, client); };
+    hooks.createMapWindow = [](ui::Hwnd client) { return CreateRealViewWindow(nullptr, client); };
     hooks.createUnitContents = [](ui::Hwnd map) { return panels::CreateUnitContensWindow(nullptr, map); };
     hooks.createOverview = CreateOverview;
     hooks.stopGame = StopGame;

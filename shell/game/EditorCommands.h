@@ -17,8 +17,8 @@ namespace zv::shell {
 void InstallEditorCommands();
 void UninstallEditorCommands();
 
-// Whether the document is the editor's map (a SelMapEditWindow), as opposed to no map or the
-// game's own map window.
+// Whether the map window is the editor's (the document's, or an editor painting window), as
+// opposed to no map or a game's map window, which is of the same class as the document's.
 bool IsEditorMapOpen();
 
 // Gives the HQ window the editor borrowed back to the panel column (nothing when it is there):

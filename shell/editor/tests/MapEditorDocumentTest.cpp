@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "mapview/MapEditorContext.h"
+#include "mapview/MapSettingsDialog.h"
+#include "mapview/MapViewWindows.h"
 #include "mapview/SelMapEditWindow.h"
 #include "mapview/tests/EditorFixture.h"
 #include "platform/ui/FileDialog.h"
@@ -22,6 +24,7 @@
 #include "shell/editor/EditorWorld.h"
 #include "shell/editor/MapEditorDocument.h"
 #include "shell/editor/PreviewFileDialog.h"
+#include "shell/WindowMessages.h"
 
 namespace zv::shell {
 namespace {
@@ -50,6 +53,25 @@ std::vector<std::uint8_t> MapImage(rules::TableDirectory& t) {
 std::vector<std::uint8_t> FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The other edition's terrain codes of plain land and of sea.
+constexpr std::uint8_t kOtherPlain = 1;
+constexpr std::uint8_t kOtherSea = 7;
+
+// An other-edition map file: two stored blocks, the title "輸入", country 0 taking part, every
+// hex of one terrain.
+std::vector<std::uint8_t> OtherEditionMap(std::uint8_t terrain = kOtherPlain) {
+    std::vector<std::uint8_t> file(512 + 8192, 0);
+    std::memcpy(file.data() + 8, core::Utf8ToSjis("輸入").c_str(), 4);
+    file[256 + 18] = 1;
+    for (int i = 0; i < 4096; ++i) file[512 + i] = terrain;
+    return file;
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 class EditorDocument : public EditorFixture {
@@ -81,10 +103,13 @@ class EditorDocument : public EditorFixture {
                                      fc.Width(), fc.Height(), frame, 6000, nullptr, &ccs);
         SetWindowOfKind(WindowKind::FrameWnd, frame);
         SetWindowOfKind(WindowKind::MdiWnd, gClient);
-        // The editor paints in its own map window.
+        // A new or opened map in the game's map window, an MDI document as the program makes
+        // it; an imported one in the editor's own.
         EditorFrameHooks hooks;
         hooks.createMapWindow = [](ui::Hwnd client) {
-            return mapview::CreateSelMapEditWindow(nullptr, client);
+            return mapview::CreateRealViewDocument(
+                client, "", ui::WS_CHILD | ui::WS_CLIPCHILDREN | ui::WS_HSCROLL | ui::WS_VSCROLL |
+                                ui::WS_CAPTION | ui::WS_SYSMENU | ui::WS_THICKFRAME);
         };
         SetEditorFrameHooks(hooks);
     }
@@ -129,6 +154,35 @@ class EditorDocument : public EditorFixture {
         mapview::GetEditorDocument(Map())->HexToPixel(p);
         PaintAt(p[0] + 4, p[1] + 4);
     }
+    // The fixture map (troops, sites, countries) opened in the editor. Its hexes carry no shore
+    // marks, which a map file holds up to date: the map window's first redraw brings them so.
+    void OpenFixtureMap() {
+        ASSERT_EQ(OpenMapDocument(frame, 0), 1);
+        ui::SendMessage(Map(), zv::WM_MAP_REBUILD, 0, 0);
+    }
+    // An all-sea map of the other edition imported into the editor's painting window.
+    void ImportSea() {
+        const std::string path = settingsFolder.Path() + "/map0009.qz4";
+        WriteBytes(path, OtherEditionMap(kOtherSea));
+        answer = ui::IDNO;  // a changed map before it is dropped
+        ASSERT_EQ(OpenImportedMap(frame, path), 1);
+        answer = ui::IDYES;
+        ASSERT_EQ(ui::GetClassName(Map()), mapview::kSelMapEditWindowClass);
+    }
+    // An edit of any map: the title typed in the settings dialog.
+    void Retitle(const std::string& utf8) {
+        Modal(kCmdMapSettings, [&](ui::Hwnd dlg) {
+            Type(dlg, mapview::kIdMapTitle, utf8);
+            ClickItem(dlg, ui::IDOK);
+        });
+        ASSERT_EQ(core::SjisToUtf8(rules::ScenarioHeaderCursor(tables).GetTitle()), utf8);
+    }
+    int PaintedHexes() {
+        rules::HexCursor hexes(tables);
+        int painted = 0;
+        for (int h = 0; h < rules::kHexCount; ++h) painted += hexes.Select(h) && hexes.GetLandKind() == 0;
+        return painted;
+    }
 
     // The document's own world: every test starts with no file chosen and no undo step.
     EditorWorld editor;
@@ -137,18 +191,24 @@ class EditorDocument : public EditorFixture {
 };
 
 TEST_F(EditorDocument, NewEditSaveReopenGivesTheSameFile) {
+    // A new map is shown in the game's map window, where the left button paints nothing.
     ASSERT_EQ(NewMapDocument(frame), 1);
     ASSERT_TRUE(Map());
-    EXPECT_EQ(ui::GetClassName(Map()), mapview::kSelMapEditWindowClass);
+    EXPECT_EQ(ui::GetClassName(Map()), mapview::kRealViewWindowClass);
+    EXPECT_EQ(GetMapDocumentWindow(), Map());
     EXPECT_FALSE(MenuEnabled(kCmdUndo));
     rules::HexCursor hexes(tables);
     hexes.Select(0);
     EXPECT_EQ(hexes.GetLandKind(), 5) << "a new map is all sea";
     PaintAt(200, 200);
-    int painted = 0;
-    for (int h = 0; h < rules::kHexCount; ++h)
-        painted += hexes.Select(h) && hexes.GetLandKind() == 0;
-    EXPECT_EQ(painted, 1);
+    EXPECT_EQ(PaintedHexes(), 0);
+    EXPECT_FALSE(MenuEnabled(kCmdUndo));
+    EXPECT_FALSE(IsMapDocumentModified());
+
+    // The editor paints on an imported map, in its own window.
+    ImportSea();
+    PaintAt(200, 200);
+    EXPECT_EQ(PaintedHexes(), 1);
     EXPECT_TRUE(MenuEnabled(kCmdUndo));
     rules::ScenarioHeaderCursor(tables).SetTitle(core::Utf8ToSjis("新しい島"));
 
@@ -168,6 +228,7 @@ TEST_F(EditorDocument, NewEditSaveReopenGivesTheSameFile) {
     RunModal([&] { EXPECT_EQ(OpenMapDocumentFromFile(frame), 1); },
              [&](ui::Hwnd dlg) { ChooseFile(dlg, path); });
     ASSERT_TRUE(Map());
+    EXPECT_EQ(ui::GetClassName(Map()), mapview::kRealViewWindowClass) << "an opened map";
     EXPECT_EQ(MapImage(tables), image);
     // Overwrite asks, then writes the same bytes again.
     answer = ui::IDYES;
@@ -184,24 +245,7 @@ TEST_F(EditorDocument, UndoAndRedoAcrossEveryEditingCommand) {
         const char* what;
         std::function<void(EditorDocument&)> edit;
     };
-    const Case cases[] = {
-        {"paint a sea hex", [](EditorDocument& t) { t.PaintHex(2, 4); }},
-        {"map settings",
-         [](EditorDocument& t) {
-             t.Modal(kCmdMapSettings, [&t](ui::Hwnd dlg) {
-                 t.Type(dlg, mapview::kIdMapTitle, "別の名前");
-                 t.Type(dlg, mapview::kIdFunds + 1, "4321");
-                 t.ClickItem(dlg, ui::IDOK);
-             });
-         }},
-        {"delete the map's troops",
-         [](EditorDocument& t) {
-             ui::SendMessage(t.frame, ui::WM_COMMAND, kCmdDeleteMapTroops, 0);
-         }},
-    };
-    // The fixture map (troops, sites, countries) shown for editing.
-    ASSERT_EQ(OpenMapDocument(frame, 0), 1);
-    for (const Case& c : cases) {
+    const auto check = [this](const Case& c) {
         SCOPED_TRACE(c.what);
         const std::vector<std::uint8_t> before = MapImage(tables);
         c.edit(*this);
@@ -224,7 +268,27 @@ TEST_F(EditorDocument, UndoAndRedoAcrossEveryEditingCommand) {
         EXPECT_EQ(MapImage(tables), before);
         ui::SendMessage(frame, ui::WM_COMMAND, kCmdRedo, 0);
         EXPECT_EQ(MapImage(tables), after);
-    }
+    };
+    const Case cases[] = {
+        {"map settings",
+         [](EditorDocument& t) {
+             t.Modal(kCmdMapSettings, [&t](ui::Hwnd dlg) {
+                 t.Type(dlg, mapview::kIdMapTitle, "別の名前");
+                 t.Type(dlg, mapview::kIdFunds + 1, "4321");
+                 t.ClickItem(dlg, ui::IDOK);
+             });
+         }},
+        {"delete the map's troops",
+         [](EditorDocument& t) {
+             ui::SendMessage(t.frame, ui::WM_COMMAND, kCmdDeleteMapTroops, 0);
+         }},
+    };
+    // The fixture map (troops, sites, countries) shown for editing.
+    OpenFixtureMap();
+    for (const Case& c : cases) check(c);
+    // A paint stroke, on an imported map.
+    ImportSea();
+    check({"paint a sea hex", [](EditorDocument& t) { t.PaintHex(2, 4); }});
     // A cancelled settings dialog makes no undo step.
     DeleteUndoFiles(frame);
     Modal(kCmdMapSettings, [this](ui::Hwnd dlg) { ClickItem(dlg, ui::IDCANCEL); });
@@ -236,9 +300,9 @@ TEST_F(EditorDocument, UndoAndRedoAcrossEveryEditingCommand) {
 // ｷｬﾝｾﾙ or the close box), the step already there still takes back the edit before it, and with
 // none there, none comes.
 TEST_F(EditorDocument, AnUnchangedSettingsDialogLeavesTheUndoStepAsItWas) {
-    ASSERT_EQ(OpenMapDocument(frame, 0), 1);
+    OpenFixtureMap();
     const std::vector<std::uint8_t> first = MapImage(tables);
-    PaintHex(2, 4);
+    ui::SendMessage(frame, ui::WM_COMMAND, kCmdDeleteMapTroops, 0);
     const std::vector<std::uint8_t> painted = MapImage(tables);
     ASSERT_NE(painted, first);
     ASSERT_TRUE(MenuEnabled(kCmdUndo));
@@ -264,7 +328,7 @@ TEST_F(EditorDocument, AnUnchangedSettingsDialogLeavesTheUndoStepAsItWas) {
         EXPECT_EQ(FileBytes(UndoFileName()), step);
     }
     ui::SendMessage(frame, ui::WM_COMMAND, kCmdUndo, 0);
-    EXPECT_EQ(MapImage(tables), first) << "the undo takes back the painting";
+    EXPECT_EQ(MapImage(tables), first) << "the undo takes back the deletion";
 
     // No step to take: an unchanged dialog makes none.
     DeleteUndoFiles(frame);
@@ -276,9 +340,37 @@ TEST_F(EditorDocument, AnUnchangedSettingsDialogLeavesTheUndoStepAsItWas) {
     }
 }
 
+// The corps button's recall and choice change the tables at once: a dialog closed with ｷｬﾝｾﾙ
+// afterwards has still changed the map. The change is an undo step and marks the map changed,
+// so that it is neither lost without a question nor saved unseen.
+TEST_F(EditorDocument, TheCorpsButtonsWorkIsAnEditWhicheverButtonClosesTheDialog) {
+    OpenFixtureMap();
+    const std::vector<std::uint8_t> before = MapImage(tables);
+    int chosen = 0;
+    mapview::SetCorpsChooser([&](ui::Hwnd, int, std::uint16_t) -> std::uint16_t {
+        ++chosen;
+        return 2;
+    });
+    answer = ui::IDYES;  // blue's troops stand on the map: recalled
+    Modal(kCmdMapSettings, [this](ui::Hwnd dlg) {
+        ClickItem(dlg, mapview::kIdCorpsButton);
+        ClickItem(dlg, ui::IDCANCEL);
+    });
+    mapview::SetCorpsChooser({});
+    ASSERT_EQ(chosen, 1);
+    const std::vector<std::uint8_t> after = MapImage(tables);
+    ASSERT_NE(after, before) << "the recall changed nothing";
+    EXPECT_TRUE(IsMapDocumentModified());
+    EXPECT_TRUE(MenuEnabled(kCmdUndo));
+    ui::SendMessage(frame, ui::WM_COMMAND, kCmdUndo, 0);
+    EXPECT_EQ(MapImage(tables), before) << "the undo puts the troops back";
+    ui::SendMessage(frame, ui::WM_COMMAND, kCmdRedo, 0);
+    EXPECT_EQ(MapImage(tables), after);
+}
+
 // ﾌｧｲﾙ内部隊データ削除 asks first; confirmed, no troop record is left and no hex names a troop.
 TEST_F(EditorDocument, DeletingTheMapsTroopsLeavesNoneOnAnyHex) {
-    ASSERT_EQ(OpenMapDocument(frame, 0), 1);
+    OpenFixtureMap();
     const auto hexesWithTroops = [&] {
         rules::GameContext ctx(tables);
         int n = 0;
@@ -318,7 +410,7 @@ TEST_F(EditorDocument, DeletingTheMapsTroopsLeavesNoneOnAnyHex) {
 TEST_F(EditorDocument, SnapshotsArePerProcessAndGoWithTheDocument) {
     EXPECT_NE(UndoFileName(), "zvundo.tmp");
     EXPECT_NE(UndoFileName(), RedoFileName());
-    ASSERT_EQ(OpenMapDocument(frame, 0), 1);
+    OpenFixtureMap();
     ASSERT_EQ(SaveUndoState(frame), 1);
     ASSERT_EQ(SaveRedoState(frame), 1);
     // In the current directory, not the program directory.
@@ -329,7 +421,7 @@ TEST_F(EditorDocument, SnapshotsArePerProcessAndGoWithTheDocument) {
     EXPECT_FALSE(MenuEnabled(kCmdUndo));
     EXPECT_FALSE(MenuEnabled(kCmdRedo));
     // Undo without its snapshot changes nothing.
-    ASSERT_EQ(OpenMapDocument(frame, 0), 1);
+    OpenFixtureMap();
     const auto image = MapImage(tables);
     ui::SendMessage(frame, ui::WM_COMMAND, kCmdUndo, 0);
     EXPECT_EQ(MapImage(tables), image);
@@ -347,7 +439,7 @@ TEST_F(EditorDocument, SnapshotsArePerProcessAndGoWithTheDocument) {
         other.ResetToNewMap();
         ASSERT_TRUE(rules::WriteUndoMapFile(tables, UndoFileName()));
     }
-    ASSERT_EQ(OpenMapDocument(frame, 0), 1);
+    OpenFixtureMap();
     EXPECT_FALSE(FileExists(UndoFileName()));
     ASSERT_TRUE(rules::WriteUndoMapFile(tables, UndoFileName()));
     const auto shown = MapImage(tables);
@@ -356,9 +448,9 @@ TEST_F(EditorDocument, SnapshotsArePerProcessAndGoWithTheDocument) {
 
     // A change of the current directory after an edit does not lose the step.
     CloseMapDocument(frame, 0);
-    ASSERT_EQ(OpenMapDocument(frame, 0), 1);
+    OpenFixtureMap();
     const auto beforeEdit = MapImage(tables);
-    PaintHex(20, 20);
+    Retitle("移った島");
     ASSERT_NE(MapImage(tables), beforeEdit);
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(settingsFolder.Path() + "/MAP");
@@ -370,7 +462,7 @@ TEST_F(EditorDocument, SnapshotsArePerProcessAndGoWithTheDocument) {
 }
 
 TEST_F(EditorDocument, FailedOverwriteSaysSoAndKeepsTheFile) {
-    ASSERT_EQ(OpenMapDocument(frame, 0), 1);
+    OpenFixtureMap();
     const std::string dir = settingsFolder.Path() + "/MAP/locked";
     std::filesystem::create_directories(dir);
     const std::string path = dir + "/MAP00001.ddm";
@@ -412,7 +504,7 @@ TEST_F(EditorDocument, FailedOverwriteSaysSoAndKeepsTheFile) {
 
 // いいえ to the overwrite question writes nothing: the file keeps its bytes, the document stays.
 TEST_F(EditorDocument, OverwriteAnsweredNoLeavesTheFileAsItWas) {
-    ASSERT_EQ(OpenMapDocument(frame, 0), 1);
+    OpenFixtureMap();
     const std::string path = settingsFolder.Path() + "/MAP/MAP00078.ddm";
     std::ofstream(path, std::ios::binary) << "old";
     SetFileSelection(path);
@@ -434,17 +526,10 @@ TEST_F(EditorDocument, OverwriteAnsweredNoLeavesTheFileAsItWas) {
 
 TEST_F(EditorDocument, ImportClosesTheChangedDocumentFirst) {
     ASSERT_EQ(NewMapDocument(frame), 1);
-    PaintAt(200, 200);
+    Retitle("新しい島");
     const ui::Hwnd first = Map();
-    // An other-edition map: two stored blocks, a title, country 0 taking part.
-    std::vector<std::uint8_t> file(512 + 8192, 0);
-    std::memcpy(file.data() + 8, core::Utf8ToSjis("輸入").c_str(), 4);
-    file[256 + 18] = 1;
-    for (int i = 0; i < 4096; ++i) file[512 + i] = 1;  // plain land
     const std::string path = settingsFolder.Path() + "/map0001.qz4";
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()),
-               static_cast<std::streamsize>(file.size()));
+    WriteBytes(path, OtherEditionMap());
 
     answer = ui::IDCANCEL;  // keep the changed map
     EXPECT_EQ(OpenImportedMap(frame, path), 0);
@@ -456,6 +541,7 @@ TEST_F(EditorDocument, ImportClosesTheChangedDocumentFirst) {
     ASSERT_EQ(OpenImportedMap(frame, path), 1);
     EXPECT_FALSE(ui::IsWindow(first)) << "the old map window went";
     ASSERT_TRUE(Map());
+    EXPECT_EQ(ui::GetClassName(Map()), mapview::kSelMapEditWindowClass) << "the editor's own window";
     EXPECT_EQ(core::SjisToUtf8(rules::ScenarioHeaderCursor(tables).GetTitle()), "輸入");
     EXPECT_FALSE(MenuEnabled(kCmdUndo));
     // A bad file leaves the document as it is.
@@ -463,20 +549,6 @@ TEST_F(EditorDocument, ImportClosesTheChangedDocumentFirst) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "short";
     EXPECT_EQ(OpenImportedMap(frame, path), 0);
     EXPECT_EQ(Map(), imported);
-}
-
-// An other-edition map file: two stored blocks, the title "輸入", country 0 taking part, all plain.
-std::vector<std::uint8_t> OtherEditionMap() {
-    std::vector<std::uint8_t> file(512 + 8192, 0);
-    std::memcpy(file.data() + 8, core::Utf8ToSjis("輸入").c_str(), 4);
-    file[256 + 18] = 1;
-    for (int i = 0; i < 4096; ++i) file[512 + i] = 1;
-    return file;
-}
-
-void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // An import that does not happen leaves the document with its own file: 上書き保存 then writes
@@ -500,7 +572,7 @@ TEST_F(EditorDocument, AnImportThatDoesNotHappenKeepsTheCurrentFile) {
         const std::string path = settingsFolder.Path() + "/MAP/MAP00079.ddm";
         WriteBytes(path, {'o', 'l', 'd'});
         SetFileSelection(path);
-        PaintAt(200, 200);
+        Retitle("新しい島");
         const ui::Hwnd before = Map();
         const std::vector<std::uint8_t> chosenBytes = FileBytes(c.choose.empty() ? good : c.choose);
         answer = c.answer;

@@ -19,6 +19,8 @@
 #include "mapview/MapCheckDialog.h"
 #include "mapview/MapEditorContext.h"
 #include "mapview/MapSettingsDialog.h"
+#include "mapview/MapViewContext.h"
+#include "mapview/MapViewWindows.h"
 #include "mapview/SelMapEditWindow.h"
 #include "organize/CorpsFiles.h"
 #include "platform/core/Sjis.h"
@@ -104,11 +106,45 @@ class EditorRun : public ProgramRun {
         screen->Click(at.x, at.y);
         Pump();
     }
+    // A left-button click in the middle of the map window, whatever window shows the map.
+    void ClickMapMiddle() {
+        ui::Rect r{};
+        ui::GetClientRect(Map(), &r);
+        ui::Point at{r.Width() / 2, r.Height() / 2};
+        ui::ClientToScreen(Map(), &at);
+        screen->Click(at.x, at.y);
+        Pump();
+    }
     int LandKindAt(int x, int y) {
         rules::HexCursor hexes(Tables());
         return hexes.Select(x + 64 * y) ? hexes.GetLandKind() : -1;
     }
+    int HexesOfLand(int land) {
+        int n = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) n += LandKindAt(x, y) == land;
+        return n;
+    }
     std::string MapTitle() { return core::SjisToUtf8(rules::ScenarioHeaderCursor(Tables()).GetTitle()); }
+    // ｲﾝﾀｰﾈｯﾄ版のﾏｯﾌﾟを開く with a map of the other edition, every hex of one terrain code (1
+    // plain land, 7 sea), titled "輸入", country 0 taking part.
+    void Import(ui::Hwnd frame, std::uint8_t terrain) {
+        std::vector<std::uint8_t> other(512 + 8192, 0);
+        std::memcpy(other.data() + 8, core::Utf8ToSjis("輸入").c_str(), 4);
+        other[256 + 18] = 1;
+        for (int i = 0; i < 4096; ++i) other[512 + i] = terrain;
+        const std::string qz4 = dir.Path() + "map0001.qz4";
+        std::ofstream(qz4, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+        ModalCommand(frame, kCmdImportMap, [&](ui::Hwnd dlg) { ChooseFile(dlg, qz4); });
+    }
+    // An edit of any map: the title typed in 編集 / マップ設定.
+    void Retitle(const std::string& utf8) {
+        Modal('E', 'S', [&](ui::Hwnd dlg) {
+            Type(dlg, mapview::kIdMapTitle, utf8);
+            ClickItem(dlg, ui::IDOK);
+        });
+    }
 
     // Presses the menu keys; `act` runs on the dialog or box they bring up (from a timer inside
     // its loop) and must close it. Returns when the command is over.
@@ -172,18 +208,30 @@ TEST(EditorFrame, NewEditUndoSaveCloseReopenThroughTheMenus) {
         EXPECT_FALSE(run.ItemEnabled(frame, 40009));
         EXPECT_FALSE(run.ItemEnabled(frame, kCmdUndo));
 
-        // ﾌｧｲﾙ / 新規作成: an empty map in the editor's window.
+        // ﾌｧｲﾙ / 新規作成: an empty map in the game's map window, with the overview map; the
+        // left button paints nothing there.
         run.MenuKeys('F', 'N');
         ASSERT_TRUE(run.PumpUntil([&] { return bool(run.Map()); }, 10));
         EXPECT_TRUE(IsEditorMapOpen());
+        EXPECT_EQ(ui::GetClassName(run.Map()), mapview::kRealViewWindowClass);
+        EXPECT_TRUE(GetWindowOfKind(WindowKind::NowGraspWnd));
         EXPECT_TRUE(run.ItemEnabled(frame, 40009));
         EXPECT_TRUE(run.ItemEnabled(frame, kCmdMapSettings));
         EXPECT_FALSE(run.ItemEnabled(frame, kCmdUndo));
         EXPECT_FALSE(run.ItemEnabled(frame, kCmdRedo));
-
-        // Three hexes of land painted with the mouse: each stroke is an undo step.
-        ASSERT_EQ(run.LandKindAt(12, 10), 5) << "a new map is all sea";
+        ASSERT_EQ(run.HexesOfLand(5), 64 * 64) << "a new map is all sea";
         run.Shot("zv6_editor_new");
+        run.ClickMapMiddle();
+        EXPECT_EQ(run.HexesOfLand(5), 64 * 64);
+        EXPECT_FALSE(run.ItemEnabled(frame, kCmdUndo));
+        EXPECT_FALSE(IsMapDocumentModified());
+
+        // ｲﾝﾀｰﾈｯﾄ版のﾏｯﾌﾟを開く: an all-sea map in the editor's own window, where three hexes
+        // of land are painted with the mouse: each stroke is an undo step.
+        run.Import(frame, 7);
+        ASSERT_TRUE(IsEditorMapOpen());
+        EXPECT_EQ(ui::GetClassName(run.Map()), mapview::kSelMapEditWindowClass);
+        ASSERT_EQ(run.LandKindAt(12, 10), 5) << "the imported map is all sea";
         run.PaintHex(12, 10);
         run.PaintHex(13, 10);
         EXPECT_EQ(run.LandKindAt(12, 10), 0);
@@ -260,6 +308,8 @@ TEST(EditorFrame, NewEditUndoSaveCloseReopenThroughTheMenus) {
             run.ClickItem(dlg, ui::IDOK);
         });
         ASSERT_TRUE(run.Map());
+        EXPECT_EQ(ui::GetClassName(run.Map()), mapview::kRealViewWindowClass) << "an opened map";
+        EXPECT_EQ(core::SjisToUtf8(ui::GetWindowText(run.Map())), "ﾏｯﾌﾟ名：試験の島  ﾌｧｲﾙ名：MAP00077");
         EXPECT_EQ(run.MapTitle(), "試験の島");
         EXPECT_EQ(run.LandKindAt(13, 10), 0);
         EXPECT_FALSE(run.ItemEnabled(frame, kCmdUndo));
@@ -407,10 +457,11 @@ TEST(EditorFrame, TheCorpsButtonChoosesThroughTheCorpsEditorsChoice) {
     });
 }
 
-// The editor's map view keeps the daytime it is built with (0, night) and draws the sheets that
-// daytime selects, whatever the map's clock says: a new map (clock 0:00), an opened map whose
-// game starts before dawn (海峡の攻防, at 5:00), and the same map redrawn after its clock was
-// set to day, each draw a bare hex as the night sheet's tile of its land kind.
+// The editor's map views draw the sheets of the daytime they are built with: a new map (clock
+// 0:00) and an opened map whose game starts before dawn (海峡の攻防, at 5:00), in the game's map
+// window, and an imported map in the editor's own window, which keeps its daytime (0, night)
+// whatever the map's clock says, also when redrawn after its clock was set to day: each draws a
+// bare hex as the night sheet's tile of its land kind.
 TEST(EditorFrame, TheMapViewKeepsItsOwnDaytime) {
     EditorRun run;
     run.Run([&](ui::Hwnd frame) {
@@ -429,7 +480,8 @@ TEST(EditorFrame, TheMapViewKeepsItsOwnDaytime) {
         // A hex in view with nothing over its terrain: no road, river, shore, site, troop or tint.
         auto checkBareHex = [&](const char* what) {
             SCOPED_TRACE(what);
-            mapview::MapEditorContext* doc = mapview::GetEditorDocument(run.Map());
+            mapview::MapViewContext* doc = mapview::GetEditorDocument(run.Map());
+            if (doc == nullptr) doc = mapview::GetMapViewContext(run.Map());
             ASSERT_NE(doc, nullptr);
             ASSERT_EQ(doc->GetDisplayKind(), mapview::kDisplayMap);
             fw::Dib& daySheet = doc->GetHexFrame() ? dayFramed : day;
@@ -473,10 +525,13 @@ TEST(EditorFrame, TheMapViewKeepsItsOwnDaytime) {
         ASSERT_EQ(rules::ScenarioHeaderCursor(run.Tables()).GetDaytime(), 0) << "the map's game starts at night";
         checkBareHex("an opened map");
         run.Shot("zv6_editor_opened_map");
+        run.Import(frame, 7);
+        ASSERT_EQ(ui::GetClassName(run.Map()), mapview::kSelMapEditWindowClass);
+        checkBareHex("an imported map");
         rules::ScenarioHeaderCursor(run.Tables()).SetDaytime(1);
         ui::SendMessage(frame, ui::WM_COMMAND, kCmdRedraw, 0);
         run.Pump();
-        checkBareHex("the map redrawn with its clock at day");
+        checkBareHex("the imported map redrawn with its clock at day");
         ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
     });
 }
@@ -486,7 +541,7 @@ TEST(EditorFrame, AChangedMapAsksBeforeItGoes) {
     run.Run([&](ui::Hwnd frame) {
         run.MenuKeys('F', 'N');
         ASSERT_TRUE(run.PumpUntil([&] { return bool(run.Map()); }, 10));
-        run.PaintHex(12, 12);
+        run.Retitle("変えた島");
         ASSERT_TRUE(IsMapDocumentModified());
 
         // Cancel keeps it open; No drops it.
@@ -498,10 +553,10 @@ TEST(EditorFrame, AChangedMapAsksBeforeItGoes) {
         });
         EXPECT_EQ(question, "ﾏｯﾌﾟｴﾃﾞｨｯﾄ") << "the editor's question";
         EXPECT_TRUE(run.Map());
-        EXPECT_EQ(run.LandKindAt(12, 12), 0);
+        EXPECT_EQ(run.MapTitle(), "変えた島");
         run.Modal('F', 'N', [&](ui::Hwnd box) { run.ClickItem(box, ui::IDNO); });
         ASSERT_TRUE(run.Map()) << "a new map in its place";
-        EXPECT_EQ(run.LandKindAt(12, 12), 5);
+        EXPECT_EQ(run.MapTitle(), "");
         EXPECT_FALSE(IsMapDocumentModified());
 
         // A default map opened in place of the unchanged one: nothing is asked.
@@ -542,14 +597,7 @@ TEST(EditorFrame, AChangedMapAsksBeforeItGoes) {
         run.Shot("zv6_editor_hq");
 
         // ｲﾝﾀｰﾈｯﾄ版のﾏｯﾌﾟを開く: a map of the other edition becomes the editor's document.
-        std::vector<std::uint8_t> other(512 + 8192, 0);
-        std::memcpy(other.data() + 8, core::Utf8ToSjis("輸入").c_str(), 4);
-        other[256 + 18] = 1;
-        for (int i = 0; i < 4096; ++i) other[512 + i] = 1;
-        const std::string qz4 = run.dir.Path() + "map0001.qz4";
-        std::ofstream(qz4, std::ios::binary).write(reinterpret_cast<const char*>(other.data()),
-                                                   static_cast<std::streamsize>(other.size()));
-        run.ModalCommand(frame, kCmdImportMap, [&](ui::Hwnd dlg) { run.ChooseFile(dlg, qz4); });
+        run.Import(frame, 1);
         ASSERT_TRUE(IsEditorMapOpen());
         EXPECT_EQ(run.MapTitle(), "輸入");
         int notPlain = 0;
@@ -677,6 +725,34 @@ TEST(EditorFrame, AStoredMapInfoShowsTheDockedTableGroupWithTheMap) {
             ui::SendMessage(frame, ui::WM_INITMENU, 0, 0);
             EXPECT_TRUE(ui::GetMenuState(ui::GetMenu(frame), static_cast<uint32_t>(kCmdMapInfo), ui::MF_BYCOMMAND) &
                         ui::MF_CHECKED);
+            ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
+        });
+    }
+}
+
+// With the HQ panel ticked in パネル管理 the HQ window is the column's first panel; lent to the
+// editor's map, it leaves the column, which closes up as it does with the panel unticked: the
+// unit panel at its top, nothing empty above it.
+TEST(EditorFrame, TheColumnClosesUpOverTheHqWindowLentToTheMap) {
+    for (const int paneConf : {63, 62}) {
+        SCOPED_TRACE("PaneConf=" + std::to_string(paneConf));
+        EditorRun run;
+        std::ofstream(run.dir.Path() + "ZV6WIN.INI", std::ios::binary)
+            << "[Environ]\r\nPaneConf=" << paneConf << "\r\nDispPanel=1\r\n";
+        run.Run([&](ui::Hwnd frame) {
+            run.MenuKeys('F', 'N');
+            ASSERT_TRUE(run.PumpUntil([&] { return bool(run.Map()); }, 10));
+            run.Pump();
+            const ui::Hwnd column = GetWindowOfKind(WindowKind::PanelManeger);
+            const ui::Hwnd hq = GetWindowOfKind(WindowKind::HqWnd);
+            const ui::Hwnd unit = GetWindowOfKind(WindowKind::UnitSinpleInfo);
+            ASSERT_TRUE(column && hq && unit);
+            ASSERT_TRUE(ui::IsWindowVisible(column));
+            EXPECT_EQ(ui::GetParent(hq), GetWindowOfKind(WindowKind::MdiWnd)) << "lent to the map";
+            ASSERT_EQ(ui::GetParent(unit), column);
+            EXPECT_TRUE(ui::IsWindowVisible(unit));
+            EXPECT_EQ(testing::RectInClient(unit, column).top, 0) << "room left above the unit panel";
+            if (paneConf == 63) run.Shot("zv6_editor_column_hq_ticked");
             ui::PostMessage(frame, WM_EXIT_GAME, 0, 0);
         });
     }
