@@ -1270,6 +1270,18 @@ TEST_F(NetPagesGame, SpectatorsAnswerWithTheWordsOfTheSpectatorRows) {
     fw::SetSessionManager(nullptr, nullptr);
 }
 
+// MAP00002.ddm in tables of their own, the countries that take part playing: a game to save.
+static void LoadPlayingMap(rules::TableDirectory& saved) {
+    ASSERT_TRUE(saved.LoadAllTables(ZV_PROGRAM_DIR "/"));
+    rules::GameEvents quiet;
+    ASSERT_TRUE(rules::LoadMapFromMapFolder(saved, quiet, ZV_PROGRAM_DIR "/", "MAP00002.ddm"));
+    rules::CountryCursor countries(saved);
+    for (int c = 0; c < 4; ++c) {
+        ASSERT_TRUE(countries.Select(c));
+        countries.SetState(countries.GetParticipation() == 1 ? 1 : 0);
+    }
+}
+
 // A saved network game: the host finds it among the saved games of page 7 (a single game's save
 // is not listed there) and sends it; everybody holds it, page 8 asks only player or spectator
 // (no corps: nobody deploys), the spectator's turn on page 9 passes by itself, and the game starts
@@ -1281,14 +1293,9 @@ TEST_F(NetPagesGame, ASavedGameIsChosenSentAndStartedWithAPlayerAndASpectator) {
     const fs::path& dir = folder.dir;
     {
         rules::TableDirectory saved;
-        ASSERT_TRUE(saved.LoadAllTables(ZV_PROGRAM_DIR "/"));
+        ASSERT_NO_FATAL_FAILURE(LoadPlayingMap(saved));
         rules::GameEvents quiet;
-        ASSERT_TRUE(rules::LoadMapFromMapFolder(saved, quiet, ZV_PROGRAM_DIR "/", "MAP00002.ddm"));
         rules::CountryCursor countries(saved);
-        for (int c = 0; c < 4; ++c) {
-            ASSERT_TRUE(countries.Select(c));
-            countries.SetState(countries.GetParticipation() == 1 ? 1 : 0);
-        }
         // The first and the third country are in debt (a headquarters placed with nothing left
         // to pay for it): the host will play the first, the computer the third.
         for (const auto& [c, debt] : {std::pair{0, -300}, std::pair{2, -1234}}) {
@@ -1518,14 +1525,8 @@ TEST_F(NetPagesGame, TheSaveBeingSentCannotBeChangedNorDeleted) {
     const OwnProgramFolder own("netsave-locked", {"SAVE"});
     {
         rules::TableDirectory saved;
-        ASSERT_TRUE(saved.LoadAllTables(ZV_PROGRAM_DIR "/"));
+        ASSERT_NO_FATAL_FAILURE(LoadPlayingMap(saved));
         rules::GameEvents quiet;
-        ASSERT_TRUE(rules::LoadMapFromMapFolder(saved, quiet, ZV_PROGRAM_DIR "/", "MAP00002.ddm"));
-        rules::CountryCursor countries(saved);
-        for (int c = 0; c < 4; ++c) {
-            ASSERT_TRUE(countries.Select(c));
-            countries.SetState(countries.GetParticipation() == 1 ? 1 : 0);
-        }
         rules::GameSettingsCursor(saved).SetSinglePlay(0);
         ASSERT_TRUE(rules::WriteSaveGame(saved, quiet, (own.dir / "SAVE" / "netsave.ddg").string()));
     }
