@@ -846,8 +846,10 @@ TEST(EditorFrame, AStoredPlaceOffTheScreenIsFittedAndTheMapsPlaceGoesBackWhenItC
             ui::Rect placed{};
             run.Run([&](ui::Hwnd frame) {
                 if (open) {
-                    run.MenuKeys('F', 'N');
+                    // The editor's own map window (an imported map's) keeps a place.
+                    run.Import(frame, 7);
                     ASSERT_TRUE(run.PumpUntil([&] { return bool(run.Map()); }, 10));
+                    ASSERT_EQ(ui::GetClassName(run.Map()), "SelMapEditWindow");
                     const ui::Hwnd client = ui::GetParent(run.Map());
                     ui::Rect area{};
                     ui::GetClientRect(client, &area);

@@ -515,11 +515,11 @@ TEST(GameProgram, ASignalEndsAGameOrTheEditorWithoutAskingAndInOrder) {
         EXPECT_FALSE(IsSimulationThreadStarted());
         EXPECT_FALSE(IsClockRunning());
         EXPECT_EQ(CurrentGameWorld(), nullptr);
-        // The windows wrote their settings on the way out (the game's speed, the editor's map
-        // window), into a whole file.
+        // The windows wrote their settings on the way out (the game's speed; the map window the
+        // editor opened a map in writes the speed panel's too), into a whole file.
         std::ifstream in(ini);
         const std::string text((std::istreambuf_iterator<char>(in)), {});
-        EXPECT_NE(text.find(game ? "GameSpeed=3" : "[Windows]"), std::string::npos) << text;
+        EXPECT_NE(text.find(game ? "GameSpeed=3" : "GameSpeed="), std::string::npos) << text;
     }
 }
 
