@@ -74,7 +74,6 @@ class Road : public ProgramRun {
         for (const auto& entry : fs::directory_iterator(built)) fs::create_symlink(entry.path(), folder / entry.path().filename());
     }
 
-    ui::Hwnd Map() { return shell::GetWindowOfKind(WindowKind::MapWnd); }
     rules::TableDirectory& Tables() { return *shell::CurrentGameWorld()->tables; }
     bool TitleUp() {
         const ui::Hwnd page = GetSetupPage(kPageTitle);
@@ -193,15 +192,6 @@ class Road : public ProgramRun {
         return hexes.Select(x + 64 * y) ? hexes.GetLandKind() : -1;
     }
     std::string MapTitle() { return core::SjisToUtf8(rules::ScenarioHeaderCursor(Tables()).GetTitle()); }
-    // A left-button click in the middle of the map window.
-    void ClickMapMiddle() {
-        ui::Rect r{};
-        ui::GetClientRect(Map(), &r);
-        ui::Point at{r.Width() / 2, r.Height() / 2};
-        ui::ClientToScreen(Map(), &at);
-        screen->Click(at.x, at.y);
-        Pump();
-    }
     int HexesOfLand(int land) {
         int n = 0;
         for (int y = 0; y < 64; ++y)

@@ -67,7 +67,6 @@ class EditorRun : public ProgramRun {
         for (const auto& entry : std::filesystem::directory_iterator(built))
             std::filesystem::create_symlink(entry.path(), folder / entry.path().filename());
     }
-    ui::Hwnd Map() { return GetWindowOfKind(WindowKind::MapWnd); }
     rules::TableDirectory& Tables() { return *CurrentGameWorld()->tables; }
 
     // Whether the frame's menu shows the item enabled (after the refresh a menu opening does).
@@ -102,15 +101,6 @@ class EditorRun : public ProgramRun {
         mapview::GetEditorDocument(Map())->HexToPixel(p);
         // The corner of the hex's 32 x 32 cell: its middle lies in the hex itself.
         ui::Point at{p[0] + 16, p[1] + 16};
-        ui::ClientToScreen(Map(), &at);
-        screen->Click(at.x, at.y);
-        Pump();
-    }
-    // A left-button click in the middle of the map window, whatever window shows the map.
-    void ClickMapMiddle() {
-        ui::Rect r{};
-        ui::GetClientRect(Map(), &r);
-        ui::Point at{r.Width() / 2, r.Height() / 2};
         ui::ClientToScreen(Map(), &at);
         screen->Click(at.x, at.y);
         Pump();

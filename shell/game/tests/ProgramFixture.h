@@ -116,6 +116,17 @@ class ProgramRun {
     void Pump() {
         for (int i = 0; i < 3; ++i) ui::WindowManager::Current()->PumpPending();
     }
+    // The map window (a game's or the editor's), null without one.
+    ui::Hwnd Map() { return GetWindowOfKind(WindowKind::MapWnd); }
+    // A left-button click in the middle of the map window, whatever window shows the map.
+    void ClickMapMiddle() {
+        ui::Rect r{};
+        ui::GetClientRect(Map(), &r);
+        ui::Point at{r.Width() / 2, r.Height() / 2};
+        ui::ClientToScreen(Map(), &at);
+        screen->Click(at.x, at.y);
+        Pump();
+    }
     void Key(uint32_t vk) {
         screen->KeyDown(vk);
         screen->KeyUp(vk);
